@@ -1,0 +1,304 @@
+// The streaming document: objects go to the file as soon as they are
+// complete, pages at their end; only the cross-reference offsets and the page
+// list stay in memory.
+#include "pdf_core.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace pdflib {
+
+const char* scopeName(Scope s) {
+    switch (s) {
+    case Scope::Object: return "object";
+    case Scope::Document: return "document";
+    case Scope::Page: return "page";
+    case Scope::Pattern: return "pattern";
+    case Scope::Template: return "template";
+    }
+    return "?";
+}
+
+void recordError(PDF* p, int num, const char* fn, const std::string& msg) {
+    p->errnum = num > 0 ? num : ErrInternal;
+    p->errmsg = std::string(fn) + ": " + msg;
+}
+
+Document& requireDoc(PDF* p, const char* fn) {
+    if (!p->doc) fail(ErrScope, std::string("No document is open (") + fn + " needs one)");
+    return *p->doc;
+}
+
+std::string cleanName(const char* s, int len) {
+    if (!s) return {};
+    std::string r = len > 0 ? std::string(s, size_t(len)) : std::string(s);
+    if (r.compare(0, 3, "\xEF\xBB\xBF") == 0) r.erase(0, 3);
+    return r;
+}
+
+std::string Resources::dict() const {
+    std::string r = "<<";
+    for (const auto& [kind, objs] : byKind) {
+        if (objs.empty()) continue;
+        r += " /" + kind + " <<";
+        for (const auto& [num, name] : objs) r += " /" + name + " " + std::to_string(num) + " 0 R";
+        r += " >>";
+    }
+    return r + " >>";
+}
+
+Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o), path(p) {
+    serial = ++owner->docSerial;
+    std::string compat = opts.getString("compatibility", owner->compatibility);
+    if (!compat.empty()) {
+        static const char* known[] = {"1.3", "1.4", "1.5", "1.6", "1.7", "2.0"};
+        bool ok = false;
+        for (const char* k : known) ok = ok || compat == k;
+        if (!ok) fail(ErrOption, "Bad value '" + compat + "' for option 'compatibility'");
+        version = compat;
+    }
+    if (path.empty()) fail(ErrValue, "Empty file name");
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) fail(ErrFile, "Cannot open file '" + path + "' for writing: " + std::strerror(errno));
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+    put("%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n");
+    pagesObj_ = newObject();
+}
+
+Document::~Document() {
+    if (scratch_) std::fclose(scratch_);
+    if (file_) {
+        std::fclose(file_);
+        if (!finished_) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+}
+
+void Document::put(std::string_view s) {
+    if (s.empty()) return;
+    if (std::fwrite(s.data(), 1, s.size(), file_) != s.size())
+        fail(ErrFile, "Cannot write to '" + path + "': " + std::strerror(errno));
+    offset_ += s.size();
+}
+
+int Document::newObject() {
+    int num = objCount_++;
+    size_t b = size_t(num) / xrefBlockSize;
+    if (b >= xrefBlocks_.size()) {
+        xrefBlocks_.emplace_back();
+        xrefBlocks_.back().off.assign(xrefBlockSize, 0);
+        if (b == 0) xrefBlocks_[0].written = 1;  // object 0 heads the free list
+    }
+    return num;
+}
+
+void Document::setOffset(int num) {
+    if (num <= 0 || num >= objCount_) fail(ErrInternal, "Object number out of range");
+    XrefBlock& blk = xrefBlocks_[size_t(num) / xrefBlockSize];
+    if (blk.spilled || blk.off[size_t(num) % xrefBlockSize] != 0)
+        fail(ErrInternal, "Object " + std::to_string(num) + " written twice");
+    blk.off[size_t(num) % xrefBlockSize] = offset_;
+    if (++blk.written == xrefBlockSize) {
+        if (!scratch_) scratch_ = std::tmpfile();
+        size_t b = size_t(&blk - xrefBlocks_.data());
+        size_t bytes = sizeof(uint64_t) * xrefBlockSize;
+        if (scratch_ && pwrite(fileno(scratch_), blk.off.data(), bytes, off_t(b * bytes)) == ssize_t(bytes)) {
+            blk.spilled = true;
+            std::vector<uint64_t>().swap(blk.off);
+        }
+    }
+}
+
+void Document::writeObject(int num, std::string_view body) {
+    setOffset(num);
+    put(std::to_string(num) + " 0 obj\n");
+    put(body);
+    put("\nendobj\n");
+}
+
+void Document::writeStream(int num, std::string dictEntries, std::string_view data, bool flate) {
+    std::string packed;
+    if (flate) {
+        packed = deflate(data);
+        data = packed;
+        dictEntries += " /Filter /FlateDecode";
+    }
+    setOffset(num);
+    put(std::to_string(num) + " 0 obj\n<<" + dictEntries + " /Length " + std::to_string(data.size()) +
+        " >>\nstream\n");
+    put(data);
+    put("\nendstream\nendobj\n");
+}
+
+std::string& Document::content() { return frame().data; }
+
+ContentFrame& Document::frame() {
+    if (frames_.empty()) fail(ErrScope, "No page, pattern or template is open");
+    return frames_.back();
+}
+
+std::string Document::useResource(std::string_view kind, int objNum) {
+    static const std::map<std::string, std::string, std::less<>> prefix = {
+        {"Font", "F"}, {"XObject", "X"}, {"ExtGState", "GS"}, {"ColorSpace", "CS"}, {"Pattern", "P"},
+        {"Shading", "SH"}};
+    auto it = prefix.find(kind);
+    if (it == prefix.end()) fail(ErrInternal, "Unknown resource kind " + std::string(kind));
+    std::string name = it->second + std::to_string(objNum);
+    frame().res.byKind[std::string(kind)][objNum] = name;
+    return name;
+}
+
+void Document::requireScope(std::initializer_list<Scope> allowed, const char* fn) const {
+    Scope s = scope();
+    for (Scope a : allowed)
+        if (a == s) return;
+    std::string names;
+    for (Scope a : allowed) names += (names.empty() ? "" : " or ") + std::string(scopeName(a));
+    fail(ErrScope, std::string(fn) + " is not allowed in " + scopeName(s) + " scope (only in " + names + ")");
+}
+
+std::string Document::colorOps(const Color& c, bool stroke) {
+    switch (c.space) {
+    case Color::Gray: return fmtNum(c.c[0]) + (stroke ? " G\n" : " g\n");
+    case Color::RGB:
+        return fmtNum(c.c[0]) + " " + fmtNum(c.c[1]) + " " + fmtNum(c.c[2]) + (stroke ? " RG\n" : " rg\n");
+    case Color::CMYK:
+        return fmtNum(c.c[0]) + " " + fmtNum(c.c[1]) + " " + fmtNum(c.c[2]) + " " + fmtNum(c.c[3]) +
+               (stroke ? " K\n" : " k\n");
+    case Color::Spot: {
+        std::string name = useResource("ColorSpace", spotColorSpace(c.handle));
+        return "/" + name + (stroke ? " CS " : " cs ") + fmtNum(c.c[0]) + (stroke ? " SCN\n" : " scn\n");
+    }
+    case Color::Pattern: {
+        auto it = owner->patterns.find(c.handle);
+        if (it == owner->patterns.end() || it->second.docSerial != serial)
+            fail(ErrHandle, "Pattern handle " + std::to_string(c.handle) + " is not valid in this document");
+        if (!frames_.empty() && frames_.back().scope == Scope::Pattern && frames_.back().handle == c.handle)
+            fail(ErrScope, "A pattern cannot paint with itself");
+        std::string name = useResource("Pattern", it->second.objNum);
+        return std::string(stroke ? "/Pattern CS /" : "/Pattern cs /") + name + (stroke ? " SCN\n" : " scn\n");
+    }
+    }
+    return {};
+}
+
+int Document::spotColorSpace(int handle) {
+    auto it = owner->spots.find(handle);
+    if (it == owner->spots.end()) fail(ErrHandle, "Spot colour handle " + std::to_string(handle) + " is unknown");
+    const Color& a = it->second.alt;
+    std::string alt, c0, c1;
+    switch (a.space) {
+    case Color::Gray: alt = "/DeviceGray"; c0 = "1"; c1 = fmtNum(a.c[0]); break;
+    case Color::RGB:
+        alt = "/DeviceRGB"; c0 = "1 1 1";
+        c1 = fmtNum(a.c[0]) + " " + fmtNum(a.c[1]) + " " + fmtNum(a.c[2]);
+        break;
+    default:  // CMYK; spot and pattern alternates were resolved when the colour was made
+        alt = "/DeviceCMYK"; c0 = "0 0 0 0";
+        c1 = fmtNum(a.c[0]) + " " + fmtNum(a.c[1]) + " " + fmtNum(a.c[2]) + " " + fmtNum(a.c[3]);
+    }
+    std::string dict = "[/Separation " + pdfName(it->second.name) + " " + alt +
+                       " << /FunctionType 2 /Domain [0 1] /C0 [" + c0 + "] /C1 [" + c1 + "] /N 1 >>]";
+    auto found = colorSpaceByDict.find(dict);
+    if (found != colorSpaceByDict.end()) return found->second;
+    int num = newObject();
+    writeObject(num, dict);
+    colorSpaceByDict.emplace(dict, num);
+    return num;
+}
+
+void Document::pushFrame(ContentFrame f) { frames_.push_back(std::move(f)); }
+
+ContentFrame Document::popFrame() {
+    ContentFrame f = std::move(frames_.back());
+    frames_.pop_back();
+    return f;
+}
+
+void Document::beginPage(double w, double h) {
+    if (!(w > 0 && h > 0) || w > 14400 || h > 14400)
+        fail(ErrValue, "Page size " + fmtNum(w) + " x " + fmtNum(h) + " is outside 0 .. 14400 points");
+    pageW_ = w;
+    pageH_ = h;
+    ContentFrame f;
+    f.scope = Scope::Page;
+    f.data = "q\n";  // base level, so that initgraphicsstate can return to the default space
+    f.data.reserve(4096);
+    pushFrame(std::move(f));
+}
+
+void Document::endPage() {
+    ContentFrame f = popFrame();
+    for (int i = 0; i < f.userSaves; ++i) f.data += "Q\n";
+    f.data += "Q\n";
+    int contents = newObject();
+    writeStream(contents, "", f.data, true);
+    if (leafObj_ == 0) leafObj_ = newObject();
+    int page = newObject();
+    writeObject(page, "<< /Type /Page /Parent " + std::to_string(leafObj_) + " 0 R /MediaBox [0 0 " +
+                          fmtNum(pageW_) + " " + fmtNum(pageH_) + "] /Resources " + f.res.dict() +
+                          " /Contents " + std::to_string(contents) + " 0 R >>");
+    leafKids_ += std::to_string(page) + " 0 R ";
+    ++pageCount_;
+    if (++leafCount_ == 256) flushLeaf();
+}
+
+void Document::flushLeaf() {
+    if (leafCount_ == 0) return;
+    writeObject(leafObj_, "<< /Type /Pages /Parent " + std::to_string(pagesObj_) + " 0 R /Kids [" + leafKids_ +
+                              "] /Count " + std::to_string(leafCount_) + " >>");
+    rootKids_ += std::to_string(leafObj_) + " 0 R ";
+    leafObj_ = 0;
+    leafCount_ = 0;
+    leafKids_.clear();
+}
+
+void Document::finish() {
+    flushLeaf();
+    writeObject(pagesObj_, "<< /Type /Pages /Kids [" + rootKids_ + "] /Count " + std::to_string(pageCount_) + " >>");
+    int catalog = newObject();
+    writeObject(catalog, "<< /Type /Catalog /Pages " + std::to_string(pagesObj_) + " 0 R >>");
+    int info = newObject();
+    writeObject(info, "<< /Producer (Tavik) >>");
+    uint64_t xrefAt = offset_;
+    put("xref\n0 " + std::to_string(objCount_) + "\n");
+    char line[32];
+    std::string chunk;
+    chunk.reserve(20 * xrefBlockSize + 32);
+    std::vector<uint64_t> back;
+    for (size_t b = 0; b < xrefBlocks_.size(); ++b) {
+        const std::vector<uint64_t>* offs = &xrefBlocks_[b].off;
+        if (xrefBlocks_[b].spilled) {
+            size_t bytes = sizeof(uint64_t) * xrefBlockSize;
+            back.resize(xrefBlockSize);
+            if (pread(fileno(scratch_), back.data(), bytes, off_t(b * bytes)) != ssize_t(bytes))
+                fail(ErrFile, "Cannot read back the cross-reference scratch file");
+            offs = &back;
+        }
+        for (size_t i = 0; i < size_t(xrefBlockSize); ++i) {
+            size_t num = b * xrefBlockSize + i;
+            if (num >= size_t(objCount_)) break;
+            uint64_t o = (*offs)[i];
+            if (num == 0) std::snprintf(line, sizeof line, "0000000000 65535 f \n");
+            else if (o == 0) std::snprintf(line, sizeof line, "0000000000 00001 f \n");  // allocated, never written
+            else std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
+            chunk += line;
+        }
+        put(chunk);
+        chunk.clear();
+    }
+    put("trailer\n<< /Size " + std::to_string(objCount_) + " /Root " + std::to_string(catalog) +
+        " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n");
+    if (std::fflush(file_) != 0 || std::ferror(file_))
+        fail(ErrFile, "Cannot write to '" + path + "': " + std::strerror(errno));
+    int rc = std::fclose(file_);
+    file_ = nullptr;
+    if (rc != 0) fail(ErrFile, "Cannot close '" + path + "': " + std::strerror(errno));
+    finished_ = true;
+}
+
+} // namespace pdflib

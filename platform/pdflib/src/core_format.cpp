@@ -1,0 +1,270 @@
+// Numbers, strings, compression, matrices and the fitting arithmetic.
+#include "pdf_core.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace pdflib {
+
+std::string fmtNum(double v) {
+    if (!std::isfinite(v)) fail(ErrValue, "Number is not finite");
+    if (v == 0) return "0";
+    double a = std::fabs(v);
+    int decimals = 5;
+    if (a < 1e-3) {
+        // three significant digits for line widths such as 0.000005
+        decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string s(buf, res.ptr);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string pdfLiteral(std::string_view bytes) {
+    std::string r = "(";
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '(': r += "\\("; break;
+        case ')': r += "\\)"; break;
+        case '\\': r += "\\\\"; break;
+        case '\r': r += "\\r"; break;
+        case '\n': r += "\\n"; break;
+        default:
+            if (c < 32 || c >= 127) {
+                char b[5];
+                std::snprintf(b, sizeof b, "\\%03o", c);
+                r += b;
+            } else {
+                r += char(c);
+            }
+        }
+    }
+    return r + ")";
+}
+
+std::string pdfHex(std::string_view bytes) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string r = "<";
+    for (unsigned char c : bytes) {
+        r += hex[c >> 4];
+        r += hex[c & 15];
+    }
+    return r + ">";
+}
+
+std::string pdfName(std::string_view name) {
+    std::string r = "/";
+    for (unsigned char c : name) {
+        if (c <= 32 || c >= 127 || c == '#' || c == '/' || c == '(' || c == ')' || c == '<' || c == '>' ||
+            c == '[' || c == ']' || c == '{' || c == '}' || c == '%') {
+            char b[4];
+            std::snprintf(b, sizeof b, "#%02X", c);
+            r += b;
+        } else {
+            r += char(c);
+        }
+    }
+    return r;
+}
+
+namespace {
+// One compressor per thread, reset between streams: setting one up costs
+// more than compressing a page's content.
+struct Deflater {
+    z_stream z{};
+    bool ok = false;
+    Deflater() { ok = deflateInit(&z, 6) == Z_OK; }
+    ~Deflater() {
+        if (ok) deflateEnd(&z);
+    }
+};
+} // namespace
+
+std::string deflate(std::string_view data) {
+    thread_local Deflater d;
+    if (!d.ok) fail(ErrInternal, "zlib cannot start");
+    z_stream& z = d.z;
+    deflateReset(&z);
+    std::string out;
+    out.resize(deflateBound(&z, uLong(data.size())) + 16);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    int rc = ::deflate(&z, Z_FINISH);
+    size_t n = z.total_out;
+    if (rc != Z_STREAM_END) fail(ErrInternal, "zlib compression failed");
+    out.resize(n);
+    return out;
+}
+
+// ---------------------------------------------------------------- matrices
+
+Matrix Matrix::then(const Matrix& o) const {
+    return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
+            e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
+}
+
+Matrix Matrix::rotate(double degrees) {
+    double r = degrees * std::numbers::pi / 180.0;
+    double cs = std::cos(r), sn = std::sin(r);
+    // exact quarters, so that rotated placements land on whole positions
+    double q = std::fmod(degrees, 90.0);
+    if (q == 0) {
+        cs = std::round(cs);
+        sn = std::round(sn);
+    }
+    return {cs, sn, -sn, cs, 0, 0};
+}
+
+std::string Matrix::ops() const {
+    return fmtNum(a) + " " + fmtNum(b) + " " + fmtNum(c) + " " + fmtNum(d) + " " + fmtNum(e) + " " + fmtNum(f) +
+           " cm\n";
+}
+
+// ---------------------------------------------------------------- fitting
+
+namespace {
+
+double positionPart(const OptValue& v, bool horizontal) {
+    std::string s = v.raw;
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (s == "center") return 50;
+    if (horizontal) {
+        if (s == "left") return 0;
+        if (s == "right") return 100;
+    } else {
+        if (s == "bottom") return 0;
+        if (s == "top") return 100;
+    }
+    if (v.isNumber()) return v.number("position");
+    fail(ErrOption, "Bad position '" + v.raw + "'");
+}
+
+} // namespace
+
+FitResult computeFit(const OptList& opts, double objWidth, double objHeight, double x, double y) {
+    FitResult r;
+    // boxsize
+    std::vector<double> bs = opts.getNumbers("boxsize");
+    if (!bs.empty() && bs.size() != 2) fail(ErrOption, "Option 'boxsize' needs two numbers");
+    double bw = bs.empty() ? 0 : bs[0], bh = bs.empty() ? 0 : bs[1];
+
+    // position: one or two values; a single keyword names one axis
+    double px = 0, py = 0;
+    if (const OptValue* pv = opts.find("position")) {
+        std::vector<OptValue> it = pv->list();
+        if (it.size() == 1) {
+            std::string s = it[0].raw;
+            for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (s == "left" || s == "right") px = positionPart(it[0], true), py = 50;
+            else if (s == "top" || s == "bottom") py = positionPart(it[0], false), px = 50;
+            else px = py = positionPart(it[0], true);
+        } else if (it.size() == 2) {
+            px = positionPart(it[0], true);
+            py = positionPart(it[1], false);
+        } else {
+            fail(ErrOption, "Option 'position' needs one or two values");
+        }
+    }
+
+    // scale (mirror with negative values)
+    double sx = 1, sy = 1;
+    if (const OptValue* sv = opts.find("scale")) {
+        std::vector<double> s = sv->numbers("scale");
+        if (s.size() == 1) sx = sy = s[0];
+        else if (s.size() == 2) sx = s[0], sy = s[1];
+        else fail(ErrOption, "Option 'scale' needs one or two numbers");
+        if (sx == 0 || sy == 0) fail(ErrOption, "Option 'scale' must not be 0");
+    }
+    std::string orient = opts.getString("orientate", "north");
+    for (char& ch : orient) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    double orientDeg = 0;
+    if (orient == "north") orientDeg = 0;
+    else if (orient == "west") orientDeg = 90;
+    else if (orient == "south") orientDeg = 180;
+    else if (orient == "east") orientDeg = 270;
+    else fail(ErrOption, "Bad value '" + orient + "' for option 'orientate'");
+    double rotate = opts.getNumber("rotate", 0);
+    std::string method = opts.getString("fitmethod", "nofit");
+    for (char& ch : method) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    double shrink = opts.getNumber("shrinklimit", 0.75);
+    if (shrink > 1) shrink /= 100;  // "75%" style values come as 75
+
+    // 1. mirror/scale inside the object's own box
+    double w = std::fabs(sx) * objWidth, h = std::fabs(sy) * objHeight;
+    Matrix m = Matrix::scale(sx, sy).then(Matrix::translate(sx < 0 ? w : 0, sy < 0 ? h : 0));
+    // 2. orientate, back into the positive quadrant
+    m = m.then(Matrix::rotate(orientDeg));
+    if (orientDeg == 90) m = m.then(Matrix::translate(h, 0));
+    else if (orientDeg == 180) m = m.then(Matrix::translate(w, h));
+    else if (orientDeg == 270) m = m.then(Matrix::translate(0, w));
+    if (orientDeg == 90 || orientDeg == 270) std::swap(w, h);
+
+    // 3. fit into the box
+    double kx = 1, ky = 1;
+    bool haveBox = bw > 0 && bh > 0 && w > 0 && h > 0;
+    if (haveBox) {
+        if (method == "nofit") {
+        } else if (method == "clip") {
+            r.clip = true;
+        } else if (method == "meet") {
+            kx = ky = std::min(bw / w, bh / h);
+        } else if (method == "slice") {
+            kx = ky = std::max(bw / w, bh / h);
+            r.clip = true;
+        } else if (method == "entire") {
+            kx = bw / w;
+            ky = bh / h;
+        } else if (method == "auto") {
+            if (w <= bw && h <= bh) {
+            } else if (h <= bh && bw / w >= shrink) {
+                kx = bw / w;  // narrow only, down to the shrink limit
+            } else {
+                kx = ky = std::min(bw / w, bh / h);
+            }
+        } else {
+            fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
+        }
+    } else if (method != "nofit" && method != "clip" && method != "meet" && method != "slice" &&
+               method != "entire" && method != "auto") {
+        fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
+    }
+    m = m.then(Matrix::scale(kx, ky));
+    double fw = w * kx, fh = h * ky;
+
+    // 4. position inside the box (or against the reference point without one)
+    double ox, oy;
+    if (bw > 0 || bh > 0) {
+        ox = (bw - fw) * px / 100;
+        oy = (bh - fh) * py / 100;
+    } else {
+        ox = -fw * px / 100;
+        oy = -fh * py / 100;
+    }
+    m = m.then(Matrix::translate(ox, oy));
+
+    // 5. rotate the whole about the reference point and move it there
+    Matrix place = Matrix::rotate(rotate).then(Matrix::translate(x, y));
+    r.m = m.then(place);
+    r.box = place;
+    r.scaleX = kx;
+    r.scaleY = ky;
+    r.width = fw;
+    r.height = fh;
+    r.boxWidth = bw;
+    r.boxHeight = bh;
+    return r;
+}
+
+} // namespace pdflib

@@ -1,0 +1,380 @@
+// Images: the format is taken from the file's content. JPEG goes into the
+// document untouched; PNG, TIFF, BMP and GIF are decoded and Flate-compressed.
+// CMYK TIFF stays CMYK; a one-channel separated TIFF (a printing plate) is
+// written as grey with the ink as darkness.
+#include "pdf_core.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace pdflib {
+namespace {
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::string colorSpace;  // "/DeviceGray" ...
+    int bits = 8;
+    std::string decode;      // "/Decode [...]" or empty
+    std::string data;        // raw samples (or JPEG bytes when passthrough)
+    bool dct = false;
+    std::string alpha;       // 8-bit alpha samples, empty when opaque
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(ErrFile, "Cannot open image file '" + path + "'");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) fail(ErrFile, "Cannot read image file '" + path + "'");
+    return ss.str();
+}
+
+// ---- JPEG: read the header only, pass the bytes through
+
+struct JpegErr {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char msg[JMSG_LENGTH_MAX];
+};
+
+void jpegExit(j_common_ptr c) {
+    JpegErr* e = reinterpret_cast<JpegErr*>(c->err);
+    (*c->err->format_message)(c, e->msg);
+    std::longjmp(e->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+
+Decoded readJpeg(const std::string& bytes, const std::string& name) {
+    jpeg_decompress_struct cinfo;
+    JpegErr err;
+    std::memset(err.msg, 0, sizeof err.msg);
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegExit;
+    err.mgr.emit_message = jpegQuiet;
+    int w = 0, h = 0, comps = 0;
+    bool adobe = false;
+    bool progressive = false;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        fail(ErrImage, "Damaged JPEG image '" + name + "': " + err.msg);
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    w = int(cinfo.image_width);
+    h = int(cinfo.image_height);
+    comps = cinfo.num_components;
+    adobe = cinfo.saw_Adobe_marker;
+    progressive = cinfo.progressive_mode;
+    jpeg_destroy_decompress(&cinfo);
+    (void)progressive;
+    Decoded d;
+    d.width = w, d.height = h;
+    if (comps == 1) d.colorSpace = "/DeviceGray";
+    else if (comps == 3) d.colorSpace = "/DeviceRGB";
+    else if (comps == 4) {
+        d.colorSpace = "/DeviceCMYK";
+        if (adobe) d.decode = "/Decode [1 0 1 0 1 0 1 0]";  // Adobe writes CMYK JPEG inverted
+    } else {
+        fail(ErrImage, "JPEG image '" + name + "' has " + std::to_string(comps) + " colour components");
+    }
+    d.data = bytes;
+    d.dct = true;
+    return d;
+}
+
+// ---- PNG through libpng's simplified reader
+
+Decoded readPng(const std::string& bytes, const std::string& name) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
+        fail(ErrImage, "Damaged PNG image '" + name + "': " + img.message);
+    bool color = img.format & PNG_FORMAT_FLAG_COLOR;
+    bool alpha = img.format & PNG_FORMAT_FLAG_ALPHA;
+    img.format = color ? (alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB) : (alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY);
+    std::string buf(PNG_IMAGE_SIZE(img), '\0');
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) {
+        std::string m = img.message;
+        png_image_free(&img);
+        fail(ErrImage, "Damaged PNG image '" + name + "': " + m);
+    }
+    Decoded d;
+    d.width = int(img.width), d.height = int(img.height);
+    int ch = color ? 3 : 1;
+    d.colorSpace = color ? "/DeviceRGB" : "/DeviceGray";
+    if (!alpha) {
+        d.data = std::move(buf);
+    } else {
+        size_t n = size_t(d.width) * d.height;
+        d.data.resize(n * ch);
+        d.alpha.resize(n);
+        bool opaque = true;
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(&d.data[i * ch], &buf[i * (ch + 1)], size_t(ch));
+            d.alpha[i] = buf[i * (ch + 1) + ch];
+            opaque = opaque && static_cast<unsigned char>(d.alpha[i]) == 255;
+        }
+        if (opaque) d.alpha.clear();
+    }
+    return d;
+}
+
+// ---- TIFF through libtiff
+
+int tiffError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    char b[512];
+    std::vsnprintf(b, sizeof b, fmt, ap);
+    std::string* s = static_cast<std::string*>(user);
+    if (s->empty()) *s = b;
+    return 1;
+}
+
+int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+Decoded readTiff(const std::string& path, const std::string& name) {
+    std::string msg;
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffError, &msg);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffWarning, nullptr);
+    TIFF* t = TIFFOpenExt(path.c_str(), "r", opts);
+    TIFFOpenOptionsFree(opts);
+    if (!t) fail(ErrImage, "Damaged TIFF image '" + name + "': " + msg);
+    struct Closer { TIFF* t; ~Closer() { TIFFClose(t); } } closer{t};
+    uint32_t w = 0, h = 0;
+    uint16_t spp = 1, bps = 1, photo = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG, inkset = INKSET_CMYK;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inkset);
+    if (w == 0 || h == 0 || uint64_t(w) * h > (1ull << 31))
+        fail(ErrImage, "TIFF image '" + name + "' has a bad size");
+    Decoded d;
+    d.width = int(w), d.height = int(h);
+
+    bool separated = photo == PHOTOMETRIC_SEPARATED;
+    if (separated && bps == 8 && !TIFFIsTiled(t) && (spp == 1 || (spp >= 4 && inkset == INKSET_CMYK))) {
+        int out = spp == 1 ? 1 : 4;
+        d.colorSpace = out == 1 ? "/DeviceGray" : "/DeviceCMYK";
+        if (out == 1) d.decode = "/Decode [1 0]";  // a plate: 255 is full ink
+        d.data.resize(size_t(w) * h * out);
+        std::string line(size_t(TIFFScanlineSize(t)), '\0');
+        if (planar == PLANARCONFIG_CONTIG || spp == 1) {
+            for (uint32_t y = 0; y < h; ++y) {
+                if (TIFFReadScanline(t, line.data(), y, 0) < 0)
+                    fail(ErrImage, "Damaged TIFF image '" + name + "': " + msg);
+                for (uint32_t x = 0; x < w; ++x)
+                    std::memcpy(&d.data[(size_t(y) * w + x) * out], &line[size_t(x) * spp], size_t(out));
+            }
+        } else {
+            for (int s = 0; s < out; ++s)
+                for (uint32_t y = 0; y < h; ++y) {
+                    if (TIFFReadScanline(t, line.data(), y, uint16_t(s)) < 0)
+                        fail(ErrImage, "Damaged TIFF image '" + name + "': " + msg);
+                    for (uint32_t x = 0; x < w; ++x) d.data[(size_t(y) * w + x) * out + s] = line[x];
+                }
+        }
+        return d;
+    }
+    if (separated && bps == 1 && spp == 1 && !TIFFIsTiled(t)) {
+        // one-bit plate: set bits are ink
+        d.colorSpace = "/DeviceGray";
+        d.bits = 1;
+        d.decode = "/Decode [1 0]";
+        size_t row = (size_t(w) + 7) / 8;
+        d.data.resize(row * h);
+        std::string line(size_t(TIFFScanlineSize(t)), '\0');
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(t, line.data(), y, 0) < 0) fail(ErrImage, "Damaged TIFF image '" + name + "': " + msg);
+            std::memcpy(&d.data[y * row], line.data(), std::min(row, line.size()));
+        }
+        return d;
+    }
+    std::vector<uint32_t> px(size_t(w) * h);
+    if (!TIFFReadRGBAImageOriented(t, w, h, px.data(), ORIENTATION_TOPLEFT, 0))
+        fail(ErrImage, "Cannot decode TIFF image '" + name + "': " + msg);
+    bool gray = photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE;
+    int ch = gray ? 1 : 3;
+    d.colorSpace = gray ? "/DeviceGray" : "/DeviceRGB";
+    d.data.resize(px.size() * ch);
+    d.alpha.resize(px.size());
+    bool opaque = true;
+    for (size_t i = 0; i < px.size(); ++i) {
+        uint32_t v = px[i];
+        if (gray) {
+            d.data[i] = char(TIFFGetR(v));
+        } else {
+            d.data[i * 3] = char(TIFFGetR(v));
+            d.data[i * 3 + 1] = char(TIFFGetG(v));
+            d.data[i * 3 + 2] = char(TIFFGetB(v));
+        }
+        d.alpha[i] = char(TIFFGetA(v));
+        opaque = opaque && TIFFGetA(v) == 255;
+    }
+    if (opaque) d.alpha.clear();
+    return d;
+}
+
+// ---- BMP and GIF through Qt's readers
+
+Decoded readQt(const std::string& bytes, const char* format, const std::string& name) {
+    QImage img = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), format);
+    if (img.isNull()) fail(ErrImage, std::string("Damaged ") + format + " image '" + name + "'");
+    bool alpha = img.hasAlphaChannel();
+    QImage rgb = img.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    Decoded d;
+    d.width = rgb.width(), d.height = rgb.height();
+    d.colorSpace = "/DeviceRGB";
+    d.data.resize(size_t(d.width) * d.height * 3);
+    if (alpha) d.alpha.resize(size_t(d.width) * d.height);
+    bool opaque = true;
+    for (int y = 0; y < d.height; ++y) {
+        const unsigned char* s = rgb.constScanLine(y);
+        for (int x = 0; x < d.width; ++x) {
+            size_t i = size_t(y) * d.width + x;
+            int sc = alpha ? 4 : 3;
+            std::memcpy(&d.data[i * 3], s + size_t(x) * sc, 3);
+            if (alpha) {
+                d.alpha[i] = char(s[size_t(x) * 4 + 3]);
+                opaque = opaque && s[size_t(x) * 4 + 3] == 255;
+            }
+        }
+    }
+    if (opaque) d.alpha.clear();
+    return d;
+}
+
+std::string detect(const std::string& b) {
+    auto starts = [&](const char* m, size_t n) { return b.size() >= n && std::memcmp(b.data(), m, n) == 0; };
+    if (starts("\xFF\xD8\xFF", 3)) return "jpeg";
+    if (starts("\x89PNG\r\n\x1A\n", 8)) return "png";
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) return "tiff";
+    if (starts("BM", 2)) return "bmp";
+    if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "gif";
+    return {};
+}
+
+uint64_t fnv1a(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+Matrix inverse(const Matrix& m) {
+    double det = m.a * m.d - m.b * m.c;
+    if (det == 0) fail(ErrValue, "Transform cannot be inverted");
+    Matrix r{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    r.e = -(m.e * r.a + m.f * r.c);
+    r.f = -(m.e * r.b + m.f * r.d);
+    return r;
+}
+
+} // namespace
+
+// Places an XObject whose object space is 0..w x 0..h after `pre` (applied
+// first) with the fitting options; shared by images and imported pages.
+void placeXObject(Document& d, const std::string& resName, const Matrix& pre, double w, double h, double x,
+                  double y, const OptList& o) {
+    FitResult fit = computeFit(o, w, h, x, y);
+    std::string& c = d.content();
+    c += "q\n";
+    if (fit.clip) {
+        c += fit.box.ops();
+        c += "0 0 " + fmtNum(fit.boxWidth) + " " + fmtNum(fit.boxHeight) + " re W n\n";
+        c += pre.then(fit.m).then(inverse(fit.box)).ops();
+    } else {
+        c += pre.then(fit.m).ops();
+    }
+    c += "/" + resName + " Do\nQ\n";
+}
+
+} // namespace pdflib
+
+using namespace pdflib;
+
+int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist) {
+    return guard(p, "PDF_load_image", -1, [&] {
+        Document& d = requireDoc(p, "PDF_load_image");
+        OptList o = parseOptList(optlist ? optlist : "");
+        checkKeys(o, {"page", "ignoremask", "imagewarning"}, "PDF_load_image");
+        std::string type = imagetype ? imagetype : "auto";
+        for (char& ch : type) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        static const char* types[] = {"auto", "jpeg", "png", "tiff", "bmp", "gif"};
+        bool known = false;
+        for (const char* t : types) known = known || type == t;
+        if (!known) fail(ErrValue, "Unknown image type '" + type + "'");
+        std::string name = cleanName(filename, len);
+        if (name.empty()) fail(ErrValue, "Empty image file name");
+        std::string path = p->findFile(name);
+        std::string bytes = readFile(path);
+        std::string fmt = detect(bytes);
+        if (fmt.empty()) fail(ErrImage, "Image file '" + name + "' is not JPEG, PNG, TIFF, BMP or GIF");
+
+        std::string digest = std::to_string(bytes.size()) + ":" + std::to_string(fnv1a(bytes)) + ":" +
+                             std::to_string(std::hash<std::string>{}(bytes)) + (o.getBool("ignoremask", false) ? "m" : "");
+        // The same bytes loaded again in this document (a picture rewritten
+        // per record that did not change) give the handle they gave before,
+        // so that neither the file nor the handle table grows per record.
+        auto seen = d.imageByDigest.find(digest);
+        if (seen != d.imageByDigest.end() && p->images.count(seen->second)) return seen->second;
+        Decoded img = fmt == "jpeg" ? readJpeg(bytes, name)
+                      : fmt == "png" ? readPng(bytes, name)
+                      : fmt == "tiff" ? readTiff(path, name)
+                                      : readQt(bytes, fmt == "bmp" ? "BMP" : "GIF", name);
+        if (img.width <= 0 || img.height <= 0) fail(ErrImage, "Image '" + name + "' is empty");
+        bytes.clear();
+        std::string smask;
+        if (!img.alpha.empty() && !o.getBool("ignoremask", false)) {
+            int m = d.newObject();
+            d.writeStream(m,
+                          " /Type /XObject /Subtype /Image /Width " + std::to_string(img.width) + " /Height " +
+                              std::to_string(img.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                          img.alpha, true);
+            smask = " /SMask " + std::to_string(m) + " 0 R";
+        }
+        int obj = d.newObject();
+        std::string dict = " /Type /XObject /Subtype /Image /Width " + std::to_string(img.width) + " /Height " +
+                           std::to_string(img.height) + " /ColorSpace " + img.colorSpace + " /BitsPerComponent " +
+                           std::to_string(img.bits) + (img.decode.empty() ? "" : " " + img.decode) + smask;
+        if (img.dct) d.writeStream(obj, dict + " /Filter /DCTDecode", img.data, false);
+        else d.writeStream(obj, dict, img.data, true);
+        double iw = img.width, ih = img.height;
+        int h = p->nextHandle++;
+        p->images[h] = ImageInfo{obj, iw, ih, d.serial};
+        d.imageByDigest[digest] = h;
+        return h;
+    });
+}
+
+void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist) {
+    guardVoid(p, "PDF_fit_image", [&] {
+        Document& d = requireDoc(p, "PDF_fit_image");
+        d.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, "PDF_fit_image");
+        auto it = p->images.find(image);
+        if (it == p->images.end() || it->second.docSerial != d.serial)
+            fail(ErrHandle, "Image handle " + std::to_string(image) + " is not valid in this document");
+        OptList o = parseOptList(optlist ? optlist : "");
+        checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
+                  "PDF_fit_image");
+        if (!std::isfinite(x) || !std::isfinite(y)) fail(ErrValue, "Coordinate is not a finite number");
+        std::string res = d.useResource("XObject", it->second.objNum);
+        // image space is the unit square; the fit works in pixels
+        placeXObject(d, res, Matrix::scale(it->second.width, it->second.height), it->second.width,
+                     it->second.height, x, y, o);
+    });
+}

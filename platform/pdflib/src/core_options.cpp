@@ -1,0 +1,219 @@
+// Option lists and option-list colours.
+#include "pdf_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace pdflib {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Reads one value at s[i]: a braced group (nested) or an atom up to a blank,
+// '=' is part of an atom. `inList` makes ',' a separator.
+OptValue readValue(std::string_view s, size_t& i, bool inList, std::string_view whole);
+
+std::vector<OptValue> readItems(std::string_view inner, std::string_view whole) {
+    std::vector<OptValue> items;
+    size_t i = 0;
+    for (;;) {
+        while (i < inner.size() && (isBlank(inner[i]) || inner[i] == ',')) ++i;
+        if (i >= inner.size()) break;
+        items.push_back(readValue(inner, i, true, whole));
+    }
+    return items;
+}
+
+OptValue readValue(std::string_view s, size_t& i, bool inList, std::string_view whole) {
+    OptValue v;
+    if (s[i] == '{') {
+        int depth = 0;
+        size_t start = i + 1;
+        for (; i < s.size(); ++i) {
+            if (s[i] == '{') ++depth;
+            else if (s[i] == '}' && --depth == 0) break;
+        }
+        if (i >= s.size()) fail(ErrOption, "Unbalanced braces in option list " + quoted(whole));
+        v.braced = true;
+        v.raw = std::string(s.substr(start, i - start));
+        ++i;
+        v.items = readItems(v.raw, whole);
+        return v;
+    }
+    size_t start = i;
+    while (i < s.size() && !isBlank(s[i]) && s[i] != '{' && !(inList && s[i] == ',')) {
+        if (s[i] == '}') fail(ErrOption, "Unbalanced braces in option list " + quoted(whole));
+        ++i;
+    }
+    v.raw = std::string(s.substr(start, i - start));
+    return v;
+}
+
+} // namespace
+
+bool parseNumber(std::string_view s, double& out) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    std::string buf;
+    // from_chars does not take "-.5" or ".5" forms with a sign in front of the point; normalise.
+    bool neg = false;
+    if (!s.empty() && s.front() == '-') { neg = true; s.remove_prefix(1); }
+    if (!s.empty() && s.front() == '.') { buf = "0"; buf += s; s = buf; }
+    double v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    out = neg ? -v : v;
+    return true;
+}
+
+bool OptValue::isNumber() const {
+    double d;
+    return !braced && parseNumber(raw, d);
+}
+
+double OptValue::number(std::string_view what) const {
+    double d;
+    const std::string& t = braced && items.size() == 1 ? items[0].raw : raw;
+    if (!parseNumber(t, d))
+        fail(ErrOption, "Bad number " + quoted(raw) + (what.empty() ? "" : " for option " + quoted(what)));
+    return d;
+}
+
+bool OptValue::boolean(std::string_view what) const {
+    std::string l = lower(raw);
+    if (l == "true") return true;
+    if (l == "false") return false;
+    fail(ErrOption, "Bad boolean " + quoted(raw) + (what.empty() ? "" : " for option " + quoted(what)));
+}
+
+std::vector<OptValue> OptValue::list() const {
+    if (braced) return items;
+    return {*this};
+}
+
+std::vector<double> OptValue::numbers(std::string_view what) const {
+    std::vector<double> r;
+    for (const OptValue& it : list()) r.push_back(it.number(what));
+    return r;
+}
+
+OptList OptValue::optlist() const { return parseOptList(raw); }
+
+const OptValue* OptList::find(std::string_view key) const {
+    std::string k = lower(key);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->first == k) return &it->second;
+    return nullptr;
+}
+
+std::string OptList::getString(std::string_view key, std::string def) const {
+    const OptValue* v = find(key);
+    return v ? v->raw : def;
+}
+
+double OptList::getNumber(std::string_view key, double def) const {
+    const OptValue* v = find(key);
+    return v ? v->number(key) : def;
+}
+
+bool OptList::getBool(std::string_view key, bool def) const {
+    const OptValue* v = find(key);
+    return v ? v->boolean(key) : def;
+}
+
+std::vector<double> OptList::getNumbers(std::string_view key) const {
+    const OptValue* v = find(key);
+    return v ? v->numbers(key) : std::vector<double>{};
+}
+
+OptList parseOptList(std::string_view text) {
+    OptList out;
+    // A UTF-8 byte-order mark may lead the list.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    size_t i = 0;
+    const size_t n = text.size();
+    for (;;) {
+        while (i < n && isBlank(text[i])) ++i;
+        if (i >= n) break;
+        size_t ks = i;
+        while (i < n && !isBlank(text[i]) && text[i] != '=' && text[i] != '{' && text[i] != '}') ++i;
+        std::string_view key = text.substr(ks, i - ks);
+        if (key.empty())
+            fail(ErrOption, "Option list " + quoted(text) + " has a value without a key at " +
+                                quoted(text.substr(ks, 20)));
+        while (i < n && isBlank(text[i])) ++i;
+        if (i < n && text[i] == '=') {
+            ++i;
+            while (i < n && isBlank(text[i])) ++i;
+        }
+        if (i >= n) fail(ErrOption, "Option " + quoted(key) + " has no value in option list " + quoted(text));
+        OptValue v = readValue(text, i, false, text);
+        out.entries.emplace_back(lower(key), std::move(v));
+    }
+    return out;
+}
+
+void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn) {
+    for (const auto& [k, v] : opts.entries) {
+        bool ok = std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return lower(a) == k; });
+        if (!ok) fail(ErrOption, "Unknown option " + quoted(k) + (fn && *fn ? std::string(" for ") + fn : ""));
+    }
+}
+
+bool Color::operator==(const Color& o) const {
+    return space == o.space && handle == o.handle && std::equal(c, c + 4, o.c);
+}
+
+Color parseColor(const OptValue& v) {
+    std::vector<OptValue> it = v.list();
+    if (it.empty()) fail(ErrOption, "Empty colour");
+    std::string sp = lower(it[0].raw);
+    Color col;
+    auto need = [&](size_t k) {
+        if (it.size() != k + 1)
+            fail(ErrOption, "Colour " + quoted("{" + v.raw + "}") + " needs " + std::to_string(k) + " values");
+    };
+    auto comp = [&](size_t i) {
+        double d = it[i].number("colour");
+        return std::clamp(d, 0.0, 1.0);
+    };
+    if (sp == "gray") {
+        need(1);
+        col.space = Color::Gray;
+        col.c[0] = comp(1);
+    } else if (sp == "rgb") {
+        need(3);
+        col.space = Color::RGB;
+        for (int k = 0; k < 3; ++k) col.c[k] = comp(k + 1);
+    } else if (sp == "cmyk") {
+        need(4);
+        col.space = Color::CMYK;
+        for (int k = 0; k < 4; ++k) col.c[k] = comp(k + 1);
+    } else if (sp == "spot") {
+        if (it.size() != 3) fail(ErrOption, "Colour " + quoted("{" + v.raw + "}") + " needs a spot handle and a tint");
+        col.space = Color::Spot;
+        col.handle = int(it[1].number("spot"));
+        col.c[0] = comp(2);
+    } else if (sp == "pattern") {
+        need(1);
+        col.space = Color::Pattern;
+        col.handle = int(it[1].number("pattern"));
+    } else {
+        fail(ErrOption, "Unknown colour space " + quoted(it[0].raw));
+    }
+    return col;
+}
+
+} // namespace pdflib

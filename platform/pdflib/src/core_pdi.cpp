@@ -1,0 +1,306 @@
+// Page import: qpdf reads the document; a page becomes a form XObject whose
+// objects are copied into the output with new numbers, once per output
+// document however often the page is placed.
+#include "pdf_core.h"
+
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <deque>
+#include <mutex>
+
+namespace pdflib {
+
+// An import document. A job keeps one for all its output documents and both
+// of its writers, so it is reached through a process-wide table and each use
+// holds its lock (qpdf objects are not safe for concurrent use).
+struct PdiDoc {
+    int handle = 0;
+    std::string path;
+    QPDF pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    std::mutex lock;
+};
+
+namespace {
+
+struct PdiPage {
+    std::shared_ptr<PdiDoc> doc;
+    int index = 0;
+    double llx = 0, lly = 0, width = 0, height = 0;  // crop box in page space
+    int rotate = 0;                                 // /Rotate, 0 90 180 270
+};
+
+std::mutex tableLock;
+std::map<int, std::shared_ptr<PdiDoc>> docTable;
+std::map<int, PdiPage> pageTable;
+std::atomic<int> nextPdiHandle{1};
+
+std::shared_ptr<PdiDoc> findDoc(int h) {
+    std::lock_guard<std::mutex> g(tableLock);
+    auto it = docTable.find(h);
+    if (it == docTable.end()) fail(ErrHandle, "Import document handle " + std::to_string(h) + " is not open");
+    return it->second;
+}
+
+PdiPage findPage(int h) {
+    std::lock_guard<std::mutex> g(tableLock);
+    auto it = pageTable.find(h);
+    if (it == pageTable.end()) fail(ErrHandle, "Import page handle " + std::to_string(h) + " is not open");
+    return it->second;
+}
+
+// Crop box (falling back to the media box) and rotation of page i.
+void pageGeometry(PdiDoc& d, int i, PdiPage& pg) {
+    QPDFPageObjectHelper& ph = d.pages[size_t(i)];
+    QPDFObjectHandle box = ph.getCropBox(false, false);
+    if (!box.isRectangle()) box = ph.getMediaBox(false);
+    if (!box.isRectangle()) fail(ErrPdi, "Page " + std::to_string(i + 1) + " of '" + d.path + "' has no page box");
+    QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
+    pg.llx = std::min(r.llx, r.urx);
+    pg.lly = std::min(r.lly, r.ury);
+    pg.width = std::fabs(r.urx - r.llx);
+    pg.height = std::fabs(r.ury - r.lly);
+    QPDFObjectHandle rot = ph.getObjectHandle().getKey("/Rotate");
+    int rv = rot.isInteger() ? int(rot.getIntValue()) : 0;
+    pg.rotate = ((rv % 360) + 360) % 360;
+    if (pg.rotate % 90 != 0) pg.rotate = 0;
+}
+
+// Copies qpdf objects into the output document with new numbers.
+class Copier {
+public:
+    Copier(Document& out, PdiDoc& src) : out_(out), src_(src) {}
+
+    std::string direct(QPDFObjectHandle o) {
+        if (o.isIndirect()) return ref(o);
+        if (o.isArray()) {
+            std::string s = "[";
+            for (QPDFObjectHandle& it : o.getArrayAsVector()) s += direct(it) + " ";
+            return s + "]";
+        }
+        if (o.isDictionary()) return dict(o, false);
+        if (o.isNull() || o.isDestroyed()) return "null";
+        return o.unparse();  // numbers, names, strings, booleans
+    }
+
+    std::string dict(QPDFObjectHandle o, bool skipLength) {
+        std::string s = "<<";
+        for (auto& [k, v] : o.getDictAsMap()) {
+            if (skipLength && k == "/Length") continue;
+            if (v.isNull()) continue;
+            s += " " + QPDFObjectHandle::newName(k).unparse() + " " + direct(v);
+        }
+        return s + " >>";
+    }
+
+    std::string ref(QPDFObjectHandle o) {
+        // a page or the page tree is never copied: the form stands alone
+        if (o.isDictionary() && (o.isPageObject() || o.isPagesObject())) return "null";
+        QPDFObjGen og = o.getObjGen();
+        auto key = std::make_tuple(src_.handle, og.getObj(), og.getGen());
+        auto it = out_.pdiObjects.find(key);
+        if (it != out_.pdiObjects.end()) return std::to_string(it->second) + " 0 R";
+        int num = out_.newObject();
+        out_.pdiObjects.emplace(key, num);
+        queue_.emplace_back(num, o);
+        return std::to_string(num) + " 0 R";
+    }
+
+    void flush() {
+        while (!queue_.empty()) {
+            auto [num, o] = queue_.front();
+            queue_.pop_front();
+            if (o.isStream()) {
+                std::shared_ptr<Buffer> raw = o.getRawStreamData();
+                std::string d = dict(o.getDict(), true);
+                d = d.substr(2, d.size() - 4);  // without << >>
+                out_.writeStream(num, d,
+                                 std::string_view(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()),
+                                 false);
+            } else {
+                out_.writeObject(num, direct(o.isIndirect() ? QPDFObjectHandle(o).shallowCopy() : o));
+            }
+        }
+    }
+
+private:
+    Document& out_;
+    PdiDoc& src_;
+    std::deque<std::pair<int, QPDFObjectHandle>> queue_;
+};
+
+// The form XObject of a page in the open document (written at first use).
+int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
+    auto key = std::make_pair(doc.handle, pg.index);
+    auto it = d.pdiForms.find(key);
+    if (it != d.pdiForms.end()) return it->second;
+    std::lock_guard<std::mutex> g(doc.lock);
+    QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
+    Pl_Buffer buf("pdi page contents");
+    try {
+        ph.pipeContents(&buf);
+    } catch (const std::exception& e) {
+        fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
+    }
+    std::unique_ptr<Buffer> data(buf.getBuffer());
+    Copier cp(d, doc);
+    QPDFObjectHandle page = ph.getObjectHandle();
+    QPDFObjectHandle res = page.getKey("/Resources");
+    std::string resText = res.isDictionary() ? cp.direct(res) : "<< >>";
+    std::string group;
+    QPDFObjectHandle grp = page.getKey("/Group");
+    if (grp.isDictionary()) group = " /Group " + cp.direct(grp);
+    int num = d.newObject();
+    d.writeStream(num,
+                  " /Type /XObject /Subtype /Form /BBox [" + fmtNum(pg.llx) + " " + fmtNum(pg.lly) + " " +
+                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group,
+                  std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), true);
+    cp.flush();
+    d.pdiForms.emplace(key, num);
+    return num;
+}
+
+} // namespace
+
+void closeAllPdi(PDF* p) {
+    std::lock_guard<std::mutex> g(tableLock);
+    for (int h : p->pdiPages) pageTable.erase(h);
+    for (int h : p->pdiDocs) docTable.erase(h);
+    p->pdiPages.clear();
+    p->pdiDocs.clear();
+}
+
+} // namespace pdflib
+
+using namespace pdflib;
+
+int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist) {
+    return guard(p, "PDF_open_pdi_document", -1, [&] {
+        OptList o = parseOptList(optlist ? optlist : "");
+        checkKeys(o, {"password", "repair"}, "PDF_open_pdi_document");
+        std::string name = cleanName(filename, len);
+        if (name.empty()) fail(ErrValue, "Empty file name");
+        std::string path = p->findFile(name);
+        auto doc = std::make_shared<PdiDoc>();
+        doc->path = name;
+        try {
+            doc->pdf.setSuppressWarnings(true);
+            std::string pw = o.getString("password");
+            doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
+            if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
+                fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
+            QPDFPageDocumentHelper helper(doc->pdf);
+            helper.pushInheritedAttributesToPage();
+            doc->pages = helper.getAllPages();
+        } catch (const PdfError&) {
+            throw;
+        } catch (const std::exception& e) {
+            fail(ErrPdi, "Cannot import '" + name + "': " + e.what());
+        }
+        if (doc->pages.empty()) fail(ErrPdi, "Cannot import '" + name + "': the document has no pages");
+        doc->handle = nextPdiHandle++;
+        std::lock_guard<std::mutex> g(tableLock);
+        docTable[doc->handle] = doc;
+        p->pdiDocs.insert(doc->handle);
+        return doc->handle;
+    });
+}
+
+int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist) {
+    return guard(p, "PDF_open_pdi_page", -1, [&] {
+        OptList o = parseOptList(optlist ? optlist : "");
+        checkKeys(o, {}, "PDF_open_pdi_page");
+        std::shared_ptr<PdiDoc> d = findDoc(doc);
+        if (pagenumber < 1 || size_t(pagenumber) > d->pages.size())
+            fail(ErrValue, "Page " + std::to_string(pagenumber) + " does not exist in '" + d->path + "' (" +
+                               std::to_string(d->pages.size()) + " pages)");
+        PdiPage pg;
+        pg.doc = d;
+        pg.index = pagenumber - 1;
+        {
+            std::lock_guard<std::mutex> g(d->lock);
+            pageGeometry(*d, pg.index, pg);
+        }
+        int h = nextPdiHandle++;
+        std::lock_guard<std::mutex> g(tableLock);
+        pageTable[h] = pg;
+        p->pdiPages.insert(h);
+        return h;
+    });
+}
+
+void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist) {
+    guardVoid(p, "PDF_fit_pdi_page", [&] {
+        Document& d = requireDoc(p, "PDF_fit_pdi_page");
+        d.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, "PDF_fit_pdi_page");
+        OptList o = parseOptList(optlist ? optlist : "");
+        checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
+                  "PDF_fit_pdi_page");
+        if (!std::isfinite(x) || !std::isfinite(y)) fail(ErrValue, "Coordinate is not a finite number");
+        PdiPage pg = findPage(page);
+        int form = formFor(d, *pg.doc, pg);
+        std::string res = d.useResource("XObject", form);
+        // the page as a viewer shows it: crop box at the origin, /Rotate applied (clockwise)
+        Matrix pre = Matrix::translate(-pg.llx, -pg.lly);
+        double w = pg.width, h = pg.height;
+        if (pg.rotate == 90) pre = pre.then(Matrix::rotate(-90)).then(Matrix::translate(0, w)), std::swap(w, h);
+        else if (pg.rotate == 180) pre = pre.then(Matrix::rotate(180)).then(Matrix::translate(w, h));
+        else if (pg.rotate == 270) pre = pre.then(Matrix::rotate(90)).then(Matrix::translate(h, 0)), std::swap(w, h);
+        placeXObject(d, res, pre, w, h, x, y, o);
+    });
+}
+
+void PDF_close_pdi_page(PDF* p, int page) {
+    guardVoid(p, "PDF_close_pdi_page", [&] {
+        std::lock_guard<std::mutex> g(tableLock);
+        if (!pageTable.erase(page)) fail(ErrHandle, "Import page handle " + std::to_string(page) + " is not open");
+        p->pdiPages.erase(page);
+    });
+}
+
+void PDF_close_pdi_document(PDF* p, int doc) {
+    guardVoid(p, "PDF_close_pdi_document", [&] {
+        std::lock_guard<std::mutex> g(tableLock);
+        if (!docTable.erase(doc)) fail(ErrHandle, "Import document handle " + std::to_string(doc) + " is not open");
+        p->pdiDocs.erase(doc);
+    });
+}
+
+double PDF_pcos_get_number(PDF* p, int doc, const char* path, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, path);
+    std::vsnprintf(buf, sizeof buf, path ? path : "", ap);
+    va_end(ap);
+    std::string q = buf;
+    return guard(p, "PDF_pcos_get_number", 0.0, [&] {
+        std::shared_ptr<PdiDoc> d = findDoc(doc);
+        if (q == "length:pages") return double(d->pages.size());
+        int n = -1;
+        char what[32] = {0};
+        if (std::sscanf(q.c_str(), "pages[%d]/%31s", &n, what) == 2) {
+            std::string w = what;
+            if (n < 0 || size_t(n) >= d->pages.size())
+                fail(ErrValue, "pCOS path '" + q + "': page " + std::to_string(n) + " does not exist");
+            PdiPage pg;
+            {
+                std::lock_guard<std::mutex> g(d->lock);
+                pageGeometry(*d, n, pg);
+            }
+            bool turned = pg.rotate == 90 || pg.rotate == 270;
+            if (w == "width") return turned ? pg.height : pg.width;
+            if (w == "height") return turned ? pg.width : pg.height;
+            if (w == "rotate") return double(pg.rotate);
+        }
+        fail(ErrValue, "Unknown pCOS path '" + q + "' (length:pages, pages[N]/width, pages[N]/height)");
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Embedding the glyphs a document used: a subset of the face made with
+// HarfBuzz's subsetter and the dictionaries of a Type0 font with Identity-H
+// (or Identity-V) codes. Codes are the glyph ids of the original face, so the
+// content streams can be written before the subset is made: TrueType subsets
+// carry a /CIDToGIDMap from those codes to the subset's glyph ids; CFF
+// subsets keep the original glyph ids (a non-CID-keyed CFF takes CIDs as
+// glyph ids).
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "font_face.h"
+
+namespace pdflib {
+
+struct FontUsage {
+    std::map<uint32_t, std::u32string> glyphs;  // glyph id -> the text it stands for
+    bool vertical = false;
+};
+
+// Object numbers of one embedded font; type0 is handed out when the font is
+// first used in a document, the rest when the document ends.
+struct FontObjectNumbers {
+    int type0 = 0, cidFont = 0, descriptor = 0, fontFile = 0, toUnicode = 0, cidToGid = 0;
+};
+
+// One object to write: a plain dictionary (isStream false) or a stream's
+// dictionary entries and data.
+struct PdfObjectText {
+    int num = 0;
+    bool isStream = false;
+    std::string dict;   // whole body, or the stream dictionary's own entries
+    std::string data;   // stream data (unfiltered)
+};
+
+// The subset font program and the object texts for `usage`. Throws
+// std::runtime_error when the subsetter fails.
+std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsage& usage,
+                                             const FontObjectNumbers& nums);
+
+// "/W" array entries for glyph widths in thousandths of an em, runs of
+// consecutive codes grouped: "[3 [278 556] 10 [600]]".
+std::string cidWidths(const std::map<uint32_t, double>& widths);
+// A ToUnicode CMap mapping 2-byte codes to UTF-16BE.
+std::string toUnicodeCMap(const std::map<uint32_t, std::u32string>& glyphs);
+// Six capital letters for the subset's name, from the glyph set.
+std::string subsetTag(const FontFace& face, const FontUsage& usage);
+
+}  // namespace pdflib

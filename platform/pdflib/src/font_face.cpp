@@ -1,0 +1,190 @@
+#include "font_face.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_FONT_FORMATS_H
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace pdflib {
+
+namespace {
+
+std::runtime_error openError(const std::string& path)
+{
+    return std::runtime_error("Couldn't open font file '" + path + "'");
+}
+
+// PostScript names go into /BaseFont: printable ASCII without delimiters.
+std::string psClean(const char* name)
+{
+    std::string out;
+    if (name)
+        for (const char* c = name; *c; ++c) {
+            unsigned char u = static_cast<unsigned char>(*c);
+            if (u > 32 && u < 127 && !std::strchr("()<>[]{}/%#", u)) out += char(u);
+        }
+    return out;
+}
+
+}  // namespace
+
+FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIndex_(faceIndex)
+{
+    if (faceIndex < 0 || FT_Init_FreeType(&ft_) != 0) throw openError(path);
+    if (FT_New_Face(ft_, path.c_str(), faceIndex, &face_) != 0 || !FT_IS_SFNT(face_) ||
+        face_->units_per_EM == 0) {
+        if (face_) FT_Done_Face(face_);
+        face_ = nullptr;
+        FT_Done_FreeType(ft_);
+        ft_ = nullptr;
+        throw openError(path);
+    }
+    const char* fmt = FT_Get_Font_Format(face_);
+    cff_ = fmt && std::strcmp(fmt, "CFF") == 0;
+    psName_ = psClean(FT_Get_Postscript_Name(face_));
+    family_ = face_->family_name ? face_->family_name : "";
+    if (psName_.empty()) psName_ = psClean(family_.c_str());
+    if (psName_.empty()) psName_ = "Font";
+
+    unitsToThousandths_ = 1000.0 / face_->units_per_EM;
+    const double k = unitsToThousandths_;
+    metrics_.ascender = face_->ascender * k;
+    metrics_.descender = face_->descender * k;
+    if (metrics_.ascender <= 0) metrics_.ascender = 800;
+    if (metrics_.descender > 0) metrics_.descender = -metrics_.descender;
+    metrics_.bbox[0] = face_->bbox.xMin * k;
+    metrics_.bbox[1] = face_->bbox.yMin * k;
+    metrics_.bbox[2] = face_->bbox.xMax * k;
+    metrics_.bbox[3] = face_->bbox.yMax * k;
+    metrics_.capHeight = metrics_.ascender * 0.9;
+    metrics_.xHeight = metrics_.ascender * 0.6;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        if (os2->version >= 2 && os2->sCapHeight > 0) metrics_.capHeight = os2->sCapHeight * k;
+        if (os2->version >= 2 && os2->sxHeight > 0) metrics_.xHeight = os2->sxHeight * k;
+    }
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face_, FT_SFNT_POST)))
+        metrics_.italicAngle = post->italicAngle / 65536.0;
+    if (face_->underline_thickness > 0) {
+        metrics_.underlinePosition = face_->underline_position * k;
+        metrics_.underlineThickness = face_->underline_thickness * k;
+    }
+    metrics_.bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    metrics_.italic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    metrics_.fixedPitch = FT_IS_FIXED_WIDTH(face_);
+
+    blob_ = hb_blob_create_from_file_or_fail(path.c_str());
+    if (!blob_) throw openError(path);
+    hbFace_ = hb_face_create(blob_, static_cast<unsigned>(faceIndex));
+    hbFont_ = hb_font_create(hbFace_);
+    numGlyphs_ = static_cast<uint32_t>(face_->num_glyphs);
+    advanceCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
+    vertCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
+}
+
+FontFace::~FontFace()
+{
+    if (hbFont_) hb_font_destroy(hbFont_);
+    if (hbFace_) hb_face_destroy(hbFace_);
+    if (blob_) hb_blob_destroy(blob_);
+    if (face_) FT_Done_Face(face_);
+    if (ft_) FT_Done_FreeType(ft_);
+}
+
+uint32_t FontFace::glyph(char32_t cp) const
+{
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(hbFont_, cp, &g) ? g : 0;
+}
+
+uint32_t FontFace::missingCode(char32_t cp) const
+{
+    if (cff_) return 0;
+    for (size_t i = 0; i < missing_.size(); ++i)
+        if (missing_[i] == cp) return numGlyphs_ + static_cast<uint32_t>(i);
+    if (numGlyphs_ + missing_.size() >= 0xFFFF) return 0;
+    missing_.push_back(cp);
+    return numGlyphs_ + static_cast<uint32_t>(missing_.size() - 1);
+}
+
+double FontFace::advance(uint32_t gid) const
+{
+    gid = glyphOfCode(gid);
+    if (gid < advanceCache_.size()) {
+        int32_t& c = advanceCache_[gid];
+        if (c < 0) c = hb_font_get_glyph_h_advance(hbFont_, gid);
+        return c * unitsToThousandths_;
+    }
+    return hb_font_get_glyph_h_advance(hbFont_, gid) * unitsToThousandths_;
+}
+
+double FontFace::verticalAdvance(uint32_t gid) const
+{
+    gid = glyphOfCode(gid);
+    int32_t v;
+    if (gid < vertCache_.size() && vertCache_[gid] >= 0)
+        v = vertCache_[gid];
+    else {
+        v = -hb_font_get_glyph_v_advance(hbFont_, gid);  // HarfBuzz: negative downwards
+        if (v <= 0) v = static_cast<int32_t>(face_->units_per_EM);
+        if (gid < vertCache_.size()) vertCache_[gid] = v;
+    }
+    return v * unitsToThousandths_;
+}
+
+double FontFace::verticalOriginY(uint32_t gid) const
+{
+    // The top of an em square centred between ascender and descender: glyph
+    // tables' own vertical origins vary too much between fonts (and are often
+    // derived from a glyph's bounding box), so every glyph shares this one.
+    (void)gid;
+    return (metrics_.ascender + metrics_.descender) / 2 + 500;
+}
+
+std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool kerning, bool vertical) const
+{
+    std::vector<Shaped> out(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        out[i].gid = glyph(text[i]);
+        out[i].advance = vertical ? verticalAdvance(out[i].gid) : advance(out[i].gid);
+    }
+    if ((!kerning && !vertical) || text.empty()) return out;
+
+    // HarfBuzz applies the pairs and the vertical forms; ligatures and
+    // contextual forms are switched off so that glyphs stay one per character.
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
+                        static_cast<int>(text.size()));
+    hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+    hb_feature_t features[8];
+    const char* names[] = {"liga", "clig", "calt", "dlig", "rlig", "ccmp", "locl", "kern"};
+    for (int i = 0; i < 8; ++i) {
+        hb_feature_from_string(names[i], -1, &features[i]);
+        features[i].value = 0;
+    }
+    features[7].value = kerning ? 1 : 0;
+    hb_shape(hbFont_, buf, features, 8);
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    bool oneToOne = n == text.size();
+    for (unsigned i = 0; oneToOne && i < n; ++i) oneToOne = info[i].cluster == i;
+    if (oneToOne)
+        for (unsigned i = 0; i < n; ++i) {
+            if (out[i].gid == 0) continue;  // keep missing characters visible as such
+            out[i].gid = info[i].codepoint;
+            out[i].advance = (vertical ? -pos[i].y_advance : pos[i].x_advance) * unitsToThousandths_;
+            if (vertical && out[i].advance <= 0) out[i].advance = verticalAdvance(out[i].gid);
+        }
+    hb_buffer_destroy(buf);
+    return out;
+}
+
+}  // namespace pdflib

@@ -1,0 +1,88 @@
+#pragma once
+// One face of one font file (TrueType, OpenType with TrueType or CFF
+// outlines, or a face of a collection), loaded once per writer object and
+// shared by every document it writes. Metrics are in thousandths of an em,
+// the unit of PDF font dictionaries.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct hb_face_t hb_face_t;
+typedef struct hb_font_t hb_font_t;
+typedef struct hb_blob_t hb_blob_t;
+
+namespace pdflib {
+
+struct FontMetrics {
+    double ascender = 800, descender = -200;  // hhea/typo, descender negative
+    double capHeight = 700, xHeight = 500;
+    double italicAngle = 0;                     // degrees, negative leans right
+    double underlinePosition = -100, underlineThickness = 50;
+    double bbox[4] = {0, -200, 1000, 800};
+    bool bold = false, italic = false, fixedPitch = false;
+};
+
+class FontFace {
+public:
+    // Throws std::runtime_error("Couldn't open font file '<path>'") when the
+    // file is missing, unreadable, not a font, or has no face `faceIndex`.
+    FontFace(const std::string& path, int faceIndex);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const std::string& path() const { return path_; }
+    int faceIndex() const { return faceIndex_; }
+    const std::string& postscriptName() const { return psName_; }
+    const std::string& familyName() const { return family_; }
+    bool isCff() const { return cff_; }
+    const FontMetrics& metrics() const { return metrics_; }
+
+    // Glyph of a code point through the font's Unicode cmap; 0 when missing.
+    uint32_t glyph(char32_t cp) const;
+    // A code for a character the face lacks: beyond the face's glyphs, drawn
+    // as .notdef (the CIDToGIDMap sends it to glyph 0) but with its own
+    // ToUnicode entry, so text extraction still gives the character. CFF
+    // faces, whose codes are glyph ids, give 0.
+    uint32_t missingCode(char32_t cp) const;
+    // The glyph a code stands for (0 for a missing-character code).
+    uint32_t glyphOfCode(uint32_t code) const { return code < numGlyphs_ ? code : 0; }
+    uint32_t numGlyphs() const { return numGlyphs_; }
+    // Advances and the vertical origin, in thousandths of an em.
+    double advance(uint32_t gid) const;
+    double verticalAdvance(uint32_t gid) const;   // positive, downwards
+    double verticalOriginY(uint32_t gid) const;   // above the baseline
+    // Glyphs and advances of a text in this face, one entry per code point
+    // (ligatures and other many-to-one forms are never made, so each glyph
+    // stays tied to its character for the ToUnicode map). `kerning` applies
+    // the font's GPOS/kern pairs; `vertical` takes the 'vert' forms and the
+    // vertical advances. Code points the face lacks get glyph 0.
+    struct Shaped { uint32_t gid; double advance; };
+    std::vector<Shaped> shape(std::u32string_view text, bool kerning, bool vertical) const;
+
+    hb_face_t* hbFace() const { return hbFace_; }
+    hb_font_t* hbFont() const { return hbFont_; }
+
+private:
+    std::string path_;
+    int faceIndex_ = 0;
+    std::string psName_, family_;
+    bool cff_ = false;
+    double unitsToThousandths_ = 1;
+    FontMetrics metrics_;
+    FT_Library ft_ = nullptr;
+    FT_Face face_ = nullptr;
+    hb_blob_t* blob_ = nullptr;
+    hb_face_t* hbFace_ = nullptr;
+    hb_font_t* hbFont_ = nullptr;
+    mutable std::vector<int32_t> advanceCache_;  // -1 = not yet read
+    mutable std::vector<int32_t> vertCache_;     // -1 = not yet read
+    uint32_t numGlyphs_ = 0;
+    mutable std::vector<char32_t> missing_;      // code numGlyphs_ + i stands for missing_[i]
+};
+
+}  // namespace pdflib

@@ -1,0 +1,178 @@
+#include "text_run.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace pdflib {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string hexGlyph(uint32_t gid)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, gid >>= 4) s[static_cast<size_t>(i)] = digits[gid & 0xF];
+    return s;
+}
+
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF || c == 0xAD; }
+
+}  // namespace
+
+std::string codePointList(std::u32string_view cps)
+{
+    std::string out;
+    for (char32_t c : cps) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+        if (!out.empty()) out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const TextStyle& st, std::u32string* missing)
+{
+    std::vector<GlyphItem> out;
+    out.reserve(text.size());
+    // Font per character, then shape each stretch of one font.
+    std::u32string chars;
+    std::vector<int> fontOf;
+    for (char32_t c : text) {
+        if (isControl(c)) continue;
+        int f = st.font;
+        if (ts.fonts[static_cast<size_t>(f)].face->glyph(c) == 0) {
+            f = -1;
+            for (int fb : st.fallbacks)
+                if (ts.fonts[static_cast<size_t>(fb)].face->glyph(c) != 0) {
+                    f = fb;
+                    break;
+                }
+            if (f < 0) {
+                f = st.font;
+                if (missing && missing->find(c) == std::u32string::npos) *missing += c;
+            }
+        }
+        chars += c;
+        fontOf.push_back(f);
+    }
+    for (size_t i = 0; i < chars.size();) {
+        size_t j = i;
+        while (j < chars.size() && fontOf[j] == fontOf[i]) ++j;
+        const LoadedFont& lf = ts.fonts[static_cast<size_t>(fontOf[i])];
+        auto shaped = lf.face->shape(std::u32string_view(chars).substr(i, j - i), st.kerning, lf.vertical);
+        for (size_t k = 0; k < shaped.size(); ++k) {
+            GlyphItem g;
+            g.font = fontOf[i];
+            g.gid = shaped[k].gid;
+            g.cp = chars[i + k];
+            g.adv = shaped[k].advance;
+            g.missing = g.gid == 0;
+            if (g.missing) g.gid = lf.face->missingCode(g.cp);
+            out.push_back(g);
+        }
+        i = j;
+    }
+    return out;
+}
+
+RunExtent runExtent(const TextState& ts, const TextStyle& st, const std::vector<GlyphItem>& glyphs)
+{
+    const FontMetrics& m = ts.fonts[static_cast<size_t>(st.font)].face->metrics();
+    RunExtent e{m.ascender, m.descender, m.capHeight};
+    int last = st.font;
+    for (const GlyphItem& g : glyphs) {
+        if (g.font == last) continue;
+        last = g.font;
+        const FontMetrics& fm = ts.fonts[static_cast<size_t>(g.font)].face->metrics();
+        e.ascender = std::max(e.ascender, fm.ascender);
+        e.descender = std::min(e.descender, fm.descender);
+    }
+    return e;
+}
+
+void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
+{
+    TextState& ts = textState(p);
+    const TextStyle& st = *rq.st;
+    if (rq.glyphs.empty() || !(rq.size > 0)) return;
+    std::string& out = doc.content();
+    const bool clipMode = st.textrendering >= 4;
+    const LoadedFont& mainFont = ts.fonts[static_cast<size_t>(st.font)];
+
+    std::string head;
+    if (!clipMode) head += "q\n";
+    if (st.fill) head += doc.colorOps(*st.fill, false);
+    if (st.stroke) head += doc.colorOps(*st.stroke, true);
+    if (st.strokewidth >= 0) head += fmtNum(st.strokewidth) + " w\n";
+    out += head;
+
+    double skewDeg = -st.italicangle;
+    if (st.italicangle == 0 && mainFont.fakeItalic) skewDeg = 12;
+    const double skew = std::tan(skewDeg * kPi / 180);
+    const double hs = st.horizscaling;
+    const int passes = (st.fakebold || mainFont.fakeBold) ? 2 : 1;
+    const double rise = st.textrise.of(rq.size);
+
+    out += "BT\n";
+    if (st.textrendering != 0) out += std::to_string(st.textrendering) + " Tr\n";
+    for (int pass = 0; pass < passes; ++pass) {
+        const double dx = pass * rq.size * 0.025;  // synthetic bold: a second, slightly shifted copy
+        int curFont = -1;
+        bool inArray = false;
+        const PlacedGlyph* prev = nullptr;
+        for (const PlacedGlyph& pg : rq.glyphs) {
+            const LoadedFont& lf = ts.fonts[static_cast<size_t>(pg.g->font)];
+            const bool single = lf.vertical || pg.angle != 0;
+            bool fontChange = pg.g->font != curFont;
+            if (fontChange) {
+                if (inArray) out += "] TJ\n";
+                inArray = false;
+                out += "/" + ts.useFont(doc, lf) + " " + fmtNum(rq.size) + " Tf\n";
+                curFont = pg.g->font;
+            }
+            ts.recordGlyph(doc, lf, pg.g->gid, pg.g->cp);
+            if (!inArray || single) {
+                if (inArray) out += "] TJ\n";
+                Matrix tm = Matrix{hs, 0, skew, 1, 0, 0};
+                if (pg.angle != 0) tm = tm.then(Matrix::rotate(pg.angle));
+                tm = tm.then(Matrix::translate(pg.x + dx, pg.y + rise)).then(rq.base);
+                out += fmtNum(tm.a) + " " + fmtNum(tm.b) + " " + fmtNum(tm.c) + " " + fmtNum(tm.d) + " " +
+                       fmtNum(tm.e) + " " + fmtNum(tm.f) + " Tm\n";
+                if (single) {
+                    out += "<" + hexGlyph(pg.g->gid) + "> Tj\n";
+                    prev = nullptr;
+                    continue;
+                }
+                out += "[<" + hexGlyph(pg.g->gid) + ">";
+                inArray = true;
+                prev = &pg;
+                continue;
+            }
+            // Same font, horizontal: adjust from the advance the reader takes (/W) to ours.
+            const double natural = std::round(lf.face->advance(prev->g->gid)) / 1000 * rq.size * hs;
+            const double wanted = pg.x - prev->x;
+            const double adj = -(wanted - natural) / hs * 1000 / rq.size;
+            if (std::fabs(adj) >= 0.005) out += fmtNum(adj);
+            out += "<" + hexGlyph(pg.g->gid) + ">";
+            prev = &pg;
+        }
+        if (inArray) out += "] TJ\n";
+    }
+    out += "ET\n";
+
+    if (st.underline && !clipMode && rq.underlineTo > rq.underlineFrom) {
+        const FontMetrics& m = mainFont.face->metrics();
+        const double thick = m.underlineThickness / 1000 * rq.size;
+        const double y = m.underlinePosition / 1000 * rq.size + rise;
+        Matrix b = rq.base;
+        std::string rect = fmtNum(rq.underlineFrom) + " " + fmtNum(y - thick / 2) + " " +
+                           fmtNum(rq.underlineTo - rq.underlineFrom) + " " + fmtNum(thick) + " re f\n";
+        out += "q\n" + b.ops() + rect + "Q\n";
+    }
+    if (!clipMode) out += "Q\n";
+}
+
+}  // namespace pdflib

@@ -1,0 +1,182 @@
+// Option lists, colours, number output and the fitting arithmetic.
+#include "pdf_core.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+using namespace pdflib;
+
+TEST(OptionList, ParsesTheFormsCallersWrite) {
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* raw;  // raw text of the last value of key
+    };
+    const Case cases[] = {
+        {"fitmethod=meet boxsize={10 20}", "boxsize", "10 20"},
+        {"boxsize={10 20} fitmethod=meet", "fitmethod", "meet"},
+        {"boxsize={1 1} boxsize={3 4}", "boxsize", "3 4"},           // later key wins
+        {"FitMethod=entire", "fitmethod", "entire"},                   // keys are case-insensitive
+        {"firstlinedist=100%  fitmethod=nofit", "fitmethod", "nofit"}, // double blanks
+        {"logging={filename={pdf.log}}", "logging", "filename={pdf.log}"},
+        {"SearchPath={{C:\\WINDOWS\\Fonts},{D:\\a b\\Fonts}}", "searchpath", "{C:\\WINDOWS\\Fonts},{D:\\a b\\Fonts}"},
+        {"\xEF\xBB\xBF" "linewidth=1E-6", "linewidth", "1E-6"},      // byte-order mark in front
+        {"opacityfill = 0.5", "opacityfill", "0.5"},                  // blanks around '='
+        {"fontname {font0:0} encoding=winansi", "fontname", "font0:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        OptList o = parseOptList(c.text);
+        const OptValue* v = o.find(c.key);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->raw, c.raw);
+    }
+}
+
+TEST(OptionList, NestedValuesAndNumbers) {
+    OptList o = parseOptList("SearchPath={{/tmp/a b/ }} fillcolor={cmyk 0.300000011920929 0 1E-6 1} w=-.5 "
+                             "textpath={path=3}");
+    auto dirs = o.find("searchpath")->list();
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(dirs[0].raw, "/tmp/a b/ ");  // blanks inside a braced value are kept
+    Color col = parseColor(*o.find("fillcolor"));
+    EXPECT_EQ(col.space, Color::CMYK);
+    EXPECT_DOUBLE_EQ(col.c[0], 0.300000011920929);
+    EXPECT_DOUBLE_EQ(col.c[2], 1e-6);
+    EXPECT_DOUBLE_EQ(o.getNumber("w", 0), -0.5);
+    EXPECT_DOUBLE_EQ(o.find("textpath")->optlist().getNumber("path", 0), 3);
+}
+
+TEST(OptionList, MalformedListsNameTheFault) {
+    struct Case {
+        const char* text;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"boxsize={10 20", "Unbalanced"},
+        {"boxsize=10 20}", "Unbalanced"},
+        {"fitmethod=", "no value"},
+        {"={1 2}", "without a key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseOptList(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const PdfError& e) {
+            EXPECT_EQ(e.errnum, ErrOption);
+            EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+        }
+    }
+    OptList o = parseOptList("fitmethod=meet colour=red");
+    try {
+        checkKeys(o, {"fitmethod"}, "PDF_fit_image");
+        ADD_FAILURE() << "unknown key accepted";
+    } catch (const PdfError& e) {
+        EXPECT_NE(std::string(e.what()).find("'colour'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(parseOptList("x=abc").getNumber("x", 0), PdfError);
+    EXPECT_THROW(parseOptList("x=yes").getBool("x", false), PdfError);
+}
+
+TEST(OptionList, Colours) {
+    struct Case {
+        const char* text;
+        Color::Space space;
+        double c0;
+        int handle;
+    };
+    const Case cases[] = {
+        {"{gray 0.5}", Color::Gray, 0.5, -1},
+        {"{rgb 1 0 0}", Color::RGB, 1, -1},
+        {"{cmyk 0 0 0 1}", Color::CMYK, 0, -1},
+        {"{spot 7 0.25}", Color::Spot, 0.25, 7},
+        {"{pattern 3}", Color::Pattern, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Color col = parseColor(*parseOptList(std::string("fillcolor=") + c.text).find("fillcolor"));
+        EXPECT_EQ(col.space, c.space);
+        EXPECT_DOUBLE_EQ(col.c[0], c.c0);
+        EXPECT_EQ(col.handle, c.handle);
+    }
+    for (const char* bad : {"{rgb 1 0}", "{hsv 1 0 0}", "{cmyk 0 0 0 x}", "{spot 1}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parseColor(*parseOptList(std::string("c=") + bad).find("c")), PdfError);
+    }
+}
+
+TEST(Numbers, FewestDigitsAndNoLocale) {
+    // a locale with a decimal comma must not change the output
+    const char* had = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    struct Case {
+        double v;
+        const char* out;
+    };
+    const Case cases[] = {
+        {0, "0"},       {1, "1"},         {-2.5, "-2.5"},        {2.83465, "2.83465"},
+        {1.0 / 3, "0.33333"}, {0.000005, "0.000005"}, {1e-6, "0.000001"}, {-0.0000001, "-0.0000001"},
+        {14400, "14400"}, {-1e-20, "0"}};
+    for (const Case& c : cases) EXPECT_EQ(fmtNum(c.v), c.out) << c.v;
+    double d = 0;
+    EXPECT_TRUE(parseNumber("0.300000011920929", d));
+    EXPECT_DOUBLE_EQ(d, 0.300000011920929);
+    if (had) std::setlocale(LC_NUMERIC, "C");
+    EXPECT_THROW(fmtNum(NAN), PdfError);
+}
+
+TEST(Strings, EscapesAreValidPdf) {
+    EXPECT_EQ(pdfLiteral("a(b)c\\"), "(a\\(b\\)c\\\\)");
+    EXPECT_EQ(pdfHex("\x01\xAB"), "<01AB>");
+    EXPECT_EQ(pdfName("PANTONE 185 C"), "/PANTONE#20185#20C");
+    EXPECT_EQ(pdfName("\xE4\xB8\xAD"), "/#E4#B8#AD");
+}
+
+namespace {
+struct Pt {
+    double x, y;
+};
+Pt apply(const Matrix& m, double u, double v) { return {u * m.a + v * m.c + m.e, u * m.b + v * m.d + m.f}; }
+} // namespace
+
+TEST(Fit, PlacesObjectCornersWhereTheMethodSays) {
+    // a 20 x 10 object, reference point (100, 50); corners (0,0) and (20,10) of the object after fitting
+    struct Case {
+        const char* opts;
+        Pt lowerLeft, upperRight;  // where object corners (0,0) and (w,h) land
+    };
+    const Case cases[] = {
+        {"", {100, 50}, {120, 60}},
+        {"position={center}", {90, 45}, {110, 55}},
+        {"boxsize={40 40} fitmethod=meet position={center}", {100, 60}, {140, 80}},
+        {"boxsize={40 40} fitmethod=entire", {100, 50}, {140, 90}},
+        {"boxsize={40 40} fitmethod=slice position={left bottom}", {100, 50}, {180, 90}},
+        {"boxsize={40 40} fitmethod=nofit position={right top}", {120, 80}, {140, 90}},
+        {"boxsize={10 10} fitmethod=auto shrinklimit=0.1", {100, 50}, {110, 60}},  // narrowed only
+        {"boxsize={10 10} fitmethod=auto", {100, 50}, {110, 55}},  // below the shrink limit: meet
+        {"boxsize={18 10} fitmethod=auto", {100, 50}, {118, 60}},
+        // orientate west: the object's top points left; box 10 x 20 is filled by entire
+        {"boxsize={10 20} fitmethod=entire orientate=west", {110, 50}, {100, 70}},
+        {"boxsize={10 20} fitmethod=entire orientate=east", {100, 70}, {110, 50}},
+        {"boxsize={20 10} fitmethod=entire orientate=south", {120, 60}, {100, 50}},
+        {"boxsize={20 10} fitmethod=entire scale={-1 1}", {120, 50}, {100, 60}},  // mirrored in its box
+        {"rotate=90", {100, 50}, {90, 70}},
+        {"scale=2", {100, 50}, {140, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opts);
+        FitResult f = computeFit(parseOptList(c.opts), 20, 10, 100, 50);
+        Pt a = apply(f.m, 0, 0), b = apply(f.m, 20, 10);
+        EXPECT_NEAR(a.x, c.lowerLeft.x, 1e-9);
+        EXPECT_NEAR(a.y, c.lowerLeft.y, 1e-9);
+        EXPECT_NEAR(b.x, c.upperRight.x, 1e-9);
+        EXPECT_NEAR(b.y, c.upperRight.y, 1e-9);
+    }
+    EXPECT_TRUE(computeFit(parseOptList("boxsize={5 5} fitmethod=clip"), 20, 10, 0, 0).clip);
+    for (const char* bad : {"fitmethod=stretch", "orientate=up", "boxsize={1 2 3}", "position={middle}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(computeFit(parseOptList(bad), 20, 10, 0, 0), PdfError);
+    }
+}

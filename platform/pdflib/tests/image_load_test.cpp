@@ -1,0 +1,288 @@
+// Images of every format the pictures use, made here with the formats' own
+// libraries, placed and rendered with MuPDF.
+#include "pdf_readback.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+using namespace readback;
+
+namespace {
+
+// Pixel source: (x, y, channel) -> sample, rows top-down.
+using Pixel = std::function<int(int x, int y, int ch)>;
+
+std::string writeJpeg(const std::string& name, int w, int h, int comps, const Pixel& px) {
+    std::string path = tempFile(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = comps;
+    c.in_color_space = comps == 4 ? JCS_CMYK : comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(w) * comps);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < comps; ++k) row[size_t(x) * comps + k] = JSAMPLE(px(x, y, k));
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+    return path;
+}
+
+std::string writePngRgba(const std::string& name, int w, int h, const Pixel& px) {
+    std::string path = tempFile(name);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> buf(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 4; ++k) buf[(size_t(y) * w + x) * 4 + k] = png_byte(px(x, y, k));
+    EXPECT_TRUE(png_image_write_to_file(&img, path.c_str(), 0, buf.data(), 0, nullptr));
+    return path;
+}
+
+std::string writeTiff(const std::string& name, int w, int h, int spp, int photometric, const Pixel& px) {
+    std::string path = tempFile(name);
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    if (photometric == PHOTOMETRIC_SEPARATED && spp == 4) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+    std::vector<uint8_t> row(size_t(w) * spp);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < spp; ++k) row[size_t(x) * spp + k] = uint8_t(px(x, y, k));
+        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    return path;
+}
+
+// 24-bit BMP, rows bottom-up, padded to four bytes.
+std::string bmpBytes(int w, int h, const Pixel& px) {
+    int stride = (w * 3 + 3) & ~3;
+    std::string b(size_t(54 + stride * h), '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, uint32_t(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    b[26] = 1, b[28] = 24;
+    put32(34, uint32_t(stride * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)  // stored as blue, green, red
+                b[size_t(54 + (h - 1 - y) * stride + x * 3 + k)] = char(px(x, y, 2 - k));
+    return b;
+}
+
+// A 1 x 1 GIF whose one pixel is pure red (palette red, black; LZW: clear, 0, end).
+const std::string redGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                         35);
+
+struct Placed {
+    std::string path;
+    std::vector<int> handles;
+};
+
+// One page of 200 x 100 points; each image is fitted with `opts` at (x, 20),
+// x = 20, 80, 140 for the first three.
+Placed place(const std::vector<std::string>& files, const char* opts) {
+    Placed r;
+    r.path = tempFile("images.pdf");
+    PDF* p = PDF_new();
+    EXPECT_EQ(PDF_begin_document(p, r.path.c_str(), 0, ""), 1);
+    PDF_begin_page_ext(p, 200, 100, "");
+    for (size_t i = 0; i < files.size(); ++i) {
+        int img = PDF_load_image(p, "auto", files[i].c_str(), 0, "");
+        EXPECT_GT(img, 0) << files[i] << ": " << PDF_get_errmsg(p);
+        r.handles.push_back(img);
+        PDF_fit_image(p, img, 20 + 60 * double(i), 20, opts);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    }
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    PDF_delete(p);
+    expectValid(r.path);
+    return r;
+}
+
+} // namespace
+
+TEST(Images, EveryFormatIsReadFromItsContentAndRendered) {
+    const Pixel black = [](int, int, int) { return 0; };
+    const Pixel red = [](int, int, int ch) { return ch == 0 ? 255 : 0; };
+    const Pixel cmykBlack = [](int, int, int ch) { return ch == 3 ? 255 : 0; };
+    // CMYK JPEG as Photoshop writes it: inverted samples with an Adobe marker
+    const Pixel cmykInverted = [](int, int, int ch) { return ch == 3 ? 0 : 255; };
+    // left half full ink / opaque, right half no ink / transparent
+    const Pixel plate = [](int x, int, int) { return x < 20 ? 255 : 0; };
+    const Pixel halfClear = [](int x, int, int ch) { return ch == 3 ? (x < 20 ? 255 : 0) : 0; };
+
+    std::string bmp = tempFile("black.bmp");
+    writeBytes(bmp, bmpBytes(40, 20, black));
+    std::string gif = tempFile("red.gif");
+    writeBytes(gif, redGif);
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* colorSpace;
+        double leftMax, leftMin;  // grey of the left half of the placed box
+        double rightMin;          // grey of the right half at least
+    };
+    const Case cases[] = {
+        {"jpeg gray", writeJpeg("g.jpg", 40, 20, 1, black), "/DeviceGray", 30, 0, 0},
+        {"jpeg rgb", writeJpeg("rgb.jpg", 40, 20, 3, red), "/DeviceRGB", 110, 50, 50},
+        {"jpeg cmyk", writeJpeg("cmyk.jpg", 40, 20, 4, cmykInverted), "/DeviceCMYK", 80, 0, 0},
+        {"png with alpha", writePngRgba("a.png", 40, 20, halfClear), "/DeviceRGB", 30, 0, 250},
+        {"tiff rgb", writeTiff("rgb.tif", 40, 20, 3, PHOTOMETRIC_RGB, red), "/DeviceRGB", 110, 50, 50},
+        {"tiff cmyk", writeTiff("cmyk.tif", 40, 20, 4, PHOTOMETRIC_SEPARATED, cmykBlack), "/DeviceCMYK", 80, 0, 0},
+        {"tiff plate", writeTiff("plate.tif", 40, 20, 1, PHOTOMETRIC_SEPARATED, plate), "/DeviceGray", 30, 0, 250},
+        {"bmp", bmp, "/DeviceRGB", 30, 0, 0},
+        {"gif named .jpg", gif, "/DeviceRGB", 110, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = c.file;
+        if (std::string(c.name) == "gif named .jpg") {  // the format comes from the content, not the name
+            file = tempFile("red-gif.jpg");
+            writeBytes(file, redGif);
+        }
+        Placed pl = place({file}, "boxsize={40 40} fitmethod=entire");
+        Doc d(pl.path);
+        std::vector<QPDFObjectHandle> xo = d.resourceList(0, "/XObject");
+        ASSERT_EQ(xo.size(), 1u);
+        QPDFObjectHandle dict = xo[0].getDict();
+        EXPECT_EQ(dict.getKey("/ColorSpace").getName(), c.colorSpace);
+        testsupport::GrayImage img = testsupport::renderPdfPageGray(pl.path, 0, 72);
+        ASSERT_EQ(img.height, 100);
+        // the box: x 20..60, y 20..60 from the bottom -> rows 40..80
+        double left = mean(img, 22, 42, 38, 78), right = mean(img, 42, 42, 58, 78);
+        EXPECT_LE(left, c.leftMax);
+        EXPECT_GE(left, c.leftMin);
+        EXPECT_GE(right, c.rightMin);
+        EXPECT_GT(mean(img, 62, 42, 78, 78), 250);  // nothing outside the box
+        EXPECT_GT(mean(img, 22, 10, 58, 38), 250);
+    }
+}
+
+TEST(Images, JpegPassesThroughAndPlatesKeepTheirInk) {
+    std::string jpg = writeJpeg("pass.jpg", 16, 8, 4, [](int x, int, int ch) { return ch == 3 ? x * 16 : 255; });
+    std::string plate = writeTiff("plate.tif", 8, 4, 1, PHOTOMETRIC_SEPARATED, [](int, int, int) { return 200; });
+    Placed pl = place({jpg, plate}, "boxsize={40 40} fitmethod=meet");
+    Doc d(pl.path);
+    for (QPDFObjectHandle& xo : d.resourceList(0, "/XObject")) {
+        QPDFObjectHandle dict = xo.getDict();
+        if (dict.getKey("/Filter").isName() && dict.getKey("/Filter").getName() == "/DCTDecode") {
+            std::shared_ptr<Buffer> raw = xo.getRawStreamData();
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()), readBytes(jpg));
+            EXPECT_EQ(dict.getKey("/ColorSpace").getName(), "/DeviceCMYK");
+            EXPECT_EQ(dict.getKey("/Decode").getArrayNItems(), 8);
+        } else {
+            EXPECT_EQ(dict.getKey("/ColorSpace").getName(), "/DeviceGray");
+            EXPECT_EQ(dict.getKey("/Decode").getArrayItem(0).getNumericValue(), 1);  // ink is dark
+            std::shared_ptr<Buffer> data = xo.getStreamData();
+            EXPECT_EQ(data->getSize(), 32u);
+            EXPECT_EQ(data->getBuffer()[0], 200);
+        }
+    }
+}
+
+TEST(Images, FitMethodsAndPositionPlaceTheImage) {
+    std::string bmp = tempFile("wide.bmp");
+    writeBytes(bmp, bmpBytes(40, 20, [](int, int, int) { return 0; }));
+    struct Case {
+        const char* opts;
+        Box expect;  // ink box in pixels at 72 dpi (page 200 x 100, image placed at (20, 20))
+    };
+    const Case cases[] = {
+        {"boxsize={40 40} fitmethod=meet position={center}", {20, 50, 59, 69}},
+        {"boxsize={40 40} fitmethod=meet", {20, 60, 59, 79}},
+        {"boxsize={40 40} fitmethod=entire", {20, 40, 59, 79}},
+        {"boxsize={20 40} fitmethod=meet orientate=west position={center}", {20, 40, 39, 79}},
+        {"", {20, 60, 59, 79}},  // nofit: one unit per pixel
+        {"boxsize={20 40} fitmethod=clip", {20, 60, 39, 79}},  // cut at the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opts);
+        Placed pl = place({bmp}, c.opts);
+        Box b = inkBox(testsupport::renderPdfPageGray(pl.path, 0, 72));
+        EXPECT_NEAR(b.x0, c.expect.x0, 1);
+        EXPECT_NEAR(b.y0, c.expect.y0, 1);
+        EXPECT_NEAR(b.x1, c.expect.x1, 1);
+        EXPECT_NEAR(b.y1, c.expect.y1, 1);
+    }
+}
+
+TEST(Images, RewrittenFileIsReadAgainAndBareNamesUseTheSearchPath) {
+    std::filesystem::path dir = std::filesystem::path(tempFile("dir"));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "mosaic.jpg").string();  // BMP bytes under a JPEG name
+    std::string out = tempFile("reload.pdf");
+    PDF* p = PDF_new();
+    PDF_set_option(p, ("SearchPath={{" + dir.string() + "\\ }}").c_str());
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    ASSERT_EQ(PDF_begin_document(p, out.c_str(), 0, ""), 1);
+    PDF_begin_page_ext(p, 200, 100, "");
+    writeBytes(file, bmpBytes(4, 4, [](int, int, int) { return 0; }));
+    int first = PDF_load_image(p, "auto", "mosaic.jpg", 0, "");
+    ASSERT_GT(first, 0) << PDF_get_errmsg(p);
+    PDF_fit_image(p, first, 20, 20, "boxsize={40 40} fitmethod=entire");
+    writeBytes(file, bmpBytes(4, 4, [](int, int, int ch) { return ch == 0 ? 255 : 0; }));
+    int second = PDF_load_image(p, "auto", "mosaic.jpg", 0, "");
+    ASSERT_GT(second, 0) << PDF_get_errmsg(p);
+    PDF_fit_image(p, second, 100, 20, "boxsize={40 40} fitmethod=entire");
+    int again = PDF_load_image(p, "auto", file.c_str(), 0, "");  // same bytes: the object is shared
+    EXPECT_EQ(again, second);
+    PDF_fit_image(p, again, 140, 20, "boxsize={40 40} fitmethod=entire");
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    // image handles end with their document
+    ASSERT_EQ(PDF_begin_document(p, tempFile("next.pdf").c_str(), 0, ""), 1);
+    PDF_begin_page_ext(p, 100, 100, "");
+    PDF_fit_image(p, first, 0, 0, "");
+    EXPECT_NE(std::string(PDF_get_errmsg(p)).find("not valid in this document"), std::string::npos);
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    expectValid(out);
+    EXPECT_EQ(Doc(out).resourceList(0, "/XObject").size(), 2u);
+    testsupport::GrayImage img = testsupport::renderPdfPageGray(out, 0, 72);
+    EXPECT_LT(mean(img, 22, 42, 58, 78), 30);    // black
+    double redGrey = mean(img, 102, 42, 138, 78);
+    EXPECT_GT(redGrey, 50);                      // red, read again
+    EXPECT_LT(redGrey, 110);
+    EXPECT_NEAR(mean(img, 142, 42, 178, 78), redGrey, 2);
+}
