@@ -1,0 +1,30 @@
+// Language strings: texts chosen by numeric keys from "i18.ini" in the
+// program's folder, in the language its section "lang", key "language" names
+// ("zh" when absent). Section and key names match without case; an entry with
+// an empty text gives the empty text.
+#pragma once
+
+#include "vcl/vcl.h"
+
+// The path of the language file: ProgramDir() + "i18.ini".
+String i18path();
+
+// The text of `key` in the current language, "新建" when the language has no
+// entry for it. Reads the file anew at every call (an edit shows at the next
+// call); never fails; any thread.
+UnicodeString geti18(UnicodeString key);
+
+// What a window's fill routine uses: one reader and the language read once,
+// then one text per key with the window's built-in text as the default.
+//   i18reader f;
+//   Caption = f.text("25", "左对齐");
+class i18reader {
+public:
+    i18reader();
+    String language() const { return lang_; }
+    String text(const String& key, const String& builtin);
+
+private:
+    TIniFile ini_;
+    String lang_;
+};

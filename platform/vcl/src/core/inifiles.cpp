@@ -1,0 +1,280 @@
+// Settings files with the rules of the Windows profile files.
+#include "vcl/inifiles.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int MaxValue = 2047;
+
+QString trimmed(const QString& s) {
+    // Blanks and tabs, as the profile functions trim them.
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s[a] == u' ' || s[a] == u'\t')) ++a;
+    while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t' || s[b - 1] == u'\r')) --b;
+    return s.mid(a, b - a);
+}
+
+// The section name of a line "[name]", or a null string.
+QString sectionOf(const QString& line) {
+    QString t = trimmed(line);
+    if (!t.startsWith(u'[')) return QString();
+    qsizetype e = t.indexOf(u']');
+    QString name = e < 0 ? t.mid(1) : t.mid(1, e - 1);
+    name = trimmed(name);
+    return name.isNull() ? QString("") : name;
+}
+
+// The key of a line "key=value" (null when the line holds none).
+bool keyOf(const QString& line, QString& key, QString& value) {
+    QString t = trimmed(line);
+    if (t.isEmpty() || t.startsWith(u';')) return false;
+    qsizetype eq = t.indexOf(u'=');
+    if (eq < 0) return false;
+    key = trimmed(t.left(eq));
+    value = trimmed(t.mid(eq + 1));
+    return true;
+}
+
+QString unquote(QString v) {
+    if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0]) v = v.mid(1, v.size() - 2);
+    if (v.size() > MaxValue) v.truncate(MaxValue);
+    return v;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+struct TCustomIniFile::Doc {
+    QStringList lines;
+    bool utf16 = false;
+    bool endsWithBreak = true;
+    QString lineBreak = "\r\n";   // the file's own, kept when it is rewritten
+
+    // The index of the first line of the first section `name`, or -1.
+    int findSection(const QString& name) const {
+        for (int i = 0; i < lines.size(); ++i) {
+            QString s = sectionOf(lines[i]);
+            if (!s.isNull() && same(s, name)) return i;
+        }
+        return -1;
+    }
+    // One past the last line of the section that starts at `head`.
+    int sectionEnd(int head) const {
+        int i = head + 1;
+        while (i < lines.size() && sectionOf(lines[i]).isNull()) ++i;
+        return i;
+    }
+    int findKey(int head, const QString& key, QString* value) const {
+        int end = sectionEnd(head);
+        for (int i = head + 1; i < end; ++i) {
+            QString k, v;
+            if (keyOf(lines[i], k, v) && same(k, key)) {
+                if (value) *value = v;
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+TCustomIniFile::TCustomIniFile(const String& fileName) : FileName(fileName), doc_(new Doc) {}
+TCustomIniFile::~TCustomIniFile() = default;
+
+void TCustomIniFile::loadDoc(Doc& d, const String& fileName) {
+    d = Doc();
+    QFile f(UnixPath(fileName).qt());
+    if (!f.open(QIODevice::ReadOnly)) return;   // a missing file reads as empty
+    QByteArray b = f.readAll();
+    QString text;
+    if (b.startsWith("\xFF\xFE")) {
+        d.utf16 = true;
+        text = TEncoding::Unicode()->GetString(b.mid(2)).qt();
+    } else {
+        text = vcl::fromAnsi(b);
+    }
+    d.endsWithBreak = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
+    qsizetype firstBreak = text.indexOf(QRegularExpression("[\r\n]"));
+    if (firstBreak >= 0 && text[firstBreak] == u'\n') d.lineBreak = "\n";
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            d.lines << text.mid(start, i - start);
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) d.lines << text.mid(start);
+}
+
+void TCustomIniFile::writeDoc(Doc& d) {
+    QString text = d.lines.join(d.lineBreak);
+    if (d.endsWithBreak && !d.lines.isEmpty()) text += d.lineBreak;
+    QByteArray bytes;
+    if (d.utf16) bytes = QByteArray("\xFF\xFE", 2) + TEncoding::Unicode()->GetBytes(String(text));
+    else bytes = vcl::toAnsi(text);
+    // A temporary file beside the old one, renamed over it when complete.
+    QSaveFile f(UnixPath(FileName).qt());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EIniFileException("Unable to write to " + FileName);
+}
+
+String TCustomIniFile::ReadString(const String& section, const String& ident, const String& def) {
+    Doc& d = doc(false);
+    int head = d.findSection(section.qt());
+    if (head < 0) return def;
+    QString v;
+    if (d.findKey(head, ident.qt(), &v) < 0) return def;
+    return String(unquote(v));
+}
+
+void TCustomIniFile::WriteString(const String& section, const String& ident, const String& value) {
+    Doc& d = doc(true);
+    QString line = ident.qt() + "=" + value.qt();
+    int head = d.findSection(section.qt());
+    if (head < 0) {
+        d.lines << "[" + section.qt() + "]" << line;
+        d.endsWithBreak = true;
+    } else {
+        int k = d.findKey(head, ident.qt(), nullptr);
+        if (k >= 0) {
+            d.lines[k] = line;
+        } else {
+            // After the section's last non-blank line, so that the blank line
+            // before the next section stays where it was.
+            int end = d.sectionEnd(head);
+            while (end > head + 1 && trimmed(d.lines[end - 1]).isEmpty()) --end;
+            d.lines.insert(end, line);
+        }
+    }
+    changed();
+}
+
+int TCustomIniFile::ReadInteger(const String& section, const String& ident, int def) {
+    String s = ReadString(section, ident, "");
+    return s.IsEmpty() ? def : StrToIntDef(s, def);
+}
+
+void TCustomIniFile::WriteInteger(const String& section, const String& ident, int value) {
+    WriteString(section, ident, IntToStr(value));
+}
+
+bool TCustomIniFile::ReadBool(const String& section, const String& ident, bool def) {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& section, const String& ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+double TCustomIniFile::ReadFloat(const String& section, const String& ident, double def) {
+    String s = ReadString(section, ident, "");
+    return s.IsEmpty() ? def : StrToFloatDef(s, def);
+}
+
+void TCustomIniFile::WriteFloat(const String& section, const String& ident, double value) {
+    WriteString(section, ident, FloatToStr(value));
+}
+
+bool TCustomIniFile::SectionExists(const String& section) { return doc(false).findSection(section.qt()) >= 0; }
+
+bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
+    Doc& d = doc(false);
+    int head = d.findSection(section.qt());
+    return head >= 0 && d.findKey(head, ident.qt(), nullptr) >= 0;
+}
+
+void TCustomIniFile::ReadSection(const String& section, TStrings* idents) {
+    idents->BeginUpdate();
+    idents->Clear();
+    Doc& d = doc(false);
+    int head = d.findSection(section.qt());
+    if (head >= 0) {
+        int end = d.sectionEnd(head);
+        QStringList seen;
+        for (int i = head + 1; i < end; ++i) {
+            QString k, v;
+            if (keyOf(d.lines[i], k, v) && !seen.contains(k, Qt::CaseInsensitive)) {
+                seen << k;
+                idents->Add(String(k));
+            }
+        }
+    }
+    idents->EndUpdate();
+}
+
+void TCustomIniFile::ReadSections(TStrings* sections) {
+    sections->BeginUpdate();
+    sections->Clear();
+    QStringList seen;
+    for (const QString& l : doc(false).lines) {
+        QString s = sectionOf(l);
+        if (!s.isNull() && !seen.contains(s, Qt::CaseInsensitive)) {
+            seen << s;
+            sections->Add(String(s));
+        }
+    }
+    sections->EndUpdate();
+}
+
+void TCustomIniFile::ReadSectionValues(const String& section, TStrings* lines) {
+    TStringList keys;
+    ReadSection(section, &keys);
+    lines->BeginUpdate();
+    lines->Clear();
+    for (int i = 0; i < keys.Count(); ++i) lines->Add(keys.Get(i) + "=" + ReadString(section, keys.Get(i), ""));
+    lines->EndUpdate();
+}
+
+void TCustomIniFile::EraseSection(const String& section) {
+    Doc& d = doc(true);
+    int head = d.findSection(section.qt());
+    if (head < 0) return;
+    int end = d.sectionEnd(head);
+    for (int i = end - 1; i >= head; --i) d.lines.removeAt(i);
+    changed();
+}
+
+void TCustomIniFile::DeleteKey(const String& section, const String& ident) {
+    Doc& d = doc(true);
+    int head = d.findSection(section.qt());
+    if (head < 0) return;
+    int k = d.findKey(head, ident.qt(), nullptr);
+    if (k < 0) return;
+    d.lines.removeAt(k);
+    changed();
+}
+
+void TCustomIniFile::UpdateFile() {}
+
+// TIniFile: the file at every call.
+TCustomIniFile::Doc& TIniFile::doc(bool) {
+    loadDoc(*doc_, FileName);
+    return *doc_;
+}
+
+void TIniFile::changed() { writeDoc(*doc_); }
+
+// TMemIniFile: the file once; UpdateFile writes.
+TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) { loadDoc(*doc_, FileName); }
+
+TCustomIniFile::Doc& TMemIniFile::doc(bool) { return *doc_; }
+
+void TMemIniFile::changed() { dirty_ = true; }
+
+void TMemIniFile::UpdateFile() {
+    if (!dirty_) return;
+    writeDoc(*doc_);
+    dirty_ = false;
+}
+
+void TMemIniFile::Rename(const String& fileName, bool reload) {
+    FileName = fileName;
+    if (reload) {
+        loadDoc(*doc_, FileName);
+        dirty_ = false;
+    }
+}
