@@ -198,8 +198,15 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
     double rotate = opts.getNumber("rotate", 0);
     std::string method = opts.getString("fitmethod", "nofit");
     for (char& ch : method) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    double shrink = opts.getNumber("shrinklimit", 0.75);
-    if (shrink > 1) shrink /= 100;  // "75%" style values come as 75
+    // The callers write "90%"; a bare 90 means the same, a bare 0.9 too.
+    double shrink = 0.75;
+    if (const OptValue* v = opts.find("shrinklimit")) {
+        std::string s = v->str();
+        const bool percent = !s.empty() && s.back() == '%';
+        if (percent) s.pop_back();
+        if (!parseNumber(s, shrink)) fail(ErrOption, "Bad value '" + v->str() + "' for option 'shrinklimit'");
+        if (percent || shrink > 1) shrink /= 100;
+    }
 
     // 1. mirror/scale inside the object's own box
     double w = std::fabs(sx) * objWidth, h = std::fabs(sy) * objHeight;

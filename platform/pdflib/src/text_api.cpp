@@ -100,7 +100,7 @@ int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, c
     static const char* fn = "PDF_load_font";
     return guard(p, fn, -1, [&] {
         OptList opts = parseOptList(utf8Text(optlist));
-        checkKeys(opts, {"fontstyle", "embedding", "fallbackfonts", "kerning"}, fn);
+        checkKeys(opts, {"fontstyle", "embedding"}, fn);
         (void)encoding;
         std::string style = opts.getString("fontstyle", "normal");
         if (style != "normal" && style != "bold" && style != "italic" && style != "bolditalic")

@@ -26,12 +26,6 @@ PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist,
     PreparedLine pl;
     pl.opts = parseOptList(utf8Text(optlist));
     applyTextOptions(pl.st, pl.opts, StyleKind::Line, fn);
-    // The fitting arithmetic takes shrinklimit as a fraction; lists give "90%".
-    for (auto& [key, v] : pl.opts.entries)
-        if (key == "shrinklimit" && !v.braced && !v.raw.empty() && v.raw.back() == '%') {
-            double d = 0;
-            if (parseNumber(v.raw.substr(0, v.raw.size() - 1), d)) v.raw = fmtNum(d / 100);
-        }
     resolveStyleFont(p, pl.st);
     if (!(pl.st.fontsize > 0)) fail(ErrOption, "No font size given: the option list needs fontsize");
     TextState& ts = textState(p);

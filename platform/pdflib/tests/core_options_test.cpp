@@ -155,6 +155,7 @@ TEST(Fit, PlacesObjectCornersWhereTheMethodSays) {
         {"boxsize={40 40} fitmethod=slice position={left bottom}", {100, 50}, {180, 90}},
         {"boxsize={40 40} fitmethod=nofit position={right top}", {120, 80}, {140, 90}},
         {"boxsize={10 10} fitmethod=auto shrinklimit=0.1", {100, 50}, {110, 60}},  // narrowed only
+        {"boxsize={10 10} fitmethod=auto shrinklimit=10%", {100, 50}, {110, 60}},  // as the renderers write it
         {"boxsize={10 10} fitmethod=auto", {100, 50}, {110, 55}},  // below the shrink limit: meet
         {"boxsize={18 10} fitmethod=auto", {100, 50}, {118, 60}},
         // orientate west: the object's top points left; box 10 x 20 is filled by entire

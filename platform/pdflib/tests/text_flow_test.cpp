@@ -2,6 +2,7 @@
 // measuring (blind) fits and their results, and the error cases.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "text_testing.h"
 
@@ -221,4 +222,63 @@ TEST(TextFlow, FontsAreEmbeddedOncePerDocumentAcrossPages)
         EXPECT_NE(squeeze(pdftotext(path, 20)).find("Pagetext"), std::string::npos);
     }
     PDF_delete(p);
+}
+
+TEST(TextFlow, SuperscriptRunStandsRaisedAtHalfSize)
+{
+    // As the renderers build superscripts: point sizes, fontscale to millimetres,
+    // the raised piece at half size with a textrise.
+    const double k = 2.83465;
+    Page pg("sup.pdf", 100 * k, 40 * k);
+    PDF* p = pg.p;
+    PDF_scale(p, k, k);
+    int tf = PDF_add_textflow(p, -1, "H", 0, "fontname={DejaVu Sans} encoding=winansi fontsize=40");
+    tf = PDF_add_textflow(p, tf, "2", 0, "fontsize=20 textrise=20");
+    ASSERT_GE(tf, 0) << PDF_get_errmsg(p);
+    PDF_fit_textflow(p, tf, 10, 5, 90, 35, "firstlinedist=100% fontscale=0.3528 fitmethod=nofit");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    const double hEnd = (10 + PDF_info_textline(p, "H", 0, "textwidth", "fontname={DejaVu Sans} fontsize=14.112")) * k;
+    pg.finish();
+    auto img = render(pg.path, 0, 144);
+    Ink h = inkIn(img, 144, 40 * k, 0, 0, hEnd, 40 * k);
+    Ink all = inkIn(img, 144, 40 * k);
+    ASSERT_TRUE(h.any && all.any);
+    const double baseline = (35 - 40 * 0.3528) * k;  // one font size under the top, in points
+    EXPECT_NEAR(h.y0, baseline, 1.0);
+    // The 2 starts 20 pt x 0.3528 above the baseline and is about half as tall.
+    Ink two = inkIn(img, 144, 40 * k, hEnd, 0, 100 * k, 40 * k);
+    ASSERT_TRUE(two.any);
+    EXPECT_NEAR(two.y0, baseline + 20 * 0.3528 * k, 1.5);
+    EXPECT_NEAR(two.y1 - two.y0, (h.y1 - h.y0) / 2, 2.0);
+}
+
+TEST(TextFlow, WritersOnSeveralThreadsWriteTheSameText)
+{
+    // Font look-up, line breaking and embedding share no unguarded state.
+    std::vector<std::string> paths(4), texts(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < paths.size(); ++t) {
+        paths[t] = tempPath("thread" + std::to_string(t) + ".pdf");
+        threads.emplace_back([&, t] {
+            PDF* p = PDF_new();
+            PDF_begin_document(p, paths[t].c_str(), 0, "");
+            for (int i = 0; i < 30; ++i) {
+                PDF_begin_page_ext(p, 200, 100, "");
+                int tf = PDF_add_textflow(p, -1, kChineseLine, 0, "fontname={Droid Sans Fallback} fontsize=10");
+                tf = PDF_add_textflow(p, tf, " and Latin words", 0, "fontname={DejaVu Sans}");
+                PDF_fit_textflow(p, tf, 10, 10, 80, 90, "fitmethod=auto");
+                PDF_fit_textline(p, "line", 0, 100, 50, "fontname={WenQuanYi Micro Hei} fontsize=10 boxsize={50 20} fitmethod=meet");
+                PDF_end_page_ext(p, "");
+            }
+            PDF_end_document(p, "");
+            PDF_delete(p);
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (size_t t = 0; t < paths.size(); ++t) {
+        EXPECT_TRUE(testsupport::qpdfCheck(paths[t]));
+        texts[t] = pdftotext(paths[t], 30);
+        EXPECT_EQ(texts[t], texts[0]);
+    }
+    EXPECT_EQ(squeeze(texts[0]), squeeze(std::string(kChineseLine) + "andLatinwordsline"));
 }

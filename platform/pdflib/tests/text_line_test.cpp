@@ -93,6 +93,7 @@ TEST(TextLine, FittedInkLiesInsideItsBox)
         {"entire", "Droid Sans Fallback", kChinese, 20, 160, 150, 60},
         {"auto", "DejaVu Sans", "A rather long line squeezed by auto fitting", 20, 90, 160, 25},
         {"auto", "WenQuanYi Micro Hei", "\xE8\x87\xAA\xE5\x8A\xA8\xE7\xBC\xA9\xE5\xB0\x8F\xE4\xB8\xAD\xE6\x96\x87", 220, 90, 60, 20},
+        {"meet", "@WenQuanYi Micro Hei", kChinese, 340, 100, 40, 200},  // vertical, in a tall box
     };
     for (const Case& c : cases) {
         std::string o = std::string("fontname={") + c.font + "} fontsize=40 fitmethod=" + c.method +
