@@ -1,0 +1,61 @@
+// The About and news windows.
+#include "app/about.h"
+
+#include "app/settings.h"
+
+TAboutForm* AboutForm = nullptr;
+TAdvfrm* Advfrm = nullptr;
+
+TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
+    Name = "AboutForm";
+    Caption = "关于Tavik";
+    BorderStyle = fbsSingle;
+    BorderIcons = TBorderIcons{biSystemMenu};
+    FormStyle = fsStayOnTop;
+    Position = poScreenCenter;
+    Font()->Name = "MS Sans Serif";
+    Font()->Height = 11;
+    ClientWidth = 400;
+    ClientHeight = 231;
+    Image1 = new TImage(this);
+    Image1->Name = "Image1";
+    Image1->Parent = this;
+    Image1->Align = alClient;
+    Label1 = new TLabel(this);
+    Label1->Name = "Label1";
+    Label1->Parent = this;
+    Label1->AutoSize = false;
+    Label1->SetBounds(146, 83, 45, 14);
+    Label1->Color = clHighlight;
+    Label1->Caption = "V6.0";
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    try {
+        FormCreate(this);
+    } catch (const Exception& e) {
+        // A missing or broken picture is shown and the window stays usable.
+        vcl::ShowMessageBox(e.Message, "Tavik", MB_OK | MB_ICONERROR);
+    }
+}
+
+void TAboutForm::FormCreate(TObject*) {
+    String brand, version;
+    {
+        TIniFile ini(designpath());
+        brand = ini.ReadString("VERSION", "ver", "kelvora");
+        version = ini.ReadString("VERSION", "version", "V3.4");
+    }
+    Image1->Picture()->Graphic = nullptr;
+    if (brand == "kelvora") Image1->Picture()->LoadFromFile(ProgramDir() + "pic/load.jpg");
+    Label1->Caption = version;
+}
+
+TAdvfrm::TAdvfrm(TComponent* AOwner) : TForm(AOwner) {
+    Name = "Advfrm";
+    Caption = "新闻动态";
+    BorderStyle = fbsDialog;
+    BorderIcons = TBorderIcons{biSystemMenu};
+    Font()->Name = "Tahoma";
+    Font()->Height = 11;
+    ClientWidth = 347;
+    ClientHeight = 235;
+}

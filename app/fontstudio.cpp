@@ -1,0 +1,213 @@
+// The font catalogue and the start-up font scan.
+#include "app/fontstudio.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "app/log.h"
+#include "app/settings.h"
+#include <QWidget>
+
+#include "vcl/stdctrls.h"
+
+FontStudio fontstudio;
+int fbufsize = 0;
+
+FontStudio::FontStudio()
+    : fontlist(new TStringList()), dirlist(new TStringList()), cfontlist(new TStringList()) {}
+
+FontStudio::~FontStudio() {
+    delete fontlist;
+    delete dirlist;
+    delete cfontlist;
+}
+
+void FontStudio::insert(UnicodeString file, UnicodeString name) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    if (fontlist->IndexOf(name) < 0) {
+        fontlist->Add(name);
+        dirlist->Add(file);
+    }
+}
+
+void FontStudio::cinsert(UnicodeString name) {
+    if (name.IsEmpty()) return;
+    std::lock_guard<std::recursive_mutex> l(m_);
+    if (cfontlist->IndexOf(name) < 0) cfontlist->Add(name);
+}
+
+void FontStudio::clear() {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    cfontlist->Clear();
+}
+
+int FontStudio::count() {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    return fontlist->Count();
+}
+
+bool FontStudio::hasexact(const UnicodeString& name, bool trimmed) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    String want = trimmed ? name.Trim() : name;
+    for (int i = 0; i < fontlist->Count(); ++i) {
+        String have = trimmed ? fontlist->Get(i).Trim() : fontlist->Get(i);
+        if (have == want) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool sameContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    return fa.readAll() == fb.readAll();
+}
+
+// A path in `dir` for `fileName` where no other file stands: the name
+// itself, or with "_1", "_2", ... before the extension. A file with the same
+// content as `source` is taken as it is.
+QString freeTarget(const QString& dir, const QString& fileName, const QString& source) {
+    QFileInfo fi(fileName);
+    QString base = fi.completeBaseName(), ext = fi.suffix().isEmpty() ? QString() : "." + fi.suffix();
+    for (int n = 0;; ++n) {
+        QString p = dir + base + (n ? QString("_%1").arg(n) : QString()) + ext;
+        if (!QFile::exists(p) || sameContent(p, source)) return p;
+    }
+}
+
+String fontconfigMatch(const char* family) {
+    String out;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (!pat) return out;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    if (m) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+            out = String(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
+}  // namespace
+
+UnicodeString FontStudio::getdir(UnicodeString name) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    for (int i = 0; i < fontlist->Count(); ++i) {
+        if (fontlist->Get(i) != name) continue;
+        String path = dirlist->Get(i);
+        String dir = relocdir.IsEmpty() ? win::UserFontFolder() : relocdir;
+        if (path.Pos(" ") > 0 && ExtractFilePath(path) != dir) {
+            QString fileName = QFileInfo(path.qt()).fileName();
+            fileName.replace(' ', '_').replace('-', '_');
+            QDir().mkpath(dir.qt());
+            QString target = freeTarget(dir.qt(), fileName, path.qt());
+            if (!QFile::exists(target) && !QFile::copy(path.qt(), target))
+                WriteLog("The font file " + path + " could not be copied to " + String(target));
+            path = String(target);
+            dirlist->Put(i, path);
+        }
+        return path;
+    }
+    if (name == "Arial") return fontconfigMatch("Arial");
+    return "";
+}
+
+std::vector<win::FontRecord> GetFontNameFromFileTTC(const String& path) {
+    std::vector<win::FontRecord> r = win::ReadFontRecords(path);
+    if (!r.empty()) fbufsize = int(r.size());
+    return r;
+}
+
+int EnumFontFamExProc(const String& fullName, int fontType, TComboBox* box) {
+    if (!box) return 1;
+    if (fontType != 4 && fontType != 2) return 1;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        if (box->Items()->Get(i) == fullName) return 1;
+    if (!fullName.IsEmpty() && fullName[1] != u'@') box->Items()->Add(fullName);
+    return 1;
+}
+
+namespace {
+
+bool isFontFile(const String& path, bool userRules) {
+    String up = path.UpperCase();
+    if (up.Pos(".TTF") > 0 || up.Pos(".OTF") > 0) return true;
+    if (up.Pos(".TTC") > 0) return userRules || path.Pos(" ") == 0;
+    return false;
+}
+
+// The file's name with every ".TTF" and then every ".ttf" removed.
+String nameFromFile(const String& path) {
+    String n = ExtractFileName(path);
+    n = StringReplace(n, ".TTF", "", TReplaceFlags() << rfReplaceAll);
+    return StringReplace(n, ".ttf", "", TReplaceFlags() << rfReplaceAll);
+}
+
+void systemFile(FontStudio& studio, const String& path) {
+    std::vector<win::FontRecord> recs = GetFontNameFromFileTTC(path);
+    for (const win::FontRecord& r : recs) {
+        String name = r.lfFaceName;
+        if (name.IsEmpty() || name[1] == u'@') continue;
+        if (name.Pos("Bold") == 0 && r.lfWeight == 700) name += " Bold";
+        if (name.Pos("Italic") == 0 && r.lfItalic) name += " Italic";
+        if (studio.hasexact(name)) {
+            if (path.UpperCase().Pos(".TTF") > 0) name = nameFromFile(path);
+            else continue;
+        }
+        studio.insert(path, name.Trim());
+    }
+}
+
+void userFile(FontStudio& studio, const String& path) {
+    std::vector<win::FontRecord> recs = GetFontNameFromFileTTC(path);
+    String first;
+    for (size_t j = 0; j < recs.size(); ++j) {
+        String name = recs[j].lfFaceName;
+        if (j > 1 && (name == first || name == "@" + first)) break;
+        if (name.IsEmpty() || name[1] == u'@') continue;
+        if (studio.hasexact(name)) {
+            if (path.UpperCase().Pos(".TTF") > 0) name = nameFromFile(path);
+            else continue;
+        }
+        if (!studio.hasexact(name, true)) studio.insert(path, name);
+        if (first.IsEmpty()) first = name;
+    }
+}
+
+}  // namespace
+
+void scanfontfolder(FontStudio& studio, const String& folder, bool userRules) {
+    QDir dir(folder.qt());
+    if (!dir.exists()) return;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    String base = folder;
+    if (!base.IsEmpty() && !base.qt().endsWith('/')) base += "/";
+    for (const QString& e : entries) {
+        if (e.startsWith('.')) continue;
+        String path = base + String(e);
+        if (!isFontFile(path, userRules)) continue;
+        if (userRules) userFile(studio, path);
+        else systemFile(studio, path);
+    }
+}
+
+void ThreadRunFONT(void*) {
+    String fontpath;
+    {
+        TIniFile ini(designpath());
+        fontpath = ini.ReadString("FONT", "fontpath", "C:\\Windows\\Fonts");
+    }
+    String user = win::UserFontFolder();
+    for (const String& d : win::SystemFontFolders())
+        if (d != user) scanfontfolder(fontstudio, d, false);
+    if (!fontpath.IsEmpty()) scanfontfolder(fontstudio, fontpath, false);
+    scanfontfolder(fontstudio, user, true);
+}

@@ -1,0 +1,70 @@
+// The font catalogue: every font name shown to the user and the file that
+// holds it, filled once at start-up by the font scan, read by the output jobs.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "vcl/vcl.h"
+#include "win/fontfiles.h"
+
+class TComboBox;
+
+class FontStudio {
+public:
+    FontStudio();
+    ~FontStudio();
+    FontStudio(const FontStudio&) = delete;
+    FontStudio& operator=(const FontStudio&) = delete;
+
+    // Font names (case-insensitive lists, duplicates refused by insert), the
+    // file of each name at the same index, and the fonts of the current job.
+    // Read them under lock() when an output thread may run.
+    TStringList* fontlist;
+    TStringList* dirlist;
+    TStringList* cfontlist;
+
+    // Appends name and file unless the name is catalogued (letter case ignored).
+    void insert(UnicodeString file, UnicodeString name);
+    // Appends a non-empty name to cfontlist unless it is there (case ignored).
+    void cinsert(UnicodeString name);
+    // Empties cfontlist only.
+    void clear();
+    // The file of a font name (exact letter case). A file whose path holds a
+    // space is first copied to the user's font folder under a name without
+    // spaces or "-" (a free name: an existing different file is never
+    // overwritten) and the copy's path is kept and returned from then on.
+    // An unknown name gives "", except "Arial", which gives the file that
+    // fontconfig chooses for Arial.
+    UnicodeString getdir(UnicodeString name);
+    // True when a catalogued name equals `name` exactly; with `trimmed` both
+    // sides are compared trimmed.
+    bool hasexact(const UnicodeString& name, bool trimmed = false);
+    int count();
+
+    std::recursive_mutex& lock() { return m_; }
+    // Where relocated copies go (the user's font folder unless a test says).
+    String relocdir;
+
+private:
+    std::recursive_mutex m_;
+};
+
+extern FontStudio fontstudio;
+
+// The font records of a file (a collection face by face); empty when the
+// file is no readable font. Sets fbufsize to the count.
+std::vector<win::FontRecord> GetFontNameFromFileTTC(const String& path);
+extern int fbufsize;
+
+// Fills the font box from one enumerated family: TrueType (4) and device (2)
+// fonts only, no vertical "@" names, no name the box already has. Returns 1.
+int EnumFontFamExProc(const String& fullName, int fontType, TComboBox* box);
+
+// The start-up font scan into `fontstudio`: fontconfig's font folders and the
+// folder design.ini [FONT] fontpath names, by the system-folder rules, then
+// the user's font folder by the user-folder rules. The argument is ignored.
+void ThreadRunFONT(void* unused);
+
+// One folder of the scan into `studio` (userRules: the user-folder rules).
+void scanfontfolder(FontStudio& studio, const String& folder, bool userRules);

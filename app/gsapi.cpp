@@ -1,0 +1,92 @@
+// Ghostscript through its C API.
+#include "app/gsapi.h"
+
+#include <mutex>
+
+#include <ghostscript/iapi.h>
+#include <ghostscript/ierrors.h>
+
+#include "app/log.h"
+
+namespace {
+
+// Output folder of a prefix: everything up to its last "/".
+String folderOf(const String& prefix) {
+    int i = prefix.qt().lastIndexOf('/');
+    return i < 0 ? String("./") : String(prefix.qt().left(i + 1));
+}
+
+std::string outputArg(const String& printdir, const String& end_pageno, int type) {
+    String ext = type == 4 ? ".tif" : ".bmp";
+    if (end_pageno == "1") return ("-sOutputFile=" + printdir + "_" + ext).toStdString();
+    return ("-sOutputFile=" + printdir + "back" + "_%05d" + ext).toStdString();
+}
+
+struct Captured {
+    std::string text;
+};
+
+int GSDLLCALL gsIn(void*, char*, int) { return 0; }
+int GSDLLCALL gsOut(void* h, const char* s, int n) {
+    auto* c = static_cast<Captured*>(h);
+    if (c->text.size() < 4000) c->text.append(s, size_t(n));
+    return n;
+}
+
+}  // namespace
+
+std::vector<std::string> gsargs(String pdfstr, String printdir, int type, const String& start_pageno,
+                                const String& end_pageno, const String& xdpi, const String& ydpi) {
+    pdfstr = StringReplace(pdfstr, "\\", "/", TReplaceFlags() << rfReplaceAll);
+    printdir = StringReplace(printdir, "\\", "/", TReplaceFlags() << rfReplaceAll);
+    std::string out = outputArg(printdir, end_pageno, type);
+    // Reads and writes are limited to the output folder and the program's
+    // temp folder; the PDF and the output file are allowed by Ghostscript
+    // itself.
+    std::string permitOut = ("--permit-file-all=" + folderOf(printdir)).toStdString();
+    std::string permitTemp = ("--permit-file-all=" + ProgramDir() + "temp/").toStdString();
+    std::vector<std::string> a;
+    if (type == 4) {
+        a = {"pdf2tif", "-dQUIET", "-dSAFER", permitOut, permitTemp,
+             ("-r" + xdpi + "x" + ydpi).toStdString(), "-dTextAlphaBits=4", "-dBATCH",
+             start_pageno == "1" ? "-sDEVICE=tiffsep1" : "-sDEVICE=tiffsep", "-dNOPAUSE", "-dFirstPage=1",
+             "-dLastPage=" + std::to_string(StrToIntDef(end_pageno, 1)), "-dNOPROMPT", out, pdfstr.toStdString()};
+    } else {
+        a = {"pdf2tif", "-dQUIET", "-dMaxBitmap=5000000000", "-dSAFER", permitOut, permitTemp,
+             ("-r" + xdpi).toStdString(), "-dTextAlphaBits=4", "-dBATCH",
+             start_pageno == "1" ? "-sDEVICE=bmpmono" : "-sDEVICE=bmpgray", "-dNOPAUSE", "-dFirstPage=1",
+             ("-dLastPage=" + end_pageno).toStdString(), "-dNOPROMPT", out, pdfstr.toStdString()};
+    }
+    return a;
+}
+
+String gsapi(String pdfstr, String printdir, int type, String start_pageno, String end_pageno, String xdpi,
+             String ydpi) {
+    std::vector<std::string> args = gsargs(pdfstr, printdir, type, start_pageno, end_pageno, xdpi, ydpi);
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+
+    // One instance at a time: libgs keeps process-wide state.
+    static std::mutex gsMutex;
+    std::lock_guard<std::mutex> lock(gsMutex);
+    void* inst = nullptr;
+    int code = gsapi_new_instance(&inst, nullptr);
+    if (code < 0) {
+        WriteLog("Ghostscript could not be started: code " + IntToStr(code));
+        throw EGhostscriptError("Ghostscript could not be started (code " + IntToStr(code) + ")");
+    }
+    Captured cap;
+    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &cap);
+    code = gsapi_set_arg_encoding(inst, GS_ARG_ENCODING_UTF8);
+    if (code == 0) code = gsapi_init_with_args(inst, int(argv.size()), argv.data());
+    int exitCode = gsapi_exit(inst);
+    if (code == 0 || code == gs_error_Quit) code = exitCode;
+    gsapi_delete_instance(inst);
+    if (code != 0 && code != gs_error_Quit) {
+        String msg = "Ghostscript failed on " + pdfstr + " (code " + IntToStr(code) + "): " +
+                     String(QString::fromLocal8Bit(cap.text.c_str()).trimmed());
+        WriteLog(msg);
+        throw EGhostscriptError(msg);
+    }
+    return end_pageno == "1" ? String("1") : String("back");
+}

@@ -1,0 +1,17 @@
+// The program-wide log and the removal of the working folders.
+#pragma once
+
+#include "vcl/vcl.h"
+
+// Appends "yyyy-mm-dd hh:nn:ss <message>" as one line to log/tavik.log
+// beside the program (the folder is made when missing). Any thread; a log
+// that cannot be written is passed over, never an error of the caller.
+void WriteLog(const String& message);
+
+// The log file's path: ProgramDir() + "log/tavik.log".
+String logpath();
+
+// Deletes the folder at `path` with everything in it. Only the program's own
+// working folders are passed here. The window handle is not used. Nothing is
+// reported: a folder that cannot be deleted stays (and is logged).
+void DeleteFolder(const AnsiString& path, void* handle = nullptr);

@@ -1,0 +1,74 @@
+// Window messages of the output and print threads, and the processes the
+// main window starts.
+#include "app/i18.h"
+#include "app/log.h"
+#include "app/smartform.h"
+#include "win/processes.h"
+#include "win/script.h"
+#include "win/spooler.h"
+
+// The sender waits in its synchronous send while a handler runs: that send
+// is the safe point, so the output thread is not suspended from here.
+void TSmartForm::Express(TMessage&) {
+    String s = expstr;
+    if (s.Pos("\"") == 0 && s.Pos("(") == 0 && s.Pos(" ") == 0) s = "\"" + s + "\"";
+    if (s.Pos("\"") == 0 && s.Pos(";") == 0) return;
+    try {
+        expret = ScriptControl1->Eval(s);
+    } catch (const Exception& e) {
+        WriteLog("Expression " + s + ": " + e.Message);
+        Show();
+        for (TForm* f : vcl::AllForms())
+            if (f->ClassName() == "TProgress") f->Visible = false;
+        vcl::ShowMessageBox(geti18("1611"), Application ? Application->Title : String("Tavik"), MB_OK);
+    }
+}
+
+void TSmartForm::Printfile(TMessage& Message) {
+    String f = ProgramDir() + "temp/print0.pdf";
+    if (!FileExists(f)) {
+        Message.Result = 1;
+        return;
+    }
+    String error;
+    bool printed = win::SpoolFile(f, String(printname), error);
+    // The spooler keeps its own copy; the output thread waits for the file
+    // to go. A file that cannot be deleted is logged after a bounded wait.
+    for (int i = 0; i < 20 && FileExists(f); ++i) {
+        if (!DeleteFile(f)) Sleep(100);
+    }
+    if (FileExists(f)) WriteLog("The print file " + f + " could not be deleted");
+    if (!printed) {
+        printerror = error;
+        WriteLog("Printing " + f + " on \"" + String(printname) + "\" failed: " + error);
+        vcl::ShowMessageBox(geti18("12") + ": " + error, "Tavik", MB_OK | MB_ICONERROR);
+        Message.Result = 2;
+        return;
+    }
+    printerror = "";
+    Message.Result = 0;
+}
+
+int TSmartForm::CmdCall(const String& program, TStrings* arguments) {
+    String error;
+    if (win::StartProcess(program, arguments, error)) return 0;
+    vcl::ShowMessageBox("CreateProcess   error:" + error, "Tavik", MB_OK);
+    return 1;
+}
+
+void KillTask(const String& exeName) { win::KillStarted(exeName); }
+
+// Handlers that the canvas, output and print code define. Until then a
+// message that reaches one is logged.
+void TSmartForm::DropFiles(TMessage& m) {
+    HDROP drop = reinterpret_cast<HDROP>(m.WParam);
+    UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    WriteLog("Dropped files: " + IntToStr(int(n)));
+    DragFinish(drop);
+}
+void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
+void TSmartForm::IMAGEEvent(TMessage&) { WriteLog("IMAGEEvent"); }
+void TSmartForm::PDFEndEvent(TMessage&) { WriteLog("PDFEndEvent"); }
+void TSmartForm::PDFError(TMessage&) { WriteLog("PDFError"); }
+void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }
+void TSmartForm::PrintNumEvent(TMessage&) { WriteLog("PrintNumEvent"); }

@@ -1,0 +1,95 @@
+// design.ini beside the program: the settings the main window holds, their
+// start-up and output-time readers, the font offset table fonts.ini and the
+// per-font line spacing.
+//
+// Every value is read as text with a default text (used only when the key is
+// missing) and converted by the reader: integers are whole decimal numbers,
+// floats decimal numbers with ".", booleans the exact text "true". A value
+// that does not convert raises EConvertError naming the section, the key and
+// the value; the members read before it keep their new values.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "vcl/vcl.h"
+
+// The path of the settings file: ProgramDir() + "design.ini".
+String designpath();
+
+// Strict conversions of a value read from design.ini.
+int designint(const String& section, const String& key, const String& value);
+double designfloat(const String& section, const String& key, const String& value);
+
+// The settings members of the main window (TSmartForm derives from it).
+struct DesignSettings {
+    DesignSettings() = default;
+    DesignSettings(const DesignSettings&) = delete;
+    DesignSettings& operator=(const DesignSettings&) = delete;
+    ~DesignSettings();
+
+    // Read at start-up (readstartsettings), in reading order.
+    int percnt = 0;
+    String overprintfill;
+    double boffset = 0, offset = 0, hoffset = 0, voffset = 0, lineLen = 0;
+    int accurate = 0;
+    String gsdir;
+    int shwu = 0, selwick = 0, fileflag = 0;
+    String dbfontname;
+    String fontpath;
+    int scale = 0;
+    String adobefile;
+    int plevel = 0;
+    bool pautoextent = false;
+    std::atomic<int> spaceline{0};   // also refreshed by getspace on the output thread
+    int randrows = 0, randcols = 0, textmode = 0, fscale = 0, nowrap = 0;
+    int pmaskno = 0, pversion = 0, loctype = 0, dshapetype = 0, dcolor = 0, fastout = 0;
+    String imgmethod, imgposition;
+    int dpi = 0;
+    double offseth = 0, offsetvpc = 0;
+    String barcolor;
+    int utf8 = 0;
+    String fallbackfonts, fontcolor;
+    int colortype = 0, colorstart = 0;
+    String ver, version, uversion, pdfver;
+    int excelexport = 0;
+    String pagehint;
+    int mosaic_start = 0, mosaic_width = 0, mosaic_height = 0, maxsize = 0, xz = 0, tiff = 0;
+    String blendmode;
+    int debug = 0;
+    // Fixed start values of the start-up reader.
+    int cut = 0;
+    double thin = 0;
+    int print = 0;
+
+    // Read again before each output run (readoutputsettings).
+    int firstrow = 0, threadcount = 0, outsql = 0, qscale = 0, qtiff = 0, transp3 = 0;
+    int barspace = 0, barmaxscale = 0, horizscaling = 0, colorPlane = 0, xDPI = 0, yDPI = 0, gray = 0;
+    double poffseth = 0, offsetx1 = 0, offsetx2 = 0, offsetx3 = 0, offsetx4 = 0, upcfirstfont = 0;
+    String shrinklimit, firstlinedist, supsize, supsplit;
+    // The lines of fonts.ini; null until the first output-time read.
+    TStringList* fontslist = nullptr;
+    // The PDF reader's folder (kept for the printing commands).
+    String adobedir;
+
+    // The 55 start-up options in their order, with the fixed values cut,
+    // thin and print set where they belong. `dbFontNameRead` runs right after
+    // dbfontname is stored.
+    void readstartsettings(TCustomIniFile& ini, const std::function<void()>& dbFontNameRead = {});
+    // The 43 output-time options; a faulty offsetx1 gives 1.5.
+    void readoutputsettings(TCustomIniFile& ini, const std::function<void()>& dbFontNameRead = {});
+    // Replaces fontslist by a new list loaded from `path`; a missing file
+    // raises the file error after the new, empty list is stored.
+    void loadfontoffsets(const String& path);
+    // The vertical correction of a font at a size from fonts.ini (0 without
+    // an entry or before the table was loaded).
+    double getfontoffset(int size, String fontname);
+    // The installation folder of the PDF reader: design.ini [PRINT]
+    // "readerdir" (the registry of the original platform), "" when unset.
+    String adobepath();
+};
+
+// The line spacing of a font in percent of its height: design.ini [FONT]
+// key named after the font, else [FONT] LineSpacing (default 10). Stores
+// LineSpacing in the main window's spaceline when `owner` is given.
+int getspace(String fontname, DesignSettings* owner = nullptr);

@@ -1,0 +1,571 @@
+// The main window: construction, the window's controls and teardown.
+#include "app/smartform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/fontstudio.h"
+#include "app/log.h"
+#include "symbols/pdf417.h"
+#include "win/processes.h"
+#include "win/script.h"
+
+TSmartForm* SmartForm = nullptr;
+double bl = 1.0;
+TPoint curPoint{-100, -100};
+TScrollBox* scrollbox = nullptr;
+int paintflag = 0, SortFlag = 0, FilterFlag = 0;
+TPDF417* pdf417 = nullptr;
+TThread* hThreads[1] = {nullptr};
+
+namespace {
+
+template <class C>
+C* make(TSmartForm* f, TWinControl* parent, const char* name) {
+    C* c = new C(f);
+    c->Name = name;
+    if (parent) c->Parent = parent;
+    return c;
+}
+
+TMenuItem* item(TSmartForm* f, TMenuItem* parent, const char* name, const char* caption) {
+    auto* m = new TMenuItem(f);
+    m->Name = name;
+    m->Caption = caption;
+    parent->Add(m);
+    return m;
+}
+
+void line(TSmartForm* f, TMenuItem* parent) {
+    auto* m = new TMenuItem(f);
+    m->Caption = "-";
+    parent->Add(m);
+}
+
+}  // namespace
+
+void TSmartForm::buildmenus() {
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->Name = "MainMenu1";
+    TMenuItem* top = MainMenu1->Items();
+    Nfile = item(this, top, "Nfile", "文件");
+    Nnew = item(this, Nfile, "Nnew", "新建");
+    Nmodelnew = item(this, Nfile, "Nmodelnew", "从模板新建");
+    Nsave = item(this, Nfile, "Nsave", "保存模板");
+    SaveAs = item(this, Nfile, "SaveAs", "另存为...");
+    line(this, Nfile);
+    Npdfback = item(this, Nfile, "Npdfback", "更改PDF背景");
+    NMirror = item(this, Nfile, "NMirror", "镜像");
+    N12 = item(this, Nfile, "N12", "生码工具");
+    N13 = item(this, Nfile, "N13", "合并数据");
+    Nsplit = item(this, Nfile, "Nsplit", "拆分数据");
+    Npic = item(this, Nfile, "Npic", "照片处理");
+    line(this, Nfile);
+    Npageset = item(this, Nfile, "Npageset", "页面设置");
+    ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
+    line(this, Nfile);
+    Npreviewall = item(this, Nfile, "Npreviewall", "预览");
+    MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
+    Nexppdf = item(this, Nfile, "Nexppdf", "导出PDF");
+    Ntopdf = item(this, Nfile, "Ntopdf", "拼版输出PDF");
+    NExpImg = item(this, Nfile, "NExpImg", "导出图像");
+    Nprint = item(this, Nfile, "Nprint", "打印");
+    Nmakeup = item(this, Nfile, "Nmakeup", "拼版打印");
+    NPPML = item(this, Nfile, "NPPML", "输出PPML");
+    NMPPML = item(this, Nfile, "NMPPML", "拼版输出PPML");
+    line(this, Nfile);
+    Nexit = item(this, Nfile, "Nexit", "退出");
+
+    Nedit = item(this, top, "Nedit", "编辑");
+    NUndo = item(this, Nedit, "NUndo", "回退");
+    NRedo = item(this, Nedit, "NRedo", "重做");
+    line(this, Nedit);
+    Ncopy = item(this, Nedit, "Ncopy", "复制");
+    Npaste = item(this, Nedit, "Npaste", "粘贴");
+    Ndel = item(this, Nedit, "Ndel", "删除");
+    Nrotate = item(this, Nedit, "Nrotate", "旋转");
+    Nalign = item(this, Nedit, "Nalign", "对齐和分布");
+    Nleftalign = item(this, Nalign, "Nleftalign", "左对齐");
+    Nrightalign = item(this, Nalign, "Nrightalign", "右对齐");
+    Ntopalign = item(this, Nalign, "Ntopalign", "顶端对齐");
+    Nbottomalign = item(this, Nalign, "Nbottomalign", "底端对齐");
+    Nhcenteralign = item(this, Nalign, "Nhcenteralign", "水平居中对齐");
+    Nvcenteralign = item(this, Nalign, "Nvcenteralign", "垂直居中对齐");
+    Nequidistribute = item(this, Nalign, "Nequidistribute", "均分宽度");
+    N27 = item(this, Nalign, "N27", "均分高度");
+    NOverPrint = item(this, Nedit, "NOverPrint", "套印");
+    NClipBoard = item(this, Nedit, "NClipBoard", "复制到剪贴板");
+
+    Nview = item(this, top, "Nview", "视图");
+    Nzoomout = item(this, Nview, "Nzoomout", "放大");
+    Nzoomin = item(this, Nview, "Nzoomin", "缩小");
+    Nrealsize = item(this, Nview, "Nrealsize", "实际尺寸");
+    line(this, Nview);
+    Nruler = item(this, Nview, "Nruler", "标尺");
+    Ngrid = item(this, Nview, "Ngrid", "网格线");
+    NAign = item(this, Nview, "NAign", "对齐线");
+
+    Npage = item(this, top, "Npage", "页面");
+    Ninputp = item(this, Npage, "Ninputp", "插入页面");
+    Ndelp = item(this, Npage, "Ndelp", "删除页面");
+    Npriorpage = item(this, Npage, "Npriorpage", "上一页面");
+    Nnextpage = item(this, Npage, "Nnextpage", "下一页面");
+
+    Ninput = item(this, top, "Ninput", "插入对象");
+    Ngraphic = item(this, Ninput, "Ngraphic", "图形");
+    Nline = item(this, Ngraphic, "Nline", "直线");
+    Nrect = item(this, Ngraphic, "Nrect", "矩形");
+    Ncircle = item(this, Ngraphic, "Ncircle", "圆形");
+    Nrectround = item(this, Ngraphic, "Nrectround", "圆角矩形");
+    Nstatictext = item(this, Ninput, "Nstatictext", "静态文本");
+    Nvarytext = item(this, Ninput, "Nvarytext", "可变文本域");
+    Nstaticimg = item(this, Ninput, "Nstaticimg", "静态图像");
+    Nvaryimg = item(this, Ninput, "Nvaryimg", "可变图像域");
+    PDF1 = item(this, Ninput, "PDF1", "PDF...");
+    Nbar = item(this, Ninput, "Nbar", "可变条码域");
+    NQRCode = item(this, Ninput, "NQRCode", "QRCode码");
+    N28 = item(this, Ninput, "N28", "电子监管码");
+    N2 = item(this, Ninput, "N2", "防伪二维码");
+    Ncurve = item(this, Ninput, "Ncurve", "转曲");
+
+    Ndatasource = item(this, top, "Ndatasource", "数据源");
+    Nnewconnect = item(this, Ndatasource, "Nnewconnect", "选择数据源");
+    N1 = item(this, Ndatasource, "N1", "移去数据源");
+    Ncode = item(this, Ndatasource, "Ncode", "生成防伪码");
+    SelectAll = item(this, Ndatasource, "SelectAll", "显示全部数据");
+    N4 = item(this, Ndatasource, "N4", "设置排序方式");
+    SortOpen = item(this, N4, "SortOpen", "开启");
+    N15 = item(this, N4, "N15", "编辑");
+    N3 = item(this, Ndatasource, "N3", "设置过滤条件");
+    FilterOpen = item(this, N3, "FilterOpen", "开启");
+    NWhereEdit = item(this, N3, "NWhereEdit", "编辑");
+    line(this, Ndatasource);
+    N10 = item(this, Ndatasource, "N10", "预览");
+    N26 = item(this, Ndatasource, "N26", "关闭预览");
+    N5 = item(this, Ndatasource, "N5", "第一条记录");
+    N6 = item(this, Ndatasource, "N6", "上一条记录");
+    N7 = item(this, Ndatasource, "N7", "下一条记录");
+    N8 = item(this, Ndatasource, "N8", "最后一条记录");
+    Verify = item(this, Ndatasource, "Verify", "校验");
+
+    P1 = item(this, top, "P1", "PDF助手");
+    Nparity = item(this, P1, "Nparity", "奇偶页合并");
+    Ngen = item(this, top, "Ngen", "生码助手");
+    N11 = item(this, top, "N11", "防伪追溯");
+    N3151 = item(this, N11, "N3151", "登录防伪溯源平台");
+    N3152 = item(this, N11, "N3152", "移动溯源服务登录");
+
+    Nhelp = item(this, top, "Nhelp", "帮助");
+    N9 = item(this, Nhelp, "N9", "帮助文档");
+    H1 = item(this, Nhelp, "H1", "关于Tavik");
+    NUpload = item(this, Nhelp, "NUpload", "模板上传");
+    NDownLoad = item(this, Nhelp, "NDownLoad", "模板下载");
+    Menu = MainMenu1;
+
+    CodeMenu = new TPopupMenu(this);
+    CodeMenu->Name = "CodeMenu";
+    NText = item(this, CodeMenu->Items(), "NText", "编辑文字");
+    CodeProperty = item(this, CodeMenu->Items(), "CodeProperty", "自适应设置");
+    NExp = item(this, CodeMenu->Items(), "NExp", "表达式");
+    Nfront = item(this, CodeMenu->Items(), "Nfront", "前移一层");
+    Nback = item(this, CodeMenu->Items(), "Nback", "后移一层");
+    AlignMenu = new TPopupMenu(this);
+    AlignMenu->Name = "AlignMenu";
+    N54 = item(this, AlignMenu->Items(), "N54", "左对齐");
+    N55 = item(this, AlignMenu->Items(), "N55", "右对齐");
+    N58 = item(this, AlignMenu->Items(), "N58", "顶端对齐");
+    N59 = item(this, AlignMenu->Items(), "N59", "底端对齐");
+    N56 = item(this, AlignMenu->Items(), "N56", "水平居中对齐");
+    N67 = item(this, AlignMenu->Items(), "N67", "垂直居中对齐");
+    N57 = item(this, AlignMenu->Items(), "N57", "均分宽度");
+    N571 = item(this, AlignMenu->Items(), "N571", "均分高度");
+    PageMenu = new TPopupMenu(this);
+    PageMenu->Name = "PageMenu";
+    Noutprint = item(this, PageMenu->Items(), "Noutprint", "输出PDF及打印");
+    Nmakeprint = item(this, PageMenu->Items(), "Nmakeprint", "打印");
+}
+
+namespace {
+
+// A tool-bar button showing a short caption; its hint comes from the texts.
+TSpeedButton* button(TSmartForm* f, TWinControl* parent, const char* name, const char* caption, int& x,
+                     int y = 2, int w = 0) {
+    auto* b = make<TSpeedButton>(f, parent, name);
+    b->Caption = caption;
+    b->Flat = true;
+    b->ShowHint = true;
+    if (w == 0) w = 14 + 13 * int(String(caption).Length());
+    b->SetBounds(x, y, w, 24);
+    x += w + 1;
+    return b;
+}
+
+TSpeedButton* tool(TSmartForm* f, TWinControl* parent, const char* name, const char* caption, int& y) {
+    auto* b = make<TSpeedButton>(f, parent, name);
+    b->Caption = caption;
+    b->Flat = true;
+    b->ShowHint = true;
+    b->GroupIndex = 1;
+    b->SetBounds(2, y, 72, 26);
+    y += 27;
+    return b;
+}
+
+}  // namespace
+
+void TSmartForm::buildtoolbars() {
+    ToolPanel = make<TPanel>(this, this, "ToolPanel");
+    ToolPanel->Align = alTop;
+    ToolPanel->Height = 28;
+    ToolPanel->Caption = "";
+    int x = 2;
+    SButtonnew = button(this, ToolPanel, "SButtonnew", "新建", x);
+    SButtonopen = button(this, ToolPanel, "SButtonopen", "打开", x);
+    SButtonsave = button(this, ToolPanel, "SButtonsave", "保存", x);
+    SButtoneximg = button(this, ToolPanel, "SButtoneximg", "PDF", x);
+    SButtonmakeup = button(this, ToolPanel, "SButtonmakeup", "拼版", x);
+    SButtonprint = button(this, ToolPanel, "SButtonprint", "预览", x);
+    x += 6;
+    SButtoncut = button(this, ToolPanel, "SButtoncut", "剪切", x);
+    SButtoncopy = button(this, ToolPanel, "SButtoncopy", "拷贝", x);
+    SButtonpaste = button(this, ToolPanel, "SButtonpaste", "粘贴", x);
+    SButtondel = button(this, ToolPanel, "SButtondel", "删除", x);
+    RotateBtn = button(this, ToolPanel, "RotateBtn", "旋转", x);
+    Sundo = button(this, ToolPanel, "Sundo", "回退", x);
+    Sredo = button(this, ToolPanel, "Sredo", "重做", x);
+    x += 6;
+    SButtonzoomout = button(this, ToolPanel, "SButtonzoomout", "放大", x);
+    SButtonzoomin = button(this, ToolPanel, "SButtonzoomin", "缩小", x);
+    ComboBox3 = make<TComboBox>(this, ToolPanel, "ComboBox3");
+    ComboBox3->SetBounds(x, 3, 70, 22);
+    for (const char* z : {"50%", "75%", "100%", "150%", "200%", "400%"}) ComboBox3->Items()->Add(z);
+    ComboBox3->ItemIndex = 2;
+    x += 76;
+    SButtonselsrc = button(this, ToolPanel, "SButtonselsrc", "数据源", x);
+    SButtondelsrc = button(this, ToolPanel, "SButtondelsrc", "移去", x);
+    OpenPreview = button(this, ToolPanel, "OpenPreview", "预览", x);
+    ClosePreview = button(this, ToolPanel, "ClosePreview", "关闭", x);
+    SButtonfirstrec = button(this, ToolPanel, "SButtonfirstrec", "|<", x, 2, 26);
+    SButtonprerec = button(this, ToolPanel, "SButtonprerec", "<", x, 2, 26);
+    Edit1 = make<TEdit>(this, ToolPanel, "Edit1");
+    Edit1->SetBounds(x, 3, 50, 22);
+    Edit1->ShowHint = true;
+    x += 52;
+    SButtonnextrec = button(this, ToolPanel, "SButtonnextrec", ">", x, 2, 26);
+    SButtonendrec = button(this, ToolPanel, "SButtonendrec", ">|", x, 2, 26);
+    RecEdt = make<TEdit>(this, ToolPanel, "RecEdt");
+    RecEdt->SetBounds(x, 3, 50, 22);
+    RecEdt->ReadOnly = true;
+    RecEdt->ShowHint = true;
+
+    FormatPanel = make<TPanel>(this, this, "FormatPanel");
+    FormatPanel->Align = alTop;
+    FormatPanel->Height = 28;
+    FormatPanel->Caption = "";
+    FormatPanel->Top = 28;
+    x = 2;
+    ComboBox1 = make<TComboBox>(this, FormatPanel, "ComboBox1");
+    ComboBox1->SetBounds(x, 3, 170, 22);
+    ComboBox1->ShowHint = true;
+    x += 174;
+    ComboBox2 = make<TComboBox>(this, FormatPanel, "ComboBox2");
+    ComboBox2->SetBounds(x, 3, 70, 22);
+    ComboBox2->ShowHint = true;
+    x += 74;
+    BoldButton = button(this, FormatPanel, "BoldButton", "B", x, 2, 26);
+    ItalicButton = button(this, FormatPanel, "ItalicButton", "I", x, 2, 26);
+    UnderlineButton = button(this, FormatPanel, "UnderlineButton", "U", x, 2, 26);
+    LeftButton = button(this, FormatPanel, "LeftButton", "左", x, 2, 28);
+    MidButton = button(this, FormatPanel, "MidButton", "中", x, 2, 28);
+    RightButton = button(this, FormatPanel, "RightButton", "右", x, 2, 28);
+    JustifyButton = button(this, FormatPanel, "JustifyButton", "齐", x, 2, 28);
+    VerticalBtn = button(this, FormatPanel, "VerticalBtn", "竖排", x);
+    AColorButton = button(this, FormatPanel, "AColorButton", "颜色", x);
+    x += 6;
+    LineStyle = make<TComboBox>(this, FormatPanel, "LineStyle");
+    LineStyle->SetBounds(x, 3, 70, 22);
+    LineStyle->ShowHint = true;
+    x += 74;
+    ComboBoxEx1 = make<TComboBoxEx>(this, FormatPanel, "ComboBoxEx1");
+    ComboBoxEx1->SetBounds(x, 3, 80, 22);
+    ComboBoxEx1->ShowHint = true;
+    for (const char* s : {"————", "- - - -", "· · · ·", "—·—·"}) ComboBoxEx1->ItemsEx()->AddItem(s, -1, -1, -1, 0, nullptr);
+    ComboBoxEx1->RebuildItems();
+    x += 84;
+    SpeedButton2 = button(this, FormatPanel, "SpeedButton2", "轮廓", x);
+    BackButton = button(this, FormatPanel, "BackButton", "填充", x);
+    TransButton1 = button(this, FormatPanel, "TransButton1", "透明", x);
+    x += 6;
+    SalignLeft = button(this, FormatPanel, "SalignLeft", "左齐", x);
+    SalignRight = button(this, FormatPanel, "SalignRight", "右齐", x);
+    SalignTop = button(this, FormatPanel, "SalignTop", "顶齐", x);
+    SalignBottom = button(this, FormatPanel, "SalignBottom", "底齐", x);
+    SalignY = button(this, FormatPanel, "SalignY", "水平中", x);
+    SalignX = button(this, FormatPanel, "SalignX", "垂直中", x);
+    AlignHor = button(this, FormatPanel, "AlignHor", "均宽", x);
+    SalignSpace = button(this, FormatPanel, "SalignSpace", "均高", x);
+
+    PalettePanel = make<TPanel>(this, this, "PalettePanel");
+    PalettePanel->Align = alLeft;
+    PalettePanel->Width = 76;
+    PalettePanel->Caption = "";
+    int y = 2;
+    SButtonselect = tool(this, PalettePanel, "SButtonselect", "选择", y);
+    SButtonselect->Down = true;
+    LineButton = tool(this, PalettePanel, "LineButton", "直线", y);
+    RectButton = tool(this, PalettePanel, "RectButton", "矩形", y);
+    EllipseButton = tool(this, PalettePanel, "EllipseButton", "圆形", y);
+    CRectButton = tool(this, PalettePanel, "CRectButton", "圆角矩形", y);
+    StaticButton = tool(this, PalettePanel, "StaticButton", "静态文本", y);
+    VTextButton = tool(this, PalettePanel, "VTextButton", "可变文本", y);
+    SImageButton = tool(this, PalettePanel, "SImageButton", "静态图像", y);
+    VImageButton = tool(this, PalettePanel, "VImageButton", "可变图像", y);
+    SpeedButton1 = tool(this, PalettePanel, "SpeedButton1", "导入PDF", y);
+    CodeButton = tool(this, PalettePanel, "CodeButton", "条码", y);
+    QrBtn = tool(this, PalettePanel, "QrBtn", "二维码", y);
+    RandLine = tool(this, PalettePanel, "RandLine", "随机曲线", y);
+    MonBtn = tool(this, PalettePanel, "MonBtn", "监管码", y);
+    RandQr = tool(this, PalettePanel, "RandQr", "防伪码", y);
+    CurveT = tool(this, PalettePanel, "CurveT", "曲线文字", y);
+}
+
+void TSmartForm::buildpages() {
+    PageControl1 = make<TPageControl>(this, this, "PageControl1");
+    PageControl1->SetBounds(PalettePanel->Width + 22, 78, 900, 700);
+    TabSheet1 = make<TTabSheet>(this, nullptr, "TabSheet1");
+    TabSheet1->PageControl = PageControl1;
+    TabSheet1->Caption = "1";
+    Scroll0 = make<TScrollBox>(this, TabSheet1, "Scroll0");
+    Scroll0->Align = alClient;
+    Scroll0->Color = clGray;
+    Image1 = make<TPaintBox>(this, Scroll0, "Image1");
+    // Rulers: the horizontal one above the pages, the vertical one beside.
+    Panel5 = make<TPanel>(this, this, "Panel5");
+    Panel5->Caption = "";
+    Panel5->SetBounds(PageControl1->Left, 56, 900, 22);
+    ScrollBox1 = make<TScrollBox>(this, Panel5, "ScrollBox1");
+    ScrollBox1->Align = alClient;
+    Panel3 = make<TPanel>(this, this, "Panel3");
+    Panel3->Caption = "";
+    Panel3->SetBounds(PalettePanel->Width, 78, 22, 700);
+    ScrollBox2 = make<TScrollBox>(this, Panel3, "ScrollBox2");
+    ScrollBox2->Align = alClient;
+
+    PageControl2 = make<TPageControl>(this, this, "PageControl2");
+    PageControl2->SetBounds(1000, 56, 288, 760);
+    TabSheet2 = make<TTabSheet>(this, nullptr, "TabSheet2");
+    TabSheet2->PageControl = PageControl2;
+    TabSheet2->Caption = "属性窗口";
+    ValueListEditor1 = make<TValueListEditor>(this, TabSheet2, "ValueListEditor1");
+    ValueListEditor1->Align = alTop;
+    ValueListEditor1->Height = 160;
+    for (const char* r : {"左边距=", "顶边距=", "宽=", "高=", "弧宽="}) ValueListEditor1->Strings()->Add(r);
+    ValueListEditor1->RefreshFromStrings();
+    TabSheet3 = make<TTabSheet>(this, nullptr, "TabSheet3");
+    TabSheet3->PageControl = PageControl2;
+    TabSheet3->Caption = "数据库";
+    StringGrid1 = make<TStringGrid>(this, TabSheet3, "StringGrid1");
+    StringGrid1->SetBounds(4, 4, 272, 260);
+    StringGrid1->ColCount = 3;
+    StringGrid1->RowCount = 2;
+    Memo1 = make<TMemo>(this, TabSheet3, "Memo1");
+    Memo1->SetBounds(4, 270, 272, 110);
+    Memo1->ReadOnly = true;
+    Label2 = make<TLabel>(this, TabSheet3, "Label2");
+    Label2->SetBounds(4, 386, 120, 16);
+    Label2->Caption = "特别声明：";
+    Memo2 = make<TMemo>(this, TabSheet3, "Memo2");
+    Memo2->SetBounds(4, 404, 272, 110);
+    Memo2->ReadOnly = true;
+    Image5 = make<TImage>(this, TabSheet3, "Image5");
+    Image5->SetBounds(4, 520, 272, 120);
+    TabSheet4 = make<TTabSheet>(this, nullptr, "TabSheet4");
+    TabSheet4->PageControl = PageControl2;
+    TabSheet4->Caption = "宣传栏";
+    ScrollBox3 = make<TScrollBox>(this, TabSheet4, "ScrollBox3");
+    ScrollBox3->Align = alClient;
+    TabSheet5 = make<TTabSheet>(this, nullptr, "TabSheet5");
+    TabSheet5->PageControl = PageControl2;
+    TabSheet5->Caption = "报表";
+    StartDay = make<TEdit>(this, TabSheet5, "StartDay");
+    StartDay->SetBounds(4, 4, 100, 22);
+    EndDay = make<TEdit>(this, TabSheet5, "EndDay");
+    EndDay->SetBounds(110, 4, 100, 22);
+    PageControl2->ActivePage = TabSheet2;
+    PageControl1->ActivePage = TabSheet1;
+}
+
+void TSmartForm::buildwindow() {
+    Caption = "Tavik";
+    ShowHint = true;
+    buildmenus();
+    buildtoolbars();
+    buildpages();
+}
+
+TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
+    SmartForm = this;
+    Name = "SmartForm";
+    buildwindow();
+    // The working folder is the program's folder.
+    QDir::setCurrent(ProgramDir().qt());
+    DragAcceptFiles(this, true);
+    zoomfinish = true;
+    paintflag = handleflag = shwu = mirror = 0;
+    iwidth1 = iheight1 = icolnum1 = irownum1 = 0;
+    printflag = 3;
+    opercnt = 1000;
+    nowrap = 0;
+    imagelist = new TStringList();
+
+    // Page controls fill the screen: design pages on the left, the side
+    // panel on the right.
+    PageControl2->Left = Screen->Width() - 288;
+    PageControl2->Height = PageControl1->Height + 60;
+    pdf417 = new TPDF417();
+    Height = Screen->Height();
+    Width = Screen->Width();
+    PageControl1->Height = Height - PageControl1->Top - 80;
+    PageControl1->TabHeight = 20;
+    PageControl1->TabWidth = 40;
+    PageControl1->Width = Width - PageControl1->Left - PageControl2->Width;
+    PageControl2->Height = PageControl1->Height + 60;
+    Panel5->Width = PageControl1->Width;
+    Panel3->Height = PageControl1->Height;
+    Left = 0;
+    Top = 0;
+
+    // The font box from the catalogue; a collection's " & " names are split.
+    ComboBox1->Items()->BeginUpdate();
+    ThreadRunFONT(nullptr);
+    {
+        std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
+        for (int i = 0; i < fontstudio.fontlist->Count(); ++i) {
+            String name = fontstudio.fontlist->Get(i);
+            if (name.Pos(" & ") > 0) {
+                TStringList parts;
+                parts.Delimiter = '#';
+                parts.StrictDelimiter = true;
+                parts.DelimitedText = StringReplace(name, " & ", "#", TReplaceFlags() << rfReplaceAll);
+                for (int j = 0; j < parts.Count(); ++j) ComboBox1->Items()->Add(parts.Get(j));
+            } else {
+                ComboBox1->Items()->Add(name);
+            }
+        }
+    }
+    fontpath = win::UserFontFolder();
+    ComboBox1->Items()->EndUpdate();
+
+    for (const char* s : {"2 pt", "3 pt", "4 pt", "5 pt", "6 pt", "7 pt", "8 pt", "9 pt", "10 pt", "12 pt", "15 pt",
+                          "17 pt", "20 pt", "23 pt", "26 pt", "29 pt", "32 pt", "36 pt", "72 pt"})
+        ComboBox2->Items()->Add(s);
+    for (const char* s : {"无", "0.1 pt", "0.2 pt", "0.5 pt", "0.7 pt", "1 pt", "2 pt"}) LineStyle->Items()->Add(s);
+    Image1->SetBounds(0, 0, PageControl1->Width, 2000);
+
+    OriginX = 50.0;
+    OriginY = 5.0;
+    PageWidth = 210;
+    PageHeight = 297;
+    TMargin = BMargin = LMargin = RMargin = 5;
+    ruler = 20;
+    blood = cut = align = picid = 0;
+    grid = mouseflag = 1;
+    shape = posflag = -1;
+    fscale = 100;
+    recordcnt = recno = 0;
+    bl = 1.0;
+    SortFlag = FilterFlag = 0;
+    dbfontname = "Arial";
+    ComboBoxEx1->ItemIndex = 0;
+    previewchk = 0;
+    seq_start_index = seq_num_index = -1;
+    double ppi = Screen->PixelsPerInch();
+    screenX = screenY = 25.39999968 / ppi;
+    fontlist = new TStringList();
+    pattern_list = new TStringList();
+    StringGrid1->Cells[0][0] = "名称";
+    StringGrid1->Cells[1][0] = "内容";
+    StringGrid1->Cells[2][0] = "类型";
+    MyTrans = new TList();
+    allshape = new TList();
+    poslist = new TStringList();
+    PDFImage = new TList();
+    FONTImage = new TList();
+    bt = new TBitmap();
+    bt->LoadFromFile(ProgramDir() + "icon/varyimage.bmp");
+    for (TScrollBox* s : {Scroll0, ScrollBox1, ScrollBox2, ScrollBox3}) s->DoubleBuffered = true;
+    TabSheet5->TabVisible = false;
+    TabSheet5->Visible = false;
+    selarrow = true;
+    curPoint = TPoint{-100, -100};
+    ScrollBox2->VertScrollBar()->Position = 0;
+    ScrollBox1->HorzScrollBar()->Position = 0;
+
+    getinidata();
+    CurveT->Visible = xz == 1;
+    NUpload->Visible = false;
+    NDownLoad->Visible = false;
+    loglist = new TStringList();
+    N10->Enabled = false;
+    N26->Enabled = false;
+    OpenPreview->Enabled = false;
+    ClosePreview->Enabled = false;
+    transource = nullptr;
+
+    // The script engine of field expressions, with the functions of
+    // expression.js (a missing file ends the start-up with the file error).
+    {
+        TStringList code;
+        code.LoadFromFile(ProgramDir() + "expression.js");
+        ScriptControl1 = std::make_unique<win::ScriptEngine>();
+        ScriptControl1->SetLanguage("JavaScript");
+        for (int i = 0; i < code.Count(); ++i) ScriptControl1->AddCode(code.Get(i));
+    }
+
+    // The working folders start empty.
+    for (const char* d : {"temp", "templ"}) {
+        String path = ProgramDir() + d;
+        if (DirectoryExists(path)) DeleteFolder(AnsiString(path));
+        CreateDir(path);
+    }
+    scrollbox = Scroll0;
+    geti18data();
+
+    if (shwu) {
+        for (int n = 0; n < 10; ++n) {
+            bmpmap[n] = new TBitmap();
+            bmpmap[n]->PixelFormat = pf1bit;
+            bmpmap[n]->LoadFromFile(ProgramDir() + "pic/bmp/" + IntToStr(n) + ".bmp");
+        }
+    }
+    StartDay->Text = FormatDateTime("yyyy-mm-dd", Now() - 30);
+    EndDay->Text = FormatDateTime("yyyy-mm-dd", Now());
+    adobedir = adobepath();
+    m_thresholdmin = 5;
+    if (tiff > 1) {
+        TIniFile ini(designpath());
+        hotdir = ini.ReadString("JET", "hotdir", "hotdir");
+        m_thresholdmin = designint("JET", "m_thresholdmin", ini.ReadString("JET", "m_thresholdmin", "500"));
+        // The JET link (IdTCPClient1) comes with the network layer.
+        WriteLog("JET link to " + ini.ReadString("JET", "ip", "127.0.0.1") + ":" +
+                 ini.ReadString("JET", "port", "30000") + " is not available in this build");
+    }
+    if (ExtractFileName(ParamStr(0)) == "Brisol") Visible = false;
+    ComboBox1->ItemIndex = 0;
+
+    // The message map.
+    MessageMap[WM_DROPFILES] = [this](TMessage& m) { DropFiles(m); };
+    MessageMap[WM_EXPRESS] = [this](TMessage& m) { Express(m); };
+    MessageMap[WM_PRINTFILE] = [this](TMessage& m) { Printfile(m); };
+    MessageMap[WM_PDFEVENT] = [this](TMessage& m) { PDFEvent(m); };
+    MessageMap[WM_IMAGEEVENT] = [this](TMessage& m) { IMAGEEvent(m); };
+    MessageMap[WM_PDFEND] = [this](TMessage& m) { PDFEndEvent(m); };
+    MessageMap[WM_PDFERROR] = [this](TMessage& m) { PDFError(m); };
+    MessageMap[WM_PDFPROGRESS] = [this](TMessage& m) { PDFProgressEvent(m); };
+    MessageMap[WM_PRINTNUM] = [this](TMessage& m) { PrintNumEvent(m); };
+}
+
+TSmartForm::~TSmartForm() {
+    ScriptControl1.reset();
+    if (SmartForm == this) SmartForm = nullptr;
+}

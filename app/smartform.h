@@ -1,0 +1,158 @@
+// The main window of the designer. One class; its methods are defined in the
+// folder of the subsystem they belong to. Members are grouped by subsystem.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+
+#include "app/settings.h"
+#include "vcl/vcl_gui.h"
+
+class TStretchHandle;
+class TTransEdit;
+class TPDF417;
+namespace win {
+class ScriptEngine;
+}
+
+// The window messages of the output and print threads.
+constexpr UINT WM_EXPRESS = WM_USER + 804;      // 1828: evaluate expstr into expret
+constexpr UINT WM_PRINTFILE = WM_USER + 805;    // 1829: print temp/print0.pdf
+constexpr UINT WM_PDFEVENT = WM_USER + 806;     // 1830
+constexpr UINT WM_IMAGEEVENT = WM_USER + 807;   // 1831
+constexpr UINT WM_PDFEND = WM_USER + 808;       // 1832
+constexpr UINT WM_PDFERROR = WM_USER + 809;     // 1833
+constexpr UINT WM_PDFPROGRESS = WM_USER + 811;  // 1835
+constexpr UINT WM_PRINTNUM = WM_USER + 813;     // 1837
+
+class TSmartForm : public TForm, public DesignSettings {
+public:
+    explicit TSmartForm(TComponent* Owner);
+    ~TSmartForm() override;
+    String ClassName() const override { return "TSmartForm"; }
+
+    // --- start-up and lifetime (app/smartform.cpp)
+    bool zoomfinish = false;
+    int handleflag = 0, mirror = 0;
+    int iwidth1 = 0, iheight1 = 0, irownum1 = 0, icolnum1 = 0;
+    int printflag = 0, opercnt = 0;
+    TStringList *imagelist = nullptr, *fontlist = nullptr, *pattern_list = nullptr, *poslist = nullptr,
+                *loglist = nullptr;
+    TList *MyTrans = nullptr, *allshape = nullptr, *PDFImage = nullptr, *FONTImage = nullptr;
+    TBitmap* bt = nullptr;
+    double OriginX = 0, OriginY = 0;
+    float PageWidth = 0, PageHeight = 0;
+    float TMargin = 0, BMargin = 0, LMargin = 0, RMargin = 0;
+    int ruler = 0, blood = 0, align = 0, picid = 0, recno = 0, recordcnt = 0, previewchk = 0;
+    int grid = 0, mouseflag = 0, shape = 0, posflag = 0;
+    int seq_start_index = 0, seq_num_index = 0;
+    // Millimetres per screen pixel at zoom 1.
+    double screenX = 0, screenY = 0;
+    bool selarrow = false;
+    TTransEdit* transource = nullptr;
+    std::unique_ptr<win::ScriptEngine> ScriptControl1;
+    TBitmap* bmpmap[10] = {};
+    int m_thresholdmin = 0;
+    String hotdir;
+    // The output-time reader: the options of the run and fonts.ini.
+    void getinidata1();
+
+    // --- settings and interface texts (app/settings_form.cpp, app/interface_texts.cpp)
+    void getinidata();
+    void geti18data();
+
+    // --- window messages and external commands (app/messages.cpp)
+    String expstr, expret;
+    AnsiString printname;
+    // What the last Printfile reported when the spooler refused the job.
+    String printerror;
+    void Express(TMessage& Message);
+    void Printfile(TMessage& Message);
+    // Starts a program hidden, with its arguments each as one argument: 0
+    // started, 1 failed (with a message).
+    int CmdCall(const String& program, TStrings* arguments);
+    // Handlers of the output, canvas and print subsystems.
+    virtual void DropFiles(TMessage& Message);
+    virtual void PDFEvent(TMessage& Message);
+    virtual void IMAGEEvent(TMessage& Message);
+    virtual void PDFEndEvent(TMessage& Message);
+    virtual void PDFError(TMessage& Message);
+    virtual void PDFProgressEvent(TMessage& Message);
+    virtual void PrintNumEvent(TMessage& Message);
+
+    // --- controls: menus
+    TMainMenu* MainMenu1 = nullptr;
+    TMenuItem *Nfile, *Nnew, *Nmodelnew, *Nsave, *SaveAs, *Npdfback, *NMirror, *N12, *N13, *Nsplit, *Npic,
+        *Npageset, *ImpositeSet, *Npreviewall, *MakeUpPreview, *Nexppdf, *Ntopdf, *NExpImg, *Nprint, *Nmakeup,
+        *NPPML, *NMPPML, *Nexit;
+    TMenuItem *Nedit, *NUndo, *NRedo, *Ncopy, *Npaste, *Ndel, *Nrotate, *Nalign, *Nleftalign, *Nrightalign,
+        *Ntopalign, *Nbottomalign, *Nhcenteralign, *Nvcenteralign, *Nequidistribute, *N27, *NOverPrint,
+        *NClipBoard;
+    TMenuItem *Nview, *Nzoomout, *Nzoomin, *Nrealsize, *Nruler, *Ngrid, *NAign;
+    TMenuItem *Npage, *Ninputp, *Ndelp, *Npriorpage, *Nnextpage;
+    TMenuItem *Ninput, *Ngraphic, *Nline, *Nrect, *Ncircle, *Nrectround, *Nstatictext, *Nvarytext, *Nstaticimg,
+        *Nvaryimg, *PDF1, *Nbar, *NQRCode, *N28, *N2, *Ncurve;
+    TMenuItem *Ndatasource, *Nnewconnect, *N1, *Ncode, *SelectAll, *N4, *SortOpen, *N15, *N3, *FilterOpen,
+        *NWhereEdit, *N10, *N26, *N5, *N6, *N7, *N8, *Verify;
+    TMenuItem *P1, *Nparity, *Ngen, *N11, *N3151, *N3152;
+    TMenuItem *Nhelp, *N9, *H1, *NUpload, *NDownLoad;
+    // Pop-ups: the element menu, the alignment menu and the page-tab menu.
+    TPopupMenu *CodeMenu, *AlignMenu, *PageMenu;
+    TMenuItem *NText, *CodeProperty, *NExp, *Nfront, *Nback;
+    TMenuItem *N54, *N55, *N58, *N59, *N56, *N67, *N57, *N571;
+    TMenuItem *Noutprint, *Nmakeprint;
+
+    // --- controls: tool bars and the tool palette
+    TPanel *ToolPanel, *FormatPanel, *PalettePanel;
+    TSpeedButton *SButtonnew, *SButtonopen, *SButtonsave, *SButtoneximg, *SButtonmakeup, *SButtonprint,
+        *SButtoncut, *SButtoncopy, *SButtonpaste, *SButtondel, *RotateBtn, *Sundo, *Sredo, *SButtonzoomout,
+        *SButtonzoomin, *SButtonselsrc, *SButtondelsrc, *OpenPreview, *ClosePreview, *SButtonfirstrec,
+        *SButtonprerec, *SButtonnextrec, *SButtonendrec;
+    TComboBox* ComboBox3;   // zoom
+    TEdit *Edit1, *RecEdt;
+    TComboBox *ComboBox1, *ComboBox2, *LineStyle;
+    TComboBoxEx* ComboBoxEx1;
+    TSpeedButton *VerticalBtn, *BoldButton, *ItalicButton, *UnderlineButton, *LeftButton, *MidButton,
+        *RightButton, *JustifyButton, *AColorButton, *SpeedButton2, *BackButton, *TransButton1;
+    TSpeedButton *SalignLeft, *SalignRight, *SalignTop, *SalignBottom, *SalignY, *SalignX, *AlignHor,
+        *SalignSpace;
+    TSpeedButton *SButtonselect, *LineButton, *RectButton, *EllipseButton, *CRectButton, *StaticButton,
+        *VTextButton, *SImageButton, *VImageButton, *SpeedButton1, *CodeButton, *QrBtn, *RandLine, *MonBtn,
+        *RandQr, *CurveT;
+
+    // --- controls: design pages, rulers and the side panel
+    TPageControl *PageControl1, *PageControl2;
+    TTabSheet *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;
+    TPanel *Panel3, *Panel5;
+    TScrollBox *Scroll0, *ScrollBox1, *ScrollBox2, *ScrollBox3;
+    TPaintBox* Image1;
+    TValueListEditor* ValueListEditor1;
+    TStringGrid* StringGrid1;
+    TLabel* Label2;
+    TMemo *Memo1, *Memo2;
+    TImage* Image5;
+    TEdit *StartDay, *EndDay;
+    // Made by the selection-handle and rich-edit controls' own code.
+    TStretchHandle* StretchHandle1 = nullptr;
+    TTransEdit* TransEditTemp = nullptr;
+
+protected:
+    void buildwindow();
+    void buildmenus();
+    void buildtoolbars();
+    void buildpages();
+};
+
+extern TSmartForm* SmartForm;
+extern double bl;
+extern TPoint curPoint;
+extern TScrollBox* scrollbox;
+extern int paintflag, SortFlag, FilterFlag;
+extern TPDF417* pdf417;
+// The current output thread (set when an output run starts).
+extern TThread* hThreads[1];
+
+// Ends the processes with that executable name that the program started
+// itself; other programs are never touched.
+void KillTask(const String& exeName);

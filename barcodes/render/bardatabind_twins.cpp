@@ -1,0 +1,280 @@
+// The renderers of TBardataBind: each PDF twin and each bitmap twin is one
+// line into the shared drawing of its kind (pdf_twin.cpp, bitmap_layout.cpp).
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cstdlib>
+
+#include "barcodes/encode/element.h"
+#include "barcodes/render/pdf_twin.h"
+#include "dialogs/bardatabind.h"
+#include "model/color_convert.h"
+#include "model/elements.h"
+#include "model/mycode.h"
+#include "vcl/classes.h"
+
+using namespace barcodes;
+
+namespace {
+
+CodeInput fromRecord(const MyCode& c)
+{
+    CodeInput in;
+    in.caption = c.Caption.toStdString();
+    in.l = c.l;
+    in.t = c.t;
+    in.w = c.w;
+    in.h = c.h;
+    in.degree = c.degree;
+    in.thin = c.thin;
+    in.autothin = c.autothin;
+    in.offset = c.offset.toStdString();
+    in.offseth = c.offseth;
+    in.align = c.BarcodeAlign;
+    in.hasText = c.hasText;
+    if (c.Font) {
+        in.fontName = c.Font->Name().toStdString();
+        in.fontPoints = c.Font->Size;
+    }
+    in.fontsize = c.fontsize;
+    in.codecolor = c.codecolor.toStdString();
+    in.forecolor = c.forecolor.toStdString();
+    in.outcolor = c.outcolor.toStdString();
+    in.pathwidth = c.pathwidth.toStdString();
+    in.rows = c.rows;
+    in.cols = c.cols;
+    in.overprintfill = c.overprintfill;
+    in.foreColor = c.barcode ? uint32_t(c.barcode->ForeColor) : 0;
+    in.type = c.type;
+    in.offsetx1 = c.offsetx1;
+    in.horizscaling = c.horizscaling;
+    in.upcscale = c.upcscale;
+    return in;
+}
+
+CodeInput fromControl(const TMyCode& c)
+{
+    CodeInput in;
+    in.caption = c.FCaption.toStdString();
+    in.l = c.l;
+    in.t = c.t;
+    in.w = c.w;
+    in.h = c.h;
+    in.degree = c.Fdegree;
+    in.thin = c.thin;
+    in.autothin = c.autothin;
+    in.offset = c.offset.toStdString();
+    in.offseth = c.offseth;
+    in.align = c.BarcodeAlign;
+    in.hasText = c.hasText;
+    in.fontName = c.FFont->Name().toStdString();
+    in.fontPoints = c.FFont->Size;
+    in.fontsize = c.fontsize;
+    in.codecolor = c.codecolor.toStdString();
+    in.forecolor = c.forecolor.toStdString();
+    in.outcolor = c.outcolor.toStdString();
+    in.pathwidth = c.pathwidth.toStdString();
+    in.rows = c.rows;
+    in.cols = c.cols;
+    in.foreColor = uint32_t(c.ForeColor);
+    in.offsetx1 = c.offsetx1;
+    in.horizscaling = c.horizscaling;
+    in.upcscale = c.upcscale;
+    in.codecolorarr.assign(std::begin(c.codecolorarr), std::end(c.codecolorarr));
+    return in;
+}
+
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Ink percentages (c, m, y, k) of a colour text; 0, 0, 0, 100 for anything
+// that is not a colour.
+void inkOf(const std::string& colour, int cmyk[4])
+{
+    std::vector<int> parts;
+    size_t from = 0;
+    bool ok = true;
+    for (;;) {
+        const size_t at = colour.find('_', from);
+        const std::string part = colour.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        char* end = nullptr;
+        const long v = std::strtol(part.c_str(), &end, 10);
+        ok = ok && !part.empty() && *end == '\0';
+        parts.push_back(int(v));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    if (ok && parts.size() == 4) {
+        std::copy(parts.begin(), parts.end(), cmyk);
+    } else if (ok && parts.size() == 3) {
+        rgbtocmyk(parts[0], parts[1], parts[2], cmyk);
+    } else {
+        cmyk[0] = cmyk[1] = cmyk[2] = 0;
+        cmyk[3] = 100;
+    }
+}
+
+// Plates hold ink as darkness: 0 % is white, 100 % black.
+TColor plateShade(int percent)
+{
+    const int v = 255 - std::clamp(percent, 0, 100) * 255 / 100;
+    return TColor(v | (v << 8) | (v << 16));
+}
+
+void showInvalidData()
+{
+    TThread::Synchronize(nullptr, [] { vcl::ShowMessageBox(String(kInvalidDataMessage), String(""), MB_OK); });
+}
+
+}  // namespace
+
+void TBardataBind::drawPdf(int index, PDF* PDFlib, MyCode* barcode)
+{
+    if (!barcode) return;
+    BarcodeEnvironment env = currentEnvironment();
+    if (TransChk && onUserInterfaceThread()) transparentBars = TransChk->Checked;
+    env.pdf.transparent = transparentBars;
+    const int symbology = barcode->type == 100 ? kSupervision : index;
+    const std::string completed = drawLinearPdf(PDFlib, symbology, fromRecord(*barcode), env.pdf, &colorMemory);
+    if (completed != barcode->Caption.toStdString()) barcode->Caption = String(completed);
+}
+
+void TBardataBind::drawBitmap(int index, TMyCode* code)
+{
+    if (!code || code->Width > 100000 || code->thin < 0.000001) return;
+    const BarcodeEnvironment env = currentEnvironment();
+    // Only the job's own calls paint into its plates; a repaint of the
+    // design page while a raster job runs stays on the design page.
+    const bool raster = bitmap[0] != nullptr && !onUserInterfaceThread();
+    const CodeInput in = fromControl(*code);
+    BitmapSettings set;
+    set.raster = raster;
+    set.controlWidth = code->Width;
+    set.controlHeight = code->Height;
+    set.screenX = env.screenX;
+    set.zoom = env.zoom;
+    set.xDPI = env.xDPI;
+    set.barspace = env.barspace;
+
+    TBitmap scratch(1, 1);
+    TCanvas* measureCanvas = scratch.Canvas();
+    measureCanvas->Font->Name = code->FFont->Name();
+    auto measure = [&](const std::string& text, int points) {
+        measureCanvas->Font->Size = std::max(1, points);
+        const TSize extent = measureCanvas->TextExtent(String(text));
+        return std::make_pair(extent.cx, extent.cy);
+    };
+    BitmapLayout layout;
+    try {
+        layout = layoutBitmap(index, in, set, measure);
+    } catch (const InvalidData&) {
+        if (index == kEan13 || index == kEan8 || index == kUpcA || index == kUpcE) showInvalidData();
+        return;  // the element keeps its picture
+    }
+    if (layout.width <= 0 || layout.height <= 0) return;
+    if (layout.caption != in.caption) code->FCaption = String(layout.caption);  // completed data
+    // The job's hidden control is never shown; only the user-interface thread
+    // touches a control's visibility.
+    if (!raster) code->Hide();
+
+    const int planes = raster && env.colorPlane == 4 ? 4 : 1;
+    int barInk[4], textInk[4];
+    inkOf(in.forecolor, barInk);
+    inkOf(in.codecolor, textInk);
+    const bool turned = in.degree == 90 || in.degree == 270;
+    const int outW = raster ? (turned ? layout.height : layout.width) : code->Width;
+    const int outH = raster ? (turned ? layout.width : layout.height) : code->Height;
+    const int used = std::clamp(in.rows * in.cols, 1, 256);
+
+    for (int k = 0; k < planes; ++k) {
+        TBitmap up(layout.width, layout.height);
+        TCanvas* c = up.Canvas();
+        c->Lock();
+        c->Brush->Color = clWhite;
+        c->FillRect(TRect(0, 0, layout.width, layout.height));
+        c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
+        for (const PixelRect& r : layout.bars) c->FillRect(TRect(r.left, r.top, r.right, r.bottom));
+        if (in.hasText) {
+            c->Font->Name = code->FFont->Name();
+            c->Font->Size = std::max(1, layout.fontPoints);
+            c->Brush->Color = clWhite;
+            for (const TextItem& item : layout.text) {
+                TColor colour = clBlack;
+                if (planes == 4) colour = plateShade(textInk[k]);
+                else if (!raster) colour = code->codecolorarr[item.colorSlot % size_t(used)];
+                c->Font->Color = colour;
+                c->TextOut(item.x, item.y, String(item.text));
+            }
+        }
+        c->Unlock();
+
+        TBitmap out(outW, outH);
+        out.Canvas()->Brush->Color = clWhite;
+        out.Canvas()->FillRect(TRect(0, 0, outW, outH));
+        const QImage& src = up.image();
+        QImage& dst = out.image();
+        for (int y = 0; y < layout.height; ++y)
+            for (int x = 0; x < layout.width; ++x) {
+                const auto [tx, ty] = rotatedPixel(x, y, layout.width, layout.height, in.degree);
+                if (tx >= 0 && ty >= 0 && tx < outW && ty < outH) dst.setPixel(tx, ty, src.pixel(x, y));
+            }
+
+        if (!raster) {
+            code->Picture()->Graphic = static_cast<TGraphic*>(&out);
+            code->Show();
+            return;
+        }
+        TBitmap* plate = bitmap[k];
+        if (!plate) continue;
+        constexpr double kInch = 0.0393700787402;
+        const int left = int(in.l * kInch * env.xDPI), top = int(in.t * kInch * env.xDPI);
+        TCanvas* pc = plate->Canvas();
+        pc->Lock();
+        pc->CopyRect(TRect(left, top, left + outW, top + outH), out.Canvas(), TRect(0, 0, outW, outH));
+        pc->Unlock();
+    }
+}
+
+#define PDF_TWIN(name, index) \
+    void TBardataBind::name(PDF* PDFlib, double, double, MyCode* barcode) { drawPdf(index, PDFlib, barcode); }
+PDF_TWIN(draw_isbn, kEan13)
+PDF_TWIN(draw_isbn8, kEan8)
+PDF_TWIN(draw_vpca, kUpcA)
+PDF_TWIN(draw_vpce, kUpcE)
+PDF_TWIN(Drawcode39, kCode39)
+PDF_TWIN(Drawcode93, kCode93)
+PDF_TWIN(Drawcodabar, kCodabar)
+PDF_TWIN(DrawCodeITF14, kItf14)
+PDF_TWIN(DrawCodeITF25, kItf)
+PDF_TWIN(DrawCODE25, kCode25)
+PDF_TWIN(Drawcode128, kCode128Auto)
+PDF_TWIN(Drawcode128A, kCode128A)
+PDF_TWIN(Drawcode128B, kCode128B)
+PDF_TWIN(Drawcode128C, kCode128C)
+PDF_TWIN(DrawcodeEAN128, kUccEan128)
+PDF_TWIN(DrawCodeGS128, kGs1_128)
+#undef PDF_TWIN
+
+#define BITMAP_TWIN(name, index) \
+    void TBardataBind::name(TObject* Sender) { drawBitmap(index, dynamic_cast<TMyCode*>(Sender)); }
+BITMAP_TWIN(drawisbn, kEan13)
+BITMAP_TWIN(drawisbn8, kEan8)
+BITMAP_TWIN(drawvpca, kUpcA)
+BITMAP_TWIN(drawvpce, kUpcE)
+BITMAP_TWIN(Draw39, kCode39)
+BITMAP_TWIN(Draw93, kCode93)
+BITMAP_TWIN(Drawbar, kCodabar)
+BITMAP_TWIN(DrawITF14, kItf14)
+BITMAP_TWIN(DrawITF25, kItf)
+BITMAP_TWIN(Draw25, kCode25)
+BITMAP_TWIN(Draw128, kCode128Auto)
+BITMAP_TWIN(Draw128A, kCode128A)
+BITMAP_TWIN(Draw128B, kCode128B)
+BITMAP_TWIN(Draw128C, kCode128C)
+BITMAP_TWIN(DrawEAN128, kUccEan128)
+BITMAP_TWIN(Drawgs128, kGs1_128)
+#undef BITMAP_TWIN

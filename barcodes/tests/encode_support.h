@@ -1,0 +1,59 @@
+#pragma once
+// Shared by the encoder tests: drawing a module string for ZXing, and asking
+// zint (the outside reference) for its module rows.
+#include <string>
+
+#include "barcodes/encode/symbol.h"
+#include "testsupport/tool_run.h"
+#include "testsupport/zxing_decode.h"
+
+namespace barcodes::testing {
+
+inline testsupport::Decoded decodeModules(const std::string& modules, const std::string& format)
+{
+    return testsupport::decode(testsupport::renderBars(moduleRuns(modules), 3, 90, 14), format);
+}
+
+// Our modules in zint's --dump form: hex nibbles, zero-padded, in pairs.
+inline std::string asZintDump(const std::string& modules)
+{
+    std::string bits = modules;
+    while (bits.size() % 4) bits += '0';
+    std::string out;
+    for (size_t i = 0; i < bits.size(); i += 4) {
+        if (i && i % 8 == 0) out += ' ';
+        out += "0123456789ABCDEF"[std::stoi(bits.substr(i, 4), nullptr, 2)];
+    }
+    return out;
+}
+
+inline std::string zintDump(const std::string& type, const std::string& data)
+{
+    testsupport::ToolResult r = testsupport::runTool({"zint", "--dump", "-b", type, "-d", data});
+    std::string s = r.output;
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return r.exitCode == 0 ? s : "zint failed: " + r.output;
+}
+
+// Modules from a zint dump, trailing padding dropped (symbols end in a bar).
+inline std::string modulesFromZintDump(const std::string& dump)
+{
+    std::string m;
+    for (char c : dump) {
+        if (c == ' ') continue;
+        const int v = (c >= 'A') ? c - 'A' + 10 : c - '0';
+        for (int b = 3; b >= 0; --b) m += (v >> b) & 1 ? '1' : '0';
+    }
+    while (!m.empty() && m.back() == '0') m.pop_back();
+    return m;
+}
+
+// Runs as narrow/wide classes: 'n' for the narrowest width, 'w' for wider.
+inline std::string elementClasses(const std::string& modules)
+{
+    std::string out;
+    for (int w : moduleRuns(modules)) out += w == 1 ? 'n' : 'w';
+    return out;
+}
+
+}  // namespace barcodes::testing

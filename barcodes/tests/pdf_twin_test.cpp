@@ -1,0 +1,276 @@
+// The PDF twins: every symbology drawn into a page, rendered by MuPDF at
+// 600 dpi and read back by ZXing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "barcodes/encode/element.h"
+#include "barcodes/encode/symbol.h"
+#include "barcodes/render/pdf_twin.h"
+#include "testsupport/mupdf_render.h"
+#include "testsupport/tool_run.h"
+#include "testsupport/zxing_decode.h"
+
+#include <cctype>
+#include <set>
+
+namespace barcodes {
+namespace {
+
+constexpr double kPageW = 90, kPageH = 90;  // mm
+
+struct Case {
+    int index;
+    const char* data;
+    const char* format;   // ZXing
+    const char* decoded;  // ZXing's raw bytes
+    const char* printed;  // the human-readable text, blanks left out
+    int degree = 0;
+    const char* offset = "";
+    double w = 70;
+    double h = 30;
+};
+
+const Case kCases[] = {
+    {kEan13, "400638133393", "EAN13", "4006381333931", "4006381333931"},
+    {kEan13, "590123412345", "EAN13", "5901234123457", "5901234123457", 90},
+    {kEan13, "1234567890128", "EAN13", "1234567890128", "1234567890128", 180, "20"},
+    {kEan8, "9638507", "EAN8", "96385074", "96385074", 270},
+    {kUpcA, "03600029145", "UPCA", "036000291452", "036000291452"},
+    {kUpcE, "0123456", "UPCE", "01234565", "01234565", 90},
+    {kCode39, "CODE-39", "Code39", "CODE-39", "*CODE-39*", 0, "30"},
+    {kCode93, "TEST93", "Code93", "TEST93", "TEST93", 180},
+    {kCodabar, "40156", "Codabar", "40156", "40156"},
+    {kItf14, "1540014128876", "ITF", "15400141288763", "15400141288763", 0, "", 85, 30},
+    {kItf, "12345678", "ITF", "12345678", "12345678", 270},
+    {kCode128A, "HELLO 12:30", "Code128", "HELLO 12:30", "HELLO12:30"},
+    {kCode128B, "Hello, world", "Code128", "Hello, world", "Hello,world", 90, "20"},
+    {kCode128C, "1234567", "Code128", "1234567", "1234567"},
+    {kCode128Auto, "abc123456", "Code128", "abc123456", "abc123456", 180},
+    {kGs1_128, "(01)09501101530003(17)140704(10)AB-123", "Code128",
+     "010950110153000317140704" "10AB-123", "(01)09501101530003(17)140704(10)AB-123", 0, "", 85},
+    {kUccEan128, "(10)ABC(21)XYZ", "Code128", "10ABC\x1d" "21XYZ", "(10)ABC(21)XYZ", 270},
+    {kSupervision, "12345678901234567890", "Code128", "2112345678901234567890", "12345678901234567890"},
+};
+
+std::string writeCases(const std::string& name)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    PDF* p = PDF_new();
+    EXPECT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    for (const Case& c : kCases) {
+        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+        PDF_scale(p, 72 / 25.4, 72 / 25.4);
+        CodeInput in;
+        in.caption = c.data;
+        in.w = c.w;
+        in.h = c.h;
+        in.l = (kPageW - c.w) / 2;
+        in.t = (kPageH - c.h) / 2;
+        in.degree = c.degree;
+        in.offset = c.offset;
+        if (c.index == kSupervision) in.type = 100;
+        RenderSettings set;
+        set.pageWidth = kPageW;
+        set.pageHeight = kPageH;
+        BarColorMemory colors;
+        drawLinearPdf(p, c.index, in, set, &colors);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << c.data << ": " << PDF_get_errmsg(p);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    return path;
+}
+
+TEST(LinearPdf, EverySymbologyDecodesFromTheRenderedPage)
+{
+    const std::string path = writeCases("tavik_linear_pdf.pdf");
+    std::string report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(std::to_string(c.index) + " " + c.data + " at " + std::to_string(c.degree));
+        const testsupport::GrayImage img = testsupport::renderPdfPageGray(path, int(i), 600);
+        ASSERT_GT(img.width, 0);
+        const auto d = testsupport::decode(img, c.format);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, c.decoded);
+        // The human-readable text is text in the PDF, not paths.
+        const auto text = testsupport::runTool({"pdftotext", "-f", std::to_string(i + 1), "-l",
+                                                std::to_string(i + 1), path, "-"});
+        std::string printed;
+        for (char ch : text.output)
+            if (!std::isspace(static_cast<unsigned char>(ch)) && ch != '\f') printed += ch;
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
+TEST(LinearPdf, RefusedDataDrawsNothing)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_refused.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    PDF_begin_page_ext(p, 200, 200, "");
+    const std::pair<int, const char*> bad[] = {
+        {kEan13, "12345678901X"}, {kUpcE, "2123456"}, {kCode39, "abc"}, {kItf, "123"},
+        {kCode128C, "12AB"},      {kGs1_128, "(01)12345678901234"}, {kSupervision, "123"},
+        {kCode39Extended, "ABC"},
+    };
+    for (const auto& [index, data] : bad) {
+        CodeInput in;
+        in.caption = data;
+        EXPECT_THROW(drawLinearPdf(p, index, in, RenderSettings{}), InvalidData) << data;
+    }
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const testsupport::GrayImage img = testsupport::renderPdfPageGray(path, 0, 72);
+    ASSERT_GT(img.width, 0);
+    for (uint8_t v : img.pixels) ASSERT_EQ(v, 255);
+}
+
+// Dark runs along row y of the picture.
+int darkRuns(const testsupport::GrayImage& img, int y)
+{
+    int runs = 0;
+    bool dark = false;
+    for (int x = 0; x < img.width; ++x) {
+        const bool d = img.at(x, y) < 128;
+        if (d && !dark) ++runs;
+        dark = d;
+    }
+    return runs;
+}
+
+TEST(LinearPdf, BarWidthReductionNarrowsBarsWithoutSplittingWideOnes)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_reduction.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    for (const char* offset : {"", "100"}) {
+        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+        PDF_scale(p, 72 / 25.4, 72 / 25.4);
+        CodeInput in;
+        in.caption = "400638133393";
+        in.l = 10;
+        in.t = 10;
+        in.w = 70;  // 0.63 mm modules
+        in.h = 30;
+        in.hasText = false;
+        in.offset = offset;
+        RenderSettings set;
+        set.pageWidth = kPageW;
+        set.pageHeight = kPageH;
+        drawLinearPdf(p, kEan13, in, set);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const auto plain = testsupport::renderPdfPageGray(path, 0, 600);
+    const auto reduced = testsupport::renderPdfPageGray(path, 1, 600);
+    const int row = int((10 + 15) / 25.4 * 600);  // through the middle of the bars
+    EXPECT_EQ(darkRuns(plain, row), 30);  // EAN-13 has 30 bars
+    EXPECT_EQ(darkRuns(reduced, row), 30);
+    int inkPlain = 0, inkReduced = 0;
+    for (int x = 0; x < plain.width; ++x) {
+        inkPlain += plain.at(x, row) < 128;
+        inkReduced += reduced.at(x, row) < 128;
+    }
+    // 30 bars, each 0.1 mm (2.36 pixels) narrower.
+    EXPECT_NEAR(inkPlain - inkReduced, 30 * 0.1 / 25.4 * 600, 15);
+    EXPECT_TRUE(testsupport::decode(reduced, "EAN13").ok);
+}
+
+TEST(LinearPdf, Code39BarColoursOfALastSymbolAreReplayed)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_colours.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    BarColorMemory colors;
+    for (const char* data : {"COLOUR", "COLOUR", "OTHER", "COLOUR"}) {
+        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+        PDF_scale(p, 72 / 25.4, 72 / 25.4);
+        CodeInput in;
+        in.caption = data;
+        in.l = 10;
+        in.t = 10;
+        in.w = 70;
+        in.h = 30;
+        in.hasText = false;
+        in.codecolor = "255_0_0:0_0_255";  // red and blue bars, chosen at random
+        in.rows = 2;
+        RenderSettings set;
+        set.pageWidth = kPageW;
+        set.pageHeight = kPageH;
+        drawLinearPdf(p, kCode39, in, set, &colors);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const auto first = testsupport::renderPdfPageGray(path, 0, 150);
+    const auto again = testsupport::renderPdfPageGray(path, 1, 150);
+    const auto afterOther = testsupport::renderPdfPageGray(path, 3, 150);
+    EXPECT_EQ(first.pixels, again.pixels);
+    // After another symbol, the colours are chosen afresh.
+    EXPECT_NE(first.pixels, afterOther.pixels);
+    std::set<int> greys;
+    const int row = int(25 / 25.4 * 150);
+    for (int x = 0; x < first.width; ++x)
+        if (first.at(x, row) < 200) greys.insert(first.at(x, row) / 16);
+    EXPECT_GE(greys.size(), 2u);  // both colours are used
+    EXPECT_TRUE(testsupport::decode(first, "Code39").ok);
+}
+
+TEST(LinearPdf, AFailingElementLeavesThePageAsItFoundIt)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_restore.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+    PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+    PDF_scale(p, 72 / 25.4, 72 / 25.4);
+    RenderSettings set;
+    set.pageWidth = kPageW;
+    set.pageHeight = kPageH;
+    CodeInput bad;
+    bad.caption = "ABC";
+    bad.l = 5;
+    bad.t = 5;
+    bad.w = 30;
+    bad.h = 10;
+    bad.degree = 90;
+    bad.codecolor = "0_0_x_100";  // found only when the text is drawn
+    EXPECT_THROW(drawLinearPdf(p, kCode39, bad, set), InvalidData);
+    CodeInput good;
+    good.caption = "400638133393";
+    good.l = 10;
+    good.t = 50;
+    good.w = 70;
+    good.h = 30;
+    good.hasText = false;
+    drawLinearPdf(p, kEan13, good, set);
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const auto img = testsupport::renderPdfPageGray(path, 0, 600);
+    EXPECT_EQ(darkRuns(img, int((50 + 15) / 25.4 * 600)), 30);  // where it belongs, upright
+    EXPECT_TRUE(testsupport::decode(img, "EAN13").ok);
+}
+
+TEST(LinearPdf, OptionNumbersUseTheGeneralFormat)
+{
+    EXPECT_EQ(optNumber(double(float(9 * 25.4 / 72))), "3.17499995231628");
+    EXPECT_EQ(optNumber(double(float(30) / 100.0f)), "0.300000011920929");
+    EXPECT_EQ(optNumber(1), "1");
+    EXPECT_EQ(colorOption("255_0_0"), "{rgb 1 0 0}");
+    EXPECT_EQ(colorOption("0_0_0_100"), "{cmyk 0 0 0 1}");
+    EXPECT_EQ(colorOption("1_2"), "");
+    EXPECT_THROW(colorOption("a_0_0"), InvalidData);
+}
+
+}  // namespace
+}  // namespace barcodes

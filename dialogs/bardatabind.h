@@ -1,0 +1,117 @@
+#pragma once
+// The barcode and code property dialog. Its window and controls come with
+// the dialog itself; what is here are the members the barcode renderers read
+// and the renderers, which are operations of this class called on its one
+// instance `BardataBind`: the PDF twins (vector marks into a job's page) and
+// the bitmap twins (the element's picture on the design page, or the job's
+// raster plates). Both twins of a symbology draw the symbol that
+// barcodes/encode makes from the element's data.
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "barcodes/render/bitmap_layout.h"
+#include "barcodes/render/code_input.h"
+#include "pdflib.h"
+#include "vcl/forms.h"
+#include "vcl/graphics.h"
+#include "vcl/stdctrls.h"
+
+class MyCode;
+class TMyCode;
+
+// What the renderers read of the main window at the time of a call.
+struct BarcodeEnvironment {
+    // PDF twins: the job's page size and origin (set by the job around the
+    // call), barspace, barmaxscale, the EAN/UPC digit shifts.
+    barcodes::RenderSettings pdf;
+    // Bitmap twins: screenX and the design zoom, barspace, and of the JET
+    // section: tiff, xDPI, colorPlane, gray.
+    double screenX = 0.26458;
+    double zoom = 1;
+    int barspace = 5;
+    int tiff = 0;
+    int xDPI = 600;
+    int colorPlane = 1;
+    int gray = 1;
+};
+
+class TBardataBind : public TForm {
+public:
+    explicit TBardataBind(TComponent* AOwner);
+    ~TBardataBind() override;
+    String ClassName() const override { return "TBardataBind"; }
+
+    // "白条透明": the PDF twins paint no white background when it is checked.
+    // Jobs read it through `transparentBars`, which its OnClick keeps in step
+    // (a job's thread may not read the control itself).
+    TCheckBox* TransChk = nullptr;
+    std::atomic<bool> transparentBars{false};
+    // The raster plates (cyan, magenta, yellow, black; plate 0 alone with one
+    // plate) while a raster job runs; the first entry is null otherwise.
+    TBitmap* bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The main window installs the reader of its settings; the default gives
+    // the design.ini defaults on an A4 page.
+    std::function<BarcodeEnvironment()> environment;
+
+    // PDF twins: draw `barcode` into the current page of `PDFlib`. OriginX and
+    // OriginY (the cell origin) are not needed: the page's user space already
+    // has its origin at the cell's centre. Data the symbology cannot carry
+    // draws nothing and raises barcodes::InvalidData, which the job's code
+    // drawing catches (the element is left out and logged). EAN/UPC write the
+    // completed data back into barcode->Caption.
+    void draw_isbn(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void draw_isbn8(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void draw_vpca(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void draw_vpce(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode39(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode93(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcodabar(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void DrawCodeITF14(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void DrawCodeITF25(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void DrawCODE25(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode128(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode128A(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode128B(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void Drawcode128C(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    // UCC/EAN-128 elements, and drug-supervision code records (type 100).
+    void DrawcodeEAN128(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+    void DrawCodeGS128(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
+
+    // Bitmap twins, Sender a TMyCode. Design mode replaces the element's
+    // picture; raster mode (a call from a job's thread while `bitmap` holds
+    // plates) paints into the plates at the element's position. Data the
+    // symbology cannot carry leaves the picture as it was; EAN/UPC also show
+    // "不是有效的条码数字！".
+    void drawisbn(TObject* Sender);
+    void drawisbn8(TObject* Sender);
+    void drawvpca(TObject* Sender);
+    void drawvpce(TObject* Sender);
+    void Draw39(TObject* Sender);
+    void Draw93(TObject* Sender);
+    void Drawbar(TObject* Sender);
+    void DrawITF14(TObject* Sender);
+    void DrawITF25(TObject* Sender);
+    void Draw25(TObject* Sender);
+    void Draw128(TObject* Sender);
+    void Draw128A(TObject* Sender);
+    void Draw128B(TObject* Sender);
+    void Draw128C(TObject* Sender);
+    void DrawEAN128(TObject* Sender);
+    void Drawgs128(TObject* Sender);
+
+    // Any linear symbology by its list index (the PDF twins above call this).
+    void drawPdf(int index, PDF* PDFlib, MyCode* barcode);
+    // Any linear symbology by its list index into a picture or the plates.
+    void drawBitmap(int index, TMyCode* code);
+
+    // The colours the Code 39 PDF twin chose for the bars of its last symbol
+    // (`oldstr`, `oldcolor`), replayed for the same symbol.
+    barcodes::BarColorMemory colorMemory;
+
+private:
+    BarcodeEnvironment currentEnvironment() const;
+};
+
+// The dialog's single instance, made at start-up.
+extern TBardataBind* BardataBind;

@@ -1,0 +1,323 @@
+// The barcode renderers of the property dialog on real element controls: the
+// bitmap twins paint the element's picture (and a job's plates), the PDF twins
+// take the job's MyCode records; ZXing reads both back.
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "barcodes/encode/element.h"
+#include "dialogs/bardatabind.h"
+#include "model/elements.h"
+#include "model/mycode.h"
+#include "testsupport/mupdf_render.h"
+#include "testsupport/zxing_decode.h"
+#include "vcl/forms.h"
+
+namespace {
+
+struct AppEnvironment : ::testing::Environment {
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "dialogs_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        if (!BardataBind) BardataBind = new TBardataBind(nullptr);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+testsupport::GrayImage grayOf(const QImage& image, int margin = 30)
+{
+    testsupport::GrayImage g(image.width() + 2 * margin, image.height() + 2 * margin);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) g.at(x + margin, y + margin) = uint8_t(qGray(image.pixel(x, y)));
+    return g;
+}
+
+struct Element {
+    int type;
+    const char* data;
+    const char* format;
+    const char* decoded;
+    int degree;
+};
+
+const Element kElements[] = {
+    {barcodes::kEan13, "400638133393", "EAN13", "4006381333931", 0},
+    {barcodes::kEan8, "9638507", "EAN8", "96385074", 90},
+    {barcodes::kUpcA, "03600029145", "UPCA", "036000291452", 180},
+    {barcodes::kUpcE, "0123456", "UPCE", "01234565", 270},
+    {barcodes::kCode39, "ABC-123", "Code39", "ABC-123", 0},
+    {barcodes::kCode93, "TEST93", "Code93", "TEST93", 0},
+    {barcodes::kCodabar, "40156", "Codabar", "40156", 90},
+    {barcodes::kItf14, "1540014128876", "ITF", "15400141288763", 0},
+    {barcodes::kItf, "12345678", "ITF", "12345678", 180},
+    {barcodes::kCode128Auto, "abc123456", "Code128", "abc123456", 0},
+    {barcodes::kCode128A, "HELLO", "Code128", "HELLO", 270},
+    {barcodes::kCode128B, "Hello", "Code128", "Hello", 0},
+    {barcodes::kCode128C, "123456", "Code128", "123456", 0},
+    {barcodes::kUccEan128, "(10)ABC(21)XYZ", "Code128", "10ABC\x1d" "21XYZ", 0},
+    {barcodes::kGs1_128, "(01)09501101530003(10)A1", "Code128", "0109501101530003" "10A1", 90},
+};
+
+// An element 80 x 20 mm on a design page of 0.1 mm a pixel.
+TMyCode* makeElement(const Element& e)
+{
+    BardataBind->environment = [] {
+        BarcodeEnvironment env;
+        env.screenX = 0.1;
+        return env;
+    };
+    auto* code = new TMyCode(nullptr);
+    code->thin = 0.3;
+    code->autothin = 1;
+    const bool turned = e.degree == 90 || e.degree == 270;
+    code->w = turned ? 20 : 80;
+    code->h = turned ? 80 : 20;
+    code->Width = turned ? 200 : 800;
+    code->Height = turned ? 800 : 200;
+    code->Fdegree = e.degree;
+    code->FBarcodeType = e.type;
+    code->fontsize = 9;
+    code->FFont->Size = 9;
+    return code;
+}
+
+TEST(BardataBindBitmap, EveryTwinPaintsAReadablePicture)
+{
+    for (const Element& e : kElements) {
+        SCOPED_TRACE(std::string(kBarcodeTypeNames[e.type]) + " " + e.data + " at " + std::to_string(e.degree));
+        std::unique_ptr<TMyCode> code(makeElement(e));
+        code->Caption = String(e.data);  // repaints through PaintCode
+        EXPECT_TRUE(code->Visible);
+        TBitmap* picture = code->Picture()->Bitmap;
+        ASSERT_EQ(picture->Width, code->Width);
+        ASSERT_EQ(picture->Height, code->Height);
+        if (const char* dir = std::getenv("TAVIK_KEEP_PICTURES"))
+            picture->image().save(QString::fromStdString(std::string(dir) + "/" + std::to_string(e.type) + ".png"));
+        const auto d = testsupport::decode(grayOf(picture->image()), e.format);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, e.decoded);
+    }
+}
+
+TEST(BardataBindBitmap, RefusedDataKeepsThePictureAndSaysWhy)
+{
+    std::vector<std::string> messages;
+    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
+        messages.push_back(text.toStdString());
+        return IDOK;
+    });
+    std::unique_ptr<TMyCode> code(makeElement(kElements[0]));
+    code->Caption = String("590123412345");
+    const QImage before = code->Picture()->Bitmap()->image().copy();
+    code->Caption = String("59012341234X");
+    EXPECT_EQ(code->Picture()->Bitmap()->image(), before);
+    EXPECT_TRUE(code->Visible);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], barcodes::kInvalidDataMessage);
+    // A Code 39 element with lower case draws nothing either, without a message.
+    std::unique_ptr<TMyCode> c39(makeElement(kElements[4]));
+    c39->Caption = String("abc");
+    EXPECT_EQ(c39->Picture()->Bitmap()->image().isNull() || c39->Picture()->Bitmap()->Width == 0, true);
+    EXPECT_EQ(messages.size(), 1u);
+    vcl::SetMessageBoxHook({});
+}
+
+TEST(BardataBindBitmap, ShortEanDataIsCompletedIntoTheElement)
+{
+    std::unique_ptr<TMyCode> code(makeElement(kElements[0]));
+    code->Caption = String("12345");
+    EXPECT_EQ(code->FCaption.toStdString(), "123450000000");
+    const auto d = testsupport::decode(grayOf(code->Picture()->Bitmap()->image()), "EAN13");
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.text, "1234500000003");
+}
+
+TEST(BardataBindBitmap, TypesWithoutRendererAndHiddenMainWindowDrawNothing)
+{
+    Element e = kElements[0];
+    std::unique_ptr<TMyCode> code(makeElement(e));
+    code->FBarcodeType = 2;  // "EAN-5": stored, drawn by nothing
+    code->Caption = String("12345");
+    EXPECT_EQ(code->Picture()->Bitmap()->Width, 0);
+    code->FBarcodeType = barcodes::kEan13;
+    TMyCode::mainWindowVisible = [] { return false; };
+    code->Caption = String("400638133393");
+    EXPECT_EQ(code->Picture()->Bitmap()->Width, 0);
+    TMyCode::mainWindowVisible = {};
+    code->PaintCode();
+    EXPECT_EQ(code->Picture()->Bitmap()->Width, code->Width);
+}
+
+TEST(BardataBindBitmap, RasterJobPaintsIntoThePlatesAtTheElementsPlace)
+{
+    TBitmap plate(1200, 600);  // 50.8 x 25.4 mm at 600 dpi
+    plate.Canvas()->Brush->Color = clWhite;
+    plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+    BardataBind->bitmap[0] = &plate;
+    std::unique_ptr<TMyCode> code(makeElement(kElements[10]));  // Code 128 A
+    code->Fdegree = 0;
+    code->l = 2.54;
+    code->t = 2.54;
+    code->w = 45;
+    code->h = 15;
+    code->FCaption = String("HELLO");
+    // A repaint of the design page during the job stays on the design page.
+    code->PaintCode();
+    EXPECT_EQ(plate.image().pixel(700, 200), qRgb(255, 255, 255));
+    std::thread job([&] { code->PaintCode(); });
+    job.join();
+    BardataBind->bitmap[0] = nullptr;
+    const auto d = testsupport::decode(grayOf(plate.image()), "Code128");
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.text, "HELLO");
+    // Nothing left of the element's place (60 pixels in at 600 dpi).
+    for (int y = 0; y < 600; y += 7)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(plate.image().pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+TEST(BardataBindBitmap, FourPlatesCarryEachInkOnItsOwnPlate)
+{
+    TBitmap plates[4];
+    for (TBitmap& plate : plates) {
+        plate.SetSize(1200, 600);
+        plate.Canvas()->Brush->Color = clWhite;
+        plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+    }
+    for (int k = 0; k < 4; ++k) BardataBind->bitmap[k] = &plates[k];
+    BardataBind->environment = [] {
+        BarcodeEnvironment env;
+        env.colorPlane = 4;
+        return env;
+    };
+    std::unique_ptr<TMyCode> code(new TMyCode(nullptr));
+    code->FBarcodeType = barcodes::kCode128B;
+    code->thin = 0.3;
+    code->autothin = 1;
+    code->l = 2.54;
+    code->t = 2.54;
+    code->w = 45;
+    code->h = 15;
+    code->fontsize = 9;
+    code->FFont->Size = 9;
+    code->forecolor = String("0_0_0_100");  // bars in black ink only
+    code->codecolor = String("100_0_0_0");  // text in cyan only
+    code->FCaption = String("Plate");
+    std::thread job([&] { code->PaintCode(); });
+    job.join();
+    for (TBitmap*& b : BardataBind->bitmap) b = nullptr;
+
+    const auto black = testsupport::decode(grayOf(plates[3].image()), "Code128");
+    ASSERT_TRUE(black.ok) << black.error;
+    EXPECT_EQ(black.text, "Plate");
+    auto inked = [](const QImage& img, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    const int textTop = 60 + 280, textBottom = 60 + 354;  // the lower part of the element
+    EXPECT_EQ(inked(plates[0].image(), 0, textTop - 40), 0);  // no bars on the cyan plate
+    EXPECT_GT(inked(plates[0].image(), textTop, textBottom), 0);  // but the text
+    EXPECT_EQ(inked(plates[1].image(), 0, 600) + inked(plates[2].image(), 0, 600), 0);
+    EXPECT_EQ(inked(plates[3].image(), textTop + 20, textBottom), 0);  // no text in black
+}
+
+TEST(BardataBindPdf, TwinsTakeTheJobsRecordAndWriteCompletedDataBack)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_bardatabind.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    PDF_begin_page_ext(p, 100 / 25.4 * 72, 60 / 25.4 * 72, "");
+    PDF_translate(p, 50 / 25.4 * 72, 30 / 25.4 * 72);
+    PDF_scale(p, 72 / 25.4, 72 / 25.4);
+    BardataBind->environment = [] {
+        BarcodeEnvironment env;
+        env.pdf.pageWidth = 100;
+        env.pdf.pageHeight = 60;
+        return env;
+    };
+    MyCode rec;
+    rec.Caption = String("12345");
+    rec.l = 10;
+    rec.t = 10;
+    rec.w = 80;
+    rec.h = 40;
+    rec.autothin = 1;
+    rec.hasText = true;
+    rec.fontsize = 9;
+    rec.codecolor = String("0_0_0_100");
+    rec.rows = rec.cols = 1;
+    BardataBind->draw_isbn(p, 0, 0, &rec);
+    EXPECT_EQ(rec.Caption.toStdString(), "123450000000");
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const auto d = testsupport::decode(testsupport::renderPdfPageGray(path, 0, 600), "EAN13");
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.text, "1234500000003");
+}
+
+TEST(BardataBindPdf, TransparentBarsHoldForJobsOnOtherThreads)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_bardatabind_trans.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    BardataBind->environment = [] {
+        BarcodeEnvironment env;
+        env.pdf.pageWidth = 100;
+        env.pdf.pageHeight = 60;
+        return env;
+    };
+    for (bool transparent : {false, true}) {
+        BardataBind->TransChk->Checked = transparent;  // on the user-interface thread
+        PDF_begin_page_ext(p, 100 / 25.4 * 72, 60 / 25.4 * 72, "");
+        PDF_setcolor(p, "fill", "gray", 0.5, 0, 0, 0);  // a grey page under the symbol
+        PDF_rect(p, 0, 0, 100 / 25.4 * 72, 60 / 25.4 * 72);
+        PDF_fill(p);
+        PDF_translate(p, 50 / 25.4 * 72, 30 / 25.4 * 72);
+        PDF_scale(p, 72 / 25.4, 72 / 25.4);
+        MyCode rec;
+        rec.Caption = String("ABC");
+        rec.BarcodeType = barcodes::kCode128B;
+        rec.l = 10;
+        rec.t = 10;
+        rec.w = 80;
+        rec.h = 40;
+        rec.autothin = 1;
+        rec.forecolor = String("0_0_0_100");
+        std::thread job([&] { BardataBind->Drawcode128B(p, 0, 0, &rec); });
+        job.join();
+        PDF_end_page_ext(p, "");
+    }
+    BardataBind->TransChk->Checked = false;
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    for (int page = 0; page < 2; ++page) {
+        const auto img = testsupport::renderPdfPageGray(path, page, 150);
+        // Just inside the element's left edge: the quiet zone, white unless transparent.
+        const int v = img.at(int(11 / 25.4 * 150), int(30 / 25.4 * 150));
+        if (page == 0) EXPECT_GT(v, 240);
+        else EXPECT_NEAR(v, 128, 20);
+        int dark = 0;  // the bars are there either way
+        for (int x = 0; x < img.width; ++x) dark += img.at(x, int(30 / 25.4 * 150)) < 60;
+        EXPECT_GT(dark, 100);
+    }
+}
+
+TEST(ScreenToMm, RoundsToTwoDecimalsHalvesToEven)
+{
+    EXPECT_DOUBLE_EQ(screentomm(3, true, 0.2645, 0.5), 0.79);
+    EXPECT_DOUBLE_EQ(screentomm(1, false, 0.3, 0.125), 0.12);
+    EXPECT_DOUBLE_EQ(screentomm(10, true, 0.25, 0.5), 2.5);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "model/csv_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> split(const char* line)
+{
+    std::vector<String> f;
+    splitcsvline(line, f);
+    std::vector<std::string> out;
+    for (const String& s : f)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+TEST(CsvFields, SplitAtCommasOnly)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        const char* line;
+        V fields;
+    } rows[] = {
+        {"John Smith,25", V{"John Smith", "25"}},
+        {" a , b ", V{" a ", " b "}},
+        {"\"Berlin, DE\",1", V{"Berlin, DE", "1"}},
+        {"\"a \"\"q\"\" b\",x", V{"a \"q\" b", "x"}},
+        {"a,,b,", V{"a", "", "b", ""}},
+        {"", V{}},
+        {",", V{"", ""}},
+        {"\"open, never closed", V{"open, never closed"}},
+        {"mid\"dle,x", V{"mid\"dle", "x"}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(split(r.line), r.fields) << r.line;
+}
+
+// Runs a reader to its end and returns its records, block by block.
+struct Reading {
+    std::vector<std::vector<std::string>> blocks;
+    CsvThread::State last = CsvThread::csvrunning;
+};
+
+Reading readall(const std::string& file, int maxsize, int colnum)
+{
+    Reading r;
+    CsvThread csv(true);
+    csv.filename = String(file);
+    csv.maxsize = csv.fmaxsize = maxsize;
+    csv.colnum = colnum;
+    csv.Resume();
+    for (;;) {
+        const CsvThread::State s = csv.WaitBlock(20000);
+        r.last = s;
+        if (s != CsvThread::csvblockfull && s != CsvThread::csvfileend)
+            break;
+        std::vector<std::string> block;
+        for (int i = 0; i < csv.list->Count(); ++i)
+            block.push_back(csv.list->Get(i).toStdString());
+        csv.list->Clear();
+        r.blocks.push_back(block);
+        csv.Resume();
+        if (s == CsvThread::csvfileend) {
+            EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvfinished);
+            EXPECT_EQ(csv.list, nullptr);
+            break;
+        }
+    }
+    return r;
+}
+
+TEST(CsvThread, FixtureBlocks)
+{
+    // The header (3 fields), the short row and the empty last line have the
+    // wrong field count; every other line is one record of four fields.
+    const Reading r = readall(TAVIK_TEST_DIR "/fixtures/records.csv", 1, 4);
+    ASSERT_EQ(r.last, CsvThread::csvfileend);
+    std::vector<std::string> all;
+    for (const auto& b : r.blocks)
+        all.insert(all.end(), b.begin(), b.end());
+    const std::string longfield(13000, 'x');
+    const std::vector<std::string> want = {
+        "1", "John Smith", "Berlin, DE", "25",
+        "2", "Anna Nan Lee", "Paris", "31",
+        "3", " padded ", "  spaced  ", "7",
+        "4", "", "", "",
+        "5", longfield, "long", "9",
+        "6", "last", "quoted, with comma", "",
+    };
+    EXPECT_EQ(all, want);
+    // One record per block (maxsize 1); the end of the file comes with none.
+    ASSERT_EQ(r.blocks.size(), 7u);
+    EXPECT_EQ(r.blocks[0].size(), 4u);
+    EXPECT_TRUE(r.blocks.back().empty());
+}
+
+TEST(CsvThread, ChineseInGbkAndUtf8)
+{
+    const std::string want[] = {"1", "张三", "北京", "10", "2", "李四", "上海,浦东", "20"};
+    const Reading gbk = readall(TAVIK_TEST_DIR "/fixtures/records_gbk.csv", 0, 4);
+    const fs::path utf8 = fs::temp_directory_path() / ("tavik_csv_utf8_" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(utf8, std::ios::binary) << "\xEF\xBB\xBF" "1,张三,北京,10\n2,李四,\"上海,浦东\",20\n";
+    const Reading u = readall(utf8.string(), 0, 4);
+    fs::remove(utf8);
+    for (const Reading* r : {&gbk, &u}) {
+        std::vector<std::string> all;
+        for (const auto& b : r->blocks)
+            all.insert(all.end(), b.begin(), b.end());
+        EXPECT_EQ(all, std::vector<std::string>(std::begin(want), std::end(want)));
+    }
+}
+
+TEST(CsvThread, MissingFileIsReportedAtOnce)
+{
+    for (const char* name : {"/nonexistent/tavik/data.csv", TAVIK_TEST_DIR "/fixtures"}) {
+        CsvThread csv(true);
+        csv.filename = name;
+        csv.maxsize = 10;
+        csv.colnum = 2;
+        csv.Resume();
+        EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvcannotopen) << name;
+    }
+}
+
+TEST(CsvThread, StoppedWhileWaitingForTheJob)
+{
+    const fs::path file = fs::temp_directory_path() / ("tavik_csv_stop_" + std::to_string(::getpid()) + ".csv");
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 100; ++i)
+            out << i << ",v\n";
+    }
+    {
+        CsvThread csv(true);
+        csv.filename = String(file.string());
+        csv.maxsize = 5;
+        csv.colnum = 2;
+        csv.Resume();
+        ASSERT_EQ(csv.WaitBlock(20000), CsvThread::csvblockfull);
+        EXPECT_EQ(csv.list->Count(), 10);
+        EXPECT_EQ(csv.flag, 1);
+        // The destructor ends a reader that waits at its hand-over.
+    }
+    fs::remove(file);
+}
+
+// 200,000 lines through the reader while the consumer checks every record:
+// nothing lost, nothing doubled, no deadlock, for several block sizes.
+TEST(CsvThread, StressEveryRecordOnce)
+{
+    const int lines = 200000;
+    const fs::path file = fs::temp_directory_path() / ("tavik_csv_stress_" + std::to_string(::getpid()) + ".csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 1; i <= lines; ++i)
+            out << i << ",name " << i << ",\"city, " << (i % 97) << "\"\r\n";
+    }
+    for (const int block : {1000, 7, 65536}) {
+        CsvThread csv(true);
+        csv.filename = String(file.string());
+        csv.maxsize = csv.fmaxsize = block;
+        csv.colnum = 3;
+        csv.Resume();
+        int next = block + 1;  // the first `block` lines are skipped
+        int handovers = 0;
+        for (;;) {
+            const CsvThread::State s = csv.WaitBlock(30000);
+            ASSERT_TRUE(s == CsvThread::csvblockfull || s == CsvThread::csvfileend) << "state " << s;
+            TStringList* l = csv.list;
+            ASSERT_EQ(l->Count() % 3, 0);
+            if (s == CsvThread::csvblockfull) {
+                ASSERT_EQ(l->Count(), 3 * block);
+            }
+            for (int i = 0; i < l->Count(); i += 3, ++next) {
+                ASSERT_EQ(l->Get(i), IntToStr(next));
+                ASSERT_EQ(l->Get(i + 1), "name " + IntToStr(next));
+                ASSERT_EQ(l->Get(i + 2), "city, " + IntToStr(next % 97));
+            }
+            l->Clear();
+            ++handovers;
+            csv.Resume();
+            csv.Resume();  // a second resume is harmless
+            if (s == CsvThread::csvfileend)
+                break;
+        }
+        EXPECT_EQ(next, lines + 1) << "block " << block;
+        EXPECT_EQ(csv.rowno, lines);
+        EXPECT_EQ(handovers, (lines - block) / block + 1) << "block " << block;
+    }
+    fs::remove(file);
+}
+
+}  // namespace

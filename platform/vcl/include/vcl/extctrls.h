@@ -1,0 +1,157 @@
+// Panels, images, paint boxes, radio groups, timers.
+#pragma once
+
+#include "vcl/controls.h"
+#include "vcl/stdctrls.h"
+
+class QTimer;
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TCustomPanel : public TCustomControl {
+public:
+    String ClassName() const override { return "TCustomPanel"; }
+    TBevelCut BevelInner = bvNone;
+    TBevelCut BevelOuter = bvRaised;
+    int BevelWidth = 1;
+    int BorderWidth = 0;
+    TAlignment Alignment = taCenter;
+    bool ShowCaption = true;
+    bool ParentBackground = true;
+    void Paint() override;
+
+protected:
+    explicit TCustomPanel(TComponent* AOwner);
+};
+
+class TPanel : public TCustomPanel {
+public:
+    explicit TPanel(TComponent* AOwner);
+    String ClassName() const override { return "TPanel"; }
+};
+
+// A picture control. Its Canvas draws into the picture's bitmap (making the
+// picture a bitmap of the control's size first when it holds none), as on the
+// platform.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+    String ClassName() const override { return "TImage"; }
+    TPicture* Picture() const { return picture_; }
+    void SetPicture(TPicture* p);
+    TCanvas* Canvas();
+    bool GetAutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+    VCL_PROP(bool, AutoSize, GetAutoSize, SetAutoSize);
+    bool GetStretch() const { return stretch_; }
+    void SetStretch(bool v);
+    VCL_PROP(bool, Stretch, GetStretch, SetStretch);
+    bool GetCenter() const { return center_; }
+    void SetCenter(bool v);
+    VCL_PROP(bool, Center, GetCenter, SetCenter);
+    bool GetProportional() const { return proportional_; }
+    void SetProportional(bool v);
+    VCL_PROP(bool, Proportional, GetProportional, SetProportional);
+    bool GetTransparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    VCL_PROP(bool, Transparent, GetTransparent, SetTransparent);
+    void Paint() override;
+    TNotifyEvent OnProgress;
+
+protected:
+    void PictureChanged();
+    TPicture* picture_ = nullptr;
+    bool autoSize_ = false, stretch_ = false, center_ = false, proportional_ = false,
+         transparent_ = false;
+    bool inAutoSize_ = false;
+};
+
+// A drawing surface. It keeps a backing image of its size: Canvas draws into
+// that image at any time (also outside OnPaint), and the widget shows it.
+// OnPaint runs on every repaint and draws into the image too.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* AOwner);
+    ~TPaintBox() override;
+    String ClassName() const override { return "TPaintBox"; }
+    // The backing image (what the control shows).
+    QImage& BackingImage() { return image_; }
+    void Paint() override;
+    void PaintWidget(QPaintEvent* e) override;
+    TNotifyEvent OnPaint;
+
+protected:
+    void BoundsChanged() override;
+    QImage image_;
+    bool inPaint_ = false;
+};
+
+// A radio group: Items are the buttons' captions, ItemIndex the chosen one.
+class TCustomRadioGroup : public TCustomGroupBox {
+public:
+    ~TCustomRadioGroup() override;
+    String ClassName() const override { return "TCustomRadioGroup"; }
+    QWidget* ClientWidget() const override;
+    TStrings* Items() const { return items_; }
+    int GetItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int i);
+    VCL_PROP(int, ItemIndex, GetItemIndex, SetItemIndex);
+    int GetColumns() const { return columns_; }
+    void SetColumns(int n);
+    VCL_PROP(int, Columns, GetColumns, SetColumns);
+    TRadioButton* Buttons(int i) const;
+    void ArrangeButtons();
+
+protected:
+    explicit TCustomRadioGroup(TComponent* AOwner);
+    void BoundsChanged() override;
+    void Rebuild();
+    TStrings* items_ = nullptr;
+    std::vector<TRadioButton*> buttons_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+    bool updating_ = false;
+    friend class RadioGroupStrings;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+public:
+    explicit TRadioGroup(TComponent* AOwner);
+    String ClassName() const override { return "TRadioGroup"; }
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+    String ClassName() const override { return "TBevel"; }
+};
+
+// A timer over QTimer (user-interface thread). OnTimer fires every Interval
+// milliseconds while Enabled and OnTimer is set.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+    String ClassName() const override { return "TTimer"; }
+    bool GetEnabled() const { return enabled_; }
+    void SetEnabled(bool v);
+    VCL_PROP(bool, Enabled, GetEnabled, SetEnabled);
+    unsigned GetInterval() const { return interval_; }
+    void SetInterval(unsigned ms);
+    VCL_PROP(unsigned, Interval, GetInterval, SetInterval);
+    TNotifyEvent GetOnTimer() const { return onTimer_; }
+    void SetOnTimer(TNotifyEvent e);
+    VCL_PROP(TNotifyEvent, OnTimer, GetOnTimer, SetOnTimer);
+    // Fires OnTimer now (tests).
+    void Fire();
+
+private:
+    void Update();
+    QTimer* timer_;
+    bool enabled_ = true;
+    unsigned interval_ = 1000;
+    TNotifyEvent onTimer_;
+};

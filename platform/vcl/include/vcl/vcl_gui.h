@@ -1,0 +1,20 @@
+// Every name of the VCL-shaped layer, visual half included.
+#pragma once
+
+#include "vcl/vcl.h"
+#include "vcl/graphics.h"
+#include "vcl/jpeg.h"
+#include "vcl/pngimage.h"
+#include "vcl/messages.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/menus.h"
+#include "vcl/stdctrls.h"
+#include "vcl/extctrls.h"
+#include "vcl/comctrls.h"
+#include "vcl/buttons.h"
+#include "vcl/grids.h"
+#include "vcl/valedit.h"
+#include "vcl/spin.h"
+#include "vcl/dialogs.h"
+#include "vcl/clipbrd.h"

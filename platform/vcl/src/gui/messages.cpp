@@ -1,0 +1,329 @@
+// Message delivery between threads, dropped files, key state and shortcuts.
+#include "vcl/messages.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "vcl/controls.h"
+#include "widgets.h"
+
+// ------------------------------------------------------------ live windows
+
+namespace {
+
+std::mutex& windowsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::set<TWinControl*>& windows()
+{
+    static std::set<TWinControl*> w;
+    return w;
+}
+
+bool alive(HWND wnd)
+{
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    return windows().count(wnd) != 0;
+}
+
+bool onUiThread()
+{
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace
+
+namespace vcl {
+
+void RegisterWindow(TWinControl* w)
+{
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    windows().insert(w);
+}
+
+void UnregisterWindow(TWinControl* w)
+{
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    windows().erase(w);
+}
+
+}  // namespace vcl
+
+bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!wnd || !alive(wnd) || !QCoreApplication::instance()) return false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [wnd, msg, wParam, lParam] {
+            if (alive(wnd)) wnd->Perform(msg, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!wnd || !alive(wnd)) return 0;
+    if (onUiThread()) return wnd->Perform(msg, wParam, lParam);
+    LRESULT result = 0;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&result, wnd, msg, wParam, lParam] {
+            if (alive(wnd)) result = wnd->Perform(msg, wParam, lParam);
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+// ------------------------------------------------------------ dropped files
+
+namespace {
+
+struct DropList {
+    QStringList files;
+};
+
+// Turns Qt's file drops on a window into WM_DROPFILES.
+class DropFilter : public QObject {
+public:
+    DropFilter(QObject* parent, TWinControl* wnd) : QObject(parent), wnd_(wnd) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                return true;
+            }
+        } else if (e->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            auto* list = new DropList;
+            for (const QUrl& u : d->mimeData()->urls())
+                if (u.isLocalFile()) list->files << u.toLocalFile();
+            d->acceptProposedAction();
+            if (list->files.isEmpty()) {
+                delete list;
+                return true;
+            }
+            // The handler calls DragFinish, which frees the list.
+            SendMessage(wnd_, WM_DROPFILES, WPARAM(static_cast<HDROP>(list)), 0);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TWinControl* wnd_;
+};
+
+}  // namespace
+
+namespace vcl {
+// A drop of files on a window, as Qt's drop event would deliver it (tests).
+HDROP MakeDrop(const QStringList& files)
+{
+    auto* list = new DropList;
+    list->files = files;
+    return list;
+}
+}  // namespace vcl
+
+UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size)
+{
+    auto* list = static_cast<DropList*>(drop);
+    if (!list) return 0;
+    if (index == 0xFFFFFFFFu) return UINT(list->files.size());
+    if (index >= UINT(list->files.size())) return 0;
+    std::wstring w = list->files[int(index)].toStdWString();
+    if (!buffer) return UINT(w.size());
+    if (size == 0) return 0;
+    UINT n = std::min<UINT>(UINT(w.size()), size - 1);
+    std::copy(w.begin(), w.begin() + n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+void DragFinish(HDROP drop) { delete static_cast<DropList*>(drop); }
+
+void DragAcceptFiles(HWND wnd, bool accept)
+{
+    if (!wnd || !wnd->Widget()) return;
+    QWidget* w = wnd->Widget();
+    w->setAcceptDrops(accept);
+    auto* existing = w->findChild<QObject*>("vclDropFilter", Qt::FindDirectChildrenOnly);
+    if (accept && !existing) {
+        auto* f = new DropFilter(w, wnd);
+        f->setObjectName("vclDropFilter");
+        w->installEventFilter(f);
+    } else if (!accept && existing) {
+        delete existing;
+    }
+}
+
+// ------------------------------------------------------------ key state
+
+namespace {
+std::atomic<unsigned> gMods{0};
+std::atomic<unsigned> gButtons{0};
+}  // namespace
+
+namespace vcl {
+
+void NoteInput(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+{
+    gMods = unsigned(mods);
+    gButtons = unsigned(buttons);
+}
+
+WORD VirtualKeyOf(const QKeyEvent* e)
+{
+    int k = e->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return WORD('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+        if (e->modifiers() & Qt::KeypadModifier) return WORD(VK_NUMPAD0 + (k - Qt::Key_0));
+        return WORD('0' + (k - Qt::Key_0));
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return WORD(VK_F1 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : WORD(0xBD);
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : WORD(0xBE);
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Equal: return 0xBB;
+    default: return 0;
+    }
+}
+
+}  // namespace vcl
+
+static short state(bool down) { return down ? short(0x8000) : short(0); }
+
+short GetAsyncKeyState(int vkey)
+{
+    unsigned m = gMods.load();
+    unsigned b = gButtons.load();
+    switch (vkey) {
+    case VK_SHIFT: return state(m & Qt::ShiftModifier);
+    case VK_CONTROL: return state(m & Qt::ControlModifier);
+    case VK_MENU: return state(m & Qt::AltModifier);
+    case VK_LBUTTON: return state(b & Qt::LeftButton);
+    case VK_RBUTTON: return state(b & Qt::RightButton);
+    case VK_MBUTTON: return state(b & Qt::MiddleButton);
+    default: return 0;
+    }
+}
+
+short GetKeyState(int vkey) { return GetAsyncKeyState(vkey); }
+
+TShiftState KeyboardStateToShiftState()
+{
+    return vcl::ShiftOf(Qt::KeyboardModifiers(gMods.load()), Qt::MouseButtons(gButtons.load()));
+}
+
+// MK_ flags of mouse messages: 1 left, 2 right, 4 shift, 8 control, 16 middle.
+TShiftState KeysToShiftState(unsigned keys)
+{
+    TShiftState s;
+    if (keys & 0x04) s << ssShift;
+    if (keys & 0x08) s << ssCtrl;
+    if (keys & 0x01) s << ssLeft;
+    if (keys & 0x02) s << ssRight;
+    if (keys & 0x10) s << ssMiddle;
+    if (GetAsyncKeyState(VK_MENU)) s << ssAlt;
+    return s;
+}
+
+// ------------------------------------------------------------ shortcuts
+
+TShortCut ShortCut(WORD key, TShiftState shift)
+{
+    TShortCut sc = key;
+    if (shift.Contains(ssShift)) sc |= scShift;
+    if (shift.Contains(ssCtrl)) sc |= scCtrl;
+    if (shift.Contains(ssAlt)) sc |= scAlt;
+    return sc;
+}
+
+namespace {
+struct KeyName {
+    WORD key;
+    const char* name;
+};
+const KeyName keyNames[] = {
+    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"}, {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"},
+    {VK_HOME, "Home"}, {VK_LEFT, "Left"}, {VK_UP, "Up"}, {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+};
+}  // namespace
+
+String ShortCutToText(TShortCut sc)
+{
+    WORD key = sc & 0x1FFF;
+    String name;
+    for (const KeyName& k : keyNames)
+        if (k.key == key) name = k.name;
+    if (name.IsEmpty()) {
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) name = String(char(key));
+        else if (key >= VK_F1 && key < VK_F1 + 24) name = "F" + IntToStr(key - VK_F1 + 1);
+        else return String();
+    }
+    String prefix;
+    if (sc & scShift) prefix += "Shift+";
+    if (sc & scCtrl) prefix += "Ctrl+";
+    if (sc & scAlt) prefix += "Alt+";
+    return prefix + name;
+}
+
+TShortCut TextToShortCut(const String& text)
+{
+    QString t = text.qt().trimmed();
+    TShortCut mods = 0;
+    for (;;) {
+        if (t.startsWith("Shift+", Qt::CaseInsensitive)) { mods |= scShift; t = t.mid(6); }
+        else if (t.startsWith("Ctrl+", Qt::CaseInsensitive)) { mods |= scCtrl; t = t.mid(5); }
+        else if (t.startsWith("Alt+", Qt::CaseInsensitive)) { mods |= scAlt; t = t.mid(4); }
+        else break;
+    }
+    for (const KeyName& k : keyNames)
+        if (t.compare(k.name, Qt::CaseInsensitive) == 0) return TShortCut(mods | k.key);
+    if (t.size() == 1 && t[0].isLetterOrNumber() && t[0].unicode() < 128) return TShortCut(mods | t[0].toUpper().unicode());
+    if (t.size() >= 2 && (t[0] == u'F' || t[0] == u'f')) {
+        bool ok = false;
+        int n = t.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 24) return TShortCut(mods | (VK_F1 + n - 1));
+    }
+    return 0;
+}

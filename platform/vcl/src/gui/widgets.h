@@ -1,0 +1,127 @@
+// The Qt widgets behind the controls: each forwards its input to its control.
+#pragma once
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <utility>
+
+#include "vcl/controls.h"
+
+namespace vcl {
+
+// Input bookkeeping for GetAsyncKeyState.
+void NoteInput(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+WORD VirtualKeyOf(const QKeyEvent* e);
+Qt::CursorShape QtCursorShape(TCursor c);
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+
+// W with its mouse, wheel, key, focus and context-menu events going to the
+// control first. With native on, W's own handling runs afterwards (edits,
+// buttons); the event never travels on to the parent widget.
+template <class W>
+class Bridged : public W {
+public:
+    template <class... A>
+    explicit Bridged(TControl* c, A&&... a) : W(std::forward<A>(a)...), ctl_(c) {}
+    bool native = true;
+    TControl* control() const { return ctl_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { mouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { mouse(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        e->ignore();
+        ctl_->HandleWheel(e);
+        if (!e->isAccepted()) {
+            e->accept();
+            W::wheelEvent(e);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (ctl_->IsWindowed() && static_cast<TWinControl*>(ctl_)->HandleKey(e, true)) {
+            e->accept();
+            return;
+        }
+        W::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        if (ctl_->IsWindowed() && static_cast<TWinControl*>(ctl_)->HandleKey(e, false)) {
+            e->accept();
+            return;
+        }
+        W::keyReleaseEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        W::focusInEvent(e);
+        if (ctl_->IsWindowed()) static_cast<TWinControl*>(ctl_)->DoEnter();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        W::focusOutEvent(e);
+        if (ctl_->IsWindowed()) static_cast<TWinControl*>(ctl_)->DoExit();
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        if (ctl_->HandleContextMenu(TPoint(e->globalPos().x(), e->globalPos().y()))) e->accept();
+        else if (native) W::contextMenuEvent(e);
+    }
+    void enterEvent(QEnterEvent* e) override
+    {
+        W::enterEvent(e);
+        if (ctl_->OnMouseEnter) ctl_->OnMouseEnter(ctl_);
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        W::leaveEvent(e);
+        if (ctl_->OnMouseLeave) ctl_->OnMouseLeave(ctl_);
+    }
+
+    TControl* ctl_;
+
+private:
+    void mouse(QMouseEvent* e)
+    {
+        QPointer<QWidget> self(this);
+        ctl_->HandleMouse(e);
+        if (self && native) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress: W::mousePressEvent(e); break;
+            case QEvent::MouseMove: W::mouseMoveEvent(e); break;
+            case QEvent::MouseButtonRelease: W::mouseReleaseEvent(e); break;
+            case QEvent::MouseButtonDblClick: W::mouseDoubleClickEvent(e); break;
+            default: break;
+            }
+        }
+        e->accept();
+    }
+};
+
+// A widget painted by its control's Paint.
+template <class W>
+class PaintWidget : public Bridged<W> {
+public:
+    explicit PaintWidget(TControl* c) : Bridged<W>(c) { this->native = false; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+}  // namespace vcl
+
+template <class W>
+void vcl::PaintWidget<W>::paintEvent(QPaintEvent* e)
+{
+    TControl* c = this->ctl_;
+    if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->PaintWidget(e);
+    else if (auto* cc = dynamic_cast<TCustomControl*>(c)) cc->PaintWidget(e);
+}

@@ -1,0 +1,296 @@
+// Modal results, page switching with its veto, button groups, the value
+// rules of the standard controls, and a rendered form.
+#include <QCloseEvent>
+#include <QTimer>
+
+#include "gui_test_app.h"
+#include "vcl/buttons.h"
+#include "vcl/comctrls.h"
+#include "vcl/dialogs.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/grids.h"
+#include "vcl/stdctrls.h"
+#include "vcl/valedit.h"
+
+namespace {
+
+using guitest::press;
+using guitest::release;
+
+void click(TControl* c)
+{
+    press(c, 2, 2);
+    release(c, 2, 2);
+}
+
+TEST(Modal, OkButtonGivesOneCloseBoxGivesTwoAndTheDialogKeepsItsState)
+{
+    TForm dialog(nullptr);
+    auto* ok = new TButton(&dialog);
+    ok->Parent = &dialog;
+    ok->ModalResult = mrOk;
+    auto* edit = new TEdit(&dialog);
+    edit->Parent = &dialog;
+    edit->Top = 40;
+
+    QTimer::singleShot(0, [&] {
+        edit->Text = "typed";
+        click(ok);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_FALSE(dialog.Visible());
+
+    QTimer::singleShot(0, [&] { dialog.Widget()->close(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_EQ(edit->Text(), "typed");
+
+    // OnCloseQuery can refuse the close box.
+    bool refuse = true;
+    dialog.OnCloseQuery = [&](TObject*, bool& can) { can = !refuse; };
+    QTimer::singleShot(0, [&] {
+        dialog.Widget()->close();
+        EXPECT_TRUE(dialog.Visible());
+        dialog.ModalResult = mrYes;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrYes);
+}
+
+TEST(Modal, MessageBoxesGoThroughTheHook)
+{
+    std::vector<std::string> seen;
+    vcl::SetMessageBoxHook([&](const String& text, const String& caption, int flags) {
+        seen.push_back(text.toStdString() + "|" + caption.toStdString() + "|" + std::to_string(flags));
+        return IDNO;
+    });
+    EXPECT_EQ(Application->MessageBox("保存吗?", "提示", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageDlg("sure?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}), mrNo);
+    vcl::SetMessageBoxHook(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "保存吗?|提示|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(seen[1], "sure?|Confirm|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST(Dialogs, FilterSyntaxAndDefaultExtension)
+{
+    EXPECT_EQ(TOpenDialog::QtFilters("模板文件|*.vdp|Pictures|*.jpg;*.png|All|*.*"),
+              (QStringList{"模板文件 (*.vdp)", "Pictures (*.jpg *.png)", "All (*.*)"}));
+    TSaveDialog save(nullptr);
+    save.DefaultExt = "vdp";
+    vcl::SetDialogHook([](TCommonDialog* d) {
+        static_cast<TSaveDialog*>(d)->FileName = "/tmp/label";
+        return true;
+    });
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName, "/tmp/label.vdp");
+    vcl::SetDialogHook([](TCommonDialog* d) {
+        static_cast<TSaveDialog*>(d)->FileName = "/tmp/label.pdf";
+        return true;
+    });
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName, "/tmp/label.pdf");
+    vcl::SetDialogHook(nullptr);
+}
+
+struct Pages {
+    TForm form{nullptr};
+    TPageControl* pc = new TPageControl(&form);
+    std::vector<std::string> log;
+    bool allow = true;
+    Pages()
+    {
+        pc->Parent = &form;
+        pc->SetBounds(0, 0, 300, 200);
+        for (const char* c : {"page0", "Page1", "Page2"}) {
+            auto* s = new TTabSheet(&form);
+            s->PageControl = pc;
+            s->Caption = c;
+        }
+        pc->OnChanging = [this](TObject*, bool& a) {
+            log.push_back("changing " + std::to_string(pc->ActivePageIndex()));
+            a = allow;
+        };
+        pc->OnChange = [this](TObject*) { log.push_back("change " + std::to_string(pc->ActivePageIndex())); };
+    }
+};
+
+TEST(PageControl, TabClicksAskOnChangingFirstAndAVetoKeepsThePage)
+{
+    Pages p;
+    EXPECT_EQ(p.pc->ActivePageIndex(), 0);
+    p.pc->TabClicked(1);
+    EXPECT_EQ(p.log, (std::vector<std::string>{"changing 0", "change 1"}));
+    p.allow = false;
+    p.pc->TabClicked(2);
+    EXPECT_EQ(p.pc->ActivePageIndex(), 1);
+    EXPECT_TRUE(p.pc->Pages[1]->Widget()->isVisibleTo(p.pc->Widget()));
+    EXPECT_FALSE(p.pc->Pages[2]->Widget()->isVisibleTo(p.pc->Widget()));
+    p.allow = true;
+    p.log.clear();
+    p.pc->SelectNextPage(true);
+    p.pc->SelectNextPage(true);   // wraps to the first page
+    EXPECT_EQ(p.log, (std::vector<std::string>{"changing 1", "change 2", "changing 2", "change 0"}));
+    p.log.clear();
+    p.pc->ActivePageIndex = 2;   // from code: no events
+    EXPECT_TRUE(p.log.empty());
+    // A hidden tab is skipped; freeing a sheet takes it out.
+    p.pc->Pages[0]->TabVisible = false;
+    p.pc->SelectNextPage(true);
+    EXPECT_EQ(p.pc->ActivePageIndex(), 1);
+    delete p.pc->Pages[1];
+    EXPECT_EQ(p.pc->PageCount(), 2);
+    EXPECT_EQ(p.pc->ActivePage()->Caption(), "Page2");
+}
+
+TEST(SpeedButtons, GroupIndexAndAllowAllUp)
+{
+    TForm form(nullptr);
+    std::vector<TSpeedButton*> b;
+    for (int i = 0; i < 3; ++i) {
+        auto* s = new TSpeedButton(&form);
+        s->Parent = &form;
+        s->Left = i * 30;
+        s->GroupIndex = i < 2 ? 1 : 0;
+        b.push_back(s);
+    }
+    int clicks = 0;
+    b[0]->OnClick = [&](TObject*) { ++clicks; };
+    click(b[0]);
+    EXPECT_TRUE(b[0]->Down());
+    click(b[1]);
+    EXPECT_FALSE(b[0]->Down());
+    EXPECT_TRUE(b[1]->Down());
+    click(b[1]);   // without AllowAllUp a down button stays down
+    EXPECT_TRUE(b[1]->Down());
+    b[1]->AllowAllUp = true;
+    click(b[1]);
+    EXPECT_FALSE(b[1]->Down());
+    b[0]->Down = true;   // from code: the group rule, no OnClick
+    EXPECT_EQ(clicks, 1);
+    click(b[2]);
+    EXPECT_FALSE(b[2]->Down());   // group 0 springs back
+}
+
+TEST(StandardControls, WhichChangesFromCodeFireEvents)
+{
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->Parent = &form;
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    for (const char* s : {"8", "10", "12"}) combo->Items()->Add(s);
+    combo->ItemIndex = 1;
+    EXPECT_EQ(combo->Text(), "10");
+    combo->ItemIndex = 7;
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(changes, 0);
+
+    auto* check = new TCheckBox(&form);
+    check->Parent = &form;
+    int checkClicks = 0;
+    check->OnClick = [&](TObject*) { ++checkClicks; };
+    check->Checked = true;
+    check->Checked = true;
+    EXPECT_EQ(checkClicks, 1);
+
+    std::vector<TRadioButton*> radios;
+    for (int i = 0; i < 3; ++i) {
+        auto* r = new TRadioButton(&form);
+        r->Parent = &form;
+        radios.push_back(r);
+    }
+    radios[0]->Checked = true;
+    radios[2]->Checked = true;
+    EXPECT_FALSE(radios[0]->Checked());
+    EXPECT_TRUE(radios[2]->Checked());
+
+    auto* edit = new TEdit(&form);
+    edit->Parent = &form;
+    int editChanges = 0;
+    edit->OnChange = [&](TObject*) { ++editChanges; };
+    edit->Text = "x";
+    EXPECT_EQ(editChanges, 1);
+}
+
+TEST(Grids, CellsAndValueListRows)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    grid->ColCount = 3;
+    grid->RowCount = 4;
+    grid->Cells[2][3] = "last";
+    EXPECT_EQ(String(grid->Cells[2][3]), "last");
+    EXPECT_EQ(String(grid->Cells[5][1]), "");   // outside reads empty
+    grid->Cells[5][1] = "lost";
+    EXPECT_EQ(grid->ColCount(), 3);
+
+    auto* vle = new TValueListEditor(&form);
+    vle->Parent = &form;
+    vle->Strings()->Add("left=1.5");
+    vle->Strings()->Add("top=2");
+    vle->Values["top"] = "7.25";
+    EXPECT_EQ(vle->Values["top"](), "7.25");
+    EXPECT_EQ(String(vle->Cells[1][2]), "7.25");
+    EXPECT_EQ(vle->Keys[1](), "left");
+    std::string validated;
+    vle->OnValidate = [&](TObject*, int, int row, const String& key, const String& value) {
+        validated = std::to_string(row) + key.toStdString() + "=" + value.toStdString();
+    };
+    vle->Cells[1][1] = "3";
+    vle->ValidateCell(1, 1);
+    EXPECT_EQ(validated, "1left=1.5");   // code writes to the cells do not edit Strings
+    vle->RowHeights[2] = 0;
+    EXPECT_EQ(vle->RowHeights[2](), 0);
+}
+
+// The rendered form shows each control at its Left/Top/Width/Height. With
+// TAVIK_SCREENSHOT set, the picture is also written there (for a look under
+// a real X server).
+TEST(Rendering, ControlsAppearWhereTheirBoundsSay)
+{
+    TForm form(nullptr);
+    form.Caption = "Layout";
+    form.ClientWidth = 320;
+    form.ClientHeight = 240;
+    form.Color = clWhite;
+    struct Box {
+        TRect r;
+        TColor c;
+    };
+    const Box boxes[] = {{Bounds(10, 10, 100, 50), clRed}, {Bounds(150, 20, 60, 120), clBlue},
+                         {Bounds(40, 150, 200, 40), clLime}};
+    for (const Box& b : boxes) {
+        auto* p = new TPanel(&form);
+        p->Parent = &form;
+        p->BevelOuter = bvNone;
+        p->Color = b.c;
+        p->SetBoundsRect(b.r);
+    }
+    auto* box = new TScrollBox(&form);
+    box->Parent = &form;
+    box->SetBounds(245, 150, 70, 80);
+    box->Color = clSilver;
+    auto* inner = new TPanel(&form);
+    inner->Parent = box;
+    inner->BevelOuter = bvNone;
+    inner->Color = clYellow;
+    inner->SetBounds(20, 30, 20, 20);
+    form.Show();
+    QImage shot = form.Widget()->grab().toImage();
+    if (qEnvironmentVariableIsSet("TAVIK_SCREENSHOT")) shot.save(qEnvironmentVariable("TAVIK_SCREENSHOT"));
+    QPoint client = form.ClientWidget()->mapTo(form.Widget(), QPoint(0, 0));
+    auto colour = [&](int x, int y) { return QColorToTColor(shot.pixelColor(client + QPoint(x, y))); };
+    for (const Box& b : boxes) {
+        EXPECT_EQ(colour(b.r.Left, b.r.Top), b.c);
+        EXPECT_EQ(colour(b.r.Right - 1, b.r.Bottom - 1), b.c);
+        EXPECT_EQ(colour(b.r.Left - 1, b.r.Top), clWhite);
+        EXPECT_EQ(colour(b.r.Right, b.r.Bottom - 1), clWhite);
+    }
+    EXPECT_EQ(colour(265, 180), clYellow);
+    EXPECT_EQ(colour(284, 199), clYellow);
+    EXPECT_EQ(colour(263, 178), clSilver);
+    form.Hide();
+}
+
+}  // namespace

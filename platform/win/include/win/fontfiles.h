@@ -1,0 +1,34 @@
+// The faces a font file holds, as the system's font records name them, and
+// the folders where the system keeps its fonts.
+#pragma once
+
+#include <vector>
+
+#include "vcl/vcl.h"
+
+namespace win {
+
+// One face of a font file. lfFaceName is the family name that a Chinese
+// system shows: the zh-CN family name where the font has one, else the
+// English (US) one, else the first family name the file carries. lfWeight is
+// the face's weight class (700 is bold); lfItalic is non-zero for an italic
+// or oblique face.
+struct FontRecord {
+    String lfFaceName;
+    int lfWeight = 400;
+    unsigned char lfItalic = 0;
+};
+
+// Every face of a TrueType, OpenType or TrueType-collection file, in the
+// file's order (a collection face by face). Empty when the file cannot be
+// read as a font.
+std::vector<FontRecord> ReadFontRecords(const String& path);
+
+// The folders fontconfig scans for fonts, the user's ~/.local/share/fonts
+// among them when it exists; each with a trailing "/".
+std::vector<String> SystemFontFolders();
+
+// The user's own font folder (~/.local/share/fonts/), whether it exists or not.
+String UserFontFolder();
+
+}  // namespace win

@@ -1,0 +1,23 @@
+// Processes the program starts, and ending them again. The program only ever
+// ends processes that it started itself: never another program that shares
+// a name with one of them.
+#pragma once
+
+#include "vcl/vcl.h"
+
+namespace win {
+
+// Starts `program` with `arguments` (each one argument, no shell), hidden and
+// detached; the process is remembered for KillStarted. True when it started;
+// otherwise false with the reason in `error`.
+bool StartProcess(const String& program, const TStrings* arguments, String& error);
+
+// Ends every process that StartProcess started and that still runs whose
+// executable's file name equals `exeName` (letter case ignored); returns how
+// many were ended.
+int KillStarted(const String& exeName);
+
+// Deletes a folder with everything in it; false when something stayed.
+bool RemoveFolder(const String& path);
+
+}  // namespace win

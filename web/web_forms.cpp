@@ -1,0 +1,10 @@
+#include "web/web_forms.h"
+
+TUploadfrm* Uploadfrm = nullptr;
+TUploadfrm::TUploadfrm(TComponent* AOwner) : TForm(AOwner) { Name = "Uploadfrm"; }
+
+Tloginfrm* loginfrm = nullptr;
+Tloginfrm::Tloginfrm(TComponent* AOwner) : TForm(AOwner) { Name = "loginfrm"; }
+
+Tgencodefrm* gencodefrm = nullptr;
+Tgencodefrm::Tgencodefrm(TComponent* AOwner) : TForm(AOwner) { Name = "gencodefrm"; }
