@@ -1,8 +1,6 @@
 // The About window (brand picture and version) and the news window.
 #pragma once
 
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
-
 #include "vcl/vcl_gui.h"
 
 class TAboutForm : public TForm {

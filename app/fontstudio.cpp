@@ -8,8 +8,6 @@
 
 #include "app/log.h"
 #include "app/settings.h"
-#include <QWidget>
-
 #include "vcl/stdctrls.h"
 
 FontStudio fontstudio;

@@ -1,6 +1,7 @@
 // The main window's texts in the current language: menu captions, hints,
 // tab captions, the property list, the field grid and the two notes.
 #include "app/i18.h"
+#include "app/log.h"
 #include "app/smartform.h"
 
 namespace {
@@ -13,8 +14,8 @@ struct TextRow {
     const char* builtin;
 };
 
-// Menus, tab captions and hints, in the order they are filled.
-const TextRow menusAndTabs[] = {
+// Menus, tab captions, hints and pop-up commands, in the order they are filled.
+const TextRow menus[] = {
     {"Nfile", "1", "文件"},
     {"Nnew", "2", "新建"},
     {"Nmodelnew", "3", "从模板新建"},
@@ -111,6 +112,8 @@ const TextRow menusAndTabs[] = {
     {"Ncurve", "500", "转曲"},
     {"Nparity", "501", "奇偶页合并"},
     {"NClipBoard", "344", "复制到剪贴板"},
+};
+const TextRow tabs[] = {
     {"TabSheet2", "98", "属性窗口"},
     {"TabSheet3", "104", "数据库"},
     {"TabSheet4", "108", "宣传栏"},
@@ -205,6 +208,7 @@ void apply(TSmartForm* f, i18reader& fill, const TextRow& r) {
     if (auto* m = dynamic_cast<TMenuItem*>(c)) m->Caption = text;
     else if (auto* t = dynamic_cast<TTabSheet*>(c)) t->Caption = text;
     else if (auto* k = dynamic_cast<TControl*>(c)) k->Hint = text;
+    else WriteLog(String("The window has no control ") + r.name + " for text " + r.key);
 }
 
 String note(i18reader& fill, const char* key1, const char* text1, const char* key2, const char* text2) {
@@ -216,13 +220,13 @@ String note(i18reader& fill, const char* key1, const char* text1, const char* ke
 
 void TSmartForm::geti18data() {
     i18reader fill;
-    for (const TextRow& r : menusAndTabs) {
-        apply(this, fill, r);
-        if (String(r.name) == "NClipBoard" && fill.language() == "en") {
-            NUpload->Visible = false;
-            NDownLoad->Visible = false;
-        }
+    for (const TextRow& r : menus) apply(this, fill, r);
+    // The web commands are hidden for English (the code compared exactly).
+    if (fill.language() == "en") {
+        NUpload->Visible = false;
+        NDownLoad->Visible = false;
     }
+    for (const TextRow& r : tabs) apply(this, fill, r);
     // The property list: two titles and the five rows left, top, width,
     // height and corner arc width, renamed with empty values.
     ValueListEditor1->TitleCaptions()->Put(0, fill.text("99", "位置和大小"));

@@ -1,7 +1,5 @@
 // Entry point of the designer.
 #include <QApplication>
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
-
 #include "app/startup.h"
 #include "vcl/vcl_gui.h"
 

@@ -6,6 +6,8 @@
 
 #include "app/fontstudio.h"
 #include "app/log.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/script.h"
@@ -13,7 +15,7 @@
 TSmartForm* SmartForm = nullptr;
 double bl = 1.0;
 TPoint curPoint{-100, -100};
-TScrollBox* scrollbox = nullptr;
+TScrollBoxEx* scrollbox = nullptr;
 int paintflag = 0, SortFlag = 0, FilterFlag = 0;
 TPDF417* pdf417 = nullptr;
 TThread* hThreads[1] = {nullptr};
@@ -160,7 +162,6 @@ void TSmartForm::buildmenus() {
     H1 = item(this, Nhelp, "H1", "关于Tavik");
     NUpload = item(this, Nhelp, "NUpload", "模板上传");
     NDownLoad = item(this, Nhelp, "NDownLoad", "模板下载");
-    Menu = MainMenu1;
 
     CodeMenu = new TPopupMenu(this);
     CodeMenu->Name = "CodeMenu";
@@ -335,7 +336,7 @@ void TSmartForm::buildpages() {
     TabSheet1 = make<TTabSheet>(this, nullptr, "TabSheet1");
     TabSheet1->PageControl = PageControl1;
     TabSheet1->Caption = "1";
-    Scroll0 = make<TScrollBox>(this, TabSheet1, "Scroll0");
+    Scroll0 = make<TScrollBoxEx>(this, TabSheet1, "Scroll0");
     Scroll0->Align = alClient;
     Scroll0->Color = clGray;
     Image1 = make<TPaintBox>(this, Scroll0, "Image1");
@@ -434,6 +435,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     Panel3->Height = PageControl1->Height;
     Left = 0;
     Top = 0;
+    // The menu bar takes the window's width when it is attached.
+    Menu = MainMenu1;
 
     // The font box from the catalogue; a collection's " & " names are split.
     ComboBox1->Items()->BeginUpdate();
@@ -493,7 +496,12 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     FONTImage = new TList();
     bt = new TBitmap();
     bt->LoadFromFile(ProgramDir() + "icon/varyimage.bmp");
-    for (TScrollBox* s : {Scroll0, ScrollBox1, ScrollBox2, ScrollBox3}) s->DoubleBuffered = true;
+    StretchHandle1 = make<TStretchHandle>(this, nullptr, "StretchHandle1");
+    StretchHandle1->PopupMenu = CodeMenu;
+    for (TScrollBox* s : {static_cast<TScrollBox*>(Scroll0), ScrollBox1, ScrollBox2, ScrollBox3}) s->DoubleBuffered = true;
+    TransEditTemp = make<TTransEdit>(this, this, "TransEditTemp");
+    TransEditTemp->SendToBack();
+    TransEditTemp->Visible = false;
     TabSheet5->TabVisible = false;
     TabSheet5->Visible = false;
     selarrow = true;

@@ -4,13 +4,12 @@
 
 #include <memory>
 
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
-
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
 
 class TStretchHandle;
 class TTransEdit;
+class TScrollBoxEx;
 class TPDF417;
 namespace win {
 class ScriptEngine;
@@ -125,7 +124,8 @@ public:
     TPageControl *PageControl1, *PageControl2;
     TTabSheet *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;
     TPanel *Panel3, *Panel5;
-    TScrollBox *Scroll0, *ScrollBox1, *ScrollBox2, *ScrollBox3;
+    TScrollBoxEx* Scroll0;   // the first design page
+    TScrollBox *ScrollBox1, *ScrollBox2, *ScrollBox3;
     TPaintBox* Image1;
     TValueListEditor* ValueListEditor1;
     TStringGrid* StringGrid1;
@@ -133,7 +133,7 @@ public:
     TMemo *Memo1, *Memo2;
     TImage* Image5;
     TEdit *StartDay, *EndDay;
-    // Made by the selection-handle and rich-edit controls' own code.
+    // The one selection handle and the hidden rich edit for in-place text.
     TStretchHandle* StretchHandle1 = nullptr;
     TTransEdit* TransEditTemp = nullptr;
 
@@ -147,7 +147,7 @@ protected:
 extern TSmartForm* SmartForm;
 extern double bl;
 extern TPoint curPoint;
-extern TScrollBox* scrollbox;
+extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
 extern TPDF417* pdf417;
 // The current output thread (set when an output run starts).

@@ -59,9 +59,10 @@ public:
     TColor GetColor() const { return FPrimaryColor; }
     TColor GetSecondaryColor() const { return FSecondaryColor; }
     void SetGridState(bool on);
-    bool GetGridState() const { return FGridX > 1 || FGridY > 1; }
-    int XGridAdjust(int v) const { return (v / FGridX) * FGridX; }
-    int YGridAdjust(int v) const { return (v / FGridY) * FGridY; }
+    bool GetGridState() const { return GridX > 1 || GridY > 1; }
+    // Truncates toward zero; a step below 1 counts as 1.
+    int XGridAdjust(int v) const { int g = GridX < 1 ? 1 : GridX; return (v / g) * g; }
+    int YGridAdjust(int v) const { int g = GridY < 1 ? 1 : GridY; return (v / g) * g; }
     // p in parent coordinates.
     bool PointOverChild(const TPoint& p) const;
     // The proposed bounds (Left, Top, Right = width, Bottom = height) for a
@@ -107,8 +108,6 @@ private:
     TRect FDragRect;
     TColor FPrimaryColor = clGreen;
     TColor FSecondaryColor = clGray;
-    GridValues& FGridX = GridX;
-    GridValues& FGridY = GridY;
     std::vector<TControl*> FChildList;
     int FOldx = 0, FOldy = 0;
 };

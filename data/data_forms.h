@@ -1,8 +1,7 @@
-// The windows of this folder that start-up creates. Each is a form with its
-// name; its controls and commands come with the code of its window.
+// The windows of this folder that start-up creates, with the controls and
+// fields that other windows and the jobs read. Their commands and the rest
+// of their controls come with the code of each window.
 #pragma once
-
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include "vcl/vcl_gui.h"
 
@@ -10,13 +9,20 @@ class TSheetfrm : public TForm {
 public:
     explicit TSheetfrm(TComponent* AOwner);
     String ClassName() const override { return "TSheetfrm"; }
+    TListBox* ListBox1 = nullptr;
+    TListBox* ListBox2 = nullptr;
 };
 extern TSheetfrm* Sheetfrm;
 
 class TSeldatasrcForm : public TForm {
 public:
     explicit TSeldatasrcForm(TComponent* AOwner);
+    ~TSeldatasrcForm() override;
     String ClassName() const override { return "TSeldatasrcForm"; }
+    TListBox* ListBox1 = nullptr;
+    TEdit* UrlEdt = nullptr;
+    TStringList* corplist = nullptr;
+    String token;
 };
 extern TSeldatasrcForm* SeldatasrcForm;
 
@@ -24,6 +30,7 @@ class TDbmain : public TForm {
 public:
     explicit TDbmain(TComponent* AOwner);
     String ClassName() const override { return "TDbmain"; }
+    TTreeView* TreeView1 = nullptr;
 };
 extern TDbmain* Dbmain;
 

@@ -1,8 +1,7 @@
-// The windows of this folder that start-up creates. Each is a form with its
-// name; its controls and commands come with the code of its window.
+// The windows of this folder that start-up creates, with the controls and
+// fields that other windows and the jobs read. Their commands and the rest
+// of their controls come with the code of each window.
 #pragma once
-
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include "vcl/vcl_gui.h"
 
@@ -10,6 +9,7 @@ class TSpliter : public TForm {
 public:
     explicit TSpliter(TComponent* AOwner);
     String ClassName() const override { return "TSpliter"; }
+    TEdit* Edit1 = nullptr;
 };
 extern TSpliter* Spliter;
 
@@ -17,6 +17,7 @@ class TSelectDataForm : public TForm {
 public:
     explicit TSelectDataForm(TComponent* AOwner);
     String ClassName() const override { return "TSelectDataForm"; }
+    TMemo* MemoSql = nullptr;
 };
 extern TSelectDataForm* SelectDataForm;
 
@@ -31,5 +32,6 @@ class TVarfrm : public TForm {
 public:
     explicit TVarfrm(TComponent* AOwner);
     String ClassName() const override { return "TVarfrm"; }
+    TStringGrid* VarGrid = nullptr;
 };
 extern TVarfrm* Varfrm;

@@ -99,6 +99,8 @@ public:
     void Draw128C(TObject* Sender);
     void DrawEAN128(TObject* Sender);
     void Drawgs128(TObject* Sender);
+    // The electronic supervision code: 20 digits after "21", set C.
+    void DrawMon128(TObject* Sender);
 
     // Any linear symbology by its list index (the PDF twins above call this).
     void drawPdf(int index, PDF* PDFlib, MyCode* barcode);

@@ -1,8 +1,7 @@
-// The windows of this folder that start-up creates. Each is a form with its
-// name; its controls and commands come with the code of its window.
+// The windows of this folder that start-up creates, with the controls and
+// fields that other windows and the jobs read. Their commands and the rest
+// of their controls come with the code of each window.
 #pragma once
-
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include "vcl/vcl_gui.h"
 
@@ -10,6 +9,18 @@ class TRandLinePro : public TForm {
 public:
     explicit TRandLinePro(TComponent* AOwner);
     String ClassName() const override { return "TRandLinePro"; }
+    TEdit* rows = nullptr;
+    TEdit* cols = nullptr;
+    TEdit* num = nullptr;
+    TEdit* ColorNum = nullptr;
+    TEdit* LenEdt = nullptr;
+    TComboBox* thick = nullptr;
+    TCheckBox* CheckBox1 = nullptr;
+    TRadioButton* Radioline = nullptr;
+    TRadioButton* Radiocurve = nullptr;
+    TRadioButton* Radiodot = nullptr;
+    TRadioButton* Radioboth = nullptr;
+    String color;
 };
 extern TRandLinePro* RandLinePro;
 
@@ -17,6 +28,9 @@ class Trandgridfrm : public TForm {
 public:
     explicit Trandgridfrm(TComponent* AOwner);
     String ClassName() const override { return "Trandgridfrm"; }
+    TEdit* Edit1 = nullptr;
+    TEdit* Edit2 = nullptr;
+    TComboBox* ColName = nullptr;
 };
 extern Trandgridfrm* randgridfrm;
 
@@ -24,6 +38,12 @@ class TPageSetForm : public TForm {
 public:
     explicit TPageSetForm(TComponent* AOwner);
     String ClassName() const override { return "TPageSetForm"; }
+    TEdit* WidthEdt = nullptr;
+    TEdit* HeightEdt = nullptr;
+    TComboBox* ComboBox3 = nullptr;
+    TCheckBox* ImpositeChk = nullptr;
+    TButton* Button1 = nullptr;
+    TTimer* Timer1 = nullptr;
 };
 extern TPageSetForm* PageSetForm;
 
@@ -45,6 +65,21 @@ class TCutForm : public TForm {
 public:
     explicit TCutForm(TComponent* AOwner);
     String ClassName() const override { return "TCutForm"; }
+    TEdit* MarginEdt = nullptr;
+    TEdit* SpaceEdt = nullptr;
+    TRadioButton* RadioButton1 = nullptr;
+    TRadioButton* RadioButton2 = nullptr;
+    TCheckBox* CutChk = nullptr;
+    TEdit* BOffset = nullptr;
+    TEdit* BLen = nullptr;
+    TEdit* Offset = nullptr;
+    TEdit* ThinEdt = nullptr;
+    TCheckBox* SpaceChk = nullptr;
+    TCheckBox* AlignChk = nullptr;
+    TCheckBox* PageNoBox = nullptr;
+    TCheckBox* O2nBox = nullptr;
+    TEdit* mergefilename = nullptr;
+    int flag = 0;
 };
 extern TCutForm* CutForm;
 
@@ -59,6 +94,15 @@ class TColorForm : public TForm {
 public:
     explicit TColorForm(TComponent* AOwner);
     String ClassName() const override { return "TColorForm"; }
+    TColor color = clBlack;
+    int colortype = 0;
+    int val1 = 0;
+    int val2 = 0;
+    int val3 = 0;
+    int val4 = 0;
+    int pattern = 0;
+    int xlines = 0;
+    int ylines = 0;
 };
 extern TColorForm* ColorForm;
 
@@ -66,6 +110,11 @@ class TCustomizedColor : public TForm {
 public:
     explicit TCustomizedColor(TComponent* AOwner);
     String ClassName() const override { return "TCustomizedColor"; }
+    TEdit* SpotEdt = nullptr;
+    TEdit* Redt = nullptr;
+    TEdit* Gedt = nullptr;
+    TEdit* Bedt = nullptr;
+    String colorstr;
 };
 extern TCustomizedColor* CustomizedColor;
 
@@ -73,6 +122,12 @@ class TCurve : public TForm {
 public:
     explicit TCurve(TComponent* AOwner);
     String ClassName() const override { return "TCurve"; }
+    TEdit* FileEdit = nullptr;
+    TEdit* WordEdit = nullptr;
+    TEdit* BoldEdt = nullptr;
+    TEdit* CharSpacing = nullptr;
+    TCheckBox* RotateChk = nullptr;
+    TComboBox* ComboBox1 = nullptr;
 };
 extern TCurve* Curve;
 
@@ -87,6 +142,9 @@ class TImagePro : public TForm {
 public:
     explicit TImagePro(TComponent* AOwner);
     String ClassName() const override { return "TImagePro"; }
+    TRadioButton* RadioButton1 = nullptr;
+    TRadioButton* RadioButton2 = nullptr;
+    TRadioButton* RadioButton3 = nullptr;
 };
 extern TImagePro* ImagePro;
 
@@ -100,7 +158,11 @@ extern TMergefrm* Mergefrm;
 class Texpressionform : public TForm {
 public:
     explicit Texpressionform(TComponent* AOwner);
+    ~Texpressionform() override;
     String ClassName() const override { return "Texpressionform"; }
+    TListBox* ColBox = nullptr;
+    TStringList* col_list = nullptr;
+    TMemo* ExpressMemo = nullptr;
 };
 extern Texpressionform* expressionform;
 

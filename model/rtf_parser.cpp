@@ -50,39 +50,9 @@ bool isskippeddestination(const std::string& w)
     return false;
 }
 
-const char* codepagename(int cp)
-{
-    switch (cp) {
-    case 936: return "CP936";
-    case 932: return "CP932";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 1361: return "JOHAB";
-    case 874: return "CP874";
-    case 437: return "CP437";
-    case 10000: return "MACINTOSH";
-    case 65001: return "UTF-8";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    default: return "CP936";
-    }
-}
-
 std::u16string decodebytes(const std::string& bytes, int cp)
 {
-    const QByteArray b(bytes.data(), qsizetype(bytes.size()));
-    try {
-        return vcl::decode(b, codepagename(cp)).toStdU16String();
-    } catch (const Exception&) {
-        return vcl::fromAnsi(b).toStdU16String();
-    }
+    return vcl::rtfDecode(QByteArray(bytes.data(), qsizetype(bytes.size())), cp).toStdU16String();
 }
 
 String fromutf16(const std::u16string& t) { return String(t); }

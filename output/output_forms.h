@@ -1,8 +1,7 @@
-// The windows of this folder that start-up creates. Each is a form with its
-// name; its controls and commands come with the code of its window.
+// The windows of this folder that start-up creates, with the controls and
+// fields that other windows and the jobs read. Their commands and the rest
+// of their controls come with the code of each window.
 #pragma once
-
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include "vcl/vcl_gui.h"
 
@@ -17,6 +16,10 @@ class TPrinterFrm : public TForm {
 public:
     explicit TPrinterFrm(TComponent* AOwner);
     String ClassName() const override { return "TPrinterFrm"; }
+    TCheckBox* SpaceChk = nullptr;
+    TComboBox* RotateBox = nullptr;
+    TEdit* SeqBox = nullptr;
+    TEdit* SeqnumBox = nullptr;
 };
 extern TPrinterFrm* PrinterFrm;
 
@@ -24,6 +27,7 @@ class TRecordFrm : public TForm {
 public:
     explicit TRecordFrm(TComponent* AOwner);
     String ClassName() const override { return "TRecordFrm"; }
+    TStringGrid* StringGrid1 = nullptr;
 };
 extern TRecordFrm* RecordFrm;
 
@@ -38,6 +42,10 @@ class TCostForm : public TForm {
 public:
     explicit TCostForm(TComponent* AOwner);
     String ClassName() const override { return "TCostForm"; }
+    TStringGrid* StringGrid1 = nullptr;
+    TMemo* Memo1 = nullptr;
+    TSpinEdit* CtpCount = nullptr;
+    double preval = 0;
 };
 extern TCostForm* CostForm;
 
@@ -45,5 +53,6 @@ class TMsgfrm : public TForm {
 public:
     explicit TMsgfrm(TComponent* AOwner);
     String ClassName() const override { return "TMsgfrm"; }
+    TButton* Confirmbtn = nullptr;
 };
 extern TMsgfrm* Msgfrm;

@@ -1,8 +1,7 @@
-// The windows of this folder that start-up creates. Each is a form with its
-// name; its controls and commands come with the code of its window.
+// The windows of this folder that start-up creates, with the controls and
+// fields that other windows and the jobs read. Their commands and the rest
+// of their controls come with the code of each window.
 #pragma once
-
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include "vcl/vcl_gui.h"
 
@@ -10,6 +9,10 @@ class TUploadfrm : public TForm {
 public:
     explicit TUploadfrm(TComponent* AOwner);
     String ClassName() const override { return "TUploadfrm"; }
+    String dir;
+    String templateid;
+    double PageWidth = 0;
+    double PageHeight = 0;
 };
 extern TUploadfrm* Uploadfrm;
 
@@ -24,5 +27,6 @@ class Tgencodefrm : public TForm {
 public:
     explicit Tgencodefrm(TComponent* AOwner);
     String ClassName() const override { return "Tgencodefrm"; }
+    TEdit* Edit1 = nullptr;
 };
 extern Tgencodefrm* gencodefrm;

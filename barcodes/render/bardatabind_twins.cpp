@@ -159,6 +159,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
     set.zoom = env.zoom;
     set.xDPI = env.xDPI;
     set.barspace = env.barspace;
+    set.colorPlane = env.colorPlane;
 
     TBitmap scratch(1, 1);
     TCanvas* measureCanvas = scratch.Canvas();
@@ -196,8 +197,16 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         c->Lock();
         c->Brush->Color = clWhite;
         c->FillRect(TRect(0, 0, layout.width, layout.height));
-        c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
-        for (const PixelRect& r : layout.bars) c->FillRect(TRect(r.left, r.top, r.right, r.bottom));
+        if (layout.outlinedBars) {
+            // Black bars inside a 1-pixel outline in the element's bar colour.
+            c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : clBlack;
+            c->Pen->Color = planes == 4 ? plateShade(barInk[k]) : code->ForeColor;
+            c->Pen->Width = 1;
+            for (const PixelRect& r : layout.bars) c->Rectangle(r.left, r.top, r.right, r.bottom);
+        } else {
+            c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
+            for (const PixelRect& r : layout.bars) c->FillRect(TRect(r.left, r.top, r.right, r.bottom));
+        }
         if (in.hasText) {
             c->Font->Name = code->FFont->Name();
             c->Font->Size = std::max(1, layout.fontPoints);
@@ -277,4 +286,5 @@ BITMAP_TWIN(Draw128B, kCode128B)
 BITMAP_TWIN(Draw128C, kCode128C)
 BITMAP_TWIN(DrawEAN128, kUccEan128)
 BITMAP_TWIN(Drawgs128, kGs1_128)
+BITMAP_TWIN(DrawMon128, kSupervision)
 #undef BITMAP_TWIN

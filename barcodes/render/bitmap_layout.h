@@ -21,6 +21,7 @@ struct BitmapSettings {
     double zoom = 1;          // design zoom factor
     int xDPI = 600;           // plates: dots per inch, both axes
     int barspace = 5;
+    int colorPlane = 1;       // 4: four ink plates
 };
 
 struct PixelRect {
@@ -39,6 +40,7 @@ struct BitmapLayout {
     std::vector<PixelRect> bars;
     std::vector<TextItem> text;
     int fontPoints = 0;         // canvas font size for the characters
+    bool outlinedBars = false;  // UPC: bars filled black inside a 1-pixel outline in the bar colour
     std::string caption;        // completed data text (EAN/UPC write it back)
 };
 

@@ -121,140 +121,240 @@ Family familyOf(int index)
 
 bool isEanUpc(Family f) { return f == Family::Ean13 || f == Family::Ean8 || f == Family::UpcA || f == Family::UpcE; }
 
-// Light modules of the EAN/UPC boxes left and right of the symbol: the first
-// and last digits stand there.
-std::pair<int, int> eanMargins(Family f)
-{
-    switch (f) {
-    case Family::Ean8: return {9, 5};
-    case Family::UpcA: return {9, 9};
-    case Family::UpcE: return {9, 11};
-    default: return {0, 0};
-    }
-}
+double f32(double v) { return double(float(v)); }
 
-struct Layout {
-    double mw = 0;        // module width
-    double quietLeft = 0, quietRight = 0;  // inside the placement block, mm
-    double block = 0;     // width of the placement block, mm
+// Where one element's symbol goes, in millimetres: the move from the page
+// centre to the symbol and, in the moved system, the symbol box, the modules,
+// the background, the reach of the bars and the text box.
+struct Geometry {
+    double mw = 0;          // module width
+    double tx = 0, ty = 0;  // the move
+    double x0 = 0, y0 = 0;  // lower left corner of the symbol box
+    double first = 0;       // left edge of the first module's mark
+    bool reduceRight = false;  // the reduction comes off a bar's right edge, else half off each side
+    enum class Back { None, Fill, FillStroke } back = Back::None;
+    double backWidth = 0, backLine = 0.00001;
+    bool whiteSpaces = false;  // spaces are painted white
+    double top = 0, shortBottom = 0, longBottom = 0;
+    double fs = 0;  // text size
+    double textLeft = 0, textWidth = 0, textBottom = 0, textTop = 0;  // text box of the non-EAN/UPC kinds
 };
 
-Layout layoutFor(Family f, int index, size_t n, const CodeInput& in, const RenderSettings& set)
+double clampTo(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+
+// x of the move for the alignment: the box of `leftBox` starts at the element's
+// left edge, the box of `rightBox` ends at its right edge, or the element's
+// centre.
+double anchor(const CodeInput& in, const RenderSettings& set, double leftBox, double rightBox)
 {
-    Layout L;
+    const double pw = f32(set.pageWidth);
+    if (in.align == 0) return in.l - pw / 2 + leftBox / 2;
+    if (in.align == 2) return in.l - pw / 2 + in.w - rightBox / 2;
+    return in.l + in.w / 2 - pw / 2;
+}
+
+Geometry geometryFor(Family f, int index, size_t count, const CodeInput& in, const RenderSettings& set)
+{
+    Geometry G;
     const double bs = set.barspace;
-    auto clamp = [](double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); };
-    double mw = 0;
+    const double n = double(count);
+    const double fontBand = in.hasText ? f32(in.fontPoints * 25.4 / 72) : 0;  // the font's whole points
+    const double digitSize = in.hasText ? f32(in.fontsize * 25.4 / 72) : 0;
+    G.ty = f32(f32(set.pageHeight) / 2 - in.t - in.h / 2);
+    G.y0 = f32(-in.h / 2);
+    G.top = f32(G.y0 + in.h);
+    auto fixedOr = [&](double automatic) { return in.autothin == 0 ? in.thin : automatic; };
+    const double y0 = G.y0;
     switch (f) {
     case Family::Code39:
     case Family::Code93: {
-        const double extra = f == Family::Code39 ? 10 : 10.5;
-        mw = in.w == 0 ? 0.2 : in.w / (double(n) + extra);
-        mw = clamp(mw, 0.16, 0.4);
+        const bool c93 = f == Family::Code93;
+        const double nm = c93 ? n - 1 : n;  // Code 93's termination bar follows the modules
+        const double mw = G.mw = f32(fixedOr(clampTo(in.w == 0 ? 0.2 : in.w / (nm + (c93 ? 10.5 : 10)), 0.16, 0.4)));
+        const double box = f32((nm + 10.5) * mw);
+        G.tx = f32(anchor(in, set, box, box));
+        G.x0 = f32(-box / 2);
+        G.first = f32(G.x0 + 4.5 * mw);  // the first line at 5 modules, centred on it
+        G.back = Geometry::Back::FillStroke;
+        G.backWidth = f32(nm * mw + (c93 ? 10.5 : 10));
+        G.whiteSpaces = true;
+        G.fs = fontBand;
+        G.shortBottom = G.fs > 0 || c93 ? f32(y0 + G.fs + 2 * mw) : y0;
+        G.textLeft = f32(G.x0 + (c93 ? 5 : 10) * mw);
+        G.textWidth = f32(nm * mw);
+        G.textBottom = f32(y0 + in.offseth);
+        G.textTop = f32(y0 + G.fs);
         break;
     }
-    case Family::Codabar:
-    case Family::TwoOfFive:
-        // The quiet zones count as barspace modules on each side.
-        mw = clamp(in.w / (double(n) + 2 * bs), 0.16, 0.4);
+    case Family::Codabar: {
+        const double mw = G.mw = f32(fixedOr(clampTo(in.w / (n + 2 * bs), 0.16, 0.4)));
+        const double box = f32((n + 10.5) * mw);
+        G.tx = f32(anchor(in, set, box, box));
+        G.x0 = f32(-(n + 2 * bs) * mw / 2);
+        G.first = f32(G.x0 + bs * mw);
+        G.back = Geometry::Back::FillStroke;
+        G.backWidth = f32(n * mw + 2 * bs);
+        G.whiteSpaces = true;
+        G.fs = fontBand;
+        G.shortBottom = f32(y0 + G.fs + 2 * mw);
+        G.textLeft = f32(G.x0 + 5 * mw);
+        G.textWidth = f32(n * mw);
+        G.textBottom = f32(y0 + in.offseth);
+        G.textTop = f32(y0 + G.fs);
         break;
+    }
+    case Family::TwoOfFive: {
+        // Interleaved 2 of 5 keeps its lengths in double precision.
+        const bool single = index != kItf;
+        auto keep = [single](double v) { return single ? f32(v) : v; };
+        const double mw = G.mw = keep(fixedOr(clampTo(f32(in.w) / (7 * n + 2 * bs), 0.16, 0.4)));
+        const double whole = keep((n + 2 * bs) * mw);
+        const double right = index == kCode25 ? whole : keep((n + 10.5) * mw);
+        G.tx = anchor(in, set, whole, right);
+        G.x0 = -whole / 2;
+        G.first = keep(G.x0 + bs * mw);
+        G.whiteSpaces = true;
+        G.fs = in.hasText ? keep(in.fontPoints * 25.4 / 72) : 0;
+        G.shortBottom = keep(y0 + G.fs + 2 * mw);
+        G.textLeft = keep(G.x0 + (index == kCode25 ? 5 : bs) * mw);
+        G.textWidth = keep(n * mw);
+        G.textBottom = keep(y0 + in.offseth);
+        G.textTop = keep(y0 + G.fs);
+        break;
+    }
     case Family::Code128: {
         const double cap = (index == kCode128Auto ? 0.2 : 0.4) * set.barmaxscale;
-        mw = std::max(0.1, std::min(cap, (in.w - 2 * bs) / double(n)));
+        double mw = (in.w - 2 * bs) / n;
+        if (mw > cap) mw = cap;
+        if (mw < 0.1) mw = 0.1;
+        mw = G.mw = f32(fixedOr(mw));
+        const double whole = f32(n * mw + 2 * bs);
+        G.tx = f32(anchor(in, set, whole, whole));
+        G.x0 = f32(-whole / 2);
+        G.first = f32(G.x0 + bs);
+        G.back = Geometry::Back::FillStroke;
+        G.backWidth = whole;
+        G.backLine = index == kCode128B ? 0.00001 : 0.000001;
+        G.whiteSpaces = !set.transparent;
+        G.fs = fontBand;
+        // Sets A and B keep the text lift out of the bars.
+        const bool setAB = index == kCode128A || index == kCode128B;
+        G.shortBottom = in.hasText ? f32(y0 + G.fs + 0.4 + (setAB ? 0 : in.offseth)) : y0;
+        G.textLeft = f32(G.x0 + bs);
+        G.textWidth = f32(n * mw);
+        G.textBottom = f32(y0 + in.offseth);
+        G.textTop = f32(setAB ? y0 + G.fs : y0 + in.offseth + G.fs);
         break;
     }
-    case Family::Ean13: {
-        mw = (in.w - 2 * bs) / 95.0;
-        if (mw > 0.66) mw = 0.66;
-        if (mw < 0.165) mw = 0.264;
+    case Family::Ean13:
+    case Family::Ean8: {
+        // EAN-13 keeps its quiet zones outside the box, EAN-8 has light
+        // margins of 9 and 5 modules inside it.
+        const bool ean13 = f == Family::Ean13;
+        double mw;
+        if (ean13) {
+            mw = (in.w - 2 * bs) / 95.0;
+            if (mw > 0.66) mw = 0.66;
+            if (mw < 0.165) mw = 0.264;
+        } else {
+            mw = clampTo(in.w / 81, 0.264, 0.66);
+        }
+        mw = G.mw = f32(fixedOr(mw));
+        const double box = (ean13 ? 95 : 81) * mw;
+        G.tx = f32(anchor(in, set, box, box));
+        G.x0 = f32(-box / 2);
+        G.first = f32(G.x0 + (ean13 ? 0 : 9) * mw);
+        G.reduceRight = true;
+        G.back = Geometry::Back::Fill;
+        G.backWidth = box;
+        G.top = f32(y0 + f32(std::round(in.h * 100) / 100));
+        G.shortBottom = f32(y0 + fontBand);
+        G.longBottom = f32(y0 + fontBand / 2);
         break;
     }
-    case Family::Ean8: case Family::UpcA: case Family::UpcE: {
-        const auto [ml, mr] = eanMargins(f);
-        mw = clamp(in.w / double(int(n) + ml + mr), 0.264, 0.66);
+    case Family::UpcA:
+    case Family::UpcE: {
+        const double modules = f == Family::UpcA ? 113 : 71;
+        const double mw = G.mw = f32(fixedOr(clampTo(in.w / modules, 0.264, 0.66)));
+        const double box = modules * mw;
+        G.tx = f32(anchor(in, set, box, box));
+        G.x0 = f32(-box / 2);
+        G.first = f32(G.x0 + 8.5 * mw);  // module lines centred on the module's left edge in the box
+        G.back = Geometry::Back::FillStroke;
+        G.backWidth = box;
+        G.shortBottom = f32(y0 + digitSize + set.offsetvpc);
+        G.longBottom = f32(y0 + digitSize / 3);
         break;
     }
     }
-    if (in.autothin == 0) mw = in.thin;
-    L.mw = float(mw);
-    switch (f) {
-    case Family::Code39: case Family::Code93: L.quietLeft = L.quietRight = 5 * L.mw; break;
-    case Family::Codabar: case Family::TwoOfFive: L.quietLeft = L.quietRight = bs * L.mw; break;
-    case Family::Code128: L.quietLeft = L.quietRight = bs; break;
-    case Family::Ean13: break;  // its quiet zones lie outside the box
-    default: {
-        const auto [ml, mr] = eanMargins(f);
-        L.quietLeft = ml * L.mw;
-        L.quietRight = mr * L.mw;
-    }
-    }
-    L.block = L.quietLeft + double(n) * L.mw + L.quietRight;
-    return L;
+    return G;
 }
 
-// x of each human-readable EAN/UPC digit, in modules from the symbol's first
-// module: each digit starts one module into its symbol character; the outer
-// digits stand in the light margins.
-std::vector<double> eanDigitPositions(Family f)
+// x of each human-readable EAN/UPC digit in modules from the left edge of
+// the symbol box, and which of the digit-group shifts moves it.
+struct DigitPlace {
+    double module;
+    int shift;  // 1 offsetx1, 2 offsetx2, 3 offsetx3, 4 offsetx4
+};
+
+std::vector<DigitPlace> digitPlaces(Family f)
 {
-    std::vector<double> x;
+    std::vector<DigitPlace> x;
     switch (f) {
     case Family::Ean13:
-        x.push_back(-9);
-        for (int i = 1; i <= 6; ++i) x.push_back(7 * i - 3);
-        for (int i = 7; i <= 12; ++i) x.push_back(7 * i + 2);
+        x.push_back({-9, 1});
+        for (int i = 1; i <= 6; ++i) x.push_back({7.0 * i - 3, 2});
+        for (int i = 7; i <= 12; ++i) x.push_back({7.0 * i + 2, 3});
         break;
     case Family::Ean8:
-        for (int i = 0; i < 4; ++i) x.push_back(4 + 7 * i);
-        for (int i = 4; i < 8; ++i) x.push_back(37 + 7 * (i - 4));
+        for (int i = 0; i < 4; ++i) x.push_back({13.0 + 7 * i, 2});
+        for (int i = 0; i < 4; ++i) x.push_back({46.0 + 7 * i, 3});
         break;
     case Family::UpcA:
-        x.push_back(-8);
-        for (int i = 1; i <= 5; ++i) x.push_back(4 + 7 * i);
-        for (int i = 6; i <= 10; ++i) x.push_back(51 + 7 * (i - 6));
-        x.push_back(97);
+        x.push_back({0, 1});
+        for (int i = 1; i <= 5; ++i) x.push_back({6.0 * i + 16, 2});
+        for (int i = 6; i <= 10; ++i) x.push_back({6.0 * i + 25, 3});
+        x.push_back({107, 4});
         break;
     case Family::UpcE:
-        x.push_back(-8);
-        for (int i = 1; i <= 6; ++i) x.push_back(4 + 7 * (i - 1));
-        x.push_back(53);
+        for (int i = 0; i < 8; ++i) x.push_back({4.0 * i + 16, 2});
         break;
     default: break;
     }
     return x;
 }
 
-std::string fontOption(const CodeInput& in, double fontMm)
+std::string fontOption(const CodeInput& in, const std::string& head, const std::string& size)
 {
-    std::string name = in.fontName == "MS Sans Serif" ? "Microsoft Sans Serif" : in.fontName;
-    return "fontname={" + name + "} encoding=winansi kerning=true fontsize=" + optNumber(double(float(fontMm)));
+    std::string name = in.fontName.rfind("MS Sans Serif", 0) == 0
+                           ? "Microsoft Sans Serif" + in.fontName.substr(13)
+                           : in.fontName;
+    return head + "fontname={" + name + "} encoding=winansi kerning=true fontsize=" + size;
 }
 
+// " textrendering=2 strokewidth=<w> <stroke colour>", or nothing for an
+// outline width of 0.0001 points or less.
 std::string outlineOption(const CodeInput& in)
 {
     double pw = 0;
     if (!toNumber(in.pathwidth, &pw) || pw <= 0.0001) return {};
     const std::string stroke = inkOption(parseInk(in.outcolor));
-    return " textrendering=2 strokewidth=" + optNumber(pw * 25.4 / 72 / 2.83465) +
-           (stroke.empty() ? std::string() : " strokecolor=" + stroke);
+    return " textrendering=2 strokewidth=" + optNumber(pw * 25.4 / 72 / 2.83465) + " " +
+           (stroke.empty() ? std::string() : "strokecolor=" + stroke);
 }
 
-// Text options of character i with the colour list: entry i mod (rows * cols);
-// an entry that is no colour keeps the previous character's options.
+// The fill colour option of character i: entry i mod (rows * cols) of the
+// colour list; an entry that is no colour keeps the previous character's.
 class TextColors {
 public:
-    TextColors(const CodeInput& in, std::string base, std::string outline)
-        : list_(split(in.codecolor, ':')), used_(in.rows * in.cols), base_(std::move(base)),
-          outline_(std::move(outline)), last_(base_ + outline_)
-    {
-        if (used_ < 1 || in.cols < 1) used_ = 1;
-    }
-    std::string optionsFor(size_t i)
+    explicit TextColors(const std::string& list, int used)
+        : list_(split(list, ':')), used_(used < 1 ? 1 : used) {}
+    const std::string& fillFor(size_t i)
     {
         const size_t entry = i % size_t(used_);
         if (entry < list_.size()) {
             const std::string fill = inkOption(parseInk(list_[entry]));
-            if (!fill.empty()) last_ = base_ + " fillcolor=" + fill + " " + outline_;
+            if (!fill.empty()) last_ = " fillcolor=" + fill + " ";
         }
         return last_;
     }
@@ -262,8 +362,28 @@ public:
 private:
     std::vector<std::string> list_;
     int used_;
-    std::string base_, outline_, last_;
+    std::string last_;
 };
+
+// The human-readable EAN/UPC digits, one text line each.
+void drawDigits(PDF* p, Family f, const Symbol& sym, const Geometry& G, const CodeInput& in, const RenderSettings& set)
+{
+    const std::string size = optNumber(f32(in.fontsize * 25.4 / 72));
+    std::string normal = fontOption(in, "", size);
+    std::string reduced = fontOption(in, "", optNumber(f32(in.fontsize * 25.4 / 72) * set.upcfirstfont));
+    if (f == Family::Ean13) normal += "  horizscaling=" + std::to_string(in.horizscaling);
+    const std::string outline = f == Family::Ean8 ? std::string() : outlineOption(in);
+    TextColors colors(in.codecolor, int(split(in.codecolor, ':').size()));
+    const std::vector<DigitPlace> places = digitPlaces(f);
+    const double shifts[5] = {0, in.offsetx1, set.offsetx2, set.offsetx3, set.offsetx4};
+    for (size_t i = 0; i < sym.text.size() && i < places.size(); ++i) {
+        const bool outer = in.upcscale && ((f == Family::UpcA && (i == 0 || i == 11)) || (f == Family::UpcE && i == 0));
+        const std::string options = (outer ? reduced : normal) + colors.fillFor(i) + outline;
+        double x = f32(G.x0 + places[i].module * G.mw + shifts[places[i].shift]);
+        if (f == Family::Ean13 || f == Family::Ean8) x = f32(std::nearbyint(x * 1000) / 1000);
+        if (in.hasText) pdfTextLine(p, sym.text.substr(i, 1), x, f32(G.y0 + in.offseth), options);
+    }
+}
 
 }  // namespace
 
@@ -284,11 +404,11 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     const Symbol& sym = enc.symbol;
     const Family f = familyOf(index);
     const size_t n = sym.modules.size();
-    const Layout L = layoutFor(f, index, n, in, set);
+    const Geometry G = geometryFor(f, index, n, in, set);
     double red = 0;
     if (!toNumber(in.offset, &red)) red = 0;
-    red *= 0.001;
-    red = std::clamp(red, 0.0, L.mw * 0.9);
+    red = f32(std::clamp(red * 0.001, 0.0, G.mw * 0.9));
+    if (f != Family::Ean13 && f != Family::Ean8 && isEanUpc(f)) (void)parseInk(in.outcolor);  // fails before drawing
 
     Ink barInk;
     std::vector<std::string> barList;  // Code 39: a colour list for the bars
@@ -301,8 +421,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     }
     case Family::Code39: {
         barInk = fromTColor(in.foreColor);
-        const std::string& list = !in.forecolor.empty() && in.forecolor != "0_0_0_100" ? in.forecolor : in.codecolor;
-        for (const std::string& e : split(list, ':'))
+        for (const std::string& e : split(in.forecolor.empty() || in.forecolor == "0_0_0_100" ? in.codecolor : in.forecolor, ':'))
             if (parseInk(e).valid) barList.push_back(e);
         // Plain black everywhere needs no colour per bar.
         if (barList.size() == 1 && barList[0] == "0_0_0_100") barList.clear();
@@ -310,17 +429,6 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     }
     default: barInk = fromTColor(in.foreColor); break;
     }
-
-    const double fontMm = in.hasText ? in.fontsize * 25.4 / 72 : 0;
-    const double bandMm = in.hasText ? in.fontPoints * 25.4 / 72 : 0;
-    const std::string outline = outlineOption(in);
-
-    double blockLeft;
-    if (in.align == 0) blockLeft = in.l;
-    else if (in.align == 2) blockLeft = in.l + in.w - L.block;
-    else blockLeft = in.l + in.w / 2 - L.block / 2;
-    const double tx = blockLeft + L.block / 2 - set.pageWidth / 2;
-    const double ty = set.pageHeight / 2 - in.t - in.h / 2;
 
     int neutralState = -1;
     if (f == Family::Code128 && index != kUccEan128 && index != kGs1_128 && index != kSupervision) {
@@ -330,7 +438,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         neutralState = PDF_create_gstate(p, "overprintfill=false overprintstroke=false linewidth=0.001");
         if (overprint >= 0) PDF_set_gstate(p, overprint);
     }
-    PDF_translate(p, tx, ty);
+    PDF_translate(p, G.tx, G.ty);
     PDF_rotate(p, in.degree);
     // A colour text that is not a number fails while the symbol's transform
     // is in force: put the page back before the error leaves.
@@ -344,39 +452,24 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
             PDF_translate(p, -tx, -ty);
             if (neutral >= 0) PDF_set_gstate(p, neutral);
         }
-    } restore{p, in.degree, neutralState, tx, ty};
-    const double x0 = -L.block / 2;
-    const double y0 = -in.h / 2;
-    const double xs = x0 + L.quietLeft;  // left edge of the first module
+    } restore{p, in.degree, neutralState, G.tx, G.ty};
 
-    if (!set.transparent) {
-        setInk(p, "fillstroke", Ink{true, true, {0, 0, 0, 0}});
-        PDF_setlinewidth(p, 0.00001);
-        PDF_rect(p, x0, y0, L.block, in.h);
-        PDF_fill(p);
+    const Ink white{true, true, {0, 0, 0, 0}};
+    if (!set.transparent && G.back != Geometry::Back::None) {
+        setInk(p, "fillstroke", white);
+        PDF_setlinewidth(p, G.backLine);
+        PDF_rect(p, G.x0, G.y0, G.backWidth, in.h);
+        if (G.back == Geometry::Back::Fill) PDF_fill(p);
+        else PDF_fill_stroke(p);
     }
 
-    // Bar extents.
-    const double top = y0 + in.h;
-    double shortBottom = y0, longBottom = y0;
-    switch (f) {
-    case Family::Code39: shortBottom = in.hasText ? y0 + fontMm + 2 * L.mw : y0; break;
-    case Family::Code93: case Family::Codabar: case Family::TwoOfFive:
-        shortBottom = y0 + fontMm + 2 * L.mw;
-        break;
-    case Family::Code128: shortBottom = in.hasText ? y0 + fontMm + 0.4 : y0; break;
-    case Family::Ean13: case Family::Ean8:
-        shortBottom = y0 + bandMm;
-        longBottom = y0 + bandMm / 2;
-        break;
-    case Family::UpcA: case Family::UpcE:
-        shortBottom = y0 + fontMm + (in.hasText ? set.offsetvpc : 0);
-        longBottom = y0 + fontMm / 3;
-        break;
-    }
+    // EAN/UPC write their digits before the bars.
+    setInk(p, "fillstroke", barInk);
+    if (isEanUpc(f)) drawDigits(p, f, sym, G, in, set);
 
     // Bars: one rectangle per run of dark modules, narrowed once by the
-    // reduction (half on each side), so that wide bars stay whole.
+    // reduction, so that wide bars stay whole; where spaces are painted, one
+    // white rectangle per run of light modules likewise.
     std::unique_lock<std::mutex> memoryLock;
     bool replay = false;
     size_t replayAt = 0;
@@ -387,11 +480,16 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     }
     setInk(p, "fillstroke", barInk);
     PDF_setlinewidth(p, 0.000001);
+    bool inkIsWhite = false;
     for (size_t i = 0; i < n;) {
         size_t j = i;
         while (j < n && sym.modules[j] == sym.modules[i]) ++j;
-        if (sym.modules[i] == '1') {
-            if (!barList.empty()) {
+        const bool dark = sym.modules[i] == '1';
+        if (dark || G.whiteSpaces) {
+            if (!dark) {
+                setInk(p, "fillstroke", white);
+                inkIsWhite = true;
+            } else if (!barList.empty()) {
                 std::string entry;
                 if (replay && colors && replayAt < colors->oldcolor.size()) {
                     entry = colors->oldcolor[replayAt++];
@@ -402,10 +500,14 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
                     if (colors) colors->oldcolor.push_back(entry);
                 }
                 setInk(p, "fillstroke", parseInk(entry));
+            } else if (inkIsWhite) {
+                setInk(p, "fillstroke", barInk);
+                inkIsWhite = false;
             }
-            const bool isLong = !sym.longBars.empty() && sym.longBars[i] == '1';
-            const double bottom = isLong ? longBottom : shortBottom;
-            PDF_rect(p, xs + double(i) * L.mw + red / 2, bottom, double(j - i) * L.mw - red, top - bottom);
+            const bool isLong = dark && !sym.longBars.empty() && sym.longBars[i] == '1';
+            const double bottom = isLong ? G.longBottom : G.shortBottom;
+            const double x = G.first + double(i) * G.mw + (G.reduceRight ? 0 : red / 2);
+            PDF_rect(p, x, bottom, double(j - i) * G.mw - red, G.top - bottom);
             PDF_fill(p);
         }
         i = j;
@@ -413,38 +515,32 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     if (colors && !barList.empty()) colors->oldstr = sym.modules;
     if (memoryLock.owns_lock()) memoryLock.unlock();
 
-    if (in.hasText) {
-        if (isEanUpc(f)) {
-            const std::vector<double> pos = eanDigitPositions(f);
-            std::string base = fontOption(in, fontMm);
-            if (f == Family::Ean13) base += "  horizscaling=" + std::to_string(in.horizscaling);
-            std::string reduced = fontOption(in, fontMm * set.upcfirstfont);
-            TextColors full(in, base, outline), small(in, reduced, outline);
-            const std::string& digits = sym.text;
-            for (size_t i = 0; i < digits.size() && i < pos.size(); ++i) {
-                const bool outer = (f == Family::UpcA || f == Family::UpcE) && (i == 0 || i + 1 == digits.size());
-                std::string options = outer && in.upcscale ? small.optionsFor(i) : full.optionsFor(i);
-                double x = xs + pos[i] * L.mw;
-                // Shifts: the first digit, the left group, the right group, the last UPC-A digit.
-                const size_t leftEnd = f == Family::Ean13 ? 6 : f == Family::Ean8 ? 3 : f == Family::UpcA ? 5 : 7;
-                if (i == 0 && f != Family::Ean8) x += in.offsetx1;
-                else if (i <= leftEnd) x += set.offsetx2;
-                else if (f == Family::UpcA && i + 1 == digits.size()) x += set.offsetx4;
-                else x += set.offsetx3;
-                pdfTextLine(p, digits.substr(i, 1), x, y0 + in.offseth, options);
+    if (!isEanUpc(f)) {
+        const double size = G.fs;
+        const std::string head = index == kCode128Auto ? "alignment=center embedding=true " : "alignment=center ";
+        std::string base = fontOption(in, head, optNumber(size));
+        if (f == Family::TwoOfFive) {
+            // The plain bar colour comes first; each character's own follows.
+            const Ink fore = fromTColor(in.foreColor);
+            std::string plain = "{cmyk 0 0 0 1}";
+            if (!fore.cmyk) {
+                const int r = int(in.foreColor & 0xFF), g = int((in.foreColor >> 8) & 0xFF), b = int((in.foreColor >> 16) & 0xFF);
+                plain = "{rgb " + optNumber(r / 255.0) + " " + optNumber(g / 255.0) + " " + optNumber(b / 255.0) + "}";
             }
-        } else {
-            std::string base = "alignment=center " + fontOption(in, fontMm);
-            if (index == kCode128Auto) base += " embedding=true";
-            TextColors tc(in, base, outline);
-            std::vector<std::pair<std::string, std::string>> runs;
-            if (in.type == 100) {
-                runs.emplace_back(sym.text, tc.optionsFor(0));
-            } else {
-                for (size_t i = 0; i < sym.text.size(); ++i) runs.emplace_back(sym.text.substr(i, 1), tc.optionsFor(i));
-            }
-            pdfTextRuns(p, runs, xs, y0 + in.offseth, xs + double(n) * L.mw, y0 + fontMm + in.offseth);
+            base += " fillcolor=" + plain + " ";
         }
+        const std::string outline = f == Family::Code128 ? outlineOption(in) : std::string();
+        const std::string& list =
+            f == Family::Code39 && !in.forecolor.empty() && in.forecolor != "0_0_0_100" ? in.forecolor : in.codecolor;
+        TextColors tc(list, in.rows * in.cols);
+        std::vector<std::pair<std::string, std::string>> runs;
+        if (in.type == 100) {
+            runs.emplace_back(sym.text, base + tc.fillFor(0) + outline);
+        } else {
+            for (size_t i = 0; i < sym.text.size(); ++i)
+                runs.emplace_back(sym.text.substr(i, 1), base + tc.fillFor(i) + outline);
+        }
+        if (in.hasText) pdfTextRuns(p, runs, G.textLeft, G.textBottom, G.textLeft + G.textWidth, G.textTop);
     }
 
     return enc.caption;  // `restore` puts the page's transform and state back

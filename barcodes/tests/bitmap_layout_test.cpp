@@ -129,6 +129,105 @@ TEST(BitmapLayout, DesignPageGeometry)
     EXPECT_EQ(R.width, 1200);
 }
 
+// Where each kind puts its first bar and its digits in the upright picture.
+// Design page 800 x 200 pixels at 0.25 mm a pixel: the 9-point text band is
+// mmtoscreen(3.175 mm) = 13 pixels; every box is centred, so its left edge is 0.
+TEST(BitmapLayout, FirstBarAndDigitsStandWhereEachKindPutsThem)
+{
+    struct Spot {
+        int index;
+        const char* data;
+        double modules;     // box width in modules
+        int barLeft, barRight, barBottom;  // the first (guard) bar
+        int firstX, firstY;                // top-left corner of the first digit
+        int secondX, secondY;
+        int lastX;
+        size_t secondSlot;  // colour grid entry of the second digit
+    };
+    const Spot spots[] = {
+        // 113 modules: guard at module 9 down to H - s/2; digit 1 at module 0,
+        // 6 pixels lower than digits 2 to 13 (modules 14, 21, ... 60, ... 95).
+        {kEan13, "123456789012", 113, 63, 70, 200 - 13 / 2, 0, 200 - 13 - 4, 99, 200 - 13 - 10, 672, 1},
+        // 81 modules; digits at modules 14 ... 67, all on H - s; digit p takes entry p.
+        {kEan8, "9638507", 81, 88, 98, 200 - 13 / 2, 138, 187, 207, 187, 661, 2},
+        // Outlined bars a rounded 7 pixels wide; digits at modules 0, 21, ... 106, tops at H - 2 s.
+        {kUpcA, "03600029145", 113, 63, 70, 200 - 13 - 2, 0, 174, 148, 174, 750, 0},
+        {kUpcE, "0123456", 71, 101, 112, 200 - 13 - 2, 0, 174, 236, 174, 698, 0},
+    };
+    for (const Spot& c : spots) {
+        SCOPED_TRACE(c.data);
+        CodeInput in;
+        in.caption = c.data;
+        BitmapSettings set;
+        set.controlWidth = 800;
+        set.controlHeight = 200;
+        const BitmapLayout L = layoutBitmap(c.index, in, set, measure);
+        EXPECT_FLOAT_EQ(L.moduleWidth, float(800 / c.modules));
+        ASSERT_FALSE(L.bars.empty());
+        EXPECT_EQ(L.bars[0].left, c.barLeft);
+        EXPECT_EQ(L.bars[0].right, c.barRight);
+        EXPECT_EQ(L.bars[0].bottom, c.barBottom);
+        ASSERT_GE(L.text.size(), 8u);
+        EXPECT_EQ(L.text[0].x, c.firstX);
+        EXPECT_EQ(L.text[0].y, c.firstY);
+        EXPECT_EQ(L.text[1].x, c.secondX);
+        EXPECT_EQ(L.text[1].y, c.secondY);
+        EXPECT_EQ(L.text.back().x, c.lastX);
+        EXPECT_EQ(L.text[1].colorSlot, c.secondSlot);
+        EXPECT_EQ(L.outlinedBars, c.index == kUpcA || c.index == kUpcE);
+    }
+
+    // Code 39 *AB* (51 modules): n + 10 modules centred on a whole pixel, the
+    // first module 5 modules in, bars ending 2 pixels above the text.
+    CodeInput c39;
+    c39.caption = "AB";
+    BitmapSettings set;
+    set.controlWidth = 800;
+    set.controlHeight = 200;
+    const BitmapLayout C = layoutBitmap(kCode39, c39, set, measure);
+    const float mw = 800.0f / 61;
+    EXPECT_FLOAT_EQ(C.moduleWidth, mw);
+    EXPECT_EQ(C.bars[0].left, int(5 * mw));
+    EXPECT_EQ(C.bars[0].bottom, 200 - measure("*AB*", 9).second - 2);
+
+    // The supervision code (167 modules in 40 - 2 * 5 mm = 120 pixels) starts
+    // five modules right of the centred position; its 23 characters share
+    // the 162 modules from the first bar on.
+    CodeInput mon;
+    mon.caption = "00000000000000000000";
+    const BitmapLayout S = layoutBitmap(kSupervision, mon, set, measure);
+    const float m = 120.0f / 167;
+    EXPECT_FLOAT_EQ(S.moduleWidth, m);
+    const double x0 = 400 - 167 * double(m) / 2;
+    EXPECT_EQ(S.bars[0].left, int(x0 + 5 * m));
+    ASSERT_EQ(S.text.size(), 23u);
+    EXPECT_EQ(S.text[0].x, int(x0 + 5 * m + 1));
+    EXPECT_EQ(S.text[1].x, int(x0 + 5 * m + 1 + 162 * double(m) / 23));
+    EXPECT_EQ(S.text[5].text, " ");
+}
+
+// On plates the EAN-13 data bars stop 7 pixels above the text band, 12 with
+// four ink plates; the band follows the plates' resolution.
+TEST(BitmapLayout, Ean13DataBarsOnPlates)
+{
+    CodeInput in;
+    in.caption = "123456789012";
+    in.w = 80;
+    in.h = 30;
+    BitmapSettings set;
+    set.raster = true;
+    set.xDPI = 300;
+    const int band = 9 * 300 / 72;
+    for (int planes : {1, 4}) {
+        set.colorPlane = planes;
+        const BitmapLayout L = layoutBitmap(kEan13, in, set, measure);
+        ASSERT_EQ(L.height, 354);
+        ASSERT_GE(L.bars.size(), 3u);
+        EXPECT_EQ(L.bars[0].bottom, 354 - band / 2);                         // guard
+        EXPECT_EQ(L.bars[2].bottom, 354 - band - (planes == 4 ? 12 : 7)) << planes;  // first data bar
+    }
+}
+
 TEST(BitmapLayout, RotationMapsCornersAsTheElementTurns)
 {
     // A 4 x 2 picture: pixel (0, 0) is the top-left corner.

@@ -29,6 +29,7 @@ struct Case {
     const char* offset = "";
     double w = 70;
     double h = 30;
+    int points = 9;  // text size; the 2-of-5 text box is only as wide as the bars
 };
 
 const Case kCases[] = {
@@ -41,8 +42,8 @@ const Case kCases[] = {
     {kCode39, "CODE-39", "Code39", "CODE-39", "*CODE-39*", 0, "30"},
     {kCode93, "TEST93", "Code93", "TEST93", "TEST93", 180},
     {kCodabar, "40156", "Codabar", "40156", "40156"},
-    {kItf14, "1540014128876", "ITF", "15400141288763", "15400141288763", 0, "", 85, 30},
-    {kItf, "12345678", "ITF", "12345678", "12345678", 270},
+    {kItf14, "1540014128876", "ITF", "15400141288763", "15400141288763", 0, "", 85, 30, 6},
+    {kItf, "12345678", "ITF", "12345678", "12345678", 270, "", 70, 30, 6},
     {kCode128A, "HELLO 12:30", "Code128", "HELLO 12:30", "HELLO12:30"},
     {kCode128B, "Hello, world", "Code128", "Hello, world", "Hello,world", 90, "20"},
     {kCode128C, "1234567", "Code128", "1234567", "1234567"},
@@ -70,6 +71,7 @@ std::string writeCases(const std::string& name)
         in.t = (kPageH - c.h) / 2;
         in.degree = c.degree;
         in.offset = c.offset;
+        in.fontPoints = c.points;
         if (c.index == kSupervision) in.type = 100;
         RenderSettings set;
         set.pageWidth = kPageW;

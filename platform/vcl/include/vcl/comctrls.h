@@ -701,6 +701,7 @@ protected:
     TRect formatRect_;
     bool formatRectSet_ = false;
     double zoom_ = 1.0;
+    QImage zoomDevice_;
     int undoLimit_ = 100;
 };
 

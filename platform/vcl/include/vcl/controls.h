@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -500,6 +501,21 @@ TPoint Mouse_CursorPos();
 bool GetCursorPos(TPoint& p);
 
 namespace vcl {
+// Shows the exception now being handled as the application shows uncaught
+// errors (Application->HandleException); call it inside a catch block.
+void ReportException(TObject* sender);
+// Runs f; an exception it lets escape is reported, never passed to Qt's event
+// loop (which cannot carry exceptions).
+template <class F>
+void Safely(TObject* sender, F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+        ReportException(sender);
+    }
+}
+
 // The control a drag started from, while a drag runs.
 TControl* DragSource();
 // Delivers the end of a press to the control under the pointer of a running

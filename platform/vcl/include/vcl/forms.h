@@ -70,6 +70,9 @@ public:
     // SB_LINEUP ... SB_ENDSCROLL). The default scrolls (already done by the
     // bar) and nothing else.
     virtual void Scrolled(TScrollBarKind kind, int code);
+    // WM_HSCROLL / WM_VSCROLL (SB_ code in the low word of WParam, the thumb
+    // position in the high word) scroll, then call Scrolled.
+    void DefaultHandler(TMessage& m) override;
 
 protected:
     TScrollingWinControl(TComponent* AOwner, QWidget* frame);
@@ -153,7 +156,11 @@ public:
     TNotifyEvent OnHide;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // Not fired by the destructor (a derived form is already gone by then):
+    // a form that needs it calls it from its own destructor.
     TNotifyEvent OnDestroy;
+    // Draws on the form's client area during OnPaint.
+    TCanvas* Canvas() const { return canvas_; }
     TNotifyEvent OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
@@ -167,13 +174,14 @@ public:
     void HandleActivate(bool active);
     void HandleWindowResize(int w, int h);
     void HandleWindowMove(int x, int y);
+    void HandlePaint();
 
 protected:
     void BoundsChanged() override;
     void SetParent(TWinControl* p) override;
 
     TMainMenu* menu_ = nullptr;
-    QWidget* menuBarHost_ = nullptr;
+    TCanvas* canvas_ = nullptr;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool inClose_ = false;

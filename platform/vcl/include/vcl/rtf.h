@@ -35,6 +35,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class QTextDocument;
 
@@ -54,5 +55,9 @@ bool isRtf(const QByteArray& bytes);
 // The Windows code page of an RTF \fcharset value; -1 for "the document's
 // \ansicpg" (DEFAULT_CHARSET and unknown values).
 int rtfCharsetCodePage(int charset);
+
+// Bytes in Windows code page cp (as \ansicpg or rtfCharsetCodePage give it) as
+// text; bytes the code page lacks become U+FFFD.
+QString rtfDecode(const QByteArray& bytes, int cp);
 
 }  // namespace vcl

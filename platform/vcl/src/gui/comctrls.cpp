@@ -31,7 +31,7 @@ protected:
     {
         int tab = tabAt(e->position().toPoint());
         if (e->button() == Qt::LeftButton && tab >= 0 && tab != currentIndex()) {
-            pc_->TabClicked(tab);
+            vcl::Safely(pc_, [&] { pc_->TabClicked(tab); });
             e->accept();
             return;
         }

@@ -679,6 +679,14 @@ void TControl::HandleMouse(QMouseEvent* e)
         return;
     }
 
+    // The capture holds within its own window; a press in another window (a
+    // dialog shown meanwhile, say) ends it.
+    if (gCapture && gCapture != this && gCapture->widget_ && widget_ &&
+        gCapture->widget_->window() != widget_->window()) {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) gCapture = nullptr;
+        else if (gCapture->widget_->window()->isVisible()) return;
+        else gCapture = nullptr;
+    }
     TControl* target = (gCapture && gCapture != this) ? gCapture : this;
     TPoint p = clientPoint(target, global);
     switch (e->type()) {

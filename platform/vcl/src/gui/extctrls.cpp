@@ -337,7 +337,7 @@ void TTimer::SetOnTimer(TNotifyEvent e)
 
 void TTimer::Fire()
 {
-    if (onTimer_) onTimer_(this);
+    if (onTimer_) vcl::Safely(this, [&] { onTimer_(this); });
 }
 
 void TTimer::Update()

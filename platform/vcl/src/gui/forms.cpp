@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -112,12 +113,14 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner, QWidget* frame)
         TScrollBarKind kind = b->kind_;
         auto pending = std::make_shared<int>(-1);
         QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, kind, pending](int v) {
-            OnBarValue(kind, v);
-            if (*pending >= 0) {
-                int code = *pending;
-                *pending = -1;
-                Scrolled(kind, code);
-            }
+            vcl::Safely(this, [&] {
+                OnBarValue(kind, v);
+                if (*pending >= 0) {
+                    int code = *pending;
+                    *pending = -1;
+                    Scrolled(kind, code);
+                }
+            });
         });
         QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, kind, pending, bar](int action) {
             int code = -1;
@@ -138,14 +141,14 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner, QWidget* frame)
                 if (*pending >= 0) {
                     int c = *pending;
                     *pending = -1;
-                    Scrolled(kind, c);
+                    vcl::Safely(this, [&] { Scrolled(kind, c); });
                 }
             });
         });
         QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, kind] {
-            Scrolled(kind, SB_THUMBPOSITION);
+            vcl::Safely(this, [&] { Scrolled(kind, SB_THUMBPOSITION); });
         });
-        bar->installEventFilter(new BarReleaseFilter(bar, [this, kind] { Scrolled(kind, SB_ENDSCROLL); }));
+        bar->installEventFilter(new BarReleaseFilter(bar, [this, kind] { vcl::Safely(this, [&] { Scrolled(kind, SB_ENDSCROLL); }); }));
     }
 }
 
@@ -194,6 +197,32 @@ void TScrollingWinControl::ScrollInView(TControl* c)
 }
 
 void TScrollingWinControl::Scrolled(TScrollBarKind, int) {}
+
+void TScrollingWinControl::DefaultHandler(TMessage& m)
+{
+    if (m.Msg != WM_HSCROLL && m.Msg != WM_VSCROLL) {
+        TWinControl::DefaultHandler(m);
+        return;
+    }
+    TScrollBarKind kind = m.Msg == WM_HSCROLL ? sbHorizontal : sbVertical;
+    TControlScrollBar* bar = kind == sbHorizontal ? horz_ : vert_;
+    int code = LOWORD(m.WParam), pos = short(HIWORD(m.WParam));
+    int page = kind == sbHorizontal ? GetClientWidth() : GetClientHeight();
+    int cur = bar->GetPosition();
+    switch (code) {
+    case SB_LINEUP: bar->SetPosition(cur - bar->Increment); break;
+    case SB_LINEDOWN: bar->SetPosition(cur + bar->Increment); break;
+    case SB_PAGEUP: bar->SetPosition(cur - page); break;
+    case SB_PAGEDOWN: bar->SetPosition(cur + page); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: bar->SetPosition(pos); break;
+    case SB_TOP: bar->SetPosition(0); break;
+    case SB_BOTTOM: bar->SetPosition(bar->MaxPosition()); break;
+    default: break;
+    }
+    Scrolled(kind, code);
+    m.Result = 0;
+}
 
 void TScrollingWinControl::BoundsChanged()
 {
@@ -307,6 +336,7 @@ protected:
         Bridged<QWidget>::moveEvent(e);
         form_->HandleWindowMove(x(), y());
     }
+    void paintEvent(QPaintEvent*) override { vcl::Safely(form_, [&] { form_->HandlePaint(); }); }
     void changeEvent(QEvent* e) override
     {
         Bridged<QWidget>::changeEvent(e);
@@ -326,6 +356,7 @@ TForm::TForm(TComponent* AOwner)
       Menu{[this] { return menu_; }, [this](TMainMenu* const& m) { SetMenu(m); }}
 {
     formList().push_back(this);
+    canvas_ = new TCanvas;
     visible_ = false;
     autoScroll_ = false;
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -344,7 +375,23 @@ TForm::~TForm()
     l.erase(std::remove(l.begin(), l.end(), this), l.end());
     if (modalLoop_) modalLoop_->quit();
     if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
-    if (OnDestroy) OnDestroy(this);
+    delete canvas_;
+}
+
+void TForm::HandlePaint()
+{
+    if (!OnPaint || !widget_) return;
+    QPainter p(widget_);
+    p.translate(viewport_->pos());
+    canvas_->BeginPaint(&p);
+    canvas_->Font->Assign(font_);
+    try {
+        OnPaint(this);
+    } catch (...) {
+        canvas_->EndPaint();
+        throw;
+    }
+    canvas_->EndPaint();
 }
 
 QWidget* TForm::ClientWidget() const { return viewport_; }
@@ -479,6 +526,9 @@ int TForm::ShowModal()
     if (modal_) throw EInvalidOperation("Cannot make a visible window modal");
     modalResult_ = mrNone;
     modal_ = true;
+    // As on the platform, a modal window ends any mouse capture first.
+    if (TControl* c = GetCaptureControl()) c->Perform(WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
     if (widget_) widget_->setWindowModality(Qt::ApplicationModal);
     Show();
     if (modalResult_ == mrNone) {
@@ -787,6 +837,15 @@ TStrings* TScreen::Fonts()
 namespace vcl {
 
 void SetScreenPixelsPerInch(int dpi) { gDpi = dpi; }
+
+void ReportException(TObject* sender)
+{
+    try {
+        if (Application) Application->HandleException(sender);
+    } catch (...) {
+        // An error while showing an error is dropped rather than thrown into Qt.
+    }
+}
 
 std::vector<TForm*> AllForms() { return formList(); }
 

@@ -9,7 +9,7 @@
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner)
 {
     action_ = new QAction();
-    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
+    QObject::connect(action_, &QAction::triggered, action_, [this] { vcl::Safely(this, [this] { Click(); }); });
 }
 
 TMenuItem::~TMenuItem()

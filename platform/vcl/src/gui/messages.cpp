@@ -65,7 +65,7 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [wnd, msg, wParam, lParam] {
-            if (alive(wnd)) wnd->Perform(msg, wParam, lParam);
+            if (alive(wnd)) vcl::Safely(wnd, [&] { wnd->Perform(msg, wParam, lParam); });
         },
         Qt::QueuedConnection);
     return true;
@@ -79,7 +79,7 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [&result, wnd, msg, wParam, lParam] {
-            if (alive(wnd)) result = wnd->Perform(msg, wParam, lParam);
+            if (alive(wnd)) vcl::Safely(wnd, [&] { result = wnd->Perform(msg, wParam, lParam); });
         },
         Qt::BlockingQueuedConnection);
     return result;

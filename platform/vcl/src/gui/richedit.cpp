@@ -742,10 +742,26 @@ void TCustomRichEdit::WndProc(TMessage& m)
         m.Result = LRESULT(pf->dwMask);
         return;
     }
-    case EM_SETZOOM:
-        zoom_ = (m.WParam == 0 || m.LParam == 0) ? 1.0 : double(m.WParam) / double(m.LParam);
+    case EM_SETZOOM: {
+        double z = (m.WParam == 0 || m.LParam == 0) ? 1.0 : double(m.WParam) / double(m.LParam);
+        // The platform accepts ratios between 1/64 and 64.
+        if (z < 1.0 / 64 || z > 64) {
+            m.Result = 0;
+            return;
+        }
+        zoom_ = z;
+        // Point sizes become pixels through the layout's device: a device of
+        // 96 x zoom dots per inch draws the text zoomed, as the control does.
+        zoomDevice_ = QImage(1, 1, QImage::Format_RGB32);
+        int dpm = int(std::lround(96.0 * zoom_ / 0.0254));
+        zoomDevice_.setDotsPerMeterX(dpm);
+        zoomDevice_.setDotsPerMeterY(dpm);
+        Document()->documentLayout()->setPaintDevice(zoom_ == 1.0 ? nullptr : &zoomDevice_);
+        Document()->markContentsDirty(0, Document()->characterCount());
+        e->viewport()->update();
         m.Result = 1;
         return;
+    }
     case EM_GETZOOM:
         if (auto* n = reinterpret_cast<int*>(m.WParam)) *n = int(std::lround(zoom_ * 1000));
         if (auto* d = reinterpret_cast<int*>(m.LParam)) *d = 1000;

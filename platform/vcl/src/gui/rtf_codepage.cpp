@@ -33,11 +33,10 @@ int codePageOfCharset(int charset) {
 
 namespace {
 
-// iconv names; for decoding GBK, GB18030 is the superset that every GBK byte
-// sequence reads the same in.
-const char* iconvName(int cp, bool forDecoding) {
+// iconv names of the Windows code pages.
+const char* iconvName(int cp) {
   switch (cp) {
-    case 936: return forDecoding ? "GB18030" : "GBK";
+    case 936: return "CP936";  // GBK with 0x80 as the euro sign, both ways
     case 950: return "BIG5";
     case 932: return "CP932";
     case 949: return "CP949";
@@ -73,7 +72,7 @@ QString decode(const QByteArray& bytes, int cp) {
     if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
   if (ascii) return QString::fromLatin1(bytes);
 
-  iconv_t cd = openConverter("UTF-16LE", iconvName(cp, true));
+  iconv_t cd = openConverter("UTF-16LE", iconvName(cp));
   if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes);
   QString out;
   std::vector<char> buf(bytes.size() * 4 + 16);
@@ -98,7 +97,7 @@ QString decode(const QByteArray& bytes, int cp) {
   return out;
 }
 
-Encoder::Encoder(int cp) : cd_(openConverter(iconvName(cp, false), "UTF-32LE")) {}
+Encoder::Encoder(int cp) : cd_(openConverter(iconvName(cp), "UTF-32LE")) {}
 
 Encoder::~Encoder() {
   if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
@@ -127,4 +126,5 @@ QByteArray Encoder::encode(char32_t ucs4) {
 
 namespace vcl {
 int rtfCharsetCodePage(int charset) { return rtfcp::codePageOfCharset(charset); }
+QString rtfDecode(const QByteArray& bytes, int cp) { return rtfcp::decode(bytes, cp); }
 }  // namespace vcl

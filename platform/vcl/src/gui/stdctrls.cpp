@@ -358,7 +358,7 @@ TButton::TButton(TComponent* AOwner) : TButton(AOwner, new PushButtonWidget(this
 TButton::TButton(TComponent* AOwner, QWidget* w) : TButtonControl(AOwner, w)
 {
     if (auto* b = qobject_cast<QPushButton*>(w))
-        QObject::connect(b, &QPushButton::clicked, b, [this] { Click(); });
+        QObject::connect(b, &QPushButton::clicked, b, [this] { vcl::Safely(this, [this] { Click(); }); });
     width_ = 75;
     height_ = 25;
     BoundsChanged();
@@ -621,8 +621,10 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* w) : TWinControl(A
     SetStyle(csDropDown);
     QObject::connect(cb, &QComboBox::activated, cb, [this](int) {
         if (quiet_) return;
-        if (OnSelect) OnSelect(this);
-        if (OnChange) OnChange(this);
+        vcl::Safely(this, [this] {
+            if (OnSelect) OnSelect(this);
+            if (OnChange) OnChange(this);
+        });
     });
     width_ = 145;
     height_ = 21;

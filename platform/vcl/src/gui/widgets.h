@@ -35,65 +35,73 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { mouse(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e); }
+    // Every handler runs under Safely: an exception from the program's event
+    // code is reported, as the platform's message loop does, not thrown into Qt.
     void wheelEvent(QWheelEvent* e) override
     {
-        e->ignore();
-        ctl_->HandleWheel(e);
-        if (!e->isAccepted()) {
-            e->accept();
-            W::wheelEvent(e);
-        }
+        vcl::Safely(ctl_, [&] {
+            e->ignore();
+            ctl_->HandleWheel(e);
+            if (!e->isAccepted()) {
+                e->accept();
+                W::wheelEvent(e);
+            }
+        });
     }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (ctl_->IsWindowed() && static_cast<TWinControl*>(ctl_)->HandleKey(e, true)) {
-            e->accept();
-            return;
-        }
-        W::keyPressEvent(e);
-    }
-    void keyReleaseEvent(QKeyEvent* e) override
-    {
-        if (ctl_->IsWindowed() && static_cast<TWinControl*>(ctl_)->HandleKey(e, false)) {
-            e->accept();
-            return;
-        }
-        W::keyReleaseEvent(e);
-    }
+    void keyPressEvent(QKeyEvent* e) override { key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
     void focusInEvent(QFocusEvent* e) override
     {
         W::focusInEvent(e);
-        if (ctl_->IsWindowed()) static_cast<TWinControl*>(ctl_)->DoEnter();
+        if (ctl_->IsWindowed()) vcl::Safely(ctl_, [&] { static_cast<TWinControl*>(ctl_)->DoEnter(); });
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         W::focusOutEvent(e);
-        if (ctl_->IsWindowed()) static_cast<TWinControl*>(ctl_)->DoExit();
+        if (ctl_->IsWindowed()) vcl::Safely(ctl_, [&] { static_cast<TWinControl*>(ctl_)->DoExit(); });
     }
     void contextMenuEvent(QContextMenuEvent* e) override
     {
-        if (ctl_->HandleContextMenu(TPoint(e->globalPos().x(), e->globalPos().y()))) e->accept();
-        else if (native) W::contextMenuEvent(e);
+        vcl::Safely(ctl_, [&] {
+            if (ctl_->HandleContextMenu(TPoint(e->globalPos().x(), e->globalPos().y()))) e->accept();
+            else if (native) W::contextMenuEvent(e);
+        });
     }
     void enterEvent(QEnterEvent* e) override
     {
         W::enterEvent(e);
-        if (ctl_->OnMouseEnter) ctl_->OnMouseEnter(ctl_);
+        if (ctl_->OnMouseEnter) vcl::Safely(ctl_, [&] { ctl_->OnMouseEnter(ctl_); });
     }
     void leaveEvent(QEvent* e) override
     {
         W::leaveEvent(e);
-        if (ctl_->OnMouseLeave) ctl_->OnMouseLeave(ctl_);
+        if (ctl_->OnMouseLeave) vcl::Safely(ctl_, [&] { ctl_->OnMouseLeave(ctl_); });
     }
 
     TControl* ctl_;
 
 private:
+    void key(QKeyEvent* e, bool press)
+    {
+        QPointer<QWidget> self(this);
+        bool consumed = false;
+        vcl::Safely(ctl_, [&] {
+            consumed = ctl_->IsWindowed() && static_cast<TWinControl*>(ctl_)->HandleKey(e, press);
+        });
+        if (consumed || !self) {
+            e->accept();
+            return;
+        }
+        vcl::Safely(ctl_, [&] {
+            if (press) W::keyPressEvent(e);
+            else W::keyReleaseEvent(e);
+        });
+    }
     void mouse(QMouseEvent* e)
     {
         QPointer<QWidget> self(this);
-        ctl_->HandleMouse(e);
-        if (self && native) {
+        vcl::Safely(ctl_, [&] { ctl_->HandleMouse(e); });
+        if (self && native) vcl::Safely(ctl_, [&] {
             switch (e->type()) {
             case QEvent::MouseButtonPress: W::mousePressEvent(e); break;
             case QEvent::MouseMove: W::mouseMoveEvent(e); break;
@@ -101,7 +109,7 @@ private:
             case QEvent::MouseButtonDblClick: W::mouseDoubleClickEvent(e); break;
             default: break;
             }
-        }
+        });
         e->accept();
     }
 };
@@ -122,6 +130,8 @@ template <class W>
 void vcl::PaintWidget<W>::paintEvent(QPaintEvent* e)
 {
     TControl* c = this->ctl_;
-    if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->PaintWidget(e);
-    else if (auto* cc = dynamic_cast<TCustomControl*>(c)) cc->PaintWidget(e);
+    vcl::Safely(c, [&] {
+        if (auto* g = dynamic_cast<TGraphicControl*>(c)) g->PaintWidget(e);
+        else if (auto* cc = dynamic_cast<TCustomControl*>(c)) cc->PaintWidget(e);
+    });
 }

@@ -71,6 +71,25 @@ TEST(Modal, MessageBoxesGoThroughTheHook)
     EXPECT_EQ(seen[1], "sure?|Confirm|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
 }
 
+TEST(Modal, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn)
+{
+    TForm form(nullptr);
+    auto* b = new TButton(&form);
+    b->Parent = &form;
+    b->OnClick = [](TObject*) { StrToInt("12a"); };
+    std::vector<String> shown;
+    vcl::SetMessageBoxHook([&](const String& text, const String&, int flags) {
+        shown.push_back(text);
+        EXPECT_TRUE(flags & MB_ICONERROR);
+        return IDOK;
+    });
+    click(b);
+    click(b);
+    vcl::SetMessageBoxHook(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].Pos("12a") > 0) << shown[0].toStdString();
+}
+
 TEST(Dialogs, FilterSyntaxAndDefaultExtension)
 {
     EXPECT_EQ(TOpenDialog::QtFilters("模板文件|*.vdp|Pictures|*.jpg;*.png|All|*.*"),
@@ -242,6 +261,63 @@ TEST(Grids, CellsAndValueListRows)
     EXPECT_EQ(validated, "1left=1.5");   // code writes to the cells do not edit Strings
     vle->RowHeights[2] = 0;
     EXPECT_EQ(vle->RowHeights[2](), 0);
+}
+
+TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesThePageAsItWas)
+{
+    TForm form(nullptr);
+    auto* page = new TPaintBox(&form);
+    page->Parent = &form;
+    page->SetBounds(0, 0, 120, 90);
+    page->OnPaint = [&](TObject*) {
+        TCanvas* c = page->Canvas();
+        c->Brush->Color = clSilver;
+        c->FillRect(Rect(0, 0, 120, 90));
+        c->Brush->Color = clWhite;
+        c->FillRect(Rect(10, 10, 110, 80));
+        c->Pen->Color = clBlue;
+        c->MoveTo(0, 45);
+        c->LineTo(120, 45);
+    };
+    form.Show();
+    QImage before = page->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TCanvas* c = page->Canvas();
+    c->Pen->Mode = pmNotXor;
+    c->Pen->Style = psDot;
+    c->Brush->Style = bsClear;
+    c->Rectangle(5, 5, 60, 70);
+    // The band is in the shown image at once (a repaint would run OnPaint and
+    // draw the page over it, as on the platform).
+    EXPECT_NE(page->BackingImage().convertToFormat(QImage::Format_RGB32), before);
+    c->Rectangle(5, 5, 60, 70);
+    c->Pen->Mode = pmCopy;
+    EXPECT_EQ(page->BackingImage().convertToFormat(QImage::Format_RGB32), before);
+    EXPECT_EQ(page->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+    form.Hide();
+}
+
+TEST(Image, CanvasDrawsIntoThePictureAndAutoSizeFollowsIt)
+{
+    TForm form(nullptr);
+    auto* img = new TImage(&form);
+    img->Parent = &form;
+    img->SetBounds(0, 0, 40, 30);
+    ASSERT_EQ(img->Picture()->Graphic(), nullptr);
+    img->Canvas()->Brush->Color = clRed;
+    img->Canvas()->FillRect(Rect(0, 0, 10, 10));
+    ASSERT_NE(img->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(img->Picture()->Width(), 40);
+    EXPECT_EQ(img->Picture()->Bitmap()->Canvas()->Pixels[5][5], clRed);
+    EXPECT_EQ(img->Picture()->Bitmap()->Canvas()->Pixels[20][20], clWhite);
+    form.Show();
+    QImage shot = img->Widget()->grab().toImage();
+    EXPECT_EQ(QColorToTColor(shot.pixelColor(5, 5)), clRed);
+
+    TBitmap big(64, 48);
+    img->AutoSize = true;
+    img->Picture()->Bitmap = &big;
+    EXPECT_EQ(img->BoundsRect(), Bounds(0, 0, 64, 48));
+    form.Hide();
 }
 
 // The rendered form shows each control at its Left/Top/Width/Height. With

@@ -1,5 +1,6 @@
 // The rich edit control: selection, attributes, Lines as RTF, the EM_
 // messages, display lines, searching, transparency.
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -202,8 +203,17 @@ TEST(RichEdit, OtherMessagesAreKept)
     EXPECT_FALSE(f.edit->Document()->isUndoRedoEnabled());
     f.edit->Perform(EM_SETUNDOLIMIT, 10, 0);
     EXPECT_TRUE(f.edit->Document()->isUndoRedoEnabled());
-    f.edit->Perform(EM_SETZOOM, 150, 100);
-    EXPECT_DOUBLE_EQ(f.edit->Zoom(), 1.5);
+    f.edit->Text = "zoomed";
+    f.edit->SelectAll();
+    f.edit->SelAttributes()->Size = 12;
+    double plain = f.edit->Document()->documentLayout()->documentSize().height();
+    EXPECT_EQ(f.edit->Perform(EM_SETZOOM, 200, 100), 1);
+    EXPECT_DOUBLE_EQ(f.edit->Zoom(), 2.0);
+    double zoomed = f.edit->Document()->documentLayout()->documentSize().height();
+    EXPECT_NEAR(zoomed / plain, 2.0, 0.25);
+    EXPECT_EQ(f.edit->Perform(EM_SETZOOM, 1, 100), 0);   // outside the accepted ratios
+    f.edit->Perform(EM_SETZOOM, 0, 0);
+    EXPECT_NEAR(f.edit->Document()->documentLayout()->documentSize().height(), plain, 0.5);
     POINT p{-1, -1};
     f.edit->Perform(EM_GETSCROLLPOS, 0, LPARAM(&p));
     EXPECT_EQ(p.x, 0);

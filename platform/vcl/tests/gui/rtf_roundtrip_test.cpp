@@ -131,6 +131,7 @@ std::vector<RoundTripCase> roundTripCases() {
   ul.color = QColor(0, 128, 255);
   Span chinese{QString::fromUtf8("中文文本，标点。"), kSong, 12};
   Span mixedInArial{QString::fromUtf8("Arial里的汉字")};
+  Span euroInSong{QString::fromUtf8("价格 €5"), kSong, 12};  // code page 936 has the euro at 0x80
   Span notGbk{QString::fromUtf8("한글 \u20AC \U0001F600 ü")};  // Hangul, euro, emoji, umlaut
   Span special{"a\\b{c}d\te"};
   Span lines{QString("one") + QChar::LineSeparator + "two"};
@@ -157,6 +158,7 @@ std::vector<RoundTripCase> roundTripCases() {
        {ParaDef{{chinese}}},
        "{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"},
       {"chinese text in a latin face", {ParaDef{{mixedInArial}}}, "\\fcharset134 Arial;"},
+      {"euro sign in a chinese face", {ParaDef{{euroInSong}}}, "\\'80"},
       {"characters outside GBK as \\u", {ParaDef{{notGbk}}}, "\\u-10179?\\u-8704?"},
       {"escapes, tab and line break", {ParaDef{{special}}, ParaDef{{lines}}}, "a\\\\b\\{c\\}d\\tab"},
       {"styles", {ParaDef{{boldBig, it, ul, sup, sub, hl}}}, "\\b"},

@@ -1,0 +1,122 @@
+// The font catalogue and the start-up scan rules, on copies of installed fonts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "app/fontstudio.h"
+#include "testsupport/tool_run.h"
+
+namespace {
+
+QString installed(const char* pattern) {
+    auto r = testsupport::runTool({"fc-match", "-f", "%{file}", pattern});
+    return QString::fromStdString(r.output);
+}
+
+class Catalogue : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    FontStudio s;
+    QString put(const QString& rel, const QString& source) {
+        QString p = dir.filePath(rel);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile::copy(source, p);
+        return p;
+    }
+    QString put(const QString& rel, const QByteArray& bytes) {
+        QString p = dir.filePath(rel);
+        QDir().mkpath(QFileInfo(p).path());
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return p;
+    }
+    // The catalogue's names joined by "|".
+    std::string names() {
+        QStringList out;
+        for (int i = 0; i < s.fontlist->Count(); ++i) out << s.fontlist->Get(i).qt();
+        return out.join('|').toStdString();
+    }
+    QString fileOf(const QString& name) { return s.dirlist->Get(s.fontlist->IndexOf(String(name))).qt(); }
+};
+
+TEST_F(Catalogue, InsertAndJobFonts) {
+    s.insert("/f/arial.ttf", "Arial");
+    s.insert("/g/x.ttf", "ARIAL");   // refused: letter case is ignored
+    s.insert("/f/simsun.ttc", "SimSun");
+    EXPECT_EQ(names(), "Arial|SimSun");
+    EXPECT_EQ(s.dirlist->Get(0), "/f/arial.ttf");
+    for (const char* n : {"", "Arial", "arial", "SimSun"}) s.cinsert(n);
+    EXPECT_EQ(s.cfontlist->Count(), 2);
+    s.clear();
+    EXPECT_EQ(s.cfontlist->Count(), 0);
+    EXPECT_EQ(s.fontlist->Count(), 2);
+    EXPECT_EQ(s.getdir("Arial"), "/f/arial.ttf");
+    EXPECT_EQ(s.getdir("arial"), "");   // the look-up is exact
+    EXPECT_EQ(s.getdir("Nothing"), "");
+    FontStudio empty;
+    String arial = empty.getdir("Arial");   // fontconfig's choice for Arial
+    EXPECT_TRUE(FileExists(arial)) << arial.toStdString();
+}
+
+TEST_F(Catalogue, RelocationPicksFreeNames) {
+    s.relocdir = String(dir.filePath("user") + "/");
+    QString a = put("sys fonts/My Font-Bold.ttf", QByteArray("font A"));
+    QString b = put("sys fonts/My-Font Bold.ttf", QByteArray("font B"));
+    s.insert(String(a), "A");
+    s.insert(String(b), "B");
+    QString ra = s.getdir("A").qt(), rb = s.getdir("B").qt();
+    EXPECT_EQ(ra, dir.filePath("user/My_Font_Bold.ttf"));
+    EXPECT_EQ(rb, dir.filePath("user/My_Font_Bold_1.ttf"));   // " " and "-" collide: no overwrite
+    QFile fa(ra), fb(rb);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), "font A");
+    EXPECT_EQ(fb.readAll(), "font B");
+    EXPECT_EQ(s.getdir("A").qt(), ra);   // the copy's path is kept
+    // The next run finds its own copy and takes it again.
+    FontStudio next;
+    next.relocdir = s.relocdir;
+    next.insert(String(b), "B");
+    EXPECT_EQ(next.getdir("B").qt(), rb);
+    EXPECT_EQ(QDir(dir.filePath("user")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(Catalogue, SystemFolderRules) {
+    QString sans = installed("DejaVu Sans"), bold = installed("DejaVu Sans:bold");
+    QString cant = installed("Cantarell:bold"), wqy = installed("WenQuanYi Micro Hei");
+    put("sys/a_sans.ttf", sans);
+    put("sys/b_sansbold.ttf", bold);    // weight 700: " Bold" appended
+    put("sys/c_foo2.TTF", sans);        // a repeated name: the file's name
+    put("sys/d_cant.otf", cant);
+    put("sys/e_again.otf", cant);       // a repeated OpenType name adds nothing
+    put("sys/f_wqy.ttc", wqy);          // a collection, face by face
+    put("sys/notes.txt", QByteArray("x"));
+    put("sys/.hidden.ttf", sans);
+    scanfontfolder(s, String(dir.filePath("sys")), false);
+    EXPECT_EQ(names(), "DejaVu Sans|DejaVu Sans Bold|c_foo2|Cantarell Bold|文泉驿微米黑|文泉驿等宽微米黑");
+    EXPECT_EQ(fileOf("c_foo2"), dir.filePath("sys/c_foo2.TTF"));
+    EXPECT_EQ(fileOf("文泉驿等宽微米黑"), dir.filePath("sys/f_wqy.ttc"));
+}
+
+TEST_F(Catalogue, CollectionsInAFolderWithASpace) {
+    put("my fonts/wqy.ttc", installed("WenQuanYi Micro Hei"));
+    put("my fonts/sans.ttf", installed("DejaVu Sans"));
+    scanfontfolder(s, String(dir.filePath("my fonts")), false);
+    EXPECT_EQ(names(), "DejaVu Sans");
+    scanfontfolder(s, String(dir.filePath("my fonts")), true);   // the user folder takes them (and the repeat)
+    EXPECT_EQ(names(), "DejaVu Sans|sans|文泉驿微米黑|文泉驿等宽微米黑");
+}
+
+TEST_F(Catalogue, UserFolderRules) {
+    put("user/bold.ttf", installed("DejaVu Sans:bold"));
+    put("user/bold2.ttf", installed("DejaVu Sans:bold"));
+    scanfontfolder(s, String(dir.filePath("user")), true);
+    // No " Bold" here; the repeat is catalogued under its file's name.
+    EXPECT_EQ(names(), "DejaVu Sans|bold2");
+    scanfontfolder(s, String(dir.filePath("missing")), true);
+    EXPECT_EQ(s.fontlist->Count(), 2);
+}
+
+}  // namespace

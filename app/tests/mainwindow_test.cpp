@@ -1,0 +1,352 @@
+// The main window: start-up from the program folder, the interface texts in
+// the language of i18.ini, the edition word and the window messages.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/about.h"
+#include "app/fontstudio.h"
+#include "app/i18.h"
+#include "app/smartform.h"
+#include "app/startup.h"
+#include "layout/layout_forms.h"
+#include "program_folder.h"
+#include "win/spooler.h"
+
+namespace {
+
+struct AppEnvironment : ::testing::Environment {
+    void SetUp() override {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "app_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        vcl::EnsureGlobals();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Message boxes answer OK and are remembered.
+struct Boxes {
+    std::vector<std::string> texts;
+    Boxes() {
+        vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
+            texts.push_back(text.toStdString());
+            return IDOK;
+        });
+    }
+    ~Boxes() { vcl::SetMessageBoxHook(nullptr); }
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    ProgramFolder folder;
+    Boxes boxes;
+    std::unique_ptr<TSmartForm> form;
+    void start() { form = std::make_unique<TSmartForm>(nullptr); }
+    void i18(const char* text) { folder.write("i18.ini", QString::fromUtf8(text), true); }
+    void design(const char* text) { folder.write("design.ini", QString::fromUtf8(text), true); }
+};
+
+TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
+    folder.write("temp/old.pdf", "x");
+    QDir().mkpath(folder.path("templ/sub"));
+    folder.write("templ/sub/old.txt", "x");
+    fontstudio.insert("/nowhere/three.ttc", "Face A & Face B & Face C");
+    start();
+    EXPECT_TRUE(QDir(folder.path("temp")).exists());
+    EXPECT_TRUE(QDir(folder.path("temp")).isEmpty());
+    EXPECT_TRUE(QDir(folder.path("templ")).isEmpty());
+    // The font box holds the catalogue, the collection's Chinese name among it.
+    EXPECT_GT(form->ComboBox1->Items()->Count(), 3);
+    EXPECT_GE(form->ComboBox1->Items()->IndexOf("文泉驿微米黑"), 0);
+    EXPECT_EQ(form->ComboBox1->ItemIndex, 0);
+    int a = form->ComboBox1->Items()->IndexOf("Face A");   // a collection's " & " names, one item each
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(form->ComboBox1->Items()->Get(a + 1), "Face B");
+    EXPECT_EQ(form->ComboBox1->Items()->Get(a + 2), "Face C");
+    EXPECT_EQ(form->ComboBox2->Items()->Count(), 19);
+    EXPECT_EQ(form->LineStyle->Items()->Get(0), "无");
+    EXPECT_DOUBLE_EQ(form->screenX, 25.39999968 / 96);
+    EXPECT_EQ(form->percnt, 1020);
+    EXPECT_FALSE(form->CurveT->Visible);
+    EXPECT_FALSE(form->OpenPreview->Enabled);
+    EXPECT_FALSE(form->TabSheet5->TabVisible);
+    EXPECT_EQ(SmartForm, form.get());
+    // Every text of the fill found its control.
+    QFile log(folder.path("log/tavik.log"));
+    if (log.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(log.readAll().contains("has no control"));
+    }
+}
+
+TEST_F(MainWindow, ConversionErrorEndsStartUpWithItsPlace) {
+    design("[PRINT]\npercnt=\n");
+    try {
+        start();
+        FAIL() << "start-up went on";
+    } catch (const EConvertError& e) {
+        EXPECT_NE(e.Message.toStdString().find("[PRINT] percnt=\"\""), std::string::npos) << e.Message.toStdString();
+    }
+}
+
+TEST_F(MainWindow, MissingScriptFileEndsStartUp) {
+    folder.remove("expression.js");
+    EXPECT_THROW(start(), EFOpenError);
+}
+
+TEST_F(MainWindow, BuiltInTextsWithoutLanguageFile) {
+    folder.remove("i18.ini");
+    start();
+    EXPECT_EQ(form->Nfile->Caption, "文件");
+    EXPECT_EQ(form->Nnew->Caption, "新建");
+    EXPECT_EQ(form->Nhelp->Caption, "帮助");
+    EXPECT_EQ(form->N9->Caption, "帮助文档");
+    EXPECT_EQ(form->SButtoncopy->Hint, "拷贝");
+    EXPECT_EQ(form->Ncopy->Caption, "复制");
+    EXPECT_EQ(form->TabSheet3->Caption, "数据库");
+    EXPECT_EQ(form->StringGrid1->Cells[2][0], "类型");
+    EXPECT_EQ(form->LineStyle->Text, "无");
+    // The built-in note keeps its line feeds and gets CR LF between the keys.
+    EXPECT_TRUE(form->Memo1->Text().Pos("\r\n\r\n2.选择插入") > 0);
+    const char* rows[] = {"左边距=", "顶边距=", "宽=", "高=", "弧宽="};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(form->ValueListEditor1->Strings()->Get(i), rows[i]);
+}
+
+TEST_F(MainWindow, TextsFromTheLanguageFile) {
+    i18("[lang]\nlanguage=en\n[en]\n1=File\n76=Help\n9=Export\n100=Left\n101=Top\n89=W\n90=H\n102=Arc\n"
+        "352=One\\nline\n353=Two\n105=Name\n25=\n");
+    start();
+    EXPECT_EQ(form->Nfile->Caption, "File");
+    EXPECT_EQ(form->Nhelp->Caption, "Help");    // one text at every control of the key
+    EXPECT_EQ(form->N9->Caption, "Help");
+    EXPECT_EQ(form->Nexppdf->Caption, "Export");
+    EXPECT_EQ(form->Noutprint->Caption, "Export");
+    EXPECT_EQ(form->SButtoneximg->Hint, "Export");
+    EXPECT_EQ(form->Nleftalign->Caption, "");   // an empty entry is an empty text
+    EXPECT_EQ(form->LeftButton->Hint, "");
+    EXPECT_EQ(form->Nedit->Caption, "编辑");     // missing key: the built-in text
+    EXPECT_EQ(form->Memo1->Text(), "One\r\nline\r\n\r\nTwo");
+    EXPECT_EQ(form->StringGrid1->Cells[0][0], "Name");
+    const char* rows[] = {"Left=", "Top=", "W=", "H=", "Arc="};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(form->ValueListEditor1->Strings()->Get(i), rows[i]);
+}
+
+TEST_F(MainWindow, EnglishHidesTheWebCommands) {
+    struct Row {
+        const char* code;
+        bool visible;
+    } rows[] = {{"en", false}, {"EN", true}, {"english", true}, {"zh", true}};
+    for (const Row& r : rows) {
+        i18((std::string("[lang]\nlanguage=") + r.code + "\n").c_str());
+        if (!form) start();
+        form->NUpload->Visible = true;
+        form->NDownLoad->Visible = true;
+        form->geti18data();
+        EXPECT_EQ(form->NUpload->Visible, r.visible) << r.code;
+        EXPECT_EQ(form->NDownLoad->Visible, r.visible) << r.code;
+    }
+}
+
+TEST_F(MainWindow, EditionWords) {
+    struct Row {
+        const char* ver;
+        bool notice;        // Label2 and Memo2
+        bool picture;       // Image5
+        const char* caption;
+        bool help;
+    } rows[] = {
+        {"kelvora", false, true, "Tavik", true},
+        {"free", true, true, "Tavik", true},
+        {"Free", false, true, "Tavik", true},
+        {"marvex", false, false, "Quorvane", true},
+        {"zendrik", false, false, "Zendrik", false},
+    };
+    for (const Row& r : rows) {
+        design((std::string("[VERSION]\nver=") + r.ver + "\n").c_str());
+        start();
+        EXPECT_EQ(form->Label2->Visible, r.notice) << r.ver;
+        EXPECT_EQ(form->Memo2->Visible, r.notice) << r.ver;
+        EXPECT_EQ(form->Image5->Visible, r.picture) << r.ver;
+        EXPECT_EQ(form->Caption, r.caption) << r.ver;
+        EXPECT_EQ(form->Nhelp->Visible, r.help) << r.ver;
+        form.reset();
+    }
+    design("[VERSION]\nver=marvex\n");
+    folder.remove("icon/Quorvane.ico");
+    EXPECT_ANY_THROW(start());
+}
+
+TEST_F(MainWindow, AboutWindow) {
+    struct Row {
+        const char* file;
+        bool picture;
+        const char* label;
+    } rows[] = {
+        {"", true, "V3.4"},
+        {"[VERSION]\nver=Kelvora\nversion=V9\n", false, "V9"},
+        {"[VERSION]\nversion=\n", true, ""},
+    };
+    for (const Row& r : rows) {
+        design(r.file);
+        TAboutForm about(nullptr);
+        EXPECT_EQ(about.Image1->Picture()->Graphic() != nullptr, r.picture) << r.file;
+        EXPECT_EQ(about.Label1->Caption, r.label) << r.file;
+        EXPECT_EQ(about.Caption, "关于Tavik");
+    }
+    // A missing picture is reported and leaves the design text.
+    design("");
+    folder.remove("pic/load.jpg");
+    TAboutForm about(nullptr);
+    EXPECT_EQ(about.Label1->Caption, "V6.0");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// A main window whose job handlers record what reached them.
+class RecordingForm : public TSmartForm {
+public:
+    using TSmartForm::TSmartForm;
+    std::vector<UINT> seen;
+    void PDFEvent(TMessage& m) override { seen.push_back(m.Msg); }
+    void IMAGEEvent(TMessage& m) override { seen.push_back(m.Msg); }
+    void PDFEndEvent(TMessage& m) override { seen.push_back(m.Msg); }
+    void PDFError(TMessage& m) override { seen.push_back(m.Msg); }
+    void PDFProgressEvent(TMessage& m) override { seen.push_back(m.Msg); }
+    void PrintNumEvent(TMessage& m) override { seen.push_back(m.Msg); }
+};
+
+// Sends from another thread, as the output thread does, and runs the
+// window's events until the send has returned.
+LRESULT sendFromWorker(TWinControl* w, UINT msg) {
+    std::atomic<bool> done{false};
+    LRESULT result = 0;
+    std::thread t([&] {
+        result = SendMessage(w, msg, 0, 0);
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    t.join();
+    return result;
+}
+
+TEST_F(MainWindow, JobMessagesReachTheirHandlers) {
+    RecordingForm f(nullptr);
+    for (UINT m : {1830u, 1831u, 1832u, 1833u, 1835u, 1837u}) sendFromWorker(&f, m);
+    EXPECT_EQ(f.seen, (std::vector<UINT>{1830, 1831, 1832, 1833, 1835, 1837}));
+    f.seen.clear();
+    SendMessage(&f, 1834, 0, 0);   // not in the map: the base handling
+    SendMessage(&f, 1836, 0, 0);
+    EXPECT_TRUE(f.seen.empty());
+}
+
+TEST_F(MainWindow, ExpressionsFromTheRecordDisplay) {
+    start();
+    struct Row {
+        const char* expstr;
+        const char* expret;   // after the message; "old" when not evaluated
+    } rows[] = {
+        {"abc", "abc"},                      // plain letters: a literal
+        {"a+b", "a+b"},                      // no quote, bracket or blank: a literal
+        {"1/3;", "1/3;"},                    // no blank or bracket: a literal too
+        {"1 / 3;", "0.333333333333333"},     // 15 significant digits
+        {"left(\"ABCDEF\", 3)", "ABC"},      // a function of expression.js
+        {"padl(\"7\", 3)", "007"},
+        {"(1+2)", "old"},                    // bracket, but no quote or semicolon
+        {"1 + 2", "old"},
+    };
+    for (const Row& r : rows) {
+        form->expret = "old";
+        form->expstr = r.expstr;
+        sendFromWorker(form.get(), 1828);
+        EXPECT_EQ(form->expret, r.expret) << r.expstr;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    form->expret = "old";
+    form->expstr = "nosuch(\"x\")";
+    sendFromWorker(form.get(), 1828);
+    EXPECT_EQ(form->expret, "old");
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], geti18("1611").toStdString());
+}
+
+TEST_F(MainWindow, PrintfileHandsFileAndPrinterToTheSpooler) {
+    start();
+    // A stand-in spooler that records its arguments, one per line.
+    folder.write("lp.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
+                          "cp \"$4\" \"$(dirname \"$0\")/spooled.pdf\"\nexit ${LPFAIL:-0}\n");
+    QFile::setPermissions(folder.path("lp.sh"), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+    win::SetSpoolerCommand(String(folder.path("lp.sh")));
+    String pdf = String(folder.path("temp/print0.pdf"));
+
+    EXPECT_EQ(sendFromWorker(form.get(), 1829), 1);   // no file
+    EXPECT_FALSE(QFile::exists(folder.path("args.txt")));
+
+    folder.write("temp/print0.pdf", "%PDF-1.4 page");
+    form->printname = AnsiString(String("Office Printer; rm -rf x"));
+    EXPECT_EQ(sendFromWorker(form.get(), 1829), 0);
+    QFile args(folder.path("args.txt"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()), "-d\nOffice Printer; rm -rf x\n--\n" + pdf.qt() + "\n");
+    QFile spooled(folder.path("spooled.pdf"));
+    ASSERT_TRUE(spooled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(spooled.readAll(), "%PDF-1.4 page");
+    EXPECT_FALSE(FileExists(pdf));   // released for the output thread
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // A refused job is reported and not counted as printed.
+    qputenv("LPFAIL", "1");
+    folder.write("temp/print0.pdf", "%PDF-1.4 page");
+    EXPECT_EQ(sendFromWorker(form.get(), 1829), 2);
+    qunsetenv("LPFAIL");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_FALSE(form->printerror.IsEmpty());
+    EXPECT_FALSE(FileExists(pdf));
+    win::SetSpoolerCommand("");
+}
+
+TEST_F(MainWindow, FontBoxFromEnumeration) {
+    TComboBox box(nullptr);
+    struct Row {
+        const char* name;
+        int type;
+    } rows[] = {{"Arial", 4}, {"@SimSun", 4}, {"Arial", 4}, {"Courier", 1}, {"Printer Font", 2}};
+    for (const Row& r : rows) EXPECT_EQ(EnumFontFamExProc(r.name, r.type, &box), 1);
+    ASSERT_EQ(box.Items()->Count(), 2);
+    EXPECT_EQ(box.Items()->Get(0), "Arial");
+    EXPECT_EQ(box.Items()->Get(1), "Printer Font");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, StartUpCreatesEveryWindowInOrder) {
+    std::vector<TForm*> before = vcl::AllForms();
+    TForm* oldMain = Application->MainForm();
+    Application->SetMainForm(nullptr);
+    createforms(Application);
+    std::vector<TForm*> all = vcl::AllForms();
+    std::vector<std::string> made;
+    for (TForm* f : all)
+        if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f->ClassName().toStdString());
+    const std::vector<std::string> order = {
+        "TSmartForm", "TSpliter", "TProgress", "TPrinterFrm", "TRecordFrm", "TRandLinePro", "Trandgridfrm",
+        "TFParity", "TPageSetForm", "To2nfrm", "TPatternForm", "TPreviewForm", "TPicfrm", "TUploadfrm", "TCutForm",
+        "TSelfFitForm", "TSelectDataForm", "TMarginForm", "TSortForm", "TSheetfrm", "TMix", "TColorForm", "TAdvfrm",
+        "TCostForm", "TSeldatasrcForm", "TCustomizedColor", "TCurve", "TAboutForm", "TOrderForm", "TImagePro",
+        "TImposition", "TMergefrm", "Tloginfrm", "TBardataBind", "Texpressionform", "Tdbsel", "TDbmain", "TFoot",
+        "TGradientCurve", "Tgencodefrm", "TVarfrm", "TMsgfrm"};
+    EXPECT_EQ(made, order);
+    EXPECT_EQ(Application->MainForm(), SmartForm);
+    EXPECT_EQ(Imposition->WidthEdt->Text, "210");   // a dialog's member that the jobs read
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind") delete *it;
+    Application->SetMainForm(oldMain);
+}
+
+}  // namespace

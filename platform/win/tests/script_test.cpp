@@ -1,0 +1,69 @@
+// The script engine of field expressions.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <QCoreApplication>
+
+#include "win/script.h"
+
+namespace {
+
+struct AppEnvironment : ::testing::Environment {
+    void SetUp() override {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "win_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+};
+[[maybe_unused]] ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+TEST(Script, ResultsAsText) {
+    win::ScriptEngine e;
+    e.SetLanguage("JavaScript");
+    struct Row {
+        const char* expr;
+        const char* want;
+    } rows[] = {
+        {"1/3", "0.333333333333333"},
+        {"2/3", "0.666666666666667"},
+        {"0.1+0.2", "0.3"},
+        {"1e21", "1E21"},
+        {"10/2", "5"},
+        {"\"abc\"", "abc"},
+        {"1 < 2", "True"},
+        {"undefined", ""},
+        {"null", ""},
+        {"'中文' + 1", "中文1"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(e.Eval(r.expr), r.want) << r.expr;
+}
+
+TEST(Script, CodeAddedLineByLine) {
+    win::ScriptEngine e;
+    // A function spread over lines is completed by the lines that follow.
+    for (const char* line : {"function twice(s) {", "  return s + s;", "}", "var base = 10;"}) e.AddCode(line);
+    EXPECT_EQ(e.Eval("twice(\"ab\")"), "abab");
+    EXPECT_EQ(e.Eval("base * 2"), "20");
+    EXPECT_THROW(e.AddCode("throw new Error('x');"), win::EScriptError);
+    EXPECT_THROW(e.SetLanguage("VBScript"), win::EScriptError);
+}
+
+TEST(Script, ErrorsAndBounds) {
+    win::ScriptEngine e;
+    EXPECT_THROW(e.Eval("nosuch(1)"), win::EScriptError);
+    EXPECT_THROW(e.Eval("1 +"), win::EScriptError);
+    // No file, network or process access is offered to scripts.
+    for (const char* name : {"require", "XMLHttpRequest", "process", "Qt", "console", "importScripts"})
+        EXPECT_EQ(e.Eval(String("typeof ") + name), "undefined") << name;
+    e.TimeoutMs = 200;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_THROW(e.Eval("while (true) {}"), win::EScriptError);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_EQ(e.Eval("1+1"), "2");   // the engine still works after an interrupt
+}
+
+}  // namespace
