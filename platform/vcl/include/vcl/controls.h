@@ -297,8 +297,8 @@ public:
     void SetPopupMenu(TPopupMenu* m);
     VCL_PROP(TPopupMenu*, PopupMenu, GetPopupMenu, SetPopupMenu);
 
-    void BringToFront();
-    void SendToBack();
+    void BringToFront() { MoveInZOrder(true); }
+    void SendToBack() { MoveInZOrder(false); }
     virtual void Invalidate();
     virtual void Repaint();   // paints now
     virtual void Refresh() { Repaint(); }
@@ -356,6 +356,9 @@ public:
 
 protected:
     TControl(TComponent* AOwner, QWidget* widget);
+    // To the top or the bottom of its kind (windowed or graphic) among the
+    // parent's children.
+    void MoveInZOrder(bool toFront);
     // Called after the bounds changed (before OnResize); the default places the widget.
     virtual void BoundsChanged();
     virtual void TextChanged() {}

@@ -34,6 +34,30 @@ iconv_t converter(const char* to, const char* from) {
     return cd;
 }
 
+// Runs iconv over the whole input, growing the output as needed. Where the
+// converter stops at a character it cannot convert (EILSEQ) or one cut off at
+// the end (EINVAL), `onBad(used, errno)` writes the replacement into `out` at
+// `used` and moves the input past the character, or returns false to end there.
+template <typename OnBad>
+size_t convertAll(iconv_t cd, char*& inp, size_t& inleft, QByteArray& out, OnBad onBad) {
+    size_t used = 0;
+    while (inleft > 0) {
+        char* outp = out.data() + used;
+        size_t outleft = size_t(out.size()) - used;
+        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+        used = size_t(outp - out.data());
+        if (r != size_t(-1)) break;
+        const int err = errno;
+        if (err == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (used + 2 > size_t(out.size())) out.resize(out.size() * 2);
+        if (!onBad(used, err)) break;
+    }
+    return used;
+}
+
 }  // namespace
 
 namespace vcl {
@@ -49,21 +73,10 @@ QByteArray encode(const QString& text, const char* codepage, char replacement) {
     char* inp = in.data();
     size_t inleft = size_t(in.size());
     out.resize(text.size() * 4 + 16);
-    size_t used = 0;
-    while (inleft > 0) {
-        char* outp = out.data() + used;
-        size_t outleft = size_t(out.size()) - used;
-        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-        used = size_t(outp - out.data());
-        if (r != size_t(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // A character the code page lacks (EILSEQ), or a lone surrogate at the
-        // end (EINVAL): one replacement for the character.
-        if (used + 1 > size_t(out.size())) out.resize(out.size() * 2);
-        out[qsizetype(used++)] = replacement;
+    // A character the code page lacks (EILSEQ), or a lone surrogate at the
+    // end (EINVAL): one replacement for the character.
+    size_t used = convertAll(cd, inp, inleft, out, [&](size_t& at, int) {
+        out[qsizetype(at++)] = replacement;
         size_t skip = 2;
         if (inleft >= 4) {
             char16_t u = char16_t(uchar(inp[0]) | (uchar(inp[1]) << 8));
@@ -73,7 +86,8 @@ QByteArray encode(const QString& text, const char* codepage, char replacement) {
         if (skip > inleft) skip = inleft;
         inp += skip;
         inleft -= skip;
-    }
+        return true;
+    });
     // Flush a stateful encoder.
     char* outp = out.data() + used;
     size_t outleft = size_t(out.size()) - used;
@@ -91,24 +105,14 @@ QString decode(const QByteArray& bytes, const char* codepage) {
     size_t inleft = size_t(in.size());
     QByteArray out;
     out.resize(in.size() * 4 + 16);
-    size_t used = 0;
-    while (inleft > 0) {
-        char* outp = out.data() + used;
-        size_t outleft = size_t(out.size()) - used;
-        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-        used = size_t(outp - out.data());
-        if (r != size_t(-1)) break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        if (used + 2 > size_t(out.size())) out.resize(out.size() * 2);
-        out[qsizetype(used++)] = '?';
-        out[qsizetype(used++)] = 0;
-        if (errno == EINVAL) break;   // a character cut off at the end
+    size_t used = convertAll(cd, inp, inleft, out, [&](size_t& at, int err) {
+        out[qsizetype(at++)] = '?';
+        out[qsizetype(at++)] = 0;
+        if (err == EINVAL) return false;   // a character cut off at the end
         ++inp;
         --inleft;
-    }
+        return true;
+    });
     QString s(int(used / 2), Qt::Uninitialized);
     for (size_t i = 0; i < used / 2; ++i)
         s[qsizetype(i)] = QChar(char16_t(uchar(out[qsizetype(2 * i)]) | (uchar(out[qsizetype(2 * i + 1)]) << 8)));

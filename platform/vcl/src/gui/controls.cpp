@@ -395,32 +395,17 @@ void TControl::Notification(TComponent* c, TOperation op)
     if (op == opRemove && c == popupMenu_) popupMenu_ = nullptr;
 }
 
-void TControl::BringToFront()
+void TControl::MoveInZOrder(bool toFront)
 {
     if (!parent_) {
-        if (widget_) widget_->raise();
+        if (widget_) toFront ? widget_->raise() : widget_->lower();
         return;
     }
     auto& list = IsWindowed() ? parent_->windowed_ : parent_->graphic_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end()) {
         list.erase(it);
-        list.push_back(this);
-    }
-    parent_->Restack();
-}
-
-void TControl::SendToBack()
-{
-    if (!parent_) {
-        if (widget_) widget_->lower();
-        return;
-    }
-    auto& list = IsWindowed() ? parent_->windowed_ : parent_->graphic_;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) {
-        list.erase(it);
-        list.insert(list.begin(), this);
+        list.insert(toFront ? list.end() : list.begin(), this);
     }
     parent_->Restack();
 }

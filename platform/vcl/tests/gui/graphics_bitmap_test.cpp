@@ -10,20 +10,9 @@
 #include "vcl/jpeg.h"
 #include "vcl/pngimage.h"
 
-namespace {
+#include "gui_test_app.h"
 
-struct AppEnvironment : ::testing::Environment {
-  void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vcl_gui_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-};
-[[maybe_unused]] ::testing::Environment* const appEnv =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+namespace {
 
 // 16 x 12: left half red, right half blue, a black pixel at (0, 11).
 void paintSample(TBitmap& b) {

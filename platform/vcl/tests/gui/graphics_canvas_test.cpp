@@ -13,20 +13,9 @@
 
 #include "vcl/graphics.h"
 
-namespace {
+#include "gui_test_app.h"
 
-struct AppEnvironment : ::testing::Environment {
-  void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vcl_gui_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-};
-[[maybe_unused]] ::testing::Environment* const appEnv =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+namespace {
 
 // A surface with varied content, so that an inverting band cannot restore it by luck.
 QImage patterned(int w, int h, QImage::Format fmt) {

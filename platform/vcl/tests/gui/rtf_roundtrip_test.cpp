@@ -14,21 +14,9 @@
 
 #include "vcl/rtf.h"
 
-namespace {
+#include "gui_test_app.h"
 
-// Fonts need an application object; the whole GUI test program shares one.
-struct AppEnvironment : ::testing::Environment {
-  void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "vcl_gui_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-  }
-};
-[[maybe_unused]] ::testing::Environment* const appEnv =
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+namespace {
 
 struct Span {
   Span(QString t = {}, QString f = "Arial", double sz = 12, QColor c = {}, bool b = false)
