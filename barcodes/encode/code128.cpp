@@ -174,7 +174,17 @@ Symbol encodeGs1_128(std::string_view data)
     std::vector<int> v{inC ? code128::kStartC : code128::kStartB, code128::kFnc1};
     Symbol s = code128FromValues(encodeBC(t, 0, std::move(v), inC));
     s.data = sent;
-    s.text = s.shownText = gs1HumanText(fields);
+    // The text line shows the data as typed, parentheses and AI digits
+    // included; on the design page each "<gs>" takes one blank position.
+    s.text = std::string(data);
+    for (size_t at = 0; at < data.size();) {
+        if (data.substr(at, 4) == "<gs>") {
+            s.shownText += ' ';
+            at += 4;
+        } else {
+            s.shownText += data[at++];
+        }
+    }
     return s;
 }
 

@@ -167,13 +167,6 @@ std::vector<Gs1Field> parseGs1(std::string_view text)
     return fields;
 }
 
-std::string gs1HumanText(const std::vector<Gs1Field>& fields)
-{
-    std::string s;
-    for (const Gs1Field& f : fields) s += "(" + f.ai + ")" + f.value;
-    return s;
-}
-
 std::string gs1Transmitted(const std::vector<Gs1Field>& fields)
 {
     std::string s;

@@ -27,9 +27,6 @@ std::vector<Gs1Field> parseGs1(std::string_view text);
 // in the GS1 table of predefined lengths), so no separator follows it.
 bool gs1PredefinedLength(std::string_view ai);
 
-// The text printed under a GS1 symbol: each AI in parentheses, then its value.
-std::string gs1HumanText(const std::vector<Gs1Field>& fields);
-
 // The data as a reader transmits it: AI and value of every field, with a
 // group separator 0x1D after every field of variable length but the last.
 std::string gs1Transmitted(const std::vector<Gs1Field>& fields);

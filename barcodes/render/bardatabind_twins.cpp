@@ -183,9 +183,11 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
     if (!raster) code->Hide();
 
     const int planes = raster && env.colorPlane == 4 ? 4 : 1;
+    // Ink percentages of the bars and the characters on four plates; kinds
+    // whose bars or text are black take process black (the K plate).
     int barInk[4], textInk[4];
-    inkOf(in.forecolor, barInk);
-    inkOf(in.codecolor, textInk);
+    inkOf(layout.blackBars ? std::string() : in.forecolor, barInk);
+    inkOf(layout.gridText ? in.codecolor : std::string(), textInk);
     const bool turned = in.degree == 90 || in.degree == 270;
     const int outW = raster ? (turned ? layout.height : layout.width) : code->Width;
     const int outH = raster ? (turned ? layout.width : layout.height) : code->Height;
@@ -200,11 +202,13 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         if (layout.outlinedBars) {
             // Black bars inside a 1-pixel outline in the element's bar colour.
             c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : clBlack;
-            c->Pen->Color = planes == 4 ? plateShade(barInk[k]) : code->ForeColor;
+            c->Pen->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
             c->Pen->Width = 1;
             for (const PixelRect& r : layout.bars) c->Rectangle(r.left, r.top, r.right, r.bottom);
         } else {
-            c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
+            c->Brush->Color = planes == 4               ? plateShade(barInk[k])
+                              : raster || layout.blackBars ? clBlack
+                                                           : code->ForeColor;
             for (const PixelRect& r : layout.bars) c->FillRect(TRect(r.left, r.top, r.right, r.bottom));
         }
         if (in.hasText) {
@@ -214,7 +218,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
             for (const TextItem& item : layout.text) {
                 TColor colour = clBlack;
                 if (planes == 4) colour = plateShade(textInk[k]);
-                else if (!raster) colour = code->codecolorarr[item.colorSlot % size_t(used)];
+                else if (!raster && layout.gridText) colour = code->codecolorarr[item.colorSlot % size_t(used)];
                 c->Font->Color = colour;
                 c->TextOut(item.x, item.y, String(item.text));
             }

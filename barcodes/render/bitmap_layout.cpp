@@ -42,9 +42,10 @@ std::vector<DigitSpot> digitSpots(int index, int cols)
         for (size_t j = 0; j < 5; ++j) s.push_back({59 + 7.0 * double(j), j + 5});
         s.push_back({106, size_t(11 % (cols < 1 ? 1 : cols))});
         break;
-    default:  // UPC-E: the number system, six data digits 7 modules apart, the check digit after the end guard
+    default:  // UPC-E: the number system left of the bars, each data digit two
+              // modules into its own character, the check digit after the end guard
         s.push_back({0, 0});
-        for (size_t j = 0; j < 6; ++j) s.push_back({21 + 7.0 * double(j), j < 3 ? j : j + 2});
+        for (size_t j = 0; j < 6; ++j) s.push_back({14 + 7.0 * double(j), j < 3 ? j : j + 2});
         s.push_back({62, 8});
         break;
     }
@@ -100,6 +101,7 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
     int shortBottom = 0, longBottom = 0;
 
     if (eanUpc(index)) {
+        L.blackBars = true;
         const bool upc = index == kUpcA || index == kUpcE;
         // Text band: the digits' size in pixels at the zoom (UPC: of the
         // font's whole points), or at the plates' resolution.
@@ -186,7 +188,12 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
             const auto [cx, cy] = measure(shown, L.fontPoints);
             textW = cx;
             textH = cy;
+            // ITF-14 on plates keeps a band of the text size at the plates'
+            // resolution rather than the font's measured height.
+            if (index == kItf14 && set.raster) textH = int(std::trunc(in.fontsize * set.xDPI / 72));
         }
+        // Code 39 writes its text in black, every other kind in the grid.
+        L.gridText = index != kCode39;
         // Bars end above the text: a small gap on screen, a larger one on plates.
         shortBottom = longBottom = H - textH - (set.raster ? 7 : 2);
         if (supervision) {

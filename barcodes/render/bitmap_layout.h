@@ -41,6 +41,8 @@ struct BitmapLayout {
     std::vector<TextItem> text;
     int fontPoints = 0;         // canvas font size for the characters
     bool outlinedBars = false;  // UPC: bars filled black inside a 1-pixel outline in the bar colour
+    bool blackBars = false;     // EAN/UPC: bars black (process black on ink plates), not the element's colour
+    bool gridText = true;       // design page: characters in the element's colour grid; false: black
     std::string caption;        // completed data text (EAN/UPC write it back)
 };
 

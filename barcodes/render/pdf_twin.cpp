@@ -204,13 +204,15 @@ Geometry geometryFor(Family f, int index, size_t count, const CodeInput& in, con
         break;
     }
     case Family::TwoOfFive: {
-        // Interleaved 2 of 5 keeps its lengths in double precision.
-        const bool single = index != kItf;
+        // Interleaved 2 of 5 and ITF-14 keep their lengths in double
+        // precision, Code 2 of 5 in single.
+        const bool single = index == kCode25;
         auto keep = [single](double v) { return single ? f32(v) : v; };
         const double mw = G.mw = keep(fixedOr(clampTo(f32(in.w) / (7 * n + 2 * bs), 0.16, 0.4)));
         const double whole = keep((n + 2 * bs) * mw);
         const double right = index == kCode25 ? whole : keep((n + 10.5) * mw);
         G.tx = anchor(in, set, whole, right);
+        if (!single) G.ty = f32(set.pageHeight) / 2 - in.t - in.h / 2;
         G.x0 = -whole / 2;
         G.first = keep(G.x0 + bs * mw);
         G.whiteSpaces = true;
@@ -234,16 +236,18 @@ Geometry geometryFor(Family f, int index, size_t count, const CodeInput& in, con
         G.first = f32(G.x0 + bs);
         G.back = Geometry::Back::FillStroke;
         G.backWidth = whole;
-        G.backLine = index == kCode128B ? 0.00001 : 0.000001;
+        G.backLine = index == kCode128B || index == kCode128C ? 0.00001 : 0.000001;
         G.whiteSpaces = !set.transparent;
         G.fs = fontBand;
-        // Sets A and B keep the text lift out of the bars.
-        const bool setAB = index == kCode128A || index == kCode128B;
-        G.shortBottom = in.hasText ? f32(y0 + G.fs + 0.4 + (setAB ? 0 : in.offseth)) : y0;
+        // Only the automatic set lifts its text band, and the bars' ends with
+        // it, by the text offset; the others keep the text box's top (and so
+        // the text's baseline) at the band and only its bottom moves.
+        const double lift = index == kCode128Auto ? in.offseth : 0;
+        G.shortBottom = in.hasText ? f32(y0 + G.fs + 0.4 + lift) : y0;
         G.textLeft = f32(G.x0 + bs);
         G.textWidth = f32(n * mw);
         G.textBottom = f32(y0 + in.offseth);
-        G.textTop = f32(setAB ? y0 + G.fs : y0 + in.offseth + G.fs);
+        G.textTop = f32(y0 + lift + G.fs);
         break;
     }
     case Family::Ean13:

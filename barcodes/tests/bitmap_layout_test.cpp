@@ -120,6 +120,16 @@ TEST(BitmapLayout, DesignPageGeometry)
     EXPECT_FLOAT_EQ(layoutBitmap(kCode39, c39, set, measure).moduleWidth, 1.2f);
     set.zoom = 2;
     EXPECT_FLOAT_EQ(layoutBitmap(kCode39, c39, set, measure).moduleWidth, 2.4f);
+    // At 200 % the EAN-13 text band of 9 points is mmtoscreen(6.35 mm) = 25
+    // pixels, the guard bars stop half of it above the bottom, and the canvas
+    // font is 18 points.
+    CodeInput ean;
+    ean.caption = "123456789012";
+    ean.fontsize = 9;
+    const BitmapLayout Z = layoutBitmap(kEan13, ean, set, measure);
+    EXPECT_EQ(Z.bars[0].bottom, 100 - 25 / 2);
+    EXPECT_EQ(Z.bars[2].bottom, 100 - 25 - 7);
+    EXPECT_EQ(Z.fontPoints, 18);
     // On plates: 0.254 mm at 600 dpi is 6 pixels; 50.8 mm is 1200 pixels.
     set.raster = true;
     c39.thin = 0.254;
@@ -152,7 +162,9 @@ TEST(BitmapLayout, FirstBarAndDigitsStandWhereEachKindPutsThem)
         {kEan8, "9638507", 81, 88, 98, 200 - 13 / 2, 138, 187, 207, 187, 661, 2},
         // Outlined bars a rounded 7 pixels wide; digits at modules 0, 21, ... 106, tops at H - 2 s.
         {kUpcA, "03600029145", 113, 63, 70, 200 - 13 - 2, 0, 174, 148, 174, 750, 0},
-        {kUpcE, "0123456", 71, 101, 112, 200 - 13 - 2, 0, 174, 236, 174, 698, 0},
+        // UPC-E: each data digit two modules into its own character (14, 21, ...),
+        // the check digit right of the end guard at module 62.
+        {kUpcE, "0123456", 71, 101, 112, 200 - 13 - 2, 0, 174, 157, 174, 698, 0},
     };
     for (const Spot& c : spots) {
         SCOPED_TRACE(c.data);
@@ -175,6 +187,8 @@ TEST(BitmapLayout, FirstBarAndDigitsStandWhereEachKindPutsThem)
         EXPECT_EQ(L.text.back().x, c.lastX);
         EXPECT_EQ(L.text[1].colorSlot, c.secondSlot);
         EXPECT_EQ(L.outlinedBars, c.index == kUpcA || c.index == kUpcE);
+        EXPECT_TRUE(L.blackBars);  // EAN/UPC bars are black whatever the element's bar colour
+        EXPECT_TRUE(L.gridText);
     }
 
     // Code 39 *AB* (51 modules): n + 10 modules centred on a whole pixel, the
@@ -204,6 +218,75 @@ TEST(BitmapLayout, FirstBarAndDigitsStandWhereEachKindPutsThem)
     EXPECT_EQ(S.text[0].x, int(x0 + 5 * m + 1));
     EXPECT_EQ(S.text[1].x, int(x0 + 5 * m + 1 + 162 * double(m) / 23));
     EXPECT_EQ(S.text[5].text, " ");
+}
+
+// The frame of the other kinds, kind by kind: where the first and the last
+// bar stand, where the bars end above the text, where the text starts and
+// which colours bars and text take. Design page of 800 x 200 pixels at 0.25 mm
+// a pixel, or plates at 300 dpi; the stand-in font is 14 pixels high at 9 points
+// on screen (44 on plates, where the font is 9 * 300 / 96 points).
+TEST(BitmapLayout, EachKindPlacesBarsAndTextInItsFrame)
+{
+    struct Row {
+        const char* name;
+        int index;
+        const char* data;
+        double w;  // element width, mm: the automatic module width of most kinds follows it
+        bool raster;
+        int firstLeft, firstRight, lastLeft, lastRight, barBottom;
+        int textX, textY;
+        bool gridText;
+    };
+    const Row rows[] = {
+        // Code 93: W / (n + 10) = 8 pixels, 5 modules in; the termination bar
+        // is the last; its text is the encoded *TEST93+6*, 72 pixels wide.
+        {"Code 93", kCode93, "TEST93", 200, false, 40, 48, 760, 768, 200 - 14 - 2, 365, 186, true},
+        // Code 39 *AB*: W / (n + 10) = 13.11 pixels; its text is black.
+        {"Code 39", kCode39, "AB", 200, false, 65, 78, 721, 734, 200 - 14 - 2, 387, 186, false},
+        // Codabar A40156D (72 modules): mmtoscreen(w - 2 barspace) / n = 10
+        // pixels; barspace modules of quiet zone each side of the bars.
+        {"Codabar", kCodabar, "40156", 190, false, 40, 50, 740, 750, 200 - 14 - 2, 383, 186, true},
+        // Interleaved 2 of 5, 64 modules of 10 pixels, centred without rounding.
+        {"ITF", kItf, "12345678", 170, false, 80, 90, 710, 720, 200 - 14 - 2, 372, 186, true},
+        // Code 2 of 5, 51 modules of 10 pixels after barspace modules.
+        {"Code 2 of 5", kCode25, "123", 137.5, false, 145, 165, 635, 655, 200 - 14 - 2, 390, 186, true},
+        // Code 128 B, 90 modules of 8 pixels, centred on a whole pixel.
+        {"Code 128 B", kCode128B, "Hello", 190, false, 40, 56, 744, 760, 200 - 14 - 2, 383, 186, true},
+        // Plates: 100 x 20 mm at 300 dpi is 1181 x 236 pixels; ITF-14 takes
+        // its text band from the text size at the plates' resolution
+        // (9 * 300 / 72 = 37 pixels), and its bars end 7 pixels above it.
+        {"ITF-14 plate", kItf14, "1540014128876", 100, true, 58, 68, 1111, 1121, 236 - 37 - 7, 436, 236 - 37, true},
+        // Code 2 of 5 on plates: quiet zones of barspace millimetres at 300 dpi
+        // around the centred bars, the first module barspace modules in.
+        {"Code 2 of 5 plate", kCode25, "123", 60, true, 57, 80, 624, 648, 236 - 44 - 7, 0, 236 - 44, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CodeInput in;
+        in.caption = r.data;
+        in.w = r.w;
+        in.h = 20;
+        BitmapSettings set;
+        set.raster = r.raster;
+        set.xDPI = 300;
+        set.controlWidth = 800;
+        set.controlHeight = 200;
+        const BitmapLayout L = layoutBitmap(r.index, in, set, measure);
+        ASSERT_GE(L.bars.size(), 2u);
+        EXPECT_EQ(L.bars.front().left, r.firstLeft);
+        EXPECT_EQ(L.bars.front().right, r.firstRight);
+        EXPECT_EQ(L.bars.back().left, r.lastLeft);
+        EXPECT_EQ(L.bars.back().right, r.lastRight);
+        for (const PixelRect& b : L.bars) {
+            EXPECT_EQ(b.top, 0);
+            EXPECT_EQ(b.bottom, r.barBottom);
+        }
+        ASSERT_FALSE(L.text.empty());
+        if (r.textX) EXPECT_EQ(L.text[0].x, r.textX);
+        EXPECT_EQ(L.text[0].y, r.textY);
+        EXPECT_EQ(L.gridText, r.gridText);
+        EXPECT_FALSE(L.blackBars);  // these kinds paint their bars in the element's colour
+    }
 }
 
 // On plates the EAN-13 data bars stop 7 pixels above the text band, 12 with

@@ -101,10 +101,11 @@ TEST(Code128Encode, DecodesWithZXing)
         {encodeGs1_128, "(400)PO123(10)AB", "400PO123\x1d" "10AB", "]C1", "(400)PO123(10)AB"},
         {encodeGs1_128, "(3103)000500", "3103000500", "]C1", "(3103)000500"},
         {encodeGs1_128, "(00)376123450000010008", "00376123450000010008", "]C1", "(00)376123450000010008"},
-        {encodeGs1_128, "0112345678901231", "0112345678901231", "]C1", "(01)12345678901231"},
+        {encodeGs1_128, "0112345678901231", "0112345678901231", "]C1", "0112345678901231"},
+        // The text line is the data as typed, "<gs>" included.
         {encodeGs1_128, "1234567890123456<gs>21ABC", "1234567890123456\x1d" "21ABC", "]C1",
-         "(12)345678(90)123456(21)ABC"},
-        {encodeGs1_128, "10ABC<gs>21X", "10ABC\x1d" "21X", "]C1", "(10)ABC(21)X"},
+         "1234567890123456<gs>21ABC"},
+        {encodeGs1_128, "10ABC<gs>21X", "10ABC\x1d" "21X", "]C1", "10ABC<gs>21X"},
         {encodeGs1_128, "(7003)1234567890(21)A1", "70031234567890\x1d" "21A1", "]C1", "(7003)1234567890(21)A1"},
         {encodeSupervision, "12345678901234567890", "2112345678901234567890", "]C1", " 12345 67890 12345 67890 "},
     };
@@ -122,6 +123,8 @@ TEST(Code128Encode, DecodesWithZXing)
 
 TEST(Code128Encode, Gs1PlacesFnc1OnlyFirstAndAfterVariableFields)
 {
+    // The design page shows a separator as one blank position.
+    EXPECT_EQ(encodeGs1_128("10ABC<gs>21X").shownText, "10ABC 21X");
     const Symbol s = encodeGs1_128("(01)12345678901231(10)AB(21)X");
     // Start C, FNC1, then data; FNC1 (102) once more: after AI 10, not after AI 01.
     ASSERT_GE(s.values.size(), 3u);

@@ -129,6 +129,11 @@ void referenceBaseline(PDF* p)
     PDF_end_page_ext(p, "");
 }
 
+// Module widths of the kinds whose automatic width has no round value.
+const double kM93 = 40 / 100.5;
+const double kM25 = double(float(60.0 / (7 * 51 + 10)));
+const double kMItf14 = 150.0 / (7 * 106 + 10);
+
 // l = 10, t = 20, h = 20, Font 9 points, fontsize 9, barspace 5, offsetvpc 3;
 // so ty = 100 - 20 - 10 = 70 and the box's bottom y0 = -10.
 const Case kCases[] = {
@@ -167,6 +172,20 @@ const Case kCases[] = {
      0, 0, 1},
     {"Code 128 B", kCode128B, "AB", 40, 0, 10 - 100 + 20, true, -20, 40, -15, -10 + 3.175 + 0.4, 20 - 3.175 - 0.4,
      0, 0, 1},
+    // Code 93 *TEST93+6*, 90 modules and the termination bar: mw = w / (n +
+    // 10.5), a white box n mw + 10.5 wide; the bars end two modules above the
+    // text band.
+    {"Code 93", kCode93, "TEST93", 40, 1, -70, true, -20, 90 * kM93 + 10.5, -20 + 4.5 * kM93,
+     -10 + 3.175 + 2 * kM93, 20 - 3.175 - 2 * kM93},
+    // Code 2 of 5 "123", 51 modules: mw = w / (7 n + 2 barspace) in single
+    // precision, quiet zones of barspace modules; right alignment puts the
+    // end of the right quiet zone on the element's right edge. No white box.
+    {"Code 2 of 5 right", kCode25, "123", 60, 2, 10 - 100 + 60 - 61 * kM25 / 2, false, 0, 0, -61 * kM25 / 2 + 5 * kM25,
+     -10 + 3.175 + 2 * kM25, 20 - 3.175 - 2 * kM25},
+    // ITF-14, 106 modules in double precision: left alignment puts the left
+    // quiet zone (barspace modules) on the element's left edge.
+    {"ITF-14 left", kItf14, "1540014128876", 150, 0, 10 - 100 + 116 * kMItf14 / 2, false, 0, 0,
+     -116 * kMItf14 / 2 + 5 * kMItf14, -10 + 3.175 + 2 * kMItf14, 20 - 3.175 - 2 * kMItf14},
 };
 
 TEST(LinearPdfGeometry, MarksStandWhereTheLayoutOfEachKindPutsThem)
@@ -252,6 +271,135 @@ TEST(LinearPdfGeometry, QuietZonesInModulesCentreTheBars)
         // The last mark (a bar) ends where the right quiet zone begins.
         const auto& last = m.re.back();
         EXPECT_NEAR(last[0] + last[2], -x0 - 5 * c.mw, 1e-4);
+    }
+}
+
+// The Code 128 kinds with a text offset of 1.5 mm: every kind starts its bars
+// one quiet zone (barspace millimetres) inside the white box; the automatic
+// set lifts its bars' ends and its text by the offset, the other kinds keep
+// both at the text band (their text box only loses its lower part).
+TEST(LinearPdfGeometry, Code128KindsPlaceBarsAndTextByTheirOwnRules)
+{
+    struct Row {
+        int index;
+        const char* data;
+        double lift;  // of the bars' ends and the baseline
+    };
+    const Row rows[] = {
+        {kCode128Auto, "abc123456", 1.5}, {kCode128A, "HELLO", 0},        {kCode128B, "Hello", 0},
+        {kCode128C, "123456", 0},         {kUccEan128, "(10)ABC", 0},     {kGs1_128, "(10)ABC", 0},
+        {kSupervision, "12345678901234567890", 0},
+    };
+    std::vector<std::pair<int, CodeInput>> elements;
+    for (const Row& r : rows) {
+        CodeInput in = element(r.data, 60);
+        in.offseth = 1.5;
+        if (r.index == kSupervision) in.type = 100;
+        elements.emplace_back(r.index, in);
+    }
+    const std::vector<std::string> pages = drawPages("tavik_linear_code128.pdf", elements);
+    ASSERT_EQ(pages.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.data);
+        const Marks m = parseContent(pages[i]);
+        ASSERT_GE(m.re.size(), 2u);
+        const auto& box = m.re[0];
+        EXPECT_NEAR(box[1], -10, kTol);
+        EXPECT_NEAR(box[3], 20, kTol);
+        EXPECT_NEAR(m.re[1][0], box[0] + 5, kTol);  // the first bar after the quiet zone
+        EXPECT_NEAR(m.re[1][1], -10 + 3.175 + 0.4 + r.lift, kTol);
+        EXPECT_NEAR(m.re[1][1] + m.re[1][3], 10, kTol);  // up to the element's top
+        ASSERT_FALSE(m.tm.empty());
+        for (const auto& tm : m.tm) EXPECT_NEAR(tm[5], -10 + r.lift, 1e-4);
+    }
+}
+
+// Characters of a text as MuPDF extracts them: the character and its origin
+// on the page, in points from the page's top-left corner.
+struct PlacedChar {
+    char c;
+    double x, y;
+};
+
+std::vector<PlacedChar> extractChars(const std::string& path, int page)
+{
+    const auto r = testsupport::runTool({"mutool", "draw", "-F", "stext", "-o", "-", path, std::to_string(page)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<PlacedChar> chars;
+    auto attribute = [](const std::string& line, const std::string& name) {
+        const size_t at = line.find(" " + name + "=\"");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + name.size() + 3;
+        return line.substr(from, line.find('"', from) - from);
+    };
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<char ") == std::string::npos) continue;
+        const std::string c = attribute(line, "c");
+        if (c.size() != 1 || c[0] == ' ') continue;  // MuPDF adds blanks between close glyphs
+        chars.push_back({c[0], std::stod(attribute(line, "x")), std::stod(attribute(line, "y"))});
+    }
+    return chars;
+}
+
+// The human-readable EAN/UPC digits where MuPDF finds them on a millimetre
+// page: each digit at its module position from the symbol box's left edge,
+// moved by its group's shift, all on one baseline.
+TEST(LinearPdfGeometry, DigitsStandAtTheirModulesWithTheirGroupShifts)
+{
+    struct Row {
+        int index;
+        const char* data;
+        const char* digits;
+        double w;       // so that the module width is 0.5 mm (EAN-13: 0.6 mm)
+        double boxModules;
+        std::vector<double> modules;  // each digit's x in modules from the box's left edge
+        std::vector<int> shift;       // 1 offsetx1 (element), 2, 3, 4 offsetx2 ... offsetx4
+    };
+    const Row rows[] = {
+        {kEan13, "400638133393", "4006381333931", 95 * 0.6 + 10, 95,
+         {-9, 4, 11, 18, 25, 32, 39, 51, 58, 65, 72, 79, 86}, {1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3}},
+        {kEan8, "9638507", "96385074", 40.5, 81, {13, 20, 27, 34, 46, 53, 60, 67}, {2, 2, 2, 2, 3, 3, 3, 3}},
+        {kUpcA, "03600029145", "036000291452", 56.5, 113, {0, 22, 28, 34, 40, 46, 61, 67, 73, 79, 85, 107},
+         {1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4}},
+        {kUpcE, "0123456", "01234565", 35.5, 71, {16, 20, 24, 28, 32, 36, 40, 44}, {2, 2, 2, 2, 2, 2, 2, 2}},
+    };
+    constexpr double kSide = 100;  // page, mm
+    const double shifts[5] = {0, 0.5, 0.25, -0.25, 0.75};
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_digits_at.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    for (const Row& r : rows) {
+        PDF_begin_page_ext(p, kSide / 25.4 * 72, kSide / 25.4 * 72, "");
+        PDF_translate(p, kSide / 25.4 * 72 / 2, kSide / 25.4 * 72 / 2);
+        PDF_scale(p, 72 / 25.4, 72 / 25.4);
+        CodeInput in = element(r.data, r.w);
+        in.fontsize = 6;  // small enough to keep the digits apart
+        in.offsetx1 = shifts[1];
+        RenderSettings set;
+        set.pageWidth = set.pageHeight = kSide;
+        set.offsetx2 = shifts[2];
+        set.offsetx3 = shifts[3];
+        set.offsetx4 = shifts[4];
+        drawLinearPdf(p, r.index, in, set);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    for (size_t page = 0; page < std::size(rows); ++page) {
+        const Row& r = rows[page];
+        SCOPED_TRACE(r.data);
+        const std::vector<PlacedChar> chars = extractChars(path, int(page) + 1);
+        ASSERT_EQ(chars.size(), r.modules.size());
+        const double m = r.index == kEan13 ? 0.6 : 0.5;
+        const double boxLeft = 10 + r.w / 2 - r.boxModules * m / 2;  // the symbol box is centred in the element
+        for (size_t i = 0; i < chars.size(); ++i) {
+            EXPECT_EQ(chars[i].c, r.digits[i]) << i;
+            const double mm = boxLeft + r.modules[i] * m + shifts[r.shift[i]];
+            EXPECT_NEAR(chars[i].x, mm / 25.4 * 72, 0.01) << "digit " << i;
+            EXPECT_NEAR(chars[i].y, chars[0].y, 0.01) << "digit " << i;
+        }
     }
 }
 

@@ -51,6 +51,8 @@ const Case kCases[] = {
     {kGs1_128, "(01)09501101530003(17)140704(10)AB-123", "Code128",
      "010950110153000317140704" "10AB-123", "(01)09501101530003(17)140704(10)AB-123", 0, "", 85},
     {kUccEan128, "(10)ABC(21)XYZ", "Code128", "10ABC\x1d" "21XYZ", "(10)ABC(21)XYZ", 270},
+    // The text line shows the data as typed, its separator marker included.
+    {kGs1_128, "10ABC<gs>21XYZ", "Code128", "10ABC\x1d" "21XYZ", "10ABC<gs>21XYZ"},
     {kSupervision, "12345678901234567890", "Code128", "2112345678901234567890", "12345678901234567890"},
 };
 
