@@ -282,7 +282,9 @@ TEST(BitmapLayout, EachKindPlacesBarsAndTextInItsFrame)
             EXPECT_EQ(b.bottom, r.barBottom);
         }
         ASSERT_FALSE(L.text.empty());
-        if (r.textX) EXPECT_EQ(L.text[0].x, r.textX);
+        if (r.textX) {
+            EXPECT_EQ(L.text[0].x, r.textX);
+        }
         EXPECT_EQ(L.text[0].y, r.textY);
         EXPECT_EQ(L.gridText, r.gridText);
         EXPECT_FALSE(L.blackBars);  // these kinds paint their bars in the element's colour

@@ -105,7 +105,9 @@ TEST(BitmapTwinColours, BarsAndTextTakeTheColoursOfTheirKind)
         EXPECT_EQ(bars.red > 0, r.redBars) << bars.red;
         EXPECT_EQ(bars.black > 0, r.blackBars) << bars.black;
         EXPECT_EQ(text.red > 0, r.redText) << text.red;
-        if (!r.redText) EXPECT_GT(text.black, 0);
+        if (!r.redText) {
+            EXPECT_GT(text.black, 0);
+        }
     }
 }
 
