@@ -20,6 +20,33 @@ std::string fmtNum(double v) {
         decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
     }
     char buf[64];
+    if (decimals == 5 && a < 1e12) {
+        // The common case, done in integers: formatting with a precision goes
+        // through the C library's slow printf path, and content streams are
+        // mostly numbers.
+        long long n = std::llround(a * 1e5);
+        if (n == 0) return "0";
+        char* e = buf + sizeof buf;
+        char* q = e;
+        long long ip = n / 100000;
+        int fp = int(n % 100000);
+        int digits = 5;
+        while (digits > 0 && fp % 10 == 0) {
+            fp /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--q = char('0' + fp % 10);
+            fp /= 10;
+        }
+        if (digits > 0) *--q = '.';
+        do {
+            *--q = char('0' + ip % 10);
+            ip /= 10;
+        } while (ip > 0);
+        if (v < 0) *--q = '-';
+        return std::string(q, e);
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     std::string s(buf, res.ptr);
     if (s.find('.') != std::string::npos) {
