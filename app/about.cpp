@@ -2,6 +2,7 @@
 #include "app/about.h"
 
 #include "app/settings.h"
+#include "app/smartform.h"
 
 TAboutForm* AboutForm = nullptr;
 TAdvfrm* Advfrm = nullptr;
@@ -58,4 +59,8 @@ TAdvfrm::TAdvfrm(TComponent* AOwner) : TForm(AOwner) {
     Font()->Height = 11;
     ClientWidth = 347;
     ClientHeight = 235;
+}
+
+void TSmartForm::H1Click(TObject*) {
+    if (AboutForm) AboutForm->Show();
 }

@@ -107,8 +107,12 @@ UnicodeString FontStudio::getdir(UnicodeString name) {
             fileName.replace(' ', '_').replace('-', '_');
             QDir().mkpath(dir.qt());
             QString target = freeTarget(dir.qt(), fileName, path.qt());
-            if (!QFile::exists(target) && !QFile::copy(path.qt(), target))
+            if (!QFile::exists(target) && !QFile::copy(path.qt(), target)) {
+                // The font stays where it is: a path that holds no file
+                // would only fail later, inside the output job.
                 WriteLog("The font file " + path + " could not be copied to " + String(target));
+                return path;
+            }
             path = String(target);
             dirlist->Put(i, path);
         }

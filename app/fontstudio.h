@@ -33,7 +33,8 @@ public:
     // The file of a font name (exact letter case). A file whose path holds a
     // space is first copied to the user's font folder under a name without
     // spaces or "-" (a free name: an existing different file is never
-    // overwritten) and the copy's path is kept and returned from then on.
+    // overwritten) and the copy's path is kept and returned from then on; a
+    // copy that fails is logged and the original path returned.
     // An unknown name gives "", except "Arial", which gives the file that
     // fontconfig chooses for Arial.
     UnicodeString getdir(UnicodeString name);

@@ -18,7 +18,8 @@ VCL_EXCEPTION(EGhostscriptError, Exception)
 // end_pageno: the last page ("1"); xdpi, ydpi: resolutions.
 // Returns "1" when end_pageno is "1", else "back". Ghostscript runs with
 // -dSAFER, reading and writing only the output folder and the program's
-// temp folder besides the PDF itself. A failure raises EGhostscriptError.
+// temp folder besides the PDF itself (and, as Ghostscript always does, its
+// own scratch folder, TMPDIR or /tmp). A failure raises EGhostscriptError.
 String gsapi(String pdfstr, String printdir, int type, String start_pageno, String end_pageno,
              String xdpi, String ydpi);
 

@@ -1,15 +1,50 @@
 // Window messages of the output and print threads, and the processes the
 // main window starts.
+#include <QCoreApplication>
+#include <QThread>
+
 #include "app/i18.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "output/output_forms.h"
 #include "win/processes.h"
 #include "win/script.h"
 #include "win/spooler.h"
 
-// The sender waits in its synchronous send while a handler runs: that send
-// is the safe point, so the output thread is not suspended from here.
+namespace {
+
+// Holds the current output thread while a handler runs, and lets it go on
+// every path. The hold is a request that the thread honours at its next safe
+// point (TThread::CheckSuspended), never a stop wherever it happens to be: a
+// thread stopped inside a lock or a library call could stop the window with
+// it. A sender that is itself waiting in its send to the window already is at
+// a safe point, so the handler never waits for the hold to take effect.
+class JobHold {
+public:
+    JobHold() : thread_(hThreads[0]) {
+        // Only a running job is held: resuming a thread that never started
+        // would start it, and one paused by someone else stays theirs.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!thread_ || thread_->Finished() || thread_->Suspended() || !app ||
+            QThread::currentThread() != app->thread())
+            thread_ = nullptr;
+        else
+            thread_->Suspend();
+    }
+    ~JobHold() {
+        if (thread_) thread_->Resume();
+    }
+    JobHold(const JobHold&) = delete;
+    JobHold& operator=(const JobHold&) = delete;
+
+private:
+    TThread* thread_;
+};
+
+}  // namespace
+
 void TSmartForm::Express(TMessage&) {
+    JobHold hold;
     String s = expstr;
     if (s.Pos("\"") == 0 && s.Pos("(") == 0 && s.Pos(" ") == 0) s = "\"" + s + "\"";
     if (s.Pos("\"") == 0 && s.Pos(";") == 0) return;
@@ -18,13 +53,13 @@ void TSmartForm::Express(TMessage&) {
     } catch (const Exception& e) {
         WriteLog("Expression " + s + ": " + e.Message);
         Show();
-        for (TForm* f : vcl::AllForms())
-            if (f->ClassName() == "TProgress") f->Visible = false;
+        if (Progress) Progress->Visible = false;
         vcl::ShowMessageBox(geti18("1611"), Application ? Application->Title : String("Tavik"), MB_OK);
     }
 }
 
 void TSmartForm::Printfile(TMessage& Message) {
+    JobHold hold;
     String f = ProgramDir() + "temp/print0.pdf";
     if (!FileExists(f)) {
         Message.Result = 1;

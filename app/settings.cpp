@@ -1,6 +1,8 @@
 // design.ini readers.
 #include "app/settings.h"
 
+#include "app/smartform.h"
+
 #include <QRegularExpression>
 
 String designpath() { return ProgramDir() + "design.ini"; }
@@ -8,21 +10,21 @@ String designpath() { return ProgramDir() + "design.ini"; }
 namespace {
 [[noreturn]] void conversionError(const String& section, const String& key, const String& value,
                                   const char* what) {
-    throw EConvertError("design.ini [" + section + "] " + key + "=\"" + value + "\": not a valid " + what);
+    throw EConvertError(designpath() + " 中 [" + section + "] " + key + "=\"" + value + "\" 不是有效的" + what);
 }
 }  // namespace
 
 int designint(const String& section, const String& key, const String& value) {
     static const QRegularExpression re("^[+-]?[0-9]+$");
     int v = 0;
-    if (!re.match(value.qt()).hasMatch() || !TryStrToInt(value, v)) conversionError(section, key, value, "integer");
+    if (!re.match(value.qt()).hasMatch() || !TryStrToInt(value, v)) conversionError(section, key, value, "整数");
     return v;
 }
 
 double designfloat(const String& section, const String& key, const String& value) {
     static const QRegularExpression re("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$");
     double v = 0;
-    if (!re.match(value.qt()).hasMatch() || !TryStrToFloat(value, v)) conversionError(section, key, value, "number");
+    if (!re.match(value.qt()).hasMatch() || !TryStrToFloat(value, v)) conversionError(section, key, value, "数值");
     return v;
 }
 
@@ -169,12 +171,16 @@ double entryValue(const String& line) {
 
 double DesignSettings::getfontoffset(int size, String fontname) {
     int clamped = size < 79 ? size : 79;
+    if (clamped < 0) clamped = 0;
     if (!fontslist) return 0;
     int header = -1;
     for (int i = 0; i < fontslist->Count(); ++i) {
         String line = fontslist->Get(i);
         if (line.Pos("fontnames=") > 0 && (line.Pos(fontname + ",") > 0 || line.Pos("=" + fontname) > 0)) header = i;
-        if (i == header + size && header > 0) return entryValue(line);
+        // A named group's entries start one line below its header (size 1);
+        // for smaller sizes (micro-text truncated to 0) the default group
+        // answers, rather than reading the header line as a number.
+        if (size > 0 && i == header + size && header > 0) return entryValue(line);
     }
     if (clamped + 1 >= 0 && clamped + 1 < fontslist->Count()) return entryValue(fontslist->Get(clamped + 1));
     return 0;
@@ -186,6 +192,7 @@ String DesignSettings::adobepath() {
 }
 
 int getspace(String fontname, DesignSettings* owner) {
+    if (!owner) owner = SmartForm;
     TIniFile ini(designpath());
     int line = designint("FONT", "LineSpacing", ini.ReadString("FONT", "LineSpacing", "10"));
     if (owner) owner->spaceline = line;

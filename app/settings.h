@@ -82,7 +82,8 @@ struct DesignSettings {
     // raises the file error after the new, empty list is stored.
     void loadfontoffsets(const String& path);
     // The vertical correction of a font at a size from fonts.ini (0 without
-    // an entry or before the table was loaded).
+    // an entry or before the table was loaded). Sizes above 79 take 79's
+    // entry; a size below 1 takes the default group's entry for size 0.
     double getfontoffset(int size, String fontname);
     // The installation folder of the PDF reader: design.ini [PRINT]
     // "readerdir" (the registry of the original platform), "" when unset.
@@ -91,5 +92,5 @@ struct DesignSettings {
 
 // The line spacing of a font in percent of its height: design.ini [FONT]
 // key named after the font, else [FONT] LineSpacing (default 10). Stores
-// LineSpacing in the main window's spaceline when `owner` is given.
+// LineSpacing in the spaceline of `owner`, the main window when none is given.
 int getspace(String fontname, DesignSettings* owner = nullptr);

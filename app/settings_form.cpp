@@ -1,6 +1,9 @@
 // The main window's settings readers and the edition word.
 #include "app/smartform.h"
 
+#include <QIcon>
+#include <QPixmap>
+
 void TSmartForm::getinidata() {
     {
         TIniFile ini(designpath());
@@ -14,9 +17,10 @@ void TSmartForm::getinidata() {
         Image5->Visible = false;
         Caption = "Quorvane";
         H1->Caption = StringReplace(H1->Caption, "Tavik", "Quorvane", TReplaceFlags() << rfReplaceAll);
-        // The edition's icon must be there, as for the window icon.
+        // The edition's window icon; a missing file ends the start-up.
         TIcon icon;
         icon.LoadFromFile(ProgramDir() + "icon/Quorvane.ico");
+        Widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.ToImage())));
     } else if (ver == "zendrik") {
         Image5->Visible = false;
         Caption = "Zendrik";

@@ -160,6 +160,7 @@ void TSmartForm::buildmenus() {
     Nhelp = item(this, top, "Nhelp", "帮助");
     N9 = item(this, Nhelp, "N9", "帮助文档");
     H1 = item(this, Nhelp, "H1", "关于Tavik");
+    H1->OnClick = [this](TObject* s) { H1Click(s); };
     NUpload = item(this, Nhelp, "NUpload", "模板上传");
     NDownLoad = item(this, Nhelp, "NDownLoad", "模板下载");
 
@@ -360,6 +361,8 @@ void TSmartForm::buildpages() {
     ValueListEditor1 = make<TValueListEditor>(this, TabSheet2, "ValueListEditor1");
     ValueListEditor1->Align = alTop;
     ValueListEditor1->Height = 160;
+    ValueListEditor1->ColWidths[0] = 110;
+    ValueListEditor1->ColWidths[1] = 172;
     for (const char* r : {"左边距=", "顶边距=", "宽=", "高=", "弧宽="}) ValueListEditor1->Strings()->Add(r);
     ValueListEditor1->RefreshFromStrings();
     TabSheet3 = make<TTabSheet>(this, nullptr, "TabSheet3");
@@ -369,6 +372,7 @@ void TSmartForm::buildpages() {
     StringGrid1->SetBounds(4, 4, 272, 260);
     StringGrid1->ColCount = 3;
     StringGrid1->RowCount = 2;
+    StringGrid1->DefaultColWidth = 88;
     Memo1 = make<TMemo>(this, TabSheet3, "Memo1");
     Memo1->SetBounds(4, 270, 272, 110);
     Memo1->ReadOnly = true;
@@ -456,7 +460,10 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
             }
         }
     }
+    // The per-user font folder receives the copies of fonts whose path holds
+    // a space; it is made (one level) when the user's data folder exists.
     fontpath = win::UserFontFolder();
+    if (DirectoryExists(win::LocalAppDataFolder()) && !DirectoryExists(fontpath)) CreateDir(fontpath);
     ComboBox1->Items()->EndUpdate();
 
     for (const char* s : {"2 pt", "3 pt", "4 pt", "5 pt", "6 pt", "7 pt", "8 pt", "9 pt", "10 pt", "12 pt", "15 pt",
@@ -464,6 +471,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         ComboBox2->Items()->Add(s);
     for (const char* s : {"无", "0.1 pt", "0.2 pt", "0.5 pt", "0.7 pt", "1 pt", "2 pt"}) LineStyle->Items()->Add(s);
     Image1->SetBounds(0, 0, PageControl1->Width, 2000);
+    // Until the canvas draws the page the paint box shows its scroll box.
+    Image1->Canvas()->Brush->Color = Scroll0->Color;
+    Image1->Canvas()->FillRect(TRect(0, 0, Image1->Width, Image1->Height));
 
     OriginX = 50.0;
     OriginY = 5.0;
@@ -538,6 +548,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     }
     scrollbox = Scroll0;
     geti18data();
+    SendMessage(ComboBox1, CB_SETDROPPEDWIDTH, 180, 0);
 
     if (shwu) {
         for (int n = 0; n < 10; ++n) {

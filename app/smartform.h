@@ -61,6 +61,10 @@ public:
     void getinidata();
     void geti18data();
 
+    // --- About window (app/about.cpp): the Help menu's About command shows
+    // it without making it modal.
+    void H1Click(TObject* Sender);
+
     // --- window messages and external commands (app/messages.cpp)
     String expstr, expret;
     AnsiString printname;
@@ -150,7 +154,8 @@ extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
 extern TPDF417* pdf417;
-// The current output thread (set when an output run starts).
+// The current output thread: set when an output run starts, cleared when it
+// ends. Express and Printfile hold it at its next safe point while they run.
 extern TThread* hThreads[1];
 
 // Ends the processes with that executable name that the program started

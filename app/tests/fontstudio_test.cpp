@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/fontstudio.h"
+#include "program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -17,6 +18,7 @@ QString installed(const char* pattern) {
 
 class Catalogue : public ::testing::Test {
 protected:
+    ProgramFolder folder{false};   // the log of failed copies goes there
     QTemporaryDir dir;
     FontStudio s;
     QString put(const QString& rel, const QString& source) {
@@ -81,6 +83,13 @@ TEST_F(Catalogue, RelocationPicksFreeNames) {
     next.insert(String(b), "B");
     EXPECT_EQ(next.getdir("B").qt(), rb);
     EXPECT_EQ(QDir(dir.filePath("user")).entryList(QDir::Files).size(), 2);
+    // A copy that cannot be made keeps the font where it is.
+    FontStudio blocked;
+    put("blocked", QByteArray("a file where the folder should be"));
+    blocked.relocdir = String(dir.filePath("blocked") + "/");
+    blocked.insert(String(a), "A");
+    EXPECT_EQ(blocked.getdir("A").qt(), a);
+    EXPECT_EQ(blocked.dirlist->Get(0).qt(), a);
 }
 
 TEST_F(Catalogue, SystemFolderRules) {

@@ -1,6 +1,7 @@
 // Rasterising a written PDF with Ghostscript: separation plates and BMPs.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -120,6 +121,40 @@ TEST_F(Ghostscript, FailuresAreReported) {
     junk.close();
     EXPECT_THROW(gsapi(String(folder.path("temp/junk.pdf")), String(folder.path("temp/back")), 0, "0", "1", "72", "72"),
                  EGhostscriptError);
+}
+
+// A page file that tries to reach outside the program's folders (PostScript
+// under a .pdf name): Ghostscript refuses it and the failure is reported.
+// The outside folder is not under the system's temporary folder, which
+// Ghostscript keeps open for its own scratch files.
+TEST_F(Ghostscript, FilesOutsideTheWorkingFoldersAreOutOfReach) {
+    QTemporaryDir outside(QCoreApplication::applicationDirPath() + "/gs_outside_XXXXXX");
+    ASSERT_TRUE(outside.isValid());
+    QString secret = outside.filePath("secret.txt"), written = outside.filePath("written.txt");
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("secret");
+    f.close();
+    struct Row {
+        const char* what;
+        QString ps;
+    } rows[] = {
+        {"read", "%!PS\n(" + secret + ") (r) file 6 string readstring pop = showpage\n"},
+        {"write", "%!PS\n(" + written + ") (w) file dup (x) writestring closefile showpage\n"},
+    };
+    for (const Row& r : rows) {
+        QFile page(folder.path("temp/page.pdf"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(r.ps.toUtf8());
+        page.close();
+        try {
+            gsapi(String(pdf), String(folder.path("temp/back")), 0, "0", "1", "72", "72");
+            ADD_FAILURE() << r.what << " was allowed";
+        } catch (const EGhostscriptError& e) {
+            EXPECT_NE(e.Message.Pos("invalidfileaccess"), 0) << e.Message.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(written));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "app/i18.h"
+#include "program_folder.h"
+#include "testsupport/tool_run.h"
 
 namespace {
 
@@ -62,6 +64,31 @@ TEST_F(I18, Utf16File) {
     b += TEncoding::Unicode()->GetBytes("[lang]\r\nlanguage=ko\r\n[ko]\r\n89=너비\r\n");
     write(b);
     EXPECT_EQ(geti18("89"), "너비");
+}
+
+// The keys that only single look-ups use have no built-in text anywhere: the
+// shipped file must hold every one of them in Chinese.
+TEST(I18Shipped, HoldsEverySingleLookupKey) {
+    ProgramFolder shipped;
+    const int keys[] = {9,   12,  32,  37,  38,  39,  66,  82,  83,  89,  90,  100, 101, 102, 127, 129,
+                        152, 157, 161, 163, 206, 225, 230, 231, 233, 234, 242, 270, 288, 301, 302, 321,
+                        322, 324, 325, 326, 327, 328, 329, 330, 331, 332, 333, 334, 335, 336, 337, 338,
+                        340, 341, 342, 343, 374, 382, 383, 410, 411, 513, 514, 515, 519, 523, 526, 1611};
+    EXPECT_EQ(std::size(keys), 64u);
+    for (int k : keys) {
+        String text = geti18(IntToStr(k));
+        EXPECT_NE(text, "新建") << k;
+        EXPECT_FALSE(text.IsEmpty()) << k;
+    }
+    // The row names of the property list must differ from one another.
+    QStringList rows;
+    for (const char* k : {"100", "101", "89", "90", "102"}) rows << geti18(k).qt();
+    EXPECT_EQ(rows.removeDuplicates(), 0);
+    // A printf-style text with one integer conversion.
+    EXPECT_EQ(geti18("334").qt().count("%d"), 1);
+    // The font of new text elements is one that the machine has.
+    auto fc = testsupport::runTool({"fc-list", ":family=" + geti18("523").toStdString()});
+    EXPECT_FALSE(fc.output.empty()) << geti18("523").toStdString();
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // the language of i18.ini, the edition word and the window messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <QApplication>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "app/about.h"
@@ -73,6 +77,8 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     EXPECT_EQ(form->ComboBox2->Items()->Count(), 19);
     EXPECT_EQ(form->LineStyle->Items()->Get(0), "无");
     EXPECT_DOUBLE_EQ(form->screenX, 25.39999968 / 96);
+    // Page tabs are 40 by 20 pixels, not stretched over the bar.
+    EXPECT_EQ(form->PageControl1->TabBar()->tabRect(0).size(), QSize(40, 20));
     EXPECT_EQ(form->percnt, 1020);
     EXPECT_FALSE(form->CurveT->Visible);
     EXPECT_FALSE(form->OpenPreview->Enabled);
@@ -83,6 +89,21 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     if (log.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(log.readAll().contains("has no control"));
     }
+}
+
+TEST_F(MainWindow, UserFontFolderIsMadeWhenTheDataFolderExists) {
+    QTemporaryDir home;
+    struct Home {
+        QByteArray old = qgetenv("HOME");
+        explicit Home(const QString& path) { qputenv("HOME", path.toUtf8()); }
+        ~Home() { qputenv("HOME", old); }
+    } h(home.path());
+    start();
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/.local"));   // nothing is made without it
+    form.reset();
+    QDir().mkpath(home.path() + "/.local/share");
+    start();
+    EXPECT_TRUE(QFileInfo(home.path() + "/.local/share/fonts").isDir());
 }
 
 TEST_F(MainWindow, ConversionErrorEndsStartUpWithItsPlace) {
@@ -175,6 +196,7 @@ TEST_F(MainWindow, EditionWords) {
         EXPECT_EQ(form->Image5->Visible, r.picture) << r.ver;
         EXPECT_EQ(form->Caption, r.caption) << r.ver;
         EXPECT_EQ(form->Nhelp->Visible, r.help) << r.ver;
+        EXPECT_EQ(!form->Widget()->windowIcon().isNull(), std::string(r.ver) == "marvex") << r.ver;
         form.reset();
     }
     design("[VERSION]\nver=marvex\n");
@@ -205,6 +227,13 @@ TEST_F(MainWindow, AboutWindow) {
     TAboutForm about(nullptr);
     EXPECT_EQ(about.Label1->Caption, "V6.0");
     EXPECT_EQ(boxes.texts.size(), 1u);
+    // The Help menu's About command shows it without making it modal (the
+    // click returns at once).
+    start();
+    AboutForm = &about;
+    form->H1->OnClick(form->H1);
+    EXPECT_TRUE(bool(about.Visible));
+    AboutForm = nullptr;
 }
 
 // A main window whose job handlers record what reached them.
@@ -218,6 +247,7 @@ public:
     void PDFError(TMessage& m) override { seen.push_back(m.Msg); }
     void PDFProgressEvent(TMessage& m) override { seen.push_back(m.Msg); }
     void PrintNumEvent(TMessage& m) override { seen.push_back(m.Msg); }
+    void DropFiles(TMessage& m) override { seen.push_back(m.Msg); }
 };
 
 // Sends from another thread, as the output thread does, and runs the
@@ -237,7 +267,8 @@ LRESULT sendFromWorker(TWinControl* w, UINT msg) {
 TEST_F(MainWindow, JobMessagesReachTheirHandlers) {
     RecordingForm f(nullptr);
     for (UINT m : {1830u, 1831u, 1832u, 1833u, 1835u, 1837u}) sendFromWorker(&f, m);
-    EXPECT_EQ(f.seen, (std::vector<UINT>{1830, 1831, 1832, 1833, 1835, 1837}));
+    SendMessage(&f, WM_DROPFILES, 0, 0);
+    EXPECT_EQ(f.seen, (std::vector<UINT>{1830, 1831, 1832, 1833, 1835, 1837, 563}));
     f.seen.clear();
     SendMessage(&f, 1834, 0, 0);   // not in the map: the base handling
     SendMessage(&f, 1836, 0, 0);
@@ -274,6 +305,79 @@ TEST_F(MainWindow, ExpressionsFromTheRecordDisplay) {
     EXPECT_EQ(boxes.texts[0], geti18("1611").toStdString());
 }
 
+// An output job that stamps the time of every step; each step passes a safe
+// point.
+class StampingJob : public TThread {
+public:
+    std::mutex m;
+    std::vector<std::chrono::steady_clock::time_point> stamps;
+    size_t count() {
+        std::lock_guard<std::mutex> l(m);
+        return stamps.size();
+    }
+    // The longest time between two steps.
+    std::chrono::milliseconds longestGap() {
+        std::lock_guard<std::mutex> l(m);
+        std::chrono::steady_clock::duration g{};
+        for (size_t i = 1; i < stamps.size(); ++i) g = std::max(g, stamps[i] - stamps[i - 1]);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(g);
+    }
+
+protected:
+    void Execute() override {
+        while (!Terminated()) {
+            {
+                std::lock_guard<std::mutex> l(m);
+                stamps.push_back(std::chrono::steady_clock::now());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+TEST_F(MainWindow, HandlersHoldTheOutputJobAtASafePoint) {
+    start();
+    StampingJob job;
+    job.Start();
+    hThreads[0] = &job;
+    auto waitForSteps = [&](size_t n) {
+        for (int i = 0; i < 500 && job.count() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    waitForSteps(5);
+    // An expression that takes 400 ms: the job makes no step meanwhile.
+    form->expstr = "(function () { var t = Date.now(); while (Date.now() - t < 400) {} return \"x\"; })();";
+    sendFromWorker(form.get(), 1828);
+    EXPECT_EQ(form->expret, "x");
+    size_t after = job.count();
+    waitForSteps(after + 5);
+    EXPECT_GE(job.longestGap().count(), 300);
+    EXPECT_GT(job.count(), after);   // and goes on afterwards
+    // A failing expression and a missing print file let it go on as well.
+    form->expstr = "nosuch(\"x\")";
+    sendFromWorker(form.get(), 1828);
+    EXPECT_EQ(sendFromWorker(form.get(), 1829), 1);
+    after = job.count();
+    waitForSteps(after + 5);
+    EXPECT_GT(job.count(), after);
+    EXPECT_FALSE(job.Suspended());
+    hThreads[0] = nullptr;
+    job.Terminate();
+    job.WaitFor();
+}
+
+// A job that has not started yet is not started by a handler.
+TEST_F(MainWindow, HandlersLeaveAJobThatHasNotStarted) {
+    start();
+    StampingJob job;
+    hThreads[0] = &job;
+    form->expstr = "\"a\" + \"b\"";
+    sendFromWorker(form.get(), 1828);
+    EXPECT_EQ(form->expret, "ab");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(job.count(), 0u);
+    hThreads[0] = nullptr;
+}
+
 TEST_F(MainWindow, PrintfileHandsFileAndPrinterToTheSpooler) {
     start();
     // A stand-in spooler that records its arguments, one per line.
@@ -307,6 +411,20 @@ TEST_F(MainWindow, PrintfileHandsFileAndPrinterToTheSpooler) {
     EXPECT_FALSE(form->printerror.IsEmpty());
     EXPECT_FALSE(FileExists(pdf));
     win::SetSpoolerCommand("");
+}
+
+TEST_F(MainWindow, CmdCallStartsProgramsHidden) {
+    start();
+    TStringList args;
+    args.Add(String(folder.path("started.txt")));
+    EXPECT_EQ(form->CmdCall("touch", &args), 0);
+    for (int i = 0; i < 200 && !QFile::exists(folder.path("started.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(QFile::exists(folder.path("started.txt")));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(form->CmdCall("/nonexistent/program", nullptr), 1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind("CreateProcess   error:", 0), 0u) << boxes.texts[0];
 }
 
 TEST_F(MainWindow, FontBoxFromEnumeration) {

@@ -31,58 +31,187 @@ protected:
     }
 };
 
-TEST_F(Settings, MissingFileGivesEveryDefault) {
-    readStart();
-    EXPECT_EQ(s.percnt, 1020);
-    EXPECT_EQ(s.overprintfill, "false");
-    EXPECT_DOUBLE_EQ(s.boffset, 1);
-    EXPECT_DOUBLE_EQ(s.offset, 3);
-    EXPECT_DOUBLE_EQ(s.hoffset, 0.01);
-    EXPECT_DOUBLE_EQ(s.lineLen, 10);
-    EXPECT_DOUBLE_EQ(s.thin, 0.1);
-    EXPECT_EQ(s.dbfontname, "Arial");
-    EXPECT_EQ(s.fontpath, "C:\\Windows\\Fonts");
-    EXPECT_EQ(s.scale, 1);
-    EXPECT_TRUE(s.pautoextent);
-    EXPECT_EQ(s.spaceline, 10);
-    EXPECT_EQ(s.fscale, 100);
-    EXPECT_EQ(s.pmaskno, -1);
-    EXPECT_EQ(s.loctype, 1);
-    EXPECT_EQ(s.dshapetype, 1);
-    EXPECT_EQ(s.imgmethod, "entire");
-    EXPECT_EQ(s.imgposition, "{center}");
-    EXPECT_EQ(s.dpi, 300);
-    EXPECT_DOUBLE_EQ(s.offsetvpc, 3);
-    EXPECT_EQ(s.barcolor, "0");
-    EXPECT_EQ(s.colortype, 2);
-    EXPECT_EQ(s.ver, "kelvora");
-    EXPECT_EQ(s.version, "V7.0");
-    EXPECT_EQ(s.uversion, "V7.0");
-    EXPECT_EQ(s.pdfver, "1.7");
-    EXPECT_EQ(s.mosaic_width, 10);
-    EXPECT_EQ(s.maxsize, 50);
-    EXPECT_EQ(s.blendmode, "None");
-    EXPECT_EQ(s.tiff, 0);
+// Every option of both readers, from the settings file's documentation:
+// kind (I integer, F float, S string, B boolean, T integer kept as text),
+// section, key, default and the member it lands in.
+struct Option {
+    char kind;
+    const char* section;
+    const char* key;
+    const char* def;
+    String (*get)(DesignSettings&);
+};
+#define GI(m) [](DesignSettings& d) { return IntToStr(int(d.m)); }
+#define GF(m) [](DesignSettings& d) { return FloatToStr(d.m); }
+#define GB(m) [](DesignSettings& d) { return String(d.m ? "true" : "false"); }
+#define G(m) [](DesignSettings& d) { return String(d.m); }
+const Option startOptions[] = {
+    {'I', "PRINT", "percnt", "1020", GI(percnt)},
+    {'S', "PRINT", "overprintfill", "false", G(overprintfill)},
+    {'F', "IMPOSING", "boffset", "1", GF(boffset)},
+    {'F', "IMPOSING", "offset", "3", GF(offset)},
+    {'F', "IMPOSING", "hoffset", "0.01", GF(hoffset)},
+    {'F', "IMPOSING", "voffset", "0.01", GF(voffset)},
+    {'F', "IMPOSING", "length", "10", GF(lineLen)},
+    {'I', "IMPOSING", "accurate", "0", GI(accurate)},
+    {'S', "PRINT", "gsdir", "", G(gsdir)},
+    {'I', "QRCODE", "shwu", "0", GI(shwu)},
+    {'I', "PRINT", "selwick", "0", GI(selwick)},
+    {'I', "PRINT", "fileflag", "0", GI(fileflag)},
+    {'S', "STRINGRID", "dbfontname", "Arial", G(dbfontname)},
+    {'S', "FONT", "fontpath", "C:\\Windows\\Fonts", G(fontpath)},
+    {'I', "PRINT", "scale", "1", GI(scale)},
+    {'S', "PRINT", "adobefile", "C:\\Program Files\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", G(adobefile)},
+    {'I', "QRCODE", "level", "0", GI(plevel)},
+    {'B', "QRCODE", "autoextent", "true", GB(pautoextent)},
+    {'I', "FONT", "LineSpacing", "10", GI(spaceline)},
+    {'I', "FONT", "randrows", "4", GI(randrows)},
+    {'I', "FONT", "randcols", "4", GI(randcols)},
+    {'I', "FONT", "textmode", "0", GI(textmode)},
+    {'I', "FONT", "fscale", "100", GI(fscale)},
+    {'I', "FONT", "nowrap", "0", GI(nowrap)},
+    {'I', "QRCODE", "maskno", "-1", GI(pmaskno)},
+    {'I', "QRCODE", "version", "0", GI(pversion)},
+    {'I', "QRCODE", "loctype", "1", GI(loctype)},
+    {'I', "DATAMATRIX", "shapetype", "1", GI(dshapetype)},
+    {'I', "DATAMATRIX", "color", "0", GI(dcolor)},
+    {'I', "PRINT", "fastout", "0", GI(fastout)},
+    {'S', "IMAGE", "method", "entire", G(imgmethod)},
+    {'S', "IMAGE", "position", "{center}", G(imgposition)},
+    {'I', "IMAGE", "dpi", "300", GI(dpi)},
+    {'F', "BARCODE", "offseth", "0", GF(offseth)},
+    {'F', "BARCODE", "offsetvpc", "3", GF(offsetvpc)},
+    {'T', "BARCODE", "color", "0", G(barcolor)},
+    {'I', "QRCODE", "utf8", "0", GI(utf8)},
+    {'S', "FONT", "fallbackfonts", "", G(fallbackfonts)},
+    {'S', "FONT", "fontcolor", "", G(fontcolor)},
+    {'I', "FONT", "colortype", "2", GI(colortype)},
+    {'I', "FONT", "colorstart", "0", GI(colorstart)},
+    {'S', "VERSION", "ver", "kelvora", G(ver)},
+    {'S', "VERSION", "version", "V7.0", G(version)},
+    {'S', "VERSION", "uversion", "V7.0", G(uversion)},
+    {'S', "FONT", "pdfver", "1.7", G(pdfver)},
+    {'I', "FONT", "excelexport", "0", GI(excelexport)},
+    {'S', "PRINT", "pagehint", "", G(pagehint)},
+    {'I', "MOSAIC", "mosaic_start", "0", GI(mosaic_start)},
+    {'I', "MOSAIC", "mosaic_width", "10", GI(mosaic_width)},
+    {'I', "MOSAIC", "mosaic_height", "10", GI(mosaic_height)},
+    {'I', "MULTIIMPOSING", "maxsize", "50", GI(maxsize)},
+    {'I', "RANDLINE", "xz", "0", GI(xz)},
+    {'I', "JET", "tiff", "0", GI(tiff)},
+    {'S', "IMAGE", "blendmode", "None", G(blendmode)},
+    {'I', "COST", "debug", "0", GI(debug)},
+};
+const Option outputOptions[] = {
+    {'I', "print", "firstrow", "0", GI(firstrow)},
+    {'F', "IMPOSING", "hoffset", "0.01", GF(hoffset)},
+    {'F', "IMPOSING", "voffset", "0.01", GF(voffset)},
+    {'I', "PRINT", "fastout", "0", GI(fastout)},
+    {'I', "PRINT", "threadcount", "0", GI(threadcount)},
+    {'I', "QRCODE", "outsql", "0", GI(outsql)},
+    {'S', "FONT", "shrinklimit", "90", G(shrinklimit)},
+    {'I', "FONT", "randrows", "4", GI(randrows)},
+    {'I', "FONT", "randcols", "4", GI(randcols)},
+    {'F', "BARCODE", "offseth", "0", GF(offseth)},
+    {'F', "BARCODE", "poffseth", "0", GF(poffseth)},
+    {'F', "BARCODE", "offsetvpc", "3", GF(offsetvpc)},
+    {'F', "BARCODE", "offsetx1", "0", GF(offsetx1)},
+    {'F', "BARCODE", "offsetx2", "0", GF(offsetx2)},
+    {'F', "BARCODE", "offsetx3", "0", GF(offsetx3)},
+    {'F', "BARCODE", "offsetx4", "0", GF(offsetx4)},
+    {'S', "FONT", "firstlinedist", "100%", G(firstlinedist)},
+    {'S', "FONT", "fallbackfonts", "", G(fallbackfonts)},
+    {'S', "STRINGRID", "dbfontname", "Arial", G(dbfontname)},
+    {'S', "FONT", "pdfver", "1.7", G(pdfver)},
+    {'S', "FONT", "supsize", "0.5", G(supsize)},
+    {'S', "FONT", "supsplit", ".", G(supsplit)},
+    {'S', "PRINT", "pagehint", "", G(pagehint)},
+    {'I', "FONT", "textmode", "0", GI(textmode)},
+    {'S', "PRINT", "overprintfill", "false", G(overprintfill)},
+    {'I', "COST", "debug", "0", GI(debug)},
+    {'I', "MOSAIC", "mosaic_start", "0", GI(mosaic_start)},
+    {'I', "MOSAIC", "mosaic_width", "10", GI(mosaic_width)},
+    {'I', "MOSAIC", "mosaic_height", "10", GI(mosaic_height)},
+    {'I', "QRCODE", "utf8", "0", GI(utf8)},
+    {'I', "QRCODE", "qscale", "100", GI(qscale)},
+    {'I', "QRCODE", "qtiff", "0", GI(qtiff)},
+    {'I', "FONT", "excelexport", "0", GI(excelexport)},
+    {'I', "barcode", "barspace", "5", GI(barspace)},
+    {'I', "barcode", "barmaxscale", "3", GI(barmaxscale)},
+    {'F', "barcode", "upcfirstfont", "0.75", GF(upcfirstfont)},
+    {'I', "barcode", "horizscaling", "100", GI(horizscaling)},
+    {'I', "QRCODE", "transp3", "0", GI(transp3)},
+    {'I', "JET", "tiff", "0", GI(tiff)},
+    {'I', "JET", "colorPlane", "1", GI(colorPlane)},
+    {'I', "JET", "xDPI", "600", GI(xDPI)},
+    {'I', "JET", "yDPI", "600", GI(yDPI)},
+    {'I', "JET", "gray", "1", GI(gray)},
+};
+#undef GI
+#undef GF
+#undef GB
+#undef G
+
+// The text a member holds after reading `value` for an option.
+String expected(const Option& o, const String& value) {
+    switch (o.kind) {
+    case 'F': return FloatToStr(StrToFloat(value));
+    case 'B': return value == "true" ? "true" : "false";
+    case 'T': return IntToStr(StrToInt(value));
+    default: return value;
+    }
 }
 
-TEST_F(Settings, ShippedFileHoldsTheDefaults) {
-    // The design.ini that ships beside the program reads like no file at all,
-    // apart from the font folder it names for this platform.
+// A value unlike the default.
+const char* probe(char kind) {
+    switch (kind) {
+    case 'I': return "7";
+    case 'F': return "2.5";
+    case 'B': return "True";   // only "true" is true
+    case 'T': return "007";
+    default: return "probe";
+    }
+}
+
+TEST_F(Settings, EveryOptionItsKeyDefaultAndMember) {
+    struct Reader {
+        const char* name;
+        const Option* options;
+        size_t count;
+        void (DesignSettings::*read)(TCustomIniFile&, const std::function<void()>&);
+    } readers[] = {
+        {"start", startOptions, std::size(startOptions), &DesignSettings::readstartsettings},
+        {"output", outputOptions, std::size(outputOptions), &DesignSettings::readoutputsettings},
+    };
     ProgramFolder shipped;
-    DesignSettings a, b;
-    TIniFile ini(designpath());
-    a.readstartsettings(ini);
-    a.readoutputsettings(ini);
-    TIniFile none(shipped.path("absent.ini"));
-    b.readstartsettings(none);
-    b.readoutputsettings(none);
-    EXPECT_EQ(a.percnt, b.percnt);
-    EXPECT_EQ(a.ver, b.ver);
-    EXPECT_EQ(a.adobefile, "");   // the reader of the original platform is not used
-    EXPECT_EQ(a.qscale, b.qscale);
-    EXPECT_EQ(a.xDPI, b.xDPI);
-    EXPECT_DOUBLE_EQ(a.upcfirstfont, b.upcfirstfont);
-    EXPECT_EQ(a.firstlinedist, b.firstlinedist);
+    TIniFile shippedIni(shipped.path("design.ini"));
+    for (const Reader& r : readers) {
+        {
+            // No file: every default.
+            DesignSettings d;
+            TIniFile ini(folder.path("absent.ini"));
+            (d.*r.read)(ini, {});
+            for (size_t i = 0; i < r.count; ++i) {
+                const Option& o = r.options[i];
+                EXPECT_EQ(o.get(d), expected(o, o.def)) << r.name << " [" << o.section << "] " << o.key;
+            }
+        }
+        for (size_t i = 0; i < r.count; ++i) {
+            const Option& o = r.options[i];
+            // The option is read from its own section and key into its member.
+            folder.write("probe.ini", QString("[%1]\n%2=%3\n").arg(o.section, o.key, probe(o.kind)));
+            DesignSettings d;
+            TIniFile ini(folder.path("probe.ini"));
+            (d.*r.read)(ini, {});
+            EXPECT_EQ(o.get(d), expected(o, probe(o.kind))) << r.name << " [" << o.section << "] " << o.key;
+            // The shipped file lists it at its default, apart from the two
+            // paths of the original platform.
+            String key = o.key;
+            if (key == "fontpath" || key == "adobefile") continue;
+            EXPECT_EQ(shippedIni.ReadString(o.section, o.key, "(missing)"), o.def)
+                << "shipped design.ini [" << o.section << "] " << o.key;
+        }
+    }
 }
 
 TEST_F(Settings, ValuesAndConversions) {
@@ -141,7 +270,7 @@ TEST_F(Settings, FontOffsets) {
     // Default group on line 0 (sizes 0..79 on lines 1..80), then a group
     // for Arial and Courier on line 81 and one for Tahoma and Verdana on line 200.
     QString t = "fontnames=default\n";
-    for (int i = 0; i < 80; ++i) t += QString("%1=%2\n").arg(i).arg(0.4 + i / 100.0, 0, 'f', 3);
+    for (int i = 0; i < 80; ++i) t += QString("%1=%2\n").arg(i).arg(0.5 + i / 100.0, 0, 'f', 3);
     t += "fontnames=Arial,Courier\n";
     for (int i = 1; i < 119; ++i) t += QString("%1=%2\n").arg(i).arg(i == 3 ? "1.2345678" : "0.900");
     t += "fontnames=Tahoma,Verdana,\n";
@@ -154,18 +283,22 @@ TEST_F(Settings, FontOffsets) {
         const char* font;
         double want;
     } rows[] = {
-        {5, "Times", 0.05},          // default group: line 6
-        {120, "Times", 0.79},        // clamped to size 79: line 80
+        {5, "Times", 0.15},          // default group: line 6
+        {120, "Times", 0.89},        // clamped to size 79: line 80
+        {0, "Times", 0.1},
         {3, "Arial", 1.234 - 0.4},   // group on line 81 at size 3; five characters taken
         {1, "Arial", 0.5},
-        {7, "Courier", 0.07},        // last in its list without a comma: default group
+        {0, "Arial", 0.1},           // a group has no size 0: the default group's entry
+        {-2, "Arial", 0.1},
+        {7, "Courier", 0.17},        // last in its list without a comma: default group
         {1, "Tahoma", 2.0},          // group on line 200
         {1, "Verdana", 2.0},
     };
     for (const Row& r : rows)
         EXPECT_NEAR(s.getfontoffset(r.size, r.font), r.want, 1e-9) << r.font << " " << r.size;
-    // At size 0 the header line itself is read as an entry.
-    EXPECT_THROW(s.getfontoffset(0, "Arial"), EConvertError);
+    // An entry that is no number stops the caller with the conversion error.
+    s.fontslist->Put(10, "9=abcde");
+    EXPECT_THROW(s.getfontoffset(9, "Times"), EConvertError);
 }
 
 TEST_F(Settings, MissingFontOffsetTable) {

@@ -89,7 +89,9 @@ std::vector<FontRecord> ReadFontRecords(const String& path) {
     return out;
 }
 
-String UserFontFolder() { return String(QDir::homePath() + "/.local/share/fonts/"); }
+String LocalAppDataFolder() { return String(QDir::homePath() + "/.local/share/"); }
+
+String UserFontFolder() { return LocalAppDataFolder() + "fonts/"; }
 
 std::vector<String> SystemFontFolders() {
     std::vector<String> out;

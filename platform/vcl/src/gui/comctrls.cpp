@@ -22,9 +22,15 @@
 namespace {
 
 // A tab bar whose clicks ask the page control first (so a veto keeps the page).
+// Tabs keep their own width (TabWidth or the caption's) instead of stretching
+// over the whole bar.
 class PageTabBar : public QTabBar {
 public:
-    PageTabBar(QWidget* parent, TPageControl* pc) : QTabBar(parent), pc_(pc) { setFocusPolicy(Qt::NoFocus); }
+    PageTabBar(QWidget* parent, TPageControl* pc) : QTabBar(parent), pc_(pc)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setExpanding(false);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override

@@ -28,6 +28,10 @@ std::vector<FontRecord> ReadFontRecords(const String& path);
 // among them when it exists; each with a trailing "/".
 std::vector<String> SystemFontFolders();
 
+// The user's own data folder (~/.local/share/), where the per-user font
+// folder lives; whether it exists or not.
+String LocalAppDataFolder();
+
 // The user's own font folder (~/.local/share/fonts/), whether it exists or not.
 String UserFontFolder();
 
