@@ -18,25 +18,21 @@ using namespace barcodes;
 
 namespace {
 
-CodeInput fromRecord(const MyCode& c)
+// The fields that the job's record and the element control share by name.
+template <typename Source>
+CodeInput commonFields(const Source& c)
 {
     CodeInput in;
-    in.caption = c.Caption.toStdString();
     in.l = c.l;
     in.t = c.t;
     in.w = c.w;
     in.h = c.h;
-    in.degree = c.degree;
     in.thin = c.thin;
     in.autothin = c.autothin;
     in.offset = c.offset.toStdString();
     in.offseth = c.offseth;
     in.align = c.BarcodeAlign;
     in.hasText = c.hasText;
-    if (c.Font) {
-        in.fontName = c.Font->Name().toStdString();
-        in.fontPoints = c.Font->Size;
-    }
     in.fontsize = c.fontsize;
     in.codecolor = c.codecolor.toStdString();
     in.forecolor = c.forecolor.toStdString();
@@ -44,43 +40,35 @@ CodeInput fromRecord(const MyCode& c)
     in.pathwidth = c.pathwidth.toStdString();
     in.rows = c.rows;
     in.cols = c.cols;
-    in.overprintfill = c.overprintfill;
-    in.foreColor = c.barcode ? uint32_t(c.barcode->ForeColor) : 0;
-    in.type = c.type;
     in.offsetx1 = c.offsetx1;
     in.horizscaling = c.horizscaling;
     in.upcscale = c.upcscale;
     return in;
 }
 
+CodeInput fromRecord(const MyCode& c)
+{
+    CodeInput in = commonFields(c);
+    in.caption = c.Caption.toStdString();
+    in.degree = c.degree;
+    if (c.Font) {
+        in.fontName = c.Font->Name().toStdString();
+        in.fontPoints = c.Font->Size;
+    }
+    in.overprintfill = c.overprintfill;
+    in.foreColor = c.barcode ? uint32_t(c.barcode->ForeColor) : 0;
+    in.type = c.type;
+    return in;
+}
+
 CodeInput fromControl(const TMyCode& c)
 {
-    CodeInput in;
+    CodeInput in = commonFields(c);
     in.caption = c.FCaption.toStdString();
-    in.l = c.l;
-    in.t = c.t;
-    in.w = c.w;
-    in.h = c.h;
     in.degree = c.Fdegree;
-    in.thin = c.thin;
-    in.autothin = c.autothin;
-    in.offset = c.offset.toStdString();
-    in.offseth = c.offseth;
-    in.align = c.BarcodeAlign;
-    in.hasText = c.hasText;
     in.fontName = c.FFont->Name().toStdString();
     in.fontPoints = c.FFont->Size;
-    in.fontsize = c.fontsize;
-    in.codecolor = c.codecolor.toStdString();
-    in.forecolor = c.forecolor.toStdString();
-    in.outcolor = c.outcolor.toStdString();
-    in.pathwidth = c.pathwidth.toStdString();
-    in.rows = c.rows;
-    in.cols = c.cols;
     in.foreColor = uint32_t(c.ForeColor);
-    in.offsetx1 = c.offsetx1;
-    in.horizscaling = c.horizscaling;
-    in.upcscale = c.upcscale;
     in.codecolorarr.assign(std::begin(c.codecolorarr), std::end(c.codecolorarr));
     return in;
 }
