@@ -22,14 +22,6 @@ TThread* hThreads[1] = {nullptr};
 
 namespace {
 
-template <class C>
-C* make(TSmartForm* f, TWinControl* parent, const char* name) {
-    C* c = new C(f);
-    c->Name = name;
-    if (parent) c->Parent = parent;
-    return c;
-}
-
 TMenuItem* item(TSmartForm* f, TMenuItem* parent, const char* name, const char* caption) {
     auto* m = new TMenuItem(f);
     m->Name = name;
@@ -192,7 +184,7 @@ namespace {
 // A tool-bar button showing a short caption; its hint comes from the texts.
 TSpeedButton* button(TSmartForm* f, TWinControl* parent, const char* name, const char* caption, int& x,
                      int y = 2, int w = 0) {
-    auto* b = make<TSpeedButton>(f, parent, name);
+    auto* b = MakeControl<TSpeedButton>(f, parent, name);
     b->Caption = caption;
     b->Flat = true;
     b->ShowHint = true;
@@ -203,7 +195,7 @@ TSpeedButton* button(TSmartForm* f, TWinControl* parent, const char* name, const
 }
 
 TSpeedButton* tool(TSmartForm* f, TWinControl* parent, const char* name, const char* caption, int& y) {
-    auto* b = make<TSpeedButton>(f, parent, name);
+    auto* b = MakeControl<TSpeedButton>(f, parent, name);
     b->Caption = caption;
     b->Flat = true;
     b->ShowHint = true;
@@ -216,7 +208,7 @@ TSpeedButton* tool(TSmartForm* f, TWinControl* parent, const char* name, const c
 }  // namespace
 
 void TSmartForm::buildtoolbars() {
-    ToolPanel = make<TPanel>(this, this, "ToolPanel");
+    ToolPanel = MakeControl<TPanel>(this, this, "ToolPanel");
     ToolPanel->Align = alTop;
     ToolPanel->Height = 28;
     ToolPanel->Caption = "";
@@ -238,7 +230,7 @@ void TSmartForm::buildtoolbars() {
     x += 6;
     SButtonzoomout = button(this, ToolPanel, "SButtonzoomout", "放大", x);
     SButtonzoomin = button(this, ToolPanel, "SButtonzoomin", "缩小", x);
-    ComboBox3 = make<TComboBox>(this, ToolPanel, "ComboBox3");
+    ComboBox3 = MakeControl<TComboBox>(this, ToolPanel, "ComboBox3");
     ComboBox3->SetBounds(x, 3, 70, 22);
     for (const char* z : {"50%", "75%", "100%", "150%", "200%", "400%"}) ComboBox3->Items()->Add(z);
     ComboBox3->ItemIndex = 2;
@@ -249,28 +241,28 @@ void TSmartForm::buildtoolbars() {
     ClosePreview = button(this, ToolPanel, "ClosePreview", "关闭", x);
     SButtonfirstrec = button(this, ToolPanel, "SButtonfirstrec", "|<", x, 2, 26);
     SButtonprerec = button(this, ToolPanel, "SButtonprerec", "<", x, 2, 26);
-    Edit1 = make<TEdit>(this, ToolPanel, "Edit1");
+    Edit1 = MakeControl<TEdit>(this, ToolPanel, "Edit1");
     Edit1->SetBounds(x, 3, 50, 22);
     Edit1->ShowHint = true;
     x += 52;
     SButtonnextrec = button(this, ToolPanel, "SButtonnextrec", ">", x, 2, 26);
     SButtonendrec = button(this, ToolPanel, "SButtonendrec", ">|", x, 2, 26);
-    RecEdt = make<TEdit>(this, ToolPanel, "RecEdt");
+    RecEdt = MakeControl<TEdit>(this, ToolPanel, "RecEdt");
     RecEdt->SetBounds(x, 3, 50, 22);
     RecEdt->ReadOnly = true;
     RecEdt->ShowHint = true;
 
-    FormatPanel = make<TPanel>(this, this, "FormatPanel");
+    FormatPanel = MakeControl<TPanel>(this, this, "FormatPanel");
     FormatPanel->Align = alTop;
     FormatPanel->Height = 28;
     FormatPanel->Caption = "";
     FormatPanel->Top = 28;
     x = 2;
-    ComboBox1 = make<TComboBox>(this, FormatPanel, "ComboBox1");
+    ComboBox1 = MakeControl<TComboBox>(this, FormatPanel, "ComboBox1");
     ComboBox1->SetBounds(x, 3, 170, 22);
     ComboBox1->ShowHint = true;
     x += 174;
-    ComboBox2 = make<TComboBox>(this, FormatPanel, "ComboBox2");
+    ComboBox2 = MakeControl<TComboBox>(this, FormatPanel, "ComboBox2");
     ComboBox2->SetBounds(x, 3, 70, 22);
     ComboBox2->ShowHint = true;
     x += 74;
@@ -284,11 +276,11 @@ void TSmartForm::buildtoolbars() {
     VerticalBtn = button(this, FormatPanel, "VerticalBtn", "竖排", x);
     AColorButton = button(this, FormatPanel, "AColorButton", "颜色", x);
     x += 6;
-    LineStyle = make<TComboBox>(this, FormatPanel, "LineStyle");
+    LineStyle = MakeControl<TComboBox>(this, FormatPanel, "LineStyle");
     LineStyle->SetBounds(x, 3, 70, 22);
     LineStyle->ShowHint = true;
     x += 74;
-    ComboBoxEx1 = make<TComboBoxEx>(this, FormatPanel, "ComboBoxEx1");
+    ComboBoxEx1 = MakeControl<TComboBoxEx>(this, FormatPanel, "ComboBoxEx1");
     ComboBoxEx1->SetBounds(x, 3, 80, 22);
     ComboBoxEx1->ShowHint = true;
     for (const char* s : {"————", "- - - -", "· · · ·", "—·—·"}) ComboBoxEx1->ItemsEx()->AddItem(s, -1, -1, -1, 0, nullptr);
@@ -307,7 +299,7 @@ void TSmartForm::buildtoolbars() {
     AlignHor = button(this, FormatPanel, "AlignHor", "均宽", x);
     SalignSpace = button(this, FormatPanel, "SalignSpace", "均高", x);
 
-    PalettePanel = make<TPanel>(this, this, "PalettePanel");
+    PalettePanel = MakeControl<TPanel>(this, this, "PalettePanel");
     PalettePanel->Align = alLeft;
     PalettePanel->Width = 76;
     PalettePanel->Caption = "";
@@ -332,69 +324,69 @@ void TSmartForm::buildtoolbars() {
 }
 
 void TSmartForm::buildpages() {
-    PageControl1 = make<TPageControl>(this, this, "PageControl1");
+    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1");
     PageControl1->SetBounds(PalettePanel->Width + 22, 78, 900, 700);
-    TabSheet1 = make<TTabSheet>(this, nullptr, "TabSheet1");
+    TabSheet1 = MakeControl<TTabSheet>(this, nullptr, "TabSheet1");
     TabSheet1->PageControl = PageControl1;
     TabSheet1->Caption = "1";
-    Scroll0 = make<TScrollBoxEx>(this, TabSheet1, "Scroll0");
+    Scroll0 = MakeControl<TScrollBoxEx>(this, TabSheet1, "Scroll0");
     Scroll0->Align = alClient;
     Scroll0->Color = clGray;
-    Image1 = make<TPaintBox>(this, Scroll0, "Image1");
+    Image1 = MakeControl<TPaintBox>(this, Scroll0, "Image1");
     // Rulers: the horizontal one above the pages, the vertical one beside.
-    Panel5 = make<TPanel>(this, this, "Panel5");
+    Panel5 = MakeControl<TPanel>(this, this, "Panel5");
     Panel5->Caption = "";
     Panel5->SetBounds(PageControl1->Left, 56, 900, 22);
-    ScrollBox1 = make<TScrollBox>(this, Panel5, "ScrollBox1");
+    ScrollBox1 = MakeControl<TScrollBox>(this, Panel5, "ScrollBox1");
     ScrollBox1->Align = alClient;
-    Panel3 = make<TPanel>(this, this, "Panel3");
+    Panel3 = MakeControl<TPanel>(this, this, "Panel3");
     Panel3->Caption = "";
     Panel3->SetBounds(PalettePanel->Width, 78, 22, 700);
-    ScrollBox2 = make<TScrollBox>(this, Panel3, "ScrollBox2");
+    ScrollBox2 = MakeControl<TScrollBox>(this, Panel3, "ScrollBox2");
     ScrollBox2->Align = alClient;
 
-    PageControl2 = make<TPageControl>(this, this, "PageControl2");
+    PageControl2 = MakeControl<TPageControl>(this, this, "PageControl2");
     PageControl2->SetBounds(1000, 56, 288, 760);
-    TabSheet2 = make<TTabSheet>(this, nullptr, "TabSheet2");
+    TabSheet2 = MakeControl<TTabSheet>(this, nullptr, "TabSheet2");
     TabSheet2->PageControl = PageControl2;
     TabSheet2->Caption = "属性窗口";
-    ValueListEditor1 = make<TValueListEditor>(this, TabSheet2, "ValueListEditor1");
+    ValueListEditor1 = MakeControl<TValueListEditor>(this, TabSheet2, "ValueListEditor1");
     ValueListEditor1->Align = alTop;
     ValueListEditor1->Height = 160;
     ValueListEditor1->ColWidths[0] = 110;
     ValueListEditor1->ColWidths[1] = 172;
     for (const char* r : {"左边距=", "顶边距=", "宽=", "高=", "弧宽="}) ValueListEditor1->Strings()->Add(r);
     ValueListEditor1->RefreshFromStrings();
-    TabSheet3 = make<TTabSheet>(this, nullptr, "TabSheet3");
+    TabSheet3 = MakeControl<TTabSheet>(this, nullptr, "TabSheet3");
     TabSheet3->PageControl = PageControl2;
     TabSheet3->Caption = "数据库";
-    StringGrid1 = make<TStringGrid>(this, TabSheet3, "StringGrid1");
+    StringGrid1 = MakeControl<TStringGrid>(this, TabSheet3, "StringGrid1");
     StringGrid1->SetBounds(4, 4, 272, 260);
     StringGrid1->ColCount = 3;
     StringGrid1->RowCount = 2;
     StringGrid1->DefaultColWidth = 88;
-    Memo1 = make<TMemo>(this, TabSheet3, "Memo1");
+    Memo1 = MakeControl<TMemo>(this, TabSheet3, "Memo1");
     Memo1->SetBounds(4, 270, 272, 110);
     Memo1->ReadOnly = true;
-    Label2 = make<TLabel>(this, TabSheet3, "Label2");
+    Label2 = MakeControl<TLabel>(this, TabSheet3, "Label2");
     Label2->SetBounds(4, 386, 120, 16);
     Label2->Caption = "特别声明：";
-    Memo2 = make<TMemo>(this, TabSheet3, "Memo2");
+    Memo2 = MakeControl<TMemo>(this, TabSheet3, "Memo2");
     Memo2->SetBounds(4, 404, 272, 110);
     Memo2->ReadOnly = true;
-    Image5 = make<TImage>(this, TabSheet3, "Image5");
+    Image5 = MakeControl<TImage>(this, TabSheet3, "Image5");
     Image5->SetBounds(4, 520, 272, 120);
-    TabSheet4 = make<TTabSheet>(this, nullptr, "TabSheet4");
+    TabSheet4 = MakeControl<TTabSheet>(this, nullptr, "TabSheet4");
     TabSheet4->PageControl = PageControl2;
     TabSheet4->Caption = "宣传栏";
-    ScrollBox3 = make<TScrollBox>(this, TabSheet4, "ScrollBox3");
+    ScrollBox3 = MakeControl<TScrollBox>(this, TabSheet4, "ScrollBox3");
     ScrollBox3->Align = alClient;
-    TabSheet5 = make<TTabSheet>(this, nullptr, "TabSheet5");
+    TabSheet5 = MakeControl<TTabSheet>(this, nullptr, "TabSheet5");
     TabSheet5->PageControl = PageControl2;
     TabSheet5->Caption = "报表";
-    StartDay = make<TEdit>(this, TabSheet5, "StartDay");
+    StartDay = MakeControl<TEdit>(this, TabSheet5, "StartDay");
     StartDay->SetBounds(4, 4, 100, 22);
-    EndDay = make<TEdit>(this, TabSheet5, "EndDay");
+    EndDay = MakeControl<TEdit>(this, TabSheet5, "EndDay");
     EndDay->SetBounds(110, 4, 100, 22);
     PageControl2->ActivePage = TabSheet2;
     PageControl1->ActivePage = TabSheet1;
@@ -506,10 +498,10 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     FONTImage = new TList();
     bt = new TBitmap();
     bt->LoadFromFile(ProgramDir() + "icon/varyimage.bmp");
-    StretchHandle1 = make<TStretchHandle>(this, nullptr, "StretchHandle1");
+    StretchHandle1 = MakeControl<TStretchHandle>(this, nullptr, "StretchHandle1");
     StretchHandle1->PopupMenu = CodeMenu;
     for (TScrollBox* s : {static_cast<TScrollBox*>(Scroll0), ScrollBox1, ScrollBox2, ScrollBox3}) s->DoubleBuffered = true;
-    TransEditTemp = make<TTransEdit>(this, this, "TransEditTemp");
+    TransEditTemp = MakeControl<TTransEdit>(this, this, "TransEditTemp");
     TransEditTemp->SendToBack();
     TransEditTemp->Visible = false;
     TabSheet5->TabVisible = false;

@@ -5,28 +5,16 @@ TSheetfrm* Sheetfrm = nullptr;
 TSheetfrm::TSheetfrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "Sheetfrm";
     Caption = "选择表";
-    ListBox1 = new TListBox(this);
-    ListBox1->Name = "ListBox1";
-    ListBox1->Parent = this;
-    ListBox1->SetBounds(8, 8, 220, 120);
-    ListBox2 = new TListBox(this);
-    ListBox2->Name = "ListBox2";
-    ListBox2->Parent = this;
-    ListBox2->SetBounds(8, 132, 220, 120);
+    ListBox1 = MakeControl<TListBox>(this, this, "ListBox1", 8, 8, 220, 120);
+    ListBox2 = MakeControl<TListBox>(this, this, "ListBox2", 8, 132, 220, 120);
 }
 
 TSeldatasrcForm* SeldatasrcForm = nullptr;
 
 TSeldatasrcForm::TSeldatasrcForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "SeldatasrcForm";
-    ListBox1 = new TListBox(this);
-    ListBox1->Name = "ListBox1";
-    ListBox1->Parent = this;
-    ListBox1->SetBounds(8, 8, 220, 120);
-    UrlEdt = new TEdit(this);
-    UrlEdt->Name = "UrlEdt";
-    UrlEdt->Parent = this;
-    UrlEdt->SetBounds(8, 132, 220, 22);
+    ListBox1 = MakeControl<TListBox>(this, this, "ListBox1", 8, 8, 220, 120);
+    UrlEdt = MakeControl<TEdit>(this, this, "UrlEdt", 8, 132, 220, 22);
     corplist = new TStringList();
 }
 
@@ -39,10 +27,7 @@ TDbmain* Dbmain = nullptr;
 TDbmain::TDbmain(TComponent* AOwner) : TForm(AOwner) {
     Name = "Dbmain";
     Caption = "数据库设置";
-    TreeView1 = new TTreeView(this);
-    TreeView1->Name = "TreeView1";
-    TreeView1->Parent = this;
-    TreeView1->SetBounds(8, 8, 220, 160);
+    TreeView1 = MakeControl<TTreeView>(this, this, "TreeView1", 8, 8, 220, 160);
 }
 
 Tdbsel* dbsel = nullptr;

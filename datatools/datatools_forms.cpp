@@ -4,20 +4,14 @@ TSpliter* Spliter = nullptr;
 
 TSpliter::TSpliter(TComponent* AOwner) : TForm(AOwner) {
     Name = "Spliter";
-    Edit1 = new TEdit(this);
-    Edit1->Name = "Edit1";
-    Edit1->Parent = this;
-    Edit1->SetBounds(8, 8, 220, 22);
+    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 8, 220, 22);
 }
 
 TSelectDataForm* SelectDataForm = nullptr;
 
 TSelectDataForm::TSelectDataForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "SelectDataForm";
-    MemoSql = new TMemo(this);
-    MemoSql->Name = "MemoSql";
-    MemoSql->Parent = this;
-    MemoSql->SetBounds(8, 8, 220, 80);
+    MemoSql = MakeControl<TMemo>(this, this, "MemoSql", 8, 8, 220, 80);
 }
 
 TSortForm* SortForm = nullptr;
@@ -30,8 +24,5 @@ TVarfrm* Varfrm = nullptr;
 
 TVarfrm::TVarfrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "Varfrm";
-    VarGrid = new TStringGrid(this);
-    VarGrid->Name = "VarGrid";
-    VarGrid->Parent = this;
-    VarGrid->SetBounds(8, 8, 220, 160);
+    VarGrid = MakeControl<TStringGrid>(this, this, "VarGrid", 8, 8, 220, 160);
 }

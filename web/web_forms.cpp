@@ -16,8 +16,5 @@ Tgencodefrm* gencodefrm = nullptr;
 
 Tgencodefrm::Tgencodefrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "gencodefrm";
-    Edit1 = new TEdit(this);
-    Edit1->Name = "Edit1";
-    Edit1->Parent = this;
-    Edit1->SetBounds(8, 8, 220, 22);
+    Edit1 = MakeControl<TEdit>(this, this, "Edit1", 8, 8, 220, 22);
 }

@@ -503,6 +503,25 @@ void ReleaseCapture();
 TPoint Mouse_CursorPos();
 bool GetCursorPos(TPoint& p);
 
+// A component made the way a form's streamed definition makes it: owned by
+// `owner`, named, and (for a control) placed on `parent` at the given bounds.
+template <class C>
+C* MakeControl(TComponent* owner, TWinControl* parent, const String& name)
+{
+    C* c = new C(owner);
+    c->Name = name;
+    if (parent) c->Parent = parent;
+    return c;
+}
+template <class C>
+C* MakeControl(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width,
+               int height)
+{
+    C* c = MakeControl<C>(owner, parent, name);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
 namespace vcl {
 // Shows the exception now being handled as the application shows uncaught
 // errors (Application->HandleException); call it inside a catch block.
