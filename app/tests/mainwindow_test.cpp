@@ -19,17 +19,13 @@
 #include "layout/layout_forms.h"
 #include "program_folder.h"
 #include "win/spooler.h"
+#include "testsupport/qt_app.h"
 
 namespace {
 
 struct AppEnvironment : ::testing::Environment {
     void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "app_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::ensureQtApplication("app_tests");
         vcl::EnsureGlobals();
     }
 };

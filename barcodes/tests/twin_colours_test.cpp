@@ -12,6 +12,7 @@
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "testsupport/zxing_decode.h"
+#include "testsupport/qt_app.h"
 
 namespace barcodes {
 namespace {
@@ -19,12 +20,7 @@ namespace {
 struct AppEnvironment : ::testing::Environment {
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "barcodes_twin_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::ensureQtApplication("barcodes_twin_tests");
         if (!BardataBind) BardataBind = new TBardataBind(nullptr);
     }
 };

@@ -16,18 +16,14 @@
 #include "testsupport/mupdf_render.h"
 #include "testsupport/zxing_decode.h"
 #include "vcl/forms.h"
+#include "testsupport/qt_app.h"
 
 namespace {
 
 struct AppEnvironment : ::testing::Environment {
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "dialogs_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::ensureQtApplication("dialogs_tests");
         if (!BardataBind) BardataBind = new TBardataBind(nullptr);
     }
 };

@@ -11,17 +11,13 @@
 
 #include "model/draw_tools.h"
 #include "model/shape_image.h"
+#include "testsupport/qt_app.h"
 
 namespace {
 
 struct AppEnvironment : ::testing::Environment {
   void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "model_tests";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
+    testsupport::ensureQtApplication("model_tests");
   }
 };
 [[maybe_unused]] ::testing::Environment* const appEnv =

@@ -10,18 +10,14 @@
 #include <QWidget>
 
 #include "vcl/controls.h"
+#include "testsupport/qt_app.h"
 
 namespace guitest {
 
 struct AppEnvironment : ::testing::Environment {
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "vcl_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        testsupport::ensureQtApplication("vcl_gui_tests");
     }
 };
 inline ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
