@@ -463,9 +463,6 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         ComboBox2->Items()->Add(s);
     for (const char* s : {"无", "0.1 pt", "0.2 pt", "0.5 pt", "0.7 pt", "1 pt", "2 pt"}) LineStyle->Items()->Add(s);
     Image1->SetBounds(0, 0, PageControl1->Width, 2000);
-    // Until the canvas draws the page the paint box shows its scroll box.
-    Image1->Canvas()->Brush->Color = Scroll0->Color;
-    Image1->Canvas()->FillRect(TRect(0, 0, Image1->Width, Image1->Height));
 
     OriginX = 50.0;
     OriginY = 5.0;

@@ -85,6 +85,7 @@ protected:
     void BoundsChanged() override;
     QImage image_;
     bool inPaint_ = false;
+    bool drawn_ = false;
 };
 
 // A radio group: Items are the buttons' captions, ItemIndex the chosen one.

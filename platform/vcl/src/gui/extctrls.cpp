@@ -161,6 +161,7 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner)
     image_.fill(Qt::white);
     canvas_->SetImage(&image_);
     canvas_->OnChange = [this](TObject*) {
+        drawn_ = true;
         if (!inPaint_) Invalidate();
     };
     width_ = 105;
@@ -178,9 +179,13 @@ void TPaintBox::BoundsChanged()
         QImage next(w, h, QImage::Format_RGB32);
         QColor bg = TColorToQColor(parent_ ? parent_->GetColor() : clBtnFace);
         next.fill(bg);
-        QPainter p(&next);
-        p.drawImage(0, 0, image_);
-        p.end();
+        // What was drawn stays where it was; an image nothing has drawn on
+        // yet shows the parent's colour everywhere (it was made before the
+        // box had a parent).
+        if (drawn_) {
+            QPainter p(&next);
+            p.drawImage(0, 0, image_);
+        }
         image_ = next;
         canvas_->SetImage(&image_);
     }
@@ -194,6 +199,7 @@ void TPaintBox::Paint()
 void TPaintBox::PaintWidget(QPaintEvent*)
 {
     // OnPaint draws into the backing image, which is then shown.
+    if (!drawn_) image_.fill(TColorToQColor(parent_ ? parent_->GetColor() : clBtnFace));
     inPaint_ = true;
     canvas_->Font->Assign(font_);
     try {

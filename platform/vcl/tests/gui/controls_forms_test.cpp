@@ -296,6 +296,31 @@ TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesT
     form.Hide();
 }
 
+TEST(PaintBox, UndrawnAreasShowTheParentAndDrawnOnesStayWhenTheBoxGrows)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->Parent = &form;
+    panel->BevelOuter = bvNone;
+    panel->Color = clGray;
+    panel->SetBounds(0, 0, 300, 300);
+    auto* fresh = new TPaintBox(&form);   // made before it has a parent
+    fresh->Parent = panel;
+    fresh->SetBounds(0, 0, 250, 250);
+    form.Show();
+    QImage shot = fresh->Widget()->grab().toImage();
+    for (QPoint p : {QPoint(10, 10), QPoint(100, 100), QPoint(200, 200)})
+        EXPECT_EQ(QColorToTColor(shot.pixelColor(p)), clGray) << p.x() << "," << p.y();
+
+    fresh->Canvas()->Brush->Color = clRed;
+    fresh->Canvas()->FillRect(Rect(0, 0, 20, 20));
+    fresh->SetBounds(0, 0, 280, 280);
+    shot = fresh->Widget()->grab().toImage();
+    EXPECT_EQ(QColorToTColor(shot.pixelColor(5, 5)), clRed);
+    EXPECT_EQ(QColorToTColor(shot.pixelColor(270, 270)), clGray);
+    form.Hide();
+}
+
 TEST(Image, CanvasDrawsIntoThePictureAndAutoSizeFollowsIt)
 {
     TForm form(nullptr);
