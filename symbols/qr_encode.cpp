@@ -265,10 +265,13 @@ bool CQR_Encode::EncodeSourceData(const char* sSource, int ncLength, int nVerGro
     m_bStreamOverflow = false;
     const auto* s = reinterpret_cast<const unsigned char*>(sSource);
 
-    // 1. Classification into runs of one mode.
+    // 1. Classification into runs of one mode. In GS1 data a reader takes "%"
+    // in an alphanumeric segment for the field separator, so a "%" that is
+    // data goes into an 8-bit segment, where it stays "%". (The merges only
+    // ever widen a segment to 8-bit, never narrow one to alphanumeric.)
     for (int i = 0; i < ncLength; ++i) {
-        const uint8_t mode =
-            IsNumeralData(s[i]) ? QR_MODE_NUMERAL : (IsAlphabetData(s[i]) ? QR_MODE_ALPHABET : QR_MODE_8BIT);
+        const bool alphabet = IsAlphabetData(s[i]) && !(gs1 == 1 && s[i] == '%');
+        const uint8_t mode = IsNumeralData(s[i]) ? QR_MODE_NUMERAL : (alphabet ? QR_MODE_ALPHABET : QR_MODE_8BIT);
         if (m_ncDataBlock > 0 && m_byBlockMode[m_ncDataBlock - 1] == mode) {
             ++m_nBlockLength[m_ncDataBlock - 1];
         } else {
@@ -682,6 +685,7 @@ FormatPlace formatPlace(int k, int size)
 int CQR_Encode::CountPenalty()
 {
     const int size = m_nSymbleSize;
+    if (size == 0) return 0;  // no symbol yet
     Line rows[MAX_MODULESIZE];
     Line cols[MAX_MODULESIZE];
     for (int x = 0; x < size; ++x) {

@@ -50,7 +50,10 @@ public:
     bool m_bAutoExtent = false;  // declared for callers; the encoding does not use it
     int m_nMaskingNo = 0;
     int m_nSymbleSize = 0;  // modules per side; 0 until a symbol has been built
-    int gs1 = 0;            // 1: the stream starts with FNC1 in first position
+    // 1: GS1 data. The stream starts with FNC1 in first position, the GS byte
+    // separates fields, and a "%" of the data is carried in an 8-bit segment
+    // (in an alphanumeric one a reader would take it for a separator).
+    int gs1 = 0;
 
     // [x][y], x the column from the left, y the row from the top; 1 = dark
     // once a symbol is finished.

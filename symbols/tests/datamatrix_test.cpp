@@ -93,8 +93,9 @@ TEST(DataMatrix, SameModulesAsZint)
 {
     // Digits encode the same way in every ASCII encoder (pairs, then pads), so
     // the matrices must agree module for module: placement, corners, finder
-    // and alignment patterns, multi-block interleaving.
-    for (int ver : {1, 2, 8, 10, 15, 17, 24, 25, 26, 28, 30}) {
+    // and alignment patterns, multi-block interleaving. Every size: the error
+    // correction would let a reader decode past a misplaced module or two.
+    for (int ver = 1; ver <= 30; ++ver) {
         const Ecc200::SymbolParams& p = Ecc200::symbolParams(ver);
         SCOPED_TRACE(std::to_string(p.rows) + "x" + std::to_string(p.cols));
         std::string digits;

@@ -265,10 +265,37 @@ TEST(Pdf417, Refusals)
     EXPECT_EQ(encode(std::string(1200, '\x90'), 10, 10)->error, 1);
     EXPECT_EQ(encode(std::string(1850, 'a'), 10, 10)->error, 1);
     EXPECT_EQ(encode("", 10, 10)->error, 1);
-    // The largest byte run that fits: 926 - descriptor - latch = 924 codewords.
-    const auto p = encode(std::string(1104, '\x90'), 90, 30);  // 184 * 5 + 4 = 924 codewords
-    ASSERT_EQ(p->error, 0);
-    const auto d = decodePdf417(*p);
-    ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_EQ(d.bytes, std::string(1104, '\x90'));
+
+    // The 926 data codewords, descriptor and latches included, in each
+    // compaction: the longest data that fits decodes, one byte more is refused.
+    struct Edge {
+        const char* name;
+        std::string data;
+        bool fits;
+    } edges[] = {
+        {"bytes: 184 * 5 + 4 after descriptor and 901", std::string(1108, '\x90'), true},
+        {"bytes: 925 codewords", std::string(1109, '\x90'), false},
+        {"bytes: whole groups, 924 latch", std::string(1110, '\x90'), false},
+        {"digits: 61 * 15 + 9 after descriptor and 902", std::string(2710, '7'), true},
+        {"digits: one more", std::string(2711, '7'), false},
+        {"capitals: 925 pairs after the descriptor", std::string(1850, 'A'), true},
+        {"capitals: one more", std::string(1851, 'A'), false},
+        {"lower case: the latch takes one value", std::string(1849, 'a'), true},
+        {"lower case: one more", std::string(1850, 'a'), false},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        const auto p = encode(e.data, 90, 30);
+        if (!e.fits) {
+            EXPECT_EQ(p->error, 1);
+            EXPECT_TRUE(p->outBits.empty());
+            continue;
+        }
+        ASSERT_EQ(p->error, 0);
+        EXPECT_EQ(p->codewords[0], TPDF417::MAX_DATA_CODEWORDS);
+        EXPECT_EQ(p->codeRows * p->codeColumns, TPDF417::MAX_CODEWORDS);
+        const auto d = decodePdf417(*p);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, e.data);
+    }
 }

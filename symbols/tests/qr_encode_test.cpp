@@ -166,7 +166,11 @@ TEST(QrEncode, SameModulesAsZint)
     // version, level and mask the matrices must agree module for module.
     struct Row {
         int version, level, mask;
-    } rows[] = {{1, 1, 0}, {2, 0, 5}, {6, 2, 7}, {7, 1, 3}, {10, 3, 1}, {27, 0, 6}, {40, 1, 2}, {14, 2, 4}};
+    };
+    std::vector<Row> rows = {{1, 1, 0}, {2, 0, 5}, {6, 2, 7}, {7, 1, 3}, {10, 3, 1}, {27, 0, 6}, {40, 1, 2}, {14, 2, 4}};
+    // Every version, so that each alignment-pattern and version-information
+    // table entry is compared (a misplaced module or two would still decode).
+    for (int v = 1; v <= 40; ++v) rows.push_back({v, v % 4, (v * 3) % 8});
     for (const Row& r : rows) {
         SCOPED_TRACE("version " + std::to_string(r.version) + " mask " + std::to_string(r.mask));
         std::string digits;
@@ -273,16 +277,36 @@ TEST(QrEncode, CapacityEdgesAndRefusals)
     EXPECT_FALSE(fresh.EncodeData(1, 41, true, -1, "A", 1));
     EXPECT_FALSE(fresh.EncodeData(1, 0, true, 8, "A", 1));
     EXPECT_EQ(fresh.m_nSymbleSize, 0);
+    EXPECT_EQ(fresh.CountPenalty(), 0);  // no symbol, nothing to score
 }
 
 TEST(QrEncode, Gs1StartsWithFnc1)
 {
-    const std::string data = "01034531200000111719112510ABCD1234";
-    auto qr = encode(data, 1, 0, true, -1, 1);
-    ASSERT_GT(qr->m_nSymbleSize, 0);
-    EXPECT_EQ(qr->m_byDataCodeWord[0] >> 4, 0x5);
-    const auto d = decodeQr(*qr);
-    ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_EQ(d.symbologyIdentifier, "]Q3");
-    EXPECT_EQ(d.bytes, data);
+    // In GS1 data a reader takes "%" of an alphanumeric segment for the field
+    // separator, so a "%" that is data must still come back as "%"; the
+    // separator itself is the GS byte.
+    struct Row {
+        const char* name;
+        std::string data;
+    } rows[] = {
+        {"digits and letters", "01034531200000111719112510ABCD1234"},
+        {"separator", "0103453120000011" "10ABC123" "\x1d" "21XYZ"},
+        {"percent in an alphanumeric run", "0103453120000011" "21AB%12CD-99"},
+        {"percent among digits", "0103453120000011" "2112%34567890123"},
+        {"percent and separator", "10LOT%1" "\x1d" "21%%X"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto qr = encode(r.data, 1, 0, true, -1, 1);
+        ASSERT_GT(qr->m_nSymbleSize, 0);
+        EXPECT_EQ(qr->m_byDataCodeWord[0] >> 4, 0x5);
+        const auto d = decodeQr(*qr);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.symbologyIdentifier, "]Q3");
+        EXPECT_EQ(d.text, r.data);
+    }
+    // Outside GS1 data "%" is an alphanumeric character like any other.
+    auto plain = encode("AB%12CD-99", 1);
+    std::vector<int> modes(plain->m_byBlockMode, plain->m_byBlockMode + plain->m_ncDataBlock);
+    EXPECT_EQ(modes, std::vector<int>{1});
 }
