@@ -144,11 +144,13 @@ bool splitspot(const String& value, String& name, double& tint)
 void frandomcolor(const TColor* source, int total, TColor* current)
 {
     total = std::clamp(total, 0, randomcolormax);
+    // Only the colours that are shuffled are read: a caller's table may hold
+    // no more than those.
     TColor working[randomcolormax];
-    std::copy(source, source + randomcolormax, working);
+    std::copy(source, source + total, working);
     for (int s = 0; s < total; ++s) {
-        const int n = randomcolormax - s;  // entries still in the working table
-        const int index = std::rand() % (total - s);
+        const int n = total - s;  // entries still in the working table
+        const int index = std::rand() % n;
         current[s] = working[index];
         std::copy(working + index + 1, working + n, working + index);
     }

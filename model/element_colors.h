@@ -60,7 +60,8 @@ constexpr int randomcolormax = 256;
 
 // current[0 .. total-1] := a random order of source[0 .. total-1], drawn with
 // the C run-time generator (rand() % n). total is bounded to 0..256, so
-// nothing is read or written past the 256-entry tables.
+// nothing is written past the 256-entry tables; source is read only in its
+// first total entries.
 void frandomcolor(const TColor* source, int total, TColor* current);
 
 // One module of a QR matrix as getadjcolor groups it.

@@ -83,6 +83,8 @@ public:
         pos = 5;  // behind "{\rtf"
         while (pos < n && isdigit(s[pos]))
             ++pos;
+        if (pos < n && s[pos] == ' ')
+            ++pos;  // the blank that ends the word is not text
         stack.push_back(cur);
         while (pos < n && !stack.empty()) {
             const char c = s[pos];

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "model/elements.h"
@@ -156,6 +157,24 @@ TEST(RandomColours, PermutationOfTheFirstColours)
     TColor one[256] = {};
     frandomcolor(source, 1, one);
     EXPECT_EQ(one[0], source[0]);
+}
+
+TEST(RandomColours, ReadsOnlyTheColoursItShuffles)
+{
+    // A table of 16 colours that ends right where an inaccessible page begins:
+    // reading one entry past it faults.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    char* mem = static_cast<char*>(::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(static_cast<void*>(mem), MAP_FAILED);
+    ASSERT_EQ(::mprotect(mem + page, page, PROT_NONE), 0);
+    TColor* source = reinterpret_cast<TColor*>(mem + page) - 16;
+    for (int i = 0; i < 16; ++i)
+        source[i] = sourcecolor(i);
+    std::srand(3);
+    TColor current[256] = {};
+    frandomcolor(source, 16, current);
+    EXPECT_EQ(std::multiset<TColor>(current, current + 16), std::multiset<TColor>(source, source + 16));
+    ::munmap(mem, 2 * page);
 }
 
 TEST(RandomColours, GridsBeyondTheTableAreBounded)

@@ -118,6 +118,22 @@ TEST(RtfParser, TextAfterOtherWordsAndEscapes)
         EXPECT_EQ(parse(head + r.body), r.want) << r.name;
 }
 
+// The blank that ends the header word delimits it, as after any other word.
+TEST(RtfParser, BlankAfterTheHeaderWord)
+{
+    const struct {
+        const char* rtf;
+        std::string want;
+    } rows[] = {
+        {"{\\rtf1 plain\\par}", "0|plain|Arial 10 0,0,0\n"},
+        {"{\\rtf plain\\par}", "0|plain|Arial 10 0,0,0\n"},
+        {"{\\rtf1  two blanks\\par}", "0| two blanks|Arial 10 0,0,0\n"},
+        {"{\\rtf1 \\pard\\b x\\par}", "0|x|Arial 10 b 0,0,0\n"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(parse(r.rtf), r.want) << r.rtf;
+}
+
 TEST(RtfParser, LibreOfficeDocument)
 {
     std::ifstream in(TAVIK_TEST_DIR "/fixtures/libreoffice_sample.rtf", std::ios::binary);
