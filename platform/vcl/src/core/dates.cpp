@@ -129,7 +129,10 @@ TDateTime Now() {
 }
 
 TDateTime Date() { return TDateTime(std::floor(Now().Val)); }
-TDateTime Time() { return TDateTime(Now().Val - std::floor(Now().Val)); }
+TDateTime Time() {
+    const double now = Now().Val;   // one reading: two could fall either side of midnight
+    return TDateTime(now - std::floor(now));
+}
 
 int DayOfWeek(TDateTime d) {
     long long days, ms;

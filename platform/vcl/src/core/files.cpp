@@ -229,11 +229,18 @@ int FindFirst(const String& pathMask, int attr, TSearchRec& rec) {
     if (!d.exists()) return 2;
     QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask),
                           QRegularExpression::CaseInsensitiveOption);
+    // A mask ending in ".*" also takes names without an extension, as the
+    // platform's search does: "*.*" lists every entry.
+    QRegularExpression noExt;
+    if (mask.endsWith(".*"))
+        noExt = QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask.chopped(2)),
+                                   QRegularExpression::CaseInsensitiveOption);
     QDir::Filters filters = QDir::Files | QDir::System;
     if (attr & faDirectory) filters |= QDir::Dirs;
     if (attr & faHidden) filters |= QDir::Hidden;
     for (const QString& e : d.entryList(filters, QDir::Name))
-        if (re.match(e).hasMatch()) rec.pending_.push_back(String(e));
+        if (re.match(e).hasMatch() || (!noExt.pattern().isEmpty() && !e.contains(u'.') && noExt.match(e).hasMatch()))
+            rec.pending_.push_back(String(e));
     return fillRec(rec) ? 0 : 18;
 }
 

@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 constexpr int MaxValue = 2047;
@@ -50,9 +53,29 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 struct TCustomIniFile::Doc {
     QStringList lines;
+    // For a file in the system code page, the bytes each line had in the
+    // file, written back as they were while the line is unchanged: a byte the
+    // code page cannot decode (a user-defined character, text saved by an
+    // editor in another encoding) must not turn into "?" because some other
+    // key was written. Empty for a changed or new line and for UTF-16 files.
+    std::vector<std::optional<QByteArray>> raw;
     bool utf16 = false;
     bool endsWithBreak = true;
     QString lineBreak = "\r\n";   // the file's own, kept when it is rewritten
+
+    void setLine(int i, const QString& text) {
+        lines[i] = text;
+        if (size_t(i) < raw.size()) raw[size_t(i)].reset();
+    }
+    void insertLine(int i, const QString& text) {
+        lines.insert(i, text);
+        if (!raw.empty()) raw.insert(raw.begin() + i, std::nullopt);
+    }
+    void appendLine(const QString& text) { insertLine(int(lines.size()), text); }
+    void removeLine(int i) {
+        lines.removeAt(i);
+        if (!raw.empty()) raw.erase(raw.begin() + i);
+    }
 
     // The index of the first line of the first section `name`, or -1.
     int findSection(const QString& name) const {
@@ -89,33 +112,63 @@ void TCustomIniFile::loadDoc(Doc& d, const String& fileName) {
     QFile f(UnixPath(fileName).qt());
     if (!f.open(QIODevice::ReadOnly)) return;   // a missing file reads as empty
     QByteArray b = f.readAll();
-    QString text;
     if (b.startsWith("\xFF\xFE")) {
         d.utf16 = true;
-        text = TEncoding::Unicode()->GetString(b.mid(2)).qt();
-    } else {
-        text = vcl::fromAnsi(b);
+        const QString text = TEncoding::Unicode()->GetString(b.mid(2)).qt();
+        d.endsWithBreak = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
+        qsizetype firstBreak = text.indexOf(QRegularExpression("[\r\n]"));
+        if (firstBreak >= 0 && text[firstBreak] == u'\n') d.lineBreak = "\n";
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\r' || text[i] == u'\n') {
+                d.lines << text.mid(start, i - start);
+                if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                start = i + 1;
+            }
+        }
+        if (start < text.size()) d.lines << text.mid(start);
+        return;
     }
-    d.endsWithBreak = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
-    qsizetype firstBreak = text.indexOf(QRegularExpression("[\r\n]"));
-    if (firstBreak >= 0 && text[firstBreak] == u'\n') d.lineBreak = "\n";
+    // The system code page: split the bytes (CR and LF are never the second
+    // byte of a GBK character) and decode each line on its own.
+    d.endsWithBreak = b.isEmpty() || b.endsWith('\n') || b.endsWith('\r');
+    for (char c : b) {
+        if (c == '\r' || c == '\n') {
+            if (c == '\n') d.lineBreak = "\n";
+            break;
+        }
+    }
+    auto addLine = [&](qsizetype from, qsizetype to) {
+        QByteArray line = b.mid(from, to - from);
+        d.lines << vcl::fromAnsi(line);
+        d.raw.emplace_back(std::move(line));
+    };
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            d.lines << text.mid(start, i - start);
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (b[i] == '\r' || b[i] == '\n') {
+            addLine(start, i);
+            if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
-    if (start < text.size()) d.lines << text.mid(start);
+    if (start < b.size()) addLine(start, b.size());
 }
 
 void TCustomIniFile::writeDoc(Doc& d) {
-    QString text = d.lines.join(d.lineBreak);
-    if (d.endsWithBreak && !d.lines.isEmpty()) text += d.lineBreak;
     QByteArray bytes;
-    if (d.utf16) bytes = QByteArray("\xFF\xFE", 2) + TEncoding::Unicode()->GetBytes(String(text));
-    else bytes = vcl::toAnsi(text);
+    if (d.utf16) {
+        QString text = d.lines.join(d.lineBreak);
+        if (d.endsWithBreak && !d.lines.isEmpty()) text += d.lineBreak;
+        bytes = QByteArray("\xFF\xFE", 2) + TEncoding::Unicode()->GetBytes(String(text));
+    } else {
+        const QByteArray lineBreak = d.lineBreak.toLatin1();
+        for (qsizetype i = 0; i < d.lines.size(); ++i) {
+            if (i > 0) bytes += lineBreak;
+            const std::optional<QByteArray>* kept = size_t(i) < d.raw.size() ? &d.raw[size_t(i)] : nullptr;
+            bytes += kept && kept->has_value() ? **kept : vcl::toAnsi(d.lines[i]);
+        }
+        if (d.endsWithBreak && !d.lines.isEmpty()) bytes += lineBreak;
+    }
     // A temporary file beside the old one, renamed over it when complete.
     QSaveFile f(UnixPath(FileName).qt());
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
@@ -136,18 +189,19 @@ void TCustomIniFile::WriteString(const String& section, const String& ident, con
     QString line = ident.qt() + "=" + value.qt();
     int head = d.findSection(section.qt());
     if (head < 0) {
-        d.lines << "[" + section.qt() + "]" << line;
+        d.appendLine("[" + section.qt() + "]");
+        d.appendLine(line);
         d.endsWithBreak = true;
     } else {
         int k = d.findKey(head, ident.qt(), nullptr);
         if (k >= 0) {
-            d.lines[k] = line;
+            d.setLine(k, line);
         } else {
             // After the section's last non-blank line, so that the blank line
             // before the next section stays where it was.
             int end = d.sectionEnd(head);
             while (end > head + 1 && trimmed(d.lines[end - 1]).isEmpty()) --end;
-            d.lines.insert(end, line);
+            d.insertLine(end, line);
         }
     }
     changed();
@@ -234,7 +288,7 @@ void TCustomIniFile::EraseSection(const String& section) {
     int head = d.findSection(section.qt());
     if (head < 0) return;
     int end = d.sectionEnd(head);
-    for (int i = end - 1; i >= head; --i) d.lines.removeAt(i);
+    for (int i = end - 1; i >= head; --i) d.removeLine(i);
     changed();
 }
 
@@ -244,7 +298,7 @@ void TCustomIniFile::DeleteKey(const String& section, const String& ident) {
     if (head < 0) return;
     int k = d.findKey(head, ident.qt(), nullptr);
     if (k < 0) return;
-    d.lines.removeAt(k);
+    d.removeLine(k);
     changed();
 }
 

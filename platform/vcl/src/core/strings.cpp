@@ -180,7 +180,9 @@ void TStrings::SetDelimitedText(const String& text) {
         Clear();
         const QString& t = text.qt();
         const qsizetype n = t.size();
-        auto blank = [&](qsizetype i) { return i < n && t[i].unicode() >= 1 && t[i].unicode() <= ' '; };
+        // A NUL counts as a control character like the others: it ends an
+        // unquoted item, so it must be skipped as a separator too.
+        auto blank = [&](qsizetype i) { return i < n && t[i].unicode() <= ' '; };
         qsizetype i = 0;
         if (!StrictDelimiter)
             while (blank(i)) ++i;

@@ -18,19 +18,27 @@
 namespace {
 
 // One converter per direction and code page, per thread (iconv_t is not
-// shareable between threads).
+// shareable between threads), closed when the thread ends: every output job
+// runs on a thread of its own.
+struct ConverterCache {
+    std::map<std::string, iconv_t> open;
+    ~ConverterCache() {
+        for (auto& entry : open) iconv_close(entry.second);
+    }
+};
+
 iconv_t converter(const char* to, const char* from) {
-    thread_local std::map<std::string, iconv_t> cache;
+    thread_local ConverterCache cache;
     std::string key = std::string(to) + "<" + from;
-    auto it = cache.find(key);
-    if (it != cache.end()) {
+    auto it = cache.open.find(key);
+    if (it != cache.open.end()) {
         iconv(it->second, nullptr, nullptr, nullptr, nullptr);
         return it->second;
     }
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         throw EConvertError(String("No conversion between ") + from + " and " + to);
-    cache.emplace(key, cd);
+    cache.open.emplace(key, cd);
     return cd;
 }
 
@@ -455,12 +463,17 @@ UnicodeString formatArgs(const UnicodeString& fmtText, const FormatArg* args, in
         }
         case 'c': case 's': {
             QString s;
+            // %c of a number is the character with that code, as printf has it.
+            auto character = [](unsigned long long code) {
+                char32_t c = code <= 0x10FFFF ? char32_t(code) : char32_t(0xFFFD);
+                return QString::fromUcs4(&c, 1);
+            };
             if (a.kind == FormatArg::Text) s = a.s.qt();
-            else if (a.kind == FormatArg::Int) s = QString::number(a.i);
-            else if (a.kind == FormatArg::UInt) s = QString::number(a.u);
+            else if (a.kind == FormatArg::Int) s = conv == 'c' ? character((unsigned long long)a.i) : QString::number(a.i);
+            else if (a.kind == FormatArg::UInt) s = conv == 'c' ? character(a.u) : QString::number(a.u);
             else if (a.kind == FormatArg::Float) s = FloatToStr(a.f).qt();
             else badFormat(directiveText);
-            if (conv == 'c') s = s.left(1);
+            if (conv == 'c') s = s.left(s.size() > 1 && s[0].isHighSurrogate() && s[1].isLowSurrogate() ? 2 : 1);
             if (prec >= 0) s = s.left(prec);
             if (width > s.size()) {
                 QString pad(width - s.size(), u' ');

@@ -75,6 +75,21 @@ TEST(Files, CreateCopyRenameDelete) {
     }
     FindClose(sr);
     EXPECT_EQ(found, 1);
+    // A mask ending in ".*" takes names without an extension too.
+    {
+        TFileStream f(d + "README", fmCreate);
+    }
+    struct Mask {
+        const char* mask;
+        const char* want;
+    } masks[] = {{"*.*", "[README][b.txt]"}, {"read*.*", "[README]"}, {"b.*", "[b.txt]"}};
+    for (const Mask& m : masks) {
+        String names;
+        for (int r = FindFirst(d + m.mask, 0, sr); r == 0; r = FindNext(sr)) names += "[" + sr.Name + "]";
+        FindClose(sr);
+        EXPECT_EQ(names, m.want) << m.mask;
+    }
+    DeleteFile(d + "README");
     String old = GetCurrentDir();
     EXPECT_TRUE(SetCurrentDir(d + "one"));
     EXPECT_EQ(ExpandFileName("../b.txt"), ExpandFileName(d + "b.txt"));

@@ -112,6 +112,36 @@ TEST_F(IniFile, WriteKeepsOtherLinesAndTheEncoding) {
     EXPECT_EQ(TIniFile(f16).ReadString("s", "k", ""), "😀");
 }
 
+// Lines the write does not touch keep their bytes, even bytes that the code
+// page does not decode: a user-defined character (AA A1), UTF-8 text that an
+// editor saved into the file (E4 B8 AD is "中" in UTF-8 and no GBK pair), a
+// lone lead byte at the end of a line.
+TEST_F(IniFile, WriteKeepsTheBytesOfOtherLines) {
+    const QByteArray before = QByteArray("[a]\r\nuser=") + QByteArray::fromHex("aaa1") + "\r\nnote=" +
+                              QByteArray::fromHex("e4b8ad") + "\r\nk=1\r\n\r\n[b]\r\nlead=x" +
+                              QByteArray::fromHex("81") + "\r\n";
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray want;
+    } rows[] = {
+        {"a", "k", "2", QByteArray(before).replace("k=1", "k=2")},
+        {"b", "new", "v", QByteArray(before).append("new=v\r\n")},
+        {"c", "k", "v", QByteArray(before).append("[c]\r\nk=v\r\n")},
+    };
+    for (const Row& r : rows) {
+        String file = write("bytes.ini", before);
+        TIniFile(file).WriteString(r.section, r.key, r.value);
+        EXPECT_EQ(read(file).toHex().toStdString(), r.want.toHex().toStdString()) << r.section << "/" << r.key;
+    }
+    String file = write("bytes.ini", before);
+    TMemIniFile mem(file);
+    mem.DeleteKey("a", "k");
+    mem.UpdateFile();
+    EXPECT_EQ(read(file).toHex().toStdString(), QByteArray(before).replace("k=1\r\n", "").toHex().toStdString());
+}
+
 TEST_F(IniFile, WriteKeepsLineFeedFiles) {
     String file = write("lf.ini", "[a]\nx=1\n");
     TIniFile(file).WriteString("a", "y", "2");

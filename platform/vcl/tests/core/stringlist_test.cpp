@@ -59,6 +59,29 @@ TEST(DelimitedText, SplitRules) {
     }
 }
 
+// A NUL character is a control character like the others: not strict, it
+// separates; strict, it is part of the item; inside quotes it stays. Nothing
+// after it is lost.
+TEST(DelimitedText, NulIsAControlCharacter) {
+    struct Row {
+        std::u16string text;
+        bool strict;
+        std::u16string want;
+    } rows[] = {
+        {std::u16string(u"a,b\0c,d", 7), false, u"[a][b][c][d]"},
+        {std::u16string(u"a,b\0c,d", 7), true, std::u16string(u"[a][b\0c][d]", 11)},
+        {std::u16string(u"a \0 b", 5), false, u"[a][b]"},
+        {std::u16string(u"\"x\0y\",z", 7), false, std::u16string(u"[x\0y][z]", 8)},
+        {std::u16string(u"\0a", 2), false, u"[a]"},
+    };
+    for (const Row& r : rows) {
+        TStringList l;
+        l.StrictDelimiter = r.strict;
+        l.DelimitedText = String(r.text);
+        EXPECT_EQ(items(l), String(r.want)) << "strict " << r.strict;
+    }
+}
+
 TEST(DelimitedText, JoinQuotesWhatWouldSplit) {
     struct Row {
         std::vector<const char*> in;

@@ -55,6 +55,29 @@ TEST(UnicodeString, ConstructionAndOutput) {
     EXPECT_EQ(d, "bxy");
 }
 
+TEST(UnicodeString, StringReplaceFlags) {
+    const TReplaceFlags none, all{rfReplaceAll}, ic{rfIgnoreCase}, allIc{rfReplaceAll, rfIgnoreCase};
+    struct Row {
+        const char* s;
+        const char* from;
+        const char* to;
+        TReplaceFlags flags;
+        const char* want;
+    } rows[] = {
+        {"aXbxcx", "x", "-", none, "aXb-cx"},   // the first only, case kept
+        {"aXbxcx", "x", "-", all, "aXb-c-"},
+        {"aXbxcx", "x", "-", ic, "a-bxcx"},
+        {"aXbxcx", "x", "-", allIc, "a-b-c-"},
+        {"aaa", "aa", "b", all, "ba"},          // left to right, no rescan
+        {"a", "a", "aa", all, "aa"},
+        {"abc", "", "x", all, "abc"},            // an empty pattern changes nothing
+        {"", "a", "b", all, ""},
+        {"x.TTF y.ttf", ".ttf", ".TTF", allIc, "x.TTF y.TTF"},
+        {"中文中", "中", "", all, "文"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(StringReplace(r.s, r.from, r.to, r.flags), r.want) << r.s << " " << r.from;
+}
+
 TEST(AnsiString, GbkBytesAndQuestionMarks) {
     struct Row {
         const char* text;
@@ -111,6 +134,8 @@ TEST(Format, PrintfConversions) {
         {Format("%e", 12345.678), "1.234568e+04"},
         {Format("%u%%", 50u), "50%"},
         {Format("%s", 42), "42"},
+        {Format("%c%c%c", 65, u'中', 0x1F600), "A中😀"},   // %c of a number is the character with that code
+        {Format("%c", "xyz"), "x"},
         {Format("%d", 2147483647), "2147483647"},
         {Format("%d", (long long)1 << 40), "1099511627776"},
         {Format("%1:s %0:s", "a", "b"), "b a"},
