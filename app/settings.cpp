@@ -174,13 +174,19 @@ double DesignSettings::getfontoffset(int size, String fontname) {
     if (clamped < 0) clamped = 0;
     if (!fontslist) return 0;
     int header = -1;
+    bool inGroup = false;   // no other group's header since `header`
     for (int i = 0; i < fontslist->Count(); ++i) {
         String line = fontslist->Get(i);
-        if (line.Pos("fontnames=") > 0 && (line.Pos(fontname + ",") > 0 || line.Pos("=" + fontname) > 0)) header = i;
-        // A named group's entries start one line below its header (size 1);
-        // for smaller sizes (micro-text truncated to 0) the default group
-        // answers, rather than reading the header line as a number.
-        if (size > 0 && i == header + size && header > 0) return entryValue(line);
+        if (line.Pos("fontnames=") > 0) {
+            inGroup = line.Pos(fontname + ",") > 0 || line.Pos("=" + fontname) > 0;
+            if (inGroup) header = i;
+        }
+        // A named group's entries start one line below its header (size 1)
+        // and end at the next header; for sizes outside them (micro-text
+        // truncated to 0, sizes past the group's last entry) the default
+        // group answers, rather than a header line read as a number or
+        // another group's entry.
+        if (size > 0 && i == header + size && header > 0 && inGroup) return entryValue(line);
     }
     if (clamped + 1 >= 0 && clamped + 1 < fontslist->Count()) return entryValue(fontslist->Get(clamped + 1));
     return 0;

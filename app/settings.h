@@ -82,8 +82,10 @@ struct DesignSettings {
     // raises the file error after the new, empty list is stored.
     void loadfontoffsets(const String& path);
     // The vertical correction of a font at a size from fonts.ini (0 without
-    // an entry or before the table was loaded). Sizes above 79 take 79's
-    // entry; a size below 1 takes the default group's entry for size 0.
+    // an entry or before the table was loaded). A font named in a group's
+    // header takes that group's entry for the size; a size below 1 or past
+    // the group's last entry takes the default group's, where sizes above 79
+    // take 79's entry and a size below 1 the entry for size 0.
     double getfontoffset(int size, String fontname);
     // The installation folder of the PDF reader: design.ini [PRINT]
     // "readerdir" (the registry of the original platform), "" when unset.

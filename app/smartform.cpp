@@ -527,6 +527,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         ScriptControl1 = std::make_unique<win::ScriptEngine>();
         ScriptControl1->SetLanguage("JavaScript");
         for (int i = 0; i < code.Count(); ++i) ScriptControl1->AddCode(code.Get(i));
+        // A line that the following ones never complete ends the start-up
+        // with the script's error, like any other script error.
+        ScriptControl1->EndCode();
     }
 
     // The working folders start empty.

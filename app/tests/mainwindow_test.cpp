@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "layout/layout_forms.h"
 #include "program_folder.h"
+#include "win/script.h"
 #include "win/spooler.h"
 #include "testsupport/qt_app.h"
 
@@ -115,6 +116,11 @@ TEST_F(MainWindow, ConversionErrorEndsStartUpWithItsPlace) {
 TEST_F(MainWindow, MissingScriptFileEndsStartUp) {
     folder.remove("expression.js");
     EXPECT_THROW(start(), EFOpenError);
+}
+
+TEST_F(MainWindow, ScriptErrorInExpressionFileEndsStartUp) {
+    folder.write("expression.js", "function ok() { return 1; }\nfunction broken( {\nfunction later() { return 2; }\n");
+    EXPECT_THROW(start(), win::EScriptError);
 }
 
 TEST_F(MainWindow, BuiltInTextsWithoutLanguageFile) {

@@ -288,6 +288,9 @@ TEST_F(Settings, FontOffsets) {
         {0, "Times", 0.1},
         {3, "Arial", 1.234 - 0.4},   // group on line 81 at size 3; five characters taken
         {1, "Arial", 0.5},
+        {118, "Arial", 0.5},         // the group's last entry
+        {119, "Arial", 0.89},        // past its entries (the next header): the default group at 79
+        {120, "Arial", 0.89},        // not the next group's entry
         {0, "Arial", 0.1},           // a group has no size 0: the default group's entry
         {-2, "Arial", 0.1},
         {7, "Courier", 0.17},        // last in its list without a comma: default group

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,17 +14,31 @@ namespace win {
 namespace {
 struct Started {
     qint64 pid;
-    QString exe;   // file name of the program, as started
+    QString exe;              // file name of the program, as started
+    QByteArray startTime;     // when that process began (from /proc), "" when unknown
 };
 std::mutex startedMutex;
 std::vector<Started> started;
 
-// A started process that still runs is our child or was reparented; its
-// /proc entry tells whether it is still the program we started.
+// The start time of a running process (field 22 of /proc/<pid>/stat, clock
+// ticks since boot); "" when the process is gone or a zombie. A pid that was
+// reused by another process has another start time.
+QByteArray startTimeOf(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    QByteArray s = stat.readAll();
+    int close = s.lastIndexOf(')');   // the command name may hold blanks
+    if (close < 0) return {};
+    QList<QByteArray> f = s.mid(close + 2).split(' ');
+    // f[0] is field 3 (the state), so field 22 is f[19].
+    if (f.size() < 20 || f[0] == "Z" || f[0] == "X") return {};
+    return f[19];
+}
+
+// A started process that still runs, whatever image it runs now (a script's
+// interpreter, or a program it replaced itself with).
 bool stillOurs(const Started& s) {
-    QFileInfo exe(QString("/proc/%1/exe").arg(s.pid));
-    if (!exe.exists()) return false;
-    return QFileInfo(exe.symLinkTarget()).fileName().compare(s.exe, Qt::CaseInsensitive) == 0;
+    return !s.startTime.isEmpty() && startTimeOf(s.pid) == s.startTime;
 }
 }  // namespace
 
@@ -37,7 +52,7 @@ bool StartProcess(const String& program, const TStrings* arguments, String& erro
         return false;
     }
     std::lock_guard<std::mutex> l(startedMutex);
-    started.push_back({pid, QFileInfo(program.qt()).fileName()});
+    started.push_back({pid, QFileInfo(program.qt()).fileName(), startTimeOf(pid)});
     return true;
 }
 

@@ -98,6 +98,14 @@ void ScriptEngine::AddCode(const String& code) {
     pending_ = "";
 }
 
+void ScriptEngine::EndCode() {
+    if (pending_.IsEmpty()) return;
+    QString first = pending_.qt().section('\n', 0, 0);
+    QJSValue v = engine_->evaluate(pending_.qt());
+    pending_ = "";
+    throw EScriptError("The script code from \"" + String(first) + "\" is incomplete or wrong: " + errorText(v));
+}
+
 String ScriptEngine::Eval(const String& expression) {
     watchdog_->arm(TimeoutMs);
     QJSValue v = engine_->evaluate(expression.qt());

@@ -31,6 +31,50 @@ TEST(Processes, KillEndsOnlyWhatWeStarted) {
     EXPECT_FALSE(error.IsEmpty());
 }
 
+// The program's own processes end by the name they were started under, also
+// when the running image has another name: a script (its interpreter runs)
+// or a program that replaced itself with another one.
+TEST(Processes, KillEndsOwnScriptsByTheirName) {
+    struct Row {
+        const char* name;
+        const char* body;
+    } rows[] = {
+        {"holder.sh", "while :; do sleep 0.1; done"},
+        {"replaced.sh", "exec sleep 30"},
+    };
+    QTemporaryDir dir;
+    for (const Row& r : rows) {
+        QString script = dir.filePath(r.name), pidFile = dir.filePath(QString(r.name) + ".pid");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\necho $$ > '%1'\n%2\n").arg(pidFile, r.body).toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        String error;
+        ASSERT_TRUE(win::StartProcess(String(script), nullptr, error)) << error.toStdString();
+        QByteArray pid;
+        for (int i = 0; i < 400 && pid.isEmpty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QFile p(pidFile);
+            if (p.open(QIODevice::ReadOnly)) pid = p.readAll().trimmed();
+        }
+        ASSERT_FALSE(pid.isEmpty()) << r.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // let exec happen
+        EXPECT_EQ(win::KillStarted(r.name), 1) << r.name;
+        // Gone, or a zombie that nobody has reaped yet.
+        auto running = [&] {
+            QFile stat("/proc/" + QString::fromLatin1(pid) + "/stat");
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            QByteArray s = stat.readAll();
+            int close = s.lastIndexOf(')');
+            return close > 0 && s.mid(close + 2, 1) != "Z";
+        };
+        for (int i = 0; i < 200 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(running()) << r.name;
+        if (running()) ::kill(pid.toInt(), SIGKILL);
+    }
+}
+
 TEST(Processes, RemoveFolder) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("temp/a/b"));

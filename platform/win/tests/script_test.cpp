@@ -50,6 +50,25 @@ TEST(Script, CodeAddedLineByLine) {
     EXPECT_EQ(e.Eval("base * 2"), "20");
     EXPECT_THROW(e.AddCode("throw new Error('x');"), win::EScriptError);
     EXPECT_THROW(e.SetLanguage("VBScript"), win::EScriptError);
+    EXPECT_NO_THROW(e.EndCode());
+}
+
+// A line that no later line completes is reported when the code ends,
+// naming where it began, instead of taking every later line with it.
+TEST(Script, CodeThatNeverCompletesIsReported) {
+    win::ScriptEngine e;
+    for (const char* line : {"function one() { return 1; }", "function broken( {", "function two() { return 2; }"})
+        e.AddCode(line);
+    try {
+        e.EndCode();
+        ADD_FAILURE() << "no error";
+    } catch (const win::EScriptError& err) {
+        EXPECT_NE(err.Message.Pos("function broken( {"), 0) << err.Message.toStdString();
+    }
+    EXPECT_EQ(e.Eval("one()"), "1");
+    e.AddCode("var three = 3;");   // the engine takes code again afterwards
+    EXPECT_NO_THROW(e.EndCode());
+    EXPECT_EQ(e.Eval("three"), "3");
 }
 
 TEST(Script, ErrorsAndBounds) {

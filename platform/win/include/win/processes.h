@@ -13,8 +13,10 @@ namespace win {
 bool StartProcess(const String& program, const TStrings* arguments, String& error);
 
 // Ends every process that StartProcess started and that still runs whose
-// executable's file name equals `exeName` (letter case ignored); returns how
-// many were ended.
+// program's file name, as it was started, equals `exeName` (letter case
+// ignored), whatever image it runs now (a script runs its interpreter); a
+// process id that another process has taken since is never touched. Returns
+// how many were ended.
 int KillStarted(const String& exeName);
 
 // Deletes a folder with everything in it; false when something stayed.

@@ -29,6 +29,10 @@ public:
     // kept and completed by the following pieces. A run-time error raises
     // EScriptError.
     void AddCode(const String& code);
+    // Ends a run of AddCode calls: code still waiting for its completion
+    // (a syntax error, or a statement left open at the end) raises
+    // EScriptError naming its first line, and is dropped.
+    void EndCode();
     // Evaluates an expression and answers its value as text: numbers with 15
     // significant digits ("0.333333333333333"), true/false as "True"/"False",
     // undefined and null as "". Errors, and an evaluation that runs longer
