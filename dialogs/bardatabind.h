@@ -81,7 +81,9 @@ public:
     // Bitmap twins, Sender a TMyCode. Design mode replaces the element's
     // picture; raster mode (a call from a job's thread while `bitmap` holds
     // plates) paints into the plates at the element's position. Data the
-    // symbology cannot carry leaves the picture as it was; EAN/UPC also show
+    // symbology cannot carry paints nothing: the design page shows an empty
+    // white picture, and in a raster job barcodes::InvalidData goes to the
+    // job, which leaves the element out and logs it; EAN/UPC also show
     // "不是有效的条码数字！".
     void drawisbn(TObject* Sender);
     void drawisbn8(TObject* Sender);

@@ -23,6 +23,22 @@ std::string pattern(int value)
     return m;
 }
 
+// A shift character ("#", "^", "&", "!" for the shifts ($), (%), (/), (+))
+// stands for one character together with the letter after it; a reader
+// rejects the symbol when that letter is missing or has no meaning after it.
+bool shiftPairsComplete(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int v = code93Value(text[i]);
+        if (v < 43) continue;
+        if (i + 1 == text.size()) return false;
+        const char next = text[++i];
+        const bool letter = next >= 'A' && next <= 'Z';
+        if (v == 45 ? !((next >= 'A' && next <= 'O') || next == 'Z') : !letter) return false;
+    }
+    return true;
+}
+
 int checkValue(std::string_view text, int maxWeight)
 {
     int sum = 0;
@@ -49,6 +65,7 @@ Symbol encodeCode93(std::string_view data)
     if (inner.empty()) throw InvalidData(kInvalidDataMessage);
     for (char c : inner)
         if (code93Value(c) < 0) throw InvalidData(kInvalidDataMessage);
+    if (!shiftPairsComplete(inner)) throw InvalidData(kInvalidDataMessage);
     std::string d(inner);
     d += kChars[checkValue(d, 20)];
     d += kChars[checkValue(d, 15)];

@@ -15,7 +15,9 @@ int code93Value(char c);
 // `text` is the data (what the PDF prints); `shownText` is "*" + data + C + K
 // + "*" (what the design page shows); `modules` end with the termination bar.
 // A data text already framed as "*...*" is taken without its asterisks; any
-// other character outside the table throws InvalidData.
+// other character outside the table throws InvalidData, and so does a shift
+// character without a letter after it that the shift gives a meaning (A to Z;
+// A to O and Z after "&").
 Symbol encodeCode93(std::string_view data);
 
 }  // namespace barcodes

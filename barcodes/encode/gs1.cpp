@@ -130,6 +130,9 @@ std::vector<Gs1Field> parseGs1(std::string_view text)
             // A "<gs>" typed after a bracketed value is redundant: brackets end fields.
             if (value.size() >= kGs.size() && value.substr(value.size() - kGs.size()) == kGs)
                 value.remove_suffix(kGs.size());
+            // Inside a value the marker can only be a separator typed in the
+            // wrong form; its four characters are no data anybody means.
+            if (value.find(kGs) != std::string_view::npos) invalid();
             f.value = std::string(value);
             fields.push_back(std::move(f));
             i = next;

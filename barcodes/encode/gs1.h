@@ -20,7 +20,8 @@ struct Gs1Field {
 // string "0109501101530003" + "<gs>" + "10ABC" (also "10ABC<gs>21X"): "<gs>"
 // ends a field of variable length. Every AI is looked up in the GS1 table;
 // lengths, character sets and the check digits of AIs 00, 01, 02 and 410-417
-// are checked. Throws InvalidData for data that is not valid GS1 data.
+// are checked. In the bracketed form a "<gs>" may only end a value. Throws
+// InvalidData for data that is not valid GS1 data.
 std::vector<Gs1Field> parseGs1(std::string_view text);
 
 // True when the AI's field has a predefined length (its first two digits are

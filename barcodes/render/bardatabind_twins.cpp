@@ -162,7 +162,16 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         layout = layoutBitmap(index, in, set, measure);
     } catch (const InvalidData&) {
         if (index == kEan13 || index == kEan8 || index == kUpcA || index == kUpcE) showInvalidData();
-        return;  // the element keeps its picture
+        // The job leaves the element out of its plates and logs why.
+        if (raster) throw;
+        // On the design page the picture of the previous data would pass for
+        // this data's symbol: the element shows an empty white box instead.
+        const int bw = std::max(0, int(code->Width)), bh = std::max(0, int(code->Height));
+        TBitmap blank(bw, bh);
+        blank.Canvas()->Brush->Color = clWhite;
+        blank.Canvas()->FillRect(TRect(0, 0, bw, bh));
+        code->Picture()->Graphic = static_cast<TGraphic*>(&blank);
+        return;
     }
     if (layout.width <= 0 || layout.height <= 0) return;
     if (layout.caption != in.caption) code->FCaption = String(layout.caption);  // completed data

@@ -404,6 +404,10 @@ std::string colorOption(const std::string& colour) { return inkOption(parseInk(c
 std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSettings& set, BarColorMemory* colors)
 {
     // Everything that can fail is done before the first drawing call.
+    // A job's EAN-13 value shorter than 12 characters is not completed with
+    // zeros (that would print a number the record does not hold): it is
+    // refused, so the job leaves the element out and can say so.
+    if (index == kEan13 && in.caption.size() < 12) throw InvalidData(kInvalidDataMessage);
     const EncodedElement enc = encodeElement(index, in.caption);
     const Symbol& sym = enc.symbol;
     const Family f = familyOf(index);

@@ -4,6 +4,7 @@
 
 #include "barcodes/encode/element.h"
 #include "barcodes/render/bitmap_layout.h"
+#include "encode_support.h"
 #include "testsupport/zxing_decode.h"
 
 namespace barcodes {
@@ -62,6 +63,9 @@ const Case kCases[] = {
     {kCode128C, "123456", "Code128", "123456", 0, false},
     {kCode128Auto, "abc123456", "Code128", "abc123456", 180, true},
     {kGs1_128, "(01)09501101530003(10)A1", "Code128", "0109501101530003" "10A1", 0, true},
+    {kGs1_128, "10ABC<gs>21XYZ", "Code128", "10ABC\x1d" "21XYZ", 90, false},
+    {kUccEan128, "(10)AB12(17)140704(21)7", "Code128", "10AB12\x1d" "17140704" "217", 270, true},
+    {kCode128C, "1234567", "Code128", "1234567", 180, true},
     {kSupervision, "12345678901234567890", "Code128", "2112345678901234567890", 0, true},
 };
 
@@ -310,6 +314,49 @@ TEST(BitmapLayout, Ean13DataBarsOnPlates)
         ASSERT_GE(L.bars.size(), 3u);
         EXPECT_EQ(L.bars[0].bottom, 354 - band / 2);                         // guard
         EXPECT_EQ(L.bars[2].bottom, 354 - band - (planes == 4 ? 12 : 7)) << planes;  // first data bar
+    }
+}
+
+// Narrow ('n') and wide ('w') runs along one row of a painted picture.
+std::string runClasses(const testsupport::GrayImage& img, int y, double moduleWidth)
+{
+    std::string out;
+    int x = 0;
+    while (x < img.width && img.at(x, y) != 0) ++x;  // to the first bar
+    int last = img.width - 1;
+    while (last > x && img.at(last, y) != 0) --last;
+    while (x <= last) {
+        const uint8_t v = img.at(x, y);
+        int n = 0;
+        while (x <= last && img.at(x, y) == v) ++x, ++n;
+        out += n > 1.5 * moduleWidth ? 'w' : 'n';
+    }
+    return out;
+}
+
+TEST(BitmapLayout, Code25BarsAreZintsOnTheDesignPageAndOnPlates)
+{
+    // No reader here knows Code 2 of 5: the painted bars are held against
+    // zint's symbol, narrow and wide (zint draws 3 : 1, this system 2 : 1).
+    const std::string expected =
+        testing::elementClasses(testing::modulesFromZintDump(testing::zintDump("7", "0123456789")));
+    ASSERT_EQ(expected.size(), 2u * (3 + 50 + 3) - 1);  // bars and spaces of start, ten digits, stop
+    for (bool raster : {false, true}) {
+        SCOPED_TRACE(raster ? "plates" : "design page");
+        CodeInput in;
+        in.caption = "0123456789";
+        in.w = 80;
+        in.h = 20;
+        in.hasText = false;
+        BitmapSettings set;
+        set.raster = raster;
+        set.xDPI = 300;
+        set.screenX = 0.1;
+        set.controlWidth = 800;
+        set.controlHeight = 200;
+        const BitmapLayout L = layoutBitmap(kCode25, in, set, measure);
+        const testsupport::GrayImage img = paint(L, 0);
+        EXPECT_EQ(runClasses(img, 40 + L.height / 2, L.moduleWidth), expected);
     }
 }
 

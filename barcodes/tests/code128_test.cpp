@@ -106,6 +106,7 @@ TEST(Code128Encode, DecodesWithZXing)
         {encodeGs1_128, "1234567890123456<gs>21ABC", "1234567890123456\x1d" "21ABC", "]C1",
          "1234567890123456<gs>21ABC"},
         {encodeGs1_128, "10ABC<gs>21X", "10ABC\x1d" "21X", "]C1", "10ABC<gs>21X"},
+        {encodeGs1_128, "(10)ABC<gs>(21)X", "10ABC\x1d" "21X", "]C1", "(10)ABC<gs>(21)X"},
         {encodeGs1_128, "(7003)1234567890(21)A1", "70031234567890\x1d" "21A1", "]C1", "(7003)1234567890(21)A1"},
         {encodeSupervision, "12345678901234567890", "2112345678901234567890", "]C1", " 12345 67890 12345 67890 "},
     };
@@ -150,6 +151,7 @@ TEST(Code128Encode, RefusesDataTheSymbolCannotCarry)
         {encodeGs1_128, "(10)ABCDEFGHIJKLMNOPQRSTU"},  // 21 characters
         {encodeGs1_128, "(10ABC"},
         {encodeGs1_128, "(19)123"},  // no such AI
+        {encodeGs1_128, "(10)AB<gs>21X"},  // the separator inside a bracketed value
         {encodeGs1_128, "X(01)12345678901231"},
         {encodeGs1_128, "01123"},
         {encodeGs1_128, ""},

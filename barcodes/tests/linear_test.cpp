@@ -38,6 +38,8 @@ const LinearCase kDecodeCases[] = {
     {"code93 15", encodeCode93, "ABCDEFGHIJKLMNO", "Code93", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
     {"code93 long", encodeCode93, "CODE 93 WITH-MANY.CHARS/+%$0123456789", "Code93",
      "CODE 93 WITH-MANY.CHARS/+%$0123456789", "CODE 93 WITH-MANY.CHARS/+%$0123456789"},
+    // Shift characters with their letters: ($)A, (%)V, (/)A, (/)Z, (+)B.
+    {"code93 shifts", encodeCode93, "#A^V&A&Z!B", "Code93", "\x01@!:b", "#A^V&A&Z!B"},
     {"codabar digits", encodeCodabar, "123", "Codabar", "123", "123"},
     {"codabar framed", encodeCodabar, "a40156b", "Codabar", "40156", "a40156b"},
     {"codabar symbols", encodeCodabar, "$12", "Codabar", "$12", "$12"},
@@ -128,7 +130,12 @@ TEST(LinearEncode, RefusesDataTheSymbologyCannotCarry)
         {encodeCode39, "*ABC"},  // a lone asterisk is no data character
         {encodeCode39, "A*B"},   {encodeCode39, ""},
         {encodeCode93, "a1"},  // would decode as other data
-        {encodeCode93, "AB?"},   {encodeCodabar, "12B"},  // stop character inside the data
+        {encodeCode93, "AB?"},
+        {encodeCode93, "AB!"},  // a shift with nothing to shift
+        {encodeCode93, "#1"},   // ($) shifts letters only
+        {encodeCode93, "&P"},   // (/) shifts A to O and Z
+        {encodeCode93, "!!A"},
+        {encodeCodabar, "12B"},  // stop character inside the data
         {encodeCodabar, "A123"},  // start without stop
         {encodeCodabar, "A1x2B"}, {encodeCodabar, ""},
         {encodeItf14, "12A"},    {encodeItf, "123"},  // odd length would lose its last digit

@@ -9,6 +9,7 @@
 #include "barcodes/render/pdf_twin.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
+#include "encode_support.h"
 #include "testsupport/zxing_decode.h"
 
 #include <cctype>
@@ -53,6 +54,10 @@ const Case kCases[] = {
     {kUccEan128, "(10)ABC(21)XYZ", "Code128", "10ABC\x1d" "21XYZ", "(10)ABC(21)XYZ", 270},
     // The text line shows the data as typed, its separator marker included.
     {kGs1_128, "10ABC<gs>21XYZ", "Code128", "10ABC\x1d" "21XYZ", "10ABC<gs>21XYZ"},
+    // A variable field, then a fixed one that ends without separator before the last.
+    {kGs1_128, "(10)AB12(17)140704(21)7", "Code128", "10AB12\x1d" "17140704" "217",
+     "(10)AB12(17)140704(21)7", 90, "", 85},
+    {kCode93, "#A!B", "Code93", "\x01" "b", "#A!B", 270},
     {kSupervision, "12345678901234567890", "Code128", "2112345678901234567890", "12345678901234567890"},
 };
 
@@ -121,6 +126,7 @@ TEST(LinearPdf, RefusedDataDrawsNothing)
         {kEan13, "12345678901X"}, {kUpcE, "2123456"}, {kCode39, "abc"}, {kItf, "123"},
         {kCode128C, "12AB"},      {kGs1_128, "(01)12345678901234"}, {kSupervision, "123"},
         {kCode39Extended, "ABC"},
+        {kEan13, "12345"},        {kEan13, ""},
     };
     for (const auto& [index, data] : bad) {
         CodeInput in;
@@ -150,42 +156,110 @@ int darkRuns(const testsupport::GrayImage& img, int y)
 
 TEST(LinearPdf, BarWidthReductionNarrowsBarsWithoutSplittingWideOnes)
 {
+    struct Row {
+        int index;
+        const char* data;
+        const char* format;
+        int bars;
+    };
+    const Row rows[] = {
+        {kEan13, "400638133393", "EAN13", 30},
+        {kUpcA, "03600029145", "UPCA", 30},
+        {kUpcE, "0123456", "UPCE", 17},
+        {kCode128B, "Hello", "Code128", 3 * 7 + 4},  // start, 5 characters, check; stop
+    };
     const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_reduction.pdf").string();
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
-    for (const char* offset : {"", "100"}) {
+    for (const Row& r : rows)
+        for (const char* offset : {"", "100"}) {
+            PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+            PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+            PDF_scale(p, 72 / 25.4, 72 / 25.4);
+            CodeInput in;
+            in.caption = r.data;
+            in.l = 10;
+            in.t = 10;
+            in.w = 70;  // modules of 0.3 mm and more
+            in.h = 30;
+            in.hasText = false;
+            in.offset = offset;
+            RenderSettings set;
+            set.pageWidth = kPageW;
+            set.pageHeight = kPageH;
+            drawLinearPdf(p, r.index, in, set);
+            PDF_end_page_ext(p, "");
+        }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    const int row = int((10 + 15) / 25.4 * 600);  // through the middle of the bars
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].data);
+        const auto plain = testsupport::renderPdfPageGray(path, int(2 * k), 600);
+        const auto reduced = testsupport::renderPdfPageGray(path, int(2 * k + 1), 600);
+        EXPECT_EQ(darkRuns(plain, row), rows[k].bars);
+        EXPECT_EQ(darkRuns(reduced, row), rows[k].bars);  // no wide bar split in two
+        int inkPlain = 0, inkReduced = 0;
+        for (int x = 0; x < plain.width; ++x) {
+            inkPlain += plain.at(x, row) < 128;
+            inkReduced += reduced.at(x, row) < 128;
+        }
+        // Every bar 0.1 mm (2.36 pixels) narrower.
+        EXPECT_NEAR(inkPlain - inkReduced, rows[k].bars * 0.1 / 25.4 * 600, rows[k].bars / 2.0);
+        const auto d = testsupport::decode(reduced, rows[k].format);
+        EXPECT_TRUE(d.ok) << d.error;
+    }
+}
+
+TEST(LinearPdf, Code25BarsAreZints)
+{
+    // No reader here knows Code 2 of 5: the rendered bars are held against
+    // zint's symbol, narrow and wide (zint draws 3 : 1, this system 2 : 1).
+    const std::string expected =
+        testing::elementClasses(testing::modulesFromZintDump(testing::zintDump("7", "0123456789")));
+    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_code25.pdf").string();
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    for (int degree : {0, 180}) {
         PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
         PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
         PDF_scale(p, 72 / 25.4, 72 / 25.4);
         CodeInput in;
-        in.caption = "400638133393";
-        in.l = 10;
+        in.caption = "0123456789";
+        in.l = 5;
         in.t = 10;
-        in.w = 70;  // 0.63 mm modules
+        in.w = 80;
         in.h = 30;
-        in.hasText = false;
-        in.offset = offset;
+        in.degree = degree;
+        in.autothin = 0;
+        in.thin = 0.4;  // 135 modules: 54 mm
         RenderSettings set;
         set.pageWidth = kPageW;
         set.pageHeight = kPageH;
-        drawLinearPdf(p, kEan13, in, set);
+        drawLinearPdf(p, kCode25, in, set);
         PDF_end_page_ext(p, "");
     }
     PDF_end_document(p, "");
     PDF_delete(p);
-    const auto plain = testsupport::renderPdfPageGray(path, 0, 600);
-    const auto reduced = testsupport::renderPdfPageGray(path, 1, 600);
-    const int row = int((10 + 15) / 25.4 * 600);  // through the middle of the bars
-    EXPECT_EQ(darkRuns(plain, row), 30);  // EAN-13 has 30 bars
-    EXPECT_EQ(darkRuns(reduced, row), 30);
-    int inkPlain = 0, inkReduced = 0;
-    for (int x = 0; x < plain.width; ++x) {
-        inkPlain += plain.at(x, row) < 128;
-        inkReduced += reduced.at(x, row) < 128;
+    const double module = 0.4 / 25.4 * 600;
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const auto img = testsupport::renderPdfPageGray(path, page, 600);
+        const int y = int(25 / 25.4 * 600);
+        std::string classes;
+        int x = 0;
+        while (x < img.width && img.at(x, y) >= 128) ++x;
+        int last = img.width - 1;
+        while (last > x && img.at(last, y) >= 128) --last;
+        while (x <= last) {
+            const bool dark = img.at(x, y) < 128;
+            int n = 0;
+            while (x <= last && (img.at(x, y) < 128) == dark) ++x, ++n;
+            classes += n > 1.5 * module ? 'w' : 'n';
+        }
+        // Turned by a half turn the symbol reads from right to left.
+        EXPECT_EQ(classes, page == 0 ? expected : std::string(expected.rbegin(), expected.rend()));
     }
-    // 30 bars, each 0.1 mm (2.36 pixels) narrower.
-    EXPECT_NEAR(inkPlain - inkReduced, 30 * 0.1 / 25.4 * 600, 15);
-    EXPECT_TRUE(testsupport::decode(reduced, "EAN13").ok);
 }
 
 TEST(LinearPdf, Code39BarColoursOfALastSymbolAreReplayed)

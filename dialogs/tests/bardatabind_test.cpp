@@ -61,6 +61,11 @@ const Element kElements[] = {
     {barcodes::kCode128C, "123456", "Code128", "123456", 0},
     {barcodes::kUccEan128, "(10)ABC(21)XYZ", "Code128", "10ABC\x1d" "21XYZ", 0},
     {barcodes::kGs1_128, "(01)09501101530003(10)A1", "Code128", "0109501101530003" "10A1", 90},
+    {barcodes::kEan13, "590123412345", "EAN13", "5901234123457", 180},
+    {barcodes::kCode128C, "1234567", "Code128", "1234567", 90},  // the odd digit after a switch to set B
+    // Separators: typed "<gs>", and after a variable field before a fixed one.
+    {barcodes::kGs1_128, "10ABC<gs>21XYZ", "Code128", "10ABC\x1d" "21XYZ", 270},
+    {barcodes::kGs1_128, "(10)AB12(17)140704(21)7", "Code128", "10AB12\x1d" "17140704" "217", 0},
 };
 
 // An element 80 x 20 mm on a design page of 0.1 mm a pixel.
@@ -104,27 +109,81 @@ TEST(BardataBindBitmap, EveryTwinPaintsAReadablePicture)
     }
 }
 
-TEST(BardataBindBitmap, RefusedDataKeepsThePictureAndSaysWhy)
+// Dark pixels of a picture.
+int darkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST(BardataBindBitmap, RefusedDataLeavesNoSymbolOfOtherDataAndSaysWhy)
 {
     std::vector<std::string> messages;
     vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
         messages.push_back(text.toStdString());
         return IDOK;
     });
-    std::unique_ptr<TMyCode> code(makeElement(kElements[0]));
-    code->Caption = String("590123412345");
-    const QImage before = code->Picture()->Bitmap()->image().copy();
-    code->Caption = String("59012341234X");
-    EXPECT_EQ(code->Picture()->Bitmap()->image(), before);
-    EXPECT_TRUE(code->Visible);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], barcodes::kInvalidDataMessage);
-    // A Code 39 element with lower case draws nothing either, without a message.
-    std::unique_ptr<TMyCode> c39(makeElement(kElements[4]));
-    c39->Caption = String("abc");
-    EXPECT_EQ(c39->Picture()->Bitmap()->image().isNull() || c39->Picture()->Bitmap()->Width == 0, true);
-    EXPECT_EQ(messages.size(), 1u);
+    struct Row {
+        Element element;
+        const char* good;
+        const char* bad;
+        bool message;  // EAN/UPC say why
+    };
+    const Row rows[] = {
+        {kElements[0], "590123412345", "59012341234X", true},
+        {kElements[3], "0123456", "2123456", true},
+        {kElements[4], "ABC", "abc", false},
+        {kElements[8], "123456", "12345", false},
+        {kElements[14], "(01)09501101530003", "(01)09501101530004", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bad);
+        messages.clear();
+        std::unique_ptr<TMyCode> code(makeElement(r.element));
+        code->Caption = String(r.good);
+        ASSERT_GT(darkPixels(code->Picture()->Bitmap()->image()), 0);
+        // A record whose value the symbology cannot carry: the picture of the
+        // previous value must not stand for it.
+        code->Caption = String(r.bad);
+        const QImage after = code->Picture()->Bitmap()->image();
+        EXPECT_EQ(after.width(), int(code->Width));
+        EXPECT_EQ(after.height(), int(code->Height));
+        EXPECT_EQ(darkPixels(after), 0);
+        EXPECT_TRUE(code->Visible);  // still there to be selected and mended
+        EXPECT_EQ(code->FCaption.toStdString(), r.bad);
+        ASSERT_EQ(messages.size(), r.message ? 1u : 0u);
+        if (r.message) {
+            EXPECT_EQ(messages[0], barcodes::kInvalidDataMessage);
+        }
+    }
     vcl::SetMessageBoxHook({});
+}
+
+TEST(BardataBindBitmap, RasterJobIsToldOfRefusedDataAndItsPlatesStayClean)
+{
+    TBitmap plate(1200, 600);
+    plate.Canvas()->Brush->Color = clWhite;
+    plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+    BardataBind->bitmap[0] = &plate;
+    std::unique_ptr<TMyCode> code(makeElement(kElements[4]));  // Code 39
+    code->l = code->t = 2.54;
+    code->w = 45;
+    code->h = 15;
+    code->FCaption = String("lower case");
+    bool refused = false;
+    std::thread job([&] {
+        try {
+            code->PaintCode();
+        } catch (const barcodes::InvalidData&) {
+            refused = true;
+        }
+    });
+    job.join();
+    BardataBind->bitmap[0] = nullptr;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(darkPixels(plate.image()), 0);
 }
 
 TEST(BardataBindBitmap, ShortEanDataIsCompletedIntoTheElement)
@@ -242,7 +301,9 @@ TEST(BardataBindPdf, TwinsTakeTheJobsRecordAndWriteCompletedDataBack)
         return env;
     };
     MyCode rec;
-    rec.Caption = String("12345");
+    // Twelve characters or more reach the completion, which works on the
+    // trimmed text; fewer are refused before anything is drawn.
+    rec.Caption = String("12345       ");
     rec.l = 10;
     rec.t = 10;
     rec.w = 80;
@@ -254,6 +315,9 @@ TEST(BardataBindPdf, TwinsTakeTheJobsRecordAndWriteCompletedDataBack)
     rec.rows = rec.cols = 1;
     BardataBind->draw_isbn(p, 0, 0, &rec);
     EXPECT_EQ(rec.Caption.toStdString(), "123450000000");
+    rec.Caption = String("12345");
+    EXPECT_THROW(BardataBind->draw_isbn(p, 0, 0, &rec), barcodes::InvalidData);
+    EXPECT_EQ(rec.Caption.toStdString(), "12345");
     PDF_end_page_ext(p, "");
     PDF_end_document(p, "");
     PDF_delete(p);
