@@ -26,13 +26,17 @@ typedef struct PDF_s PDF;
 PDF* PDF_new(void);
 void PDF_delete(PDF* p);
 // Keys: errorpolicy (return), SearchPath ({{dir} {dir}}; folders may end in
-// "\" or "/"; each setting adds folders in front of the earlier ones),
+// "\" or "/"; each setting adds folders in front of the earlier ones, and a
+// folder set again moves to the front rather than being listed twice),
 // logging, compatibility, and the font resource keys (FontOutline, FontAFM,
 // FontPFM, Encoding, fontwarning, textformat, ...), which the text calls read.
 void PDF_set_option(PDF* p, const char* optlist);
 // filename: UTF-8, a leading byte-order mark is dropped, "\" becomes "/";
 // len 0 = zero-terminated. Returns 1, or -1 when the file cannot be made.
-// A document that is never ended (PDF_delete first) leaves no file behind.
+// The document is written under a temporary name beside filename and takes
+// that name when PDF_end_document completes, so a document that fails or is
+// never ended (PDF_delete first) leaves no file behind and an older file of
+// that name as it was.
 // Options: linearize, optimize, compatibility (1.3 .. 1.7, 2.0).
 int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist);
 void PDF_end_document(PDF* p, const char* optlist);

@@ -45,7 +45,10 @@
 // shrinklimit, hyphenchar (shown at a break after a soft hyphen; none).
 // Text lines also accept these flow keys (and ignore them), and read
 // position, boxsize, fitmethod (nofit meet entire auto clip slice),
-// shrinklimit, orientate and textpath={path=N}.
+// shrinklimit, orientate, stamp and textpath={path=N}. stamp=ll2ur (or
+// ul2lr) turns the text to run along the box's diagonal from the lower left
+// (upper left) corner, as large as it fits into boxsize and centred in it;
+// fitmethod, position and orientate are then not used.
 #pragma once
 
 // Returns a font handle (>= 0). encoding is accepted and not used.
@@ -72,8 +75,9 @@ double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword,
 // handle. type: "move" (starts a piece), "control" (a point the curve
 // passes through), "circular" (ends a run of circular arcs: the points from
 // the last on-curve point are taken in threes, each arc passing through its
-// middle point; one point left over gives a straight line). Paths live until
-// the document ends.
+// middle point; one point left over gives a straight line). A path begun
+// while a page is open lives until that page ends, any other until the
+// document ends.
 int PDF_add_path_point(PDF* p, int path, double x, double y, const char* type, const char* optlist);
 
 // Text flows. PDF_add_textflow adds a run to flow `textflow` (-1 makes a new
@@ -90,9 +94,10 @@ int PDF_create_textflow(PDF* p, const char* text, int len, const char* optlist);
 // "_boxempty" (nothing fitted) or "_error". Options: firstlinedist (leading,
 // ascender, capheight, xheight, an absolute value or "N%" of the first
 // line's font size; the distance from the box's top to the first
-// baseline), fontscale (multiplies font sizes and absolute lengths of the
-// runs), fitmethod (nofit: lines go down while they fit; auto: the font
-// scale is lowered until all text fits), verticalalign (top center bottom),
+// baseline), fontscale (multiplies font sizes and the runs' absolute
+// charspacing, leading and textrise; indents stay as given), fitmethod
+// (nofit: lines go down while they fit; auto: the font scale is lowered
+// until all text fits), verticalalign (top center bottom),
 // blind (true: measure only; nothing is drawn and nothing consumed).
 // Boxes: ury is always the top; a box lower than one line, or with
 // lly >= ury (inverted), still takes its first line, with the first baseline
@@ -100,6 +105,9 @@ int PDF_create_textflow(PDF* p, const char* text, int len, const char* optlist);
 // font size under the top whatever the box's height. llx > urx is taken
 // as the box from urx to llx. A box of zero width fails ("_error").
 // With fitmethod=auto, text that fits at no scale is placed as nofit.
+// A flow placed completely by a fit that is not blind is deleted when the
+// page ends (its handle and PDF_info_textflow serve until then), so that
+// flows nobody deletes do not pile up over the records of a long job.
 const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, double urx, double ury, const char* optlist);
 // keyword "fittext": index of a string for PDF_get_string holding the text
 // placed by the last fit (blind or not), with a line feed at every line

@@ -72,8 +72,13 @@ void PDF_set_option(PDF* p, const char* optlist) {
                 std::vector<std::string> dirs;
                 for (const OptValue& it : v.list()) {
                     std::string d = trimFolder(it.raw);
-                    if (!d.empty()) dirs.push_back(d);
+                    if (!d.empty() && std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
                 }
+                // A folder set again moves to the front instead of being added
+                // once more: the job sets the same folders after every picture.
+                std::erase_if(p->searchPath, [&](const std::string& old) {
+                    return std::find(dirs.begin(), dirs.end(), old) != dirs.end();
+                });
                 p->searchPath.insert(p->searchPath.begin(), dirs.begin(), dirs.end());
             } else if (key == "errorpolicy") {
                 if (v.raw != "return" && v.raw != "exception" && v.raw != "legacy")

@@ -3,6 +3,7 @@
 // list stay in memory.
 #include "pdf_core.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -60,7 +61,17 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
         version = compat;
     }
     if (path.empty()) fail(ErrValue, "Empty file name");
-    file_ = std::fopen(path.c_str(), "wb");
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) fail(ErrFile, "Cannot write to '" + path + "': it is a folder");
+    // The document is written under a name of its own beside the file and
+    // takes the file's name when it is complete, so that a document that
+    // fails or is never ended leaves an older file of that name as it was.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; !file_ && attempt < 100; ++attempt) {
+        tempPath_ = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        file_ = std::fopen(tempPath_.c_str(), "wbx");
+        if (!file_ && errno != EEXIST) break;
+    }
     if (!file_) fail(ErrFile, "Cannot open file '" + path + "' for writing: " + std::strerror(errno));
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
     put("%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n");
@@ -69,12 +80,10 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
 
 Document::~Document() {
     if (scratch_) std::fclose(scratch_);
-    if (file_) {
-        std::fclose(file_);
-        if (!finished_) {
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
+    if (file_) std::fclose(file_);
+    if (!finished_ && !tempPath_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(tempPath_, ec);
     }
 }
 
@@ -298,6 +307,8 @@ void Document::finish() {
     int rc = std::fclose(file_);
     file_ = nullptr;
     if (rc != 0) fail(ErrFile, "Cannot close '" + path + "': " + std::strerror(errno));
+    if (std::rename(tempPath_.c_str(), path.c_str()) != 0)
+        fail(ErrFile, "Cannot write '" + path + "': " + std::strerror(errno));
     finished_ = true;
 }
 

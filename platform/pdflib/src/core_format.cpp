@@ -19,7 +19,7 @@ std::string fmtNum(double v) {
         // three significant digits for line widths such as 0.000005
         decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
     }
-    char buf[64];
+    char buf[400];  // room for the largest double in fixed notation
     if (decimals == 5 && a < 1e12) {
         // The common case, done in integers: formatting with a precision goes
         // through the C library's slow printf path, and content streams are

@@ -200,7 +200,7 @@ struct ImageInfo {
 
 struct Document {
     Document(PDF* owner, const std::string& path, const OptList& opts);
-    ~Document();  // closes (and removes) an unfinished file
+    ~Document();  // closes and removes an unfinished file (path itself is untouched)
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -249,6 +249,7 @@ struct Document {
 
 private:
     FILE* file_ = nullptr;
+    std::string tempPath_;  // written here, renamed to path when finished
     uint64_t offset_ = 0;
     // Object offsets in blocks; a block whose objects are all written moves
     // to a scratch file, so that memory stays flat however long the document.

@@ -27,6 +27,7 @@ void addRun(PDF* p, TextFlow& flow, std::u32string text, const OptList& opts, co
     if (text.empty()) return;
     flow.runs.push_back({st, std::move(text)});
     flow.built = false;
+    flow.placed = false;
 }
 
 FirstLineDist firstLineDist(const OptList& opts)
@@ -227,7 +228,10 @@ const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, doubl
             flow.consumed = r.next;
             if (flow.consumed >= flow.items.size()) {
                 // Placed completely: later fits have nothing to place, so the
-                // runs can go (callers keep such flows until the document ends).
+                // runs can go, and the flow itself goes when the page ends
+                // (callers that never delete their flows would otherwise
+                // keep one per record).
+                flow.placed = true;
                 flow.runs.clear();
                 flow.runs.shrink_to_fit();
                 flow.items.clear();

@@ -89,6 +89,7 @@ struct TextFlow {
     std::string fitText;
     double textEndX = 0, textEndY = 0;
     bool fitted = false;
+    bool placed = false;           // placed completely by a fit that was not blind
 };
 
 // Turns the runs into items (shaping and line-break opportunities).

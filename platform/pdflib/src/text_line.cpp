@@ -1,4 +1,6 @@
 // Single lines of text: fitting into a box, and text along a path.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "text_encoding.h"
@@ -62,6 +64,33 @@ void checkBox(const OptList& opts)
     std::vector<double> box = opts.getNumbers("boxsize");
     if (fitNeedsBox(opts) && box.size() >= 2 && !(box[0] > 0 && box[1] > 0))
         fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
+}
+
+// stamp=ll2ur / ul2lr: the text turned to run along the box's diagonal (from
+// the lower left or the upper left corner), as large as its turned box fits
+// into boxsize, centred; fitmethod, position and orientate do not apply.
+// Returns false when no stamp is asked for; *scale is the size factor.
+bool stampFit(const PreparedLine& pl, double x, double y, Matrix& m, double* scale)
+{
+    const OptValue* v = pl.opts.find("stamp");
+    if (!v) return false;
+    std::string s = v->str();
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s == "none") return false;
+    std::vector<double> box = pl.opts.getNumbers("boxsize");
+    if (box.size() < 2) fail(ErrOption, "Option 'stamp' needs a boxsize to run across");
+    if (!(box[0] > 0 && box[1] > 0))
+        fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
+    const double angle = std::atan2(box[1], box[0]) * (s == "ll2ur" ? 1 : -1);
+    const double ca = std::fabs(std::cos(angle)), sa = std::fabs(std::sin(angle));
+    const double turnedW = pl.width * ca + pl.height * sa, turnedH = pl.width * sa + pl.height * ca;
+    const double k = turnedW > 0 && turnedH > 0 ? std::min(box[0] / turnedW, box[1] / turnedH) : 1;
+    m = Matrix::translate(-pl.width / 2, -pl.height / 2)
+            .then(Matrix::scale(k, k))
+            .then(Matrix::rotate(angle * 180 / kPi))
+            .then(Matrix::translate(x + box[0] / 2, y + box[1] / 2));
+    if (scale) *scale = k;
+    return true;
 }
 
 void reportMissing(const PreparedLine& pl)
@@ -161,7 +190,8 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
             return;
         }
         checkBox(pl.opts);
-        FitResult fr = computeFit(pl.opts, pl.width, pl.height, x, y);
+        FitResult fr;
+        if (!stampFit(pl, x, y, fr.m, nullptr)) fr = computeFit(pl.opts, pl.width, pl.height, x, y);
         DrawRequest rq;
         rq.st = &pl.st;
         rq.size = pl.st.fontsize;
@@ -193,6 +223,9 @@ double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword,
         if (pl.glyphs.empty()) return 0.0;
         if (pl.opts.has("textpath") || !pl.opts.has("boxsize")) return pl.width;
         checkBox(pl.opts);
+        Matrix stamp;
+        double k = 1;
+        if (stampFit(pl, 0, 0, stamp, &k)) return pl.width * k;
         FitResult fr = computeFit(pl.opts, pl.width, pl.height, 0, 0);
         return pl.width * fr.scaleX;
     });
@@ -215,6 +248,8 @@ int PDF_add_path_point(PDF* p, int path, double x, double y, const char* type, c
         if (path == -1) {
             path = ts.nextPath++;
             ts.paths[path];
+            // Renderers build a path per record and never delete it.
+            if (p->doc && p->doc->hasFrame()) ts.pagePaths.push_back(path);
         }
         auto it = ts.paths.find(path);
         if (it == ts.paths.end()) fail(ErrHandle, "Path handle " + std::to_string(path) + " is unknown");

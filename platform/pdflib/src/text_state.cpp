@@ -87,8 +87,16 @@ void TextState::recordGlyph(Document& doc, const LoadedFont& f, uint32_t gid, ch
     if (g.find(gid) == g.end()) g.emplace(gid, std::u32string(1, cp));
 }
 
+void TextState::endPage(Document&)
+{
+    std::erase_if(flows, [](const auto& f) { return f.second->placed; });
+    for (int path : pagePaths) paths.erase(path);
+    pagePaths.clear();
+}
+
 void TextState::endDocument(Document& doc)
 {
+    endPage(doc);
     if (doc.serial == docSerial) {
         for (auto& [key, df] : docFonts) {
             FontObjectNumbers& n = df.nums;
@@ -106,6 +114,7 @@ void TextState::endDocument(Document& doc)
     docFonts.clear();
     docSerial = -1;
     paths.clear();
+    pagePaths.clear();
 }
 
 int loadFont(PDF* p, const std::string& name, const std::string& fontstyle)
@@ -227,6 +236,10 @@ void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind, const 
             std::string h = utf8Text(v.str().c_str());
             if (lower(h) == "none") st.hyphenchar.clear();
             else st.hyphenchar = decodeText(h);
+        } else if (kind == StyleKind::Line && key == "stamp") {
+            std::string s = lower(v.str());
+            if (s != "none" && s != "ll2ur" && s != "ul2lr")
+                fail(ErrOption, "Bad value '" + v.str() + "' for option 'stamp' (ll2ur, ul2lr or none)");
         } else if (kind == StyleKind::Line &&
                    (key == "position" || key == "boxsize" || key == "fitmethod" || key == "orientate" ||
                     key == "textpath")) {

@@ -86,6 +86,7 @@ public:
     int docSerial = -1;
 
     std::map<int, std::vector<PathPoint>> paths;
+    std::vector<int> pagePaths;  // paths begun while a page was open: they end with it
     int nextPath = 0;
     std::map<int, std::unique_ptr<TextFlow>> flows;
     int nextFlow = 0;
@@ -94,6 +95,7 @@ public:
 
     TextState();
     ~TextState() override;
+    void endPage(Document& doc) override;  // releases the page's paths and the flows placed completely
     void endDocument(Document& doc) override;
     int storeString(std::string s);
 

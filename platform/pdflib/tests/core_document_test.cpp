@@ -392,3 +392,38 @@ TEST(Drawing, RoundedRectangleFromArcsAndLinesFillsAsDrawn) {
     for (auto [x, y] : {std::pair{98, 51}, {98, 146}, {51, 98}, {146, 98}})
         EXPECT_LT(mean(img, x, y, x + 3, y + 3), 10) << x << "," << y;  // straight sides
 }
+
+TEST(Errors, AnOlderFileStaysUntilTheNewDocumentIsComplete) {
+    std::string path = tempFile("again.pdf");
+    writeBytes(path, "the older file");
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            n += e.path().filename().string().rfind(std::filesystem::path(path).filename().string() + ".", 0) == 0;
+        return n;
+    };
+    PDF* p = PDF_new();
+    // dropped half-way: the older file is kept as it was
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+    PDF_begin_page_ext(p, 100, 100, "");
+    PDF_rect(p, 0, 0, 10, 10);
+    PDF_fill(p);
+    PDF_end_page_ext(p, "");
+    EXPECT_EQ(readBytes(path), "the older file");  // not touched while writing
+    PDF_delete(p);
+    EXPECT_EQ(readBytes(path), "the older file");
+    EXPECT_EQ(leftovers(), 0);
+    // completed: the new document takes the name
+    p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+    PDF_begin_page_ext(p, 100, 100, "");
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    expectValid(path);
+    EXPECT_EQ(leftovers(), 0);
+    // a folder under the name is refused at once
+    EXPECT_EQ(PDF_begin_document(p, std::filesystem::path(path).parent_path().c_str(), 0, ""), -1);
+    EXPECT_NE(std::string(PDF_get_errmsg(p)).find("folder"), std::string::npos) << PDF_get_errmsg(p);
+    PDF_delete(p);
+}

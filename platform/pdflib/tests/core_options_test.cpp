@@ -123,6 +123,12 @@ TEST(Numbers, FewestDigitsAndNoLocale) {
     double d = 0;
     EXPECT_TRUE(parseNumber("0.300000011920929", d));
     EXPECT_DOUBLE_EQ(d, 0.300000011920929);
+    // absurdly large values still come out as numbers, never as stray bytes
+    for (double big : {1e20, -3e38, 1e300}) {
+        double back = 0;
+        EXPECT_TRUE(parseNumber(fmtNum(big), back)) << big;
+        EXPECT_DOUBLE_EQ(back, big);
+    }
     if (had) std::setlocale(LC_NUMERIC, "C");
     EXPECT_THROW(fmtNum(NAN), PdfError);
 }
@@ -180,4 +186,20 @@ TEST(Fit, PlacesObjectCornersWhereTheMethodSays) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(computeFit(parseOptList(bad), 20, 10, 0, 0), PdfError);
     }
+}
+
+TEST(OptionList, SearchPathSetAgainAndAgainKeepsEachFolderOnce) {
+    // the job sets the same font folders after every picture of every record
+    PDF* p = PDF_new();
+    for (int record = 0; record < 2000; ++record) {
+        PDF_set_option(p, "SearchPath={{C:\\WINDOWS\\Fonts},{D:\\Users\\me\\Fonts\\}}");
+        PDF_set_option(p, "SearchPath={{/opt/tavik/ }}");
+    }
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    EXPECT_EQ(p->searchPath, (std::vector<std::string>{"/opt/tavik", "C:\\WINDOWS\\Fonts", "D:\\Users\\me\\Fonts"}));
+    // the latest setting still comes first
+    PDF_set_option(p, "SearchPath={{D:\\Users\\me\\Fonts} {/srv/a} {/srv/a}}");
+    EXPECT_EQ(p->searchPath,
+              (std::vector<std::string>{"D:\\Users\\me\\Fonts", "/srv/a", "/opt/tavik", "C:\\WINDOWS\\Fonts"}));
+    PDF_delete(p);
 }

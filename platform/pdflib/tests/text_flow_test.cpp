@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "text_flow.h"
 #include "text_testing.h"
 
 using namespace texttest;
@@ -281,4 +282,40 @@ TEST(TextFlow, WritersOnSeveralThreadsWriteTheSameText)
         EXPECT_EQ(texts[t], texts[0]);
     }
     EXPECT_EQ(squeeze(texts[0]), squeeze(std::string(kChineseLine) + "andLatinwordsline"));
+}
+
+TEST(TextFlow, FlowsNobodyDeletesGoWhenThePageEndsOncePlaced)
+{
+    // A barcode's digits or a label text: a new flow per record, fitted once
+    // and never deleted, as the renderers do.
+    Page pg("records.pdf", 200, 100);
+    PDF* p = pg.p;
+    const char* opts = "alignment=center fontname={DejaVu Sans} encoding=winansi kerning=true fontsize=8";
+    int overflow = PDF_add_textflow(p, -1, "first line\nsecond line\nthird line", 0, opts);
+    EXPECT_STREQ(PDF_fit_textflow(p, overflow, 10, 60, 190, 80, ""), "_boxfull");
+    int blind = PDF_add_textflow(p, -1, "only measured", 0, opts);
+    EXPECT_STREQ(PDF_fit_textflow(p, blind, 10, 10, 190, 90, "blind=true"), "_stop");
+    int done = -1;
+    for (int record = 0; record < 300; ++record) {
+        done = PDF_add_textflow(p, -1, std::to_string(6901234567890LL + record).c_str(), 0, opts);
+        EXPECT_STREQ(PDF_fit_textflow(p, done, 10, 10, 190, 12, "firstlinedist=100%  fitmethod=nofit"), "_stop");
+        EXPECT_GT(PDF_info_textflow(p, done, "textendx"), 10);  // its results serve until the page ends
+        pg.nextPage();
+    }
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    EXPECT_LE(pdflib::textState(p).flows.size(), 2u);
+    EXPECT_EQ(PDF_info_textflow(p, done, "textendx"), -1);  // placed on an ended page: gone
+    // the flow that did not fit goes on, and the measured one is still there
+    EXPECT_STREQ(PDF_fit_textflow(p, overflow, 10, 10, 190, 90, ""), "_stop");
+    EXPECT_EQ(fittext(p, overflow), "third line");
+    EXPECT_EQ(fittext(p, blind), "only measured");
+    // text added to a placed flow before the page ends is kept for the next fit
+    int more = PDF_add_textflow(p, -1, "one", 0, opts);
+    EXPECT_STREQ(PDF_fit_textflow(p, more, 10, 60, 190, 90, ""), "_stop");
+    EXPECT_EQ(PDF_add_textflow(p, more, " two", 0, ""), more);
+    pg.nextPage();
+    EXPECT_STREQ(PDF_fit_textflow(p, more, 10, 60, 190, 90, ""), "_stop");
+    EXPECT_EQ(fittext(p, more), " two");
+    pg.finish();
+    EXPECT_TRUE(testsupport::qpdfCheck(pg.path));
 }

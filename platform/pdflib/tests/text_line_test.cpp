@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "text_state.h"
 #include "text_testing.h"
 
 using namespace texttest;
@@ -327,4 +328,108 @@ TEST(TextLine, FitsInTheJobsMillimetreFrameWhenRotated)
     EXPECT_GE(ink.y0, 15 * k - 1);
     EXPECT_LE(ink.y1, 45 * k + 1);
     EXPECT_GT(ink.y1 - ink.y0, 25 * k);  // meet: the text uses the box's length
+}
+
+TEST(TextLine, GridCharactersStayInTheirCellsWithEveryPlacement)
+{
+    // The random grid's option lists as written: a fixed head with double
+    // blanks, a colour, the cell's box, one of six placements and a style.
+    const std::string head = "fitmethod=entire fontname={Arial} embedding=true  encoding=winansi horizscaling=100 "
+                             "italicangle=0 kerning=true charspacing=0%  fontsize=10 fillcolor={rgb 0 0 0.501960784313725}";
+    const char* placements[] = {"stamp=ll2ur", "stamp=ul2lr", "orientate=north",
+                                "orientate=east", "orientate=south", "orientate=west"};
+    const char* styles[] = {"fontstyle=normal", "fontstyle=italic"};
+    struct Cell {
+        std::string opts;
+        double x, y;  // the box's lower-left corner; the box is 32 x 32
+    };
+    std::vector<Cell> cells;
+    Page pg("grid.pdf", 520, 200);
+    PDF* p = pg.p;
+    for (int i = 0; i < 12; ++i) {
+        Cell c{head + " boxsize={32 32} " + placements[i % 6] + " " + styles[i / 6], 10 + 42.0 * (i % 12), 130};
+        PDF_fit_textline(p, "W", 0, c.x, c.y, c.opts.c_str());
+        EXPECT_EQ(PDF_get_errnum(p), 0) << c.opts << ": " << PDF_get_errmsg(p);
+        cells.push_back(c);
+    }
+    // A long stamp runs along its box's diagonal.
+    PDF_fit_textline(p, "ABCDEFGHIJKL", 0, 10, 10, (head + " boxsize={240 100} stamp=ll2ur").c_str());
+    PDF_fit_textline(p, "ABCDEFGHIJKL", 0, 270, 10, (head + " boxsize={240 100} stamp=ul2lr").c_str());
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    EXPECT_NEAR(PDF_info_textline(p, "AB", 0, "textwidth", "fontname={DejaVu Sans} fontsize=10 boxsize={100 100} stamp=ll2ur"),
+                PDF_info_textline(p, "AB", 0, "textwidth", "fontname={DejaVu Sans} fontsize=10 boxsize={100 100} stamp=ul2lr"),
+                1e-9);
+    PDF_fit_textline(p, "W", 0, 10, 10, (head + " boxsize={32 32} stamp=diagonal").c_str());
+    EXPECT_NE(std::strstr(PDF_get_errmsg(p), "'stamp'"), nullptr) << PDF_get_errmsg(p);
+    pg.finish();
+    ASSERT_TRUE(testsupport::qpdfCheck(pg.path));
+
+    const int dpi = 144;
+    auto img = render(pg.path, 0, dpi);
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.opts);
+        Ink ink = inkIn(img, dpi, 200, c.x - 4, c.y - 4, c.x + 36, c.y + 36);
+        ASSERT_TRUE(ink.any);
+        // Upright characters keep to the box; the synthetic slant of italic
+        // leans past it, but stays in the cell's margin of a tenth (4 units).
+        const double tol = c.opts.find("italic") == std::string::npos ? 1 : 4;
+        EXPECT_GE(ink.x0, c.x - tol);
+        EXPECT_LE(ink.x1, c.x + 32 + tol);
+        EXPECT_GE(ink.y0, c.y - tol);
+        EXPECT_LE(ink.y1, c.y + 32 + tol);
+        EXPECT_GT(ink.x1 - ink.x0, 32 * 0.4);  // fitted to the cell, not left at ten units
+        EXPECT_GT(ink.y1 - ink.y0, 32 * 0.4);
+    }
+    for (double x0 : {10.0, 270.0}) {
+        SCOPED_TRACE(x0);
+        Ink all = inkIn(img, dpi, 200, x0 - 5, 5, x0 + 245, 115);
+        ASSERT_TRUE(all.any);
+        EXPECT_GE(all.x0, x0 - 1);
+        EXPECT_LE(all.x1, x0 + 241);
+        EXPECT_GE(all.y0, 9);
+        EXPECT_LE(all.y1, 111);
+        EXPECT_GT(all.x1 - all.x0, 150);  // as large as the box allows
+        Ink left = inkIn(img, dpi, 200, x0, 5, x0 + 60, 115), right = inkIn(img, dpi, 200, x0 + 180, 5, x0 + 240, 115);
+        ASSERT_TRUE(left.any && right.any);
+        const double rise = (right.y0 + right.y1) / 2 - (left.y0 + left.y1) / 2;
+        if (x0 < 100) EXPECT_GT(rise, 30);  // lower left to upper right
+        else EXPECT_LT(rise, -30);          // upper left to lower right
+    }
+}
+
+TEST(TextLine, PathsOfARecordEndWithItsPageAndEarlierOnesStay)
+{
+    std::string out = tempPath("paths.pdf");
+    PDF* p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, out.c_str(), 0, ""), 1);
+    // made before any page: serves every page of the document
+    int shared = PDF_add_path_point(p, -1, 0, 0, "move", "");
+    PDF_add_path_point(p, shared, 100, 0, "control", "");
+    const char* opts = "fontname={DejaVu Sans} fontsize=10 textpath={path=%d}";
+    char buf[128];
+    int last = -1;
+    for (int record = 0; record < 500; ++record) {
+        PDF_begin_page_ext(p, 200, 100, "");
+        // an arc per record, as the arched-text renderer builds it, never deleted
+        last = PDF_add_path_point(p, -1, 0, 0, "move", "");
+        PDF_add_path_point(p, last, 50, 20, "control", "");
+        PDF_add_path_point(p, last, 100, 0, "circular", "");
+        std::snprintf(buf, sizeof buf, opts, last);
+        PDF_fit_textline(p, "arc", 0, 20, 20, buf);
+        std::snprintf(buf, sizeof buf, opts, shared);
+        PDF_fit_textline(p, "line", 0, 20, 60, buf);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << record << ": " << PDF_get_errmsg(p);
+        PDF_end_page_ext(p, "");
+    }
+    EXPECT_EQ(pdflib::textState(p).paths.size(), 1u);  // the shared one
+    PDF_begin_page_ext(p, 200, 100, "");
+    std::snprintf(buf, sizeof buf, opts, last);
+    PDF_fit_textline(p, "gone", 0, 20, 20, buf);
+    EXPECT_NE(std::strstr(PDF_get_errmsg(p), "unknown"), nullptr) << PDF_get_errmsg(p);
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    PDF_delete(p);
+    EXPECT_TRUE(testsupport::qpdfCheck(out));
+    EXPECT_EQ(testsupport::pdfPageCount(out), 501);
 }
