@@ -165,7 +165,13 @@ TEST(StretchHandle, DraggingPastTheParentsEdgeStopsThere)
 TEST(StretchHandle, ArrowKeysWithExactlyCtrlMoveAndWithExactlyShiftResize)
 {
     Page p;
-    p.handle->Attach(p.a);
+    QApplication::setActiveWindow(p.form.Widget());
+    // A click on an element selects it and gives the handle the focus, so the
+    // keys typed next reach it.
+    press(p.a, 5, 5);
+    release(p.a, 5, 5);
+    ASSERT_EQ(p.handle->GetChildCount(), 1);
+    EXPECT_TRUE(p.handle->Focused());
     const struct {
         int key;
         Qt::KeyboardModifiers mods;
@@ -179,8 +185,7 @@ TEST(StretchHandle, ArrowKeysWithExactlyCtrlMoveAndWithExactlyShiftResize)
         {Qt::Key_Right, Qt::NoModifier, Bounds(101, 99, 49, 41)},
     };
     for (const auto& r : rows) {
-        QKeyEvent e(QEvent::KeyPress, r.key, r.mods);
-        QApplication::sendEvent(p.handle->Widget(), &e);
+        guitest::key(p.handle, r.key, r.mods);
         EXPECT_EQ(p.a->BoundsRect(), r.expected) << r.key << " " << int(r.mods);
     }
     EXPECT_EQ(p.handle->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);

@@ -31,6 +31,8 @@ public:
     void ValidateCell(int ACol, int ARow);
     TOnValidateEvent OnValidate;
     TNotifyEvent OnStringsChange;
+    // An edit still open when the grid loses the focus is validated before OnExit.
+    void DoExit() override;
 
 private:
     TStringList* strings_;

@@ -75,13 +75,13 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!wnd || !alive(wnd)) return 0;
     if (onUiThread()) return wnd->Perform(msg, wParam, lParam);
+    // Through the threads' hand-over queue rather than a blocking Qt call: a
+    // window thread that waits for this worker (TThread::WaitFor) handles the
+    // message while it waits, as the platform does with sent messages.
     LRESULT result = 0;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&result, wnd, msg, wParam, lParam] {
-            if (alive(wnd)) vcl::Safely(wnd, [&] { result = wnd->Perform(msg, wParam, lParam); });
-        },
-        Qt::BlockingQueuedConnection);
+    TThread::Synchronize(nullptr, [&result, wnd, msg, wParam, lParam] {
+        if (alive(wnd)) vcl::Safely(wnd, [&] { result = wnd->Perform(msg, wParam, lParam); });
+    });
     return result;
 }
 

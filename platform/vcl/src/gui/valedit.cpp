@@ -31,10 +31,14 @@ TValueListEditor::TValueListEditor(TComponent* AOwner)
     QObject::connect(Table(), &QTableWidget::currentCellChanged, Table(), [this](int, int, int pr, int pc) {
         if (pr >= 1 && pr == lastEditRow_ && pc == lastEditCol_) ValidateCell(pc, pr);
     });
-    OnExit = [this](TObject*) {
-        if (lastEditRow_ >= 1) ValidateCell(lastEditCol_, lastEditRow_);
-    };
     RefreshFromStrings();
+}
+
+// Leaving the grid ends the cell edit first; OnExit stays the program's own.
+void TValueListEditor::DoExit()
+{
+    if (lastEditRow_ >= 1) ValidateCell(lastEditCol_, lastEditRow_);
+    TStringGrid::DoExit();
 }
 
 TValueListEditor::~TValueListEditor()

@@ -1,7 +1,11 @@
 // Modal results, page switching with its veto, button groups, the value
 // rules of the standard controls, and a rendered form.
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include "gui_test_app.h"
 #include "vcl/buttons.h"
@@ -263,6 +267,37 @@ TEST(Grids, CellsAndValueListRows)
     EXPECT_EQ(vle->RowHeights[2](), 0);
 }
 
+// The main window gives the property grid its own OnExit; a value typed and
+// then left by clicking elsewhere must still be validated (and so applied).
+TEST(Grids, LeavingTheValueListAfterAnEditValidatesItBeforeTheProgramsOnExit)
+{
+    TForm form(nullptr);
+    auto* vle = new TValueListEditor(&form);
+    vle->Parent = &form;
+    vle->Strings()->Add("width=10");
+    auto* other = new TEdit(&form);
+    other->Parent = &form;
+    other->SetBounds(0, 200, 80, 21);
+    std::vector<std::string> seen;
+    vle->OnValidate = [&](TObject*, int, int row, const String& key, const String& value) {
+        seen.push_back("validate " + std::to_string(row) + " " + key.toStdString() + "=" + value.toStdString());
+    };
+    vle->OnExit = [&](TObject*) { seen.push_back("exit"); };
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    vle->SetFocus();
+    vle->Table()->item(1, 1)->setText("12");   // what the cell editor commits
+    other->SetFocus();
+    EXPECT_EQ(seen, (std::vector<std::string>{"validate 1 width=12", "exit"}));
+    EXPECT_EQ(vle->Values["width"](), "12");
+    // Leaving again without an edit validates nothing.
+    seen.clear();
+    vle->SetFocus();
+    other->SetFocus();
+    EXPECT_EQ(seen, std::vector<std::string>{"exit"});
+    form.Hide();
+}
+
 TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesThePageAsItWas)
 {
     TForm form(nullptr);
@@ -345,9 +380,10 @@ TEST(Image, CanvasDrawsIntoThePictureAndAutoSizeFollowsIt)
     form.Hide();
 }
 
-// The rendered form shows each control at its Left/Top/Width/Height. With
-// TAVIK_SCREENSHOT set, the picture is also written there (for a look under
-// a real X server).
+// The rendered form shows each control at its Left/Top/Width/Height. On a
+// real X server (the vcl_gui_screen test runs this under Xvfb) the check is
+// made a second time on the window's pixels as the server holds them. With
+// TAVIK_SCREENSHOT set, the picture is also written there.
 TEST(Rendering, ControlsAppearWhereTheirBoundsSay)
 {
     TForm form(nullptr);
@@ -378,19 +414,38 @@ TEST(Rendering, ControlsAppearWhereTheirBoundsSay)
     inner->Color = clYellow;
     inner->SetBounds(20, 30, 20, 20);
     form.Show();
+    const QPoint client = form.ClientWidget()->mapTo(form.Widget(), QPoint(0, 0));
+    auto check = [&](const QImage& shot, const char* what) {
+        auto colour = [&](int x, int y) { return QColorToTColor(shot.pixelColor(client + QPoint(x, y))); };
+        for (const Box& b : boxes) {
+            EXPECT_EQ(colour(b.r.Left, b.r.Top), b.c) << what;
+            EXPECT_EQ(colour(b.r.Right - 1, b.r.Bottom - 1), b.c) << what;
+            EXPECT_EQ(colour(b.r.Left - 1, b.r.Top), clWhite) << what;
+            EXPECT_EQ(colour(b.r.Right, b.r.Bottom - 1), clWhite) << what;
+        }
+        EXPECT_EQ(colour(265, 180), clYellow) << what;
+        EXPECT_EQ(colour(284, 199), clYellow) << what;
+        EXPECT_EQ(colour(263, 178), clSilver) << what;
+    };
     QImage shot = form.Widget()->grab().toImage();
-    if (qEnvironmentVariableIsSet("TAVIK_SCREENSHOT")) shot.save(qEnvironmentVariable("TAVIK_SCREENSHOT"));
-    QPoint client = form.ClientWidget()->mapTo(form.Widget(), QPoint(0, 0));
-    auto colour = [&](int x, int y) { return QColorToTColor(shot.pixelColor(client + QPoint(x, y))); };
-    for (const Box& b : boxes) {
-        EXPECT_EQ(colour(b.r.Left, b.r.Top), b.c);
-        EXPECT_EQ(colour(b.r.Right - 1, b.r.Bottom - 1), b.c);
-        EXPECT_EQ(colour(b.r.Left - 1, b.r.Top), clWhite);
-        EXPECT_EQ(colour(b.r.Right, b.r.Bottom - 1), clWhite);
+    check(shot, "rendered");
+    if (QGuiApplication::platformName() == "xcb") {
+        // The window's pixels read back from the X server, once it has shown them.
+        QWindow* win = form.Widget()->windowHandle();
+        ASSERT_NE(win, nullptr);
+        QElapsedTimer t;
+        t.start();
+        while (!win->isExposed() && t.elapsed() < 5000) Application->ProcessMessages();
+        ASSERT_TRUE(win->isExposed());
+        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 200;) {
+            if (!settle.isValid()) settle.start();
+            Application->ProcessMessages();
+        }
+        shot = win->screen()->grabWindow(form.Widget()->winId()).toImage();
+        ASSERT_FALSE(shot.isNull());
+        check(shot, "on the X server");
     }
-    EXPECT_EQ(colour(265, 180), clYellow);
-    EXPECT_EQ(colour(284, 199), clYellow);
-    EXPECT_EQ(colour(263, 178), clSilver);
+    if (qEnvironmentVariableIsSet("TAVIK_SCREENSHOT")) shot.save(qEnvironmentVariable("TAVIK_SCREENSHOT"));
     form.Hide();
 }
 

@@ -45,6 +45,33 @@ TEST(Messages, WorkerSendMessageBlocksUntilTheWindowHandledItOnTheUiThread)
     EXPECT_EQ(handledOn, QCoreApplication::instance()->thread());
 }
 
+// The job's end is sent to the window while the window waits for the job's
+// thread (stopping a job, closing the program): the wait handles the message,
+// as the platform's does, instead of both waiting for ever.
+TEST(Messages, AWindowWaitingForAWorkerHandlesWhatTheWorkerSends)
+{
+    TForm form(nullptr);
+    std::vector<WPARAM> seen;
+    form.MessageMap[kAsk] = [&](TMessage& m) {
+        seen.push_back(m.WParam);
+        m.Result = 5;
+    };
+    struct Job : TThread {
+        explicit Job(HWND w) : TThread(true), wnd(w) {}
+        HWND wnd;
+        LRESULT answer = 0;
+        void Execute() override { answer = SendMessage(wnd, kAsk, 808, 0); }
+    } job(form.Handle());
+    job.Start();
+    const bool ended = job.WaitFor(3000);
+    // Should the two block each other, the event loop frees the worker, so a
+    // failure does not hang the test run.
+    pumpUntil([&] { return job.Finished(); });
+    EXPECT_TRUE(ended) << "the wait and the send block each other";
+    EXPECT_EQ(job.answer, 5);
+    EXPECT_EQ(seen, std::vector<WPARAM>{808});
+}
+
 TEST(Messages, PostedMessagesWaitForTheEventLoopAndSendFromTheUiThreadIsDirect)
 {
     TForm form(nullptr);
