@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -128,7 +129,24 @@ TEST_F(Ghostscript, FailuresAreReported) {
 // The outside folder is not under the system's temporary folder, which
 // Ghostscript keeps open for its own scratch files.
 TEST_F(Ghostscript, FilesOutsideTheWorkingFoldersAreOutOfReach) {
-    QTemporaryDir outside(QCoreApplication::applicationDirPath() + "/gs_outside_XXXXXX");
+    // The build may itself stand under the temporary folder (a checkout in
+    // /tmp): take the first candidate that does not.
+    auto underTemp = [](const QString& dir) {
+        const QString d = QDir(dir).canonicalPath() + "/";
+        for (const QString& t : {QDir::tempPath(), QString("/tmp")}) {
+            const QString c = QDir(t).canonicalPath();
+            if (!c.isEmpty() && d.startsWith(c + "/")) return true;
+        }
+        return false;
+    };
+    QString base;
+    for (const QString& c : {QCoreApplication::applicationDirPath(), QDir::homePath(), QDir::currentPath()})
+        if (!c.isEmpty() && QFileInfo(c).isWritable() && !underTemp(c)) {
+            base = c;
+            break;
+        }
+    if (base.isEmpty()) GTEST_SKIP() << "no writable folder outside the temporary folder";
+    QTemporaryDir outside(base + "/gs_outside_XXXXXX");
     ASSERT_TRUE(outside.isValid());
     QString secret = outside.filePath("secret.txt"), written = outside.filePath("written.txt");
     QFile f(secret);
