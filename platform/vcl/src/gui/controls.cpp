@@ -1005,18 +1005,30 @@ TGraphicControl::~TGraphicControl() { delete canvas_; }
 
 void TGraphicControl::Paint() {}
 
+namespace {
+
+// Runs the control's Paint with its canvas drawing through p, in the control's
+// font; the paint ends also when Paint throws.
+template <class F>
+void paintThroughCanvas(TCanvas* canvas, TFont* font, QPainter& p, F&& paint)
+{
+    canvas->BeginPaint(&p);
+    canvas->Font->Assign(font);
+    try {
+        paint();
+    } catch (...) {
+        canvas->EndPaint();
+        throw;
+    }
+    canvas->EndPaint();
+}
+
+}  // namespace
+
 void TGraphicControl::PaintWidget(QPaintEvent*)
 {
     QPainter p(widget_);
-    canvas_->BeginPaint(&p);
-    canvas_->Font->Assign(font_);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_->EndPaint();
-        throw;
-    }
-    canvas_->EndPaint();
+    paintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner)
@@ -1039,13 +1051,5 @@ void TCustomControl::PaintWidget(QPaintEvent*)
 {
     QPainter p(widget_);
     if (ControlStyle.Contains(csOpaque)) p.fillRect(widget_->rect(), TColorToQColor(color_));
-    canvas_->BeginPaint(&p);
-    canvas_->Font->Assign(font_);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_->EndPaint();
-        throw;
-    }
-    canvas_->EndPaint();
+    paintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
 }
