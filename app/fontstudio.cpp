@@ -205,7 +205,7 @@ void ThreadRunFONT(void*) {
     String fontpath;
     {
         TIniFile ini(designpath());
-        fontpath = ini.ReadString("FONT", "fontpath", "C:\\Windows\\Fonts");
+        fontpath = ini.ReadString("FONT", "fontpath", "/usr/local/share/fonts");
     }
     String user = win::UserFontFolder();
     for (const String& d : win::SystemFontFolders())

@@ -57,10 +57,10 @@ void DesignSettings::readstartsettings(TCustomIniFile& ini, const std::function<
     fileflag = r.I("PRINT", "fileflag", "0");
     dbfontname = r.S("STRINGRID", "dbfontname", "Arial");
     if (dbFontNameRead) dbFontNameRead();
-    fontpath = r.S("FONT", "fontpath", "C:\\Windows\\Fonts");
+    fontpath = r.S("FONT", "fontpath", "/usr/local/share/fonts");
     print = 0;
     scale = r.I("PRINT", "scale", "1");
-    adobefile = r.S("PRINT", "adobefile", "C:\\Program Files\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe");
+    adobefile = r.S("PRINT", "adobefile", "");
     plevel = r.I("QRCODE", "level", "0");
     String autoextent = r.S("QRCODE", "autoextent", "true");
     spaceline = r.I("FONT", "LineSpacing", "10");

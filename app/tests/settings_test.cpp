@@ -59,9 +59,9 @@ const Option startOptions[] = {
     {'I', "PRINT", "selwick", "0", GI(selwick)},
     {'I', "PRINT", "fileflag", "0", GI(fileflag)},
     {'S', "STRINGRID", "dbfontname", "Arial", G(dbfontname)},
-    {'S', "FONT", "fontpath", "C:\\Windows\\Fonts", G(fontpath)},
+    {'S', "FONT", "fontpath", "/usr/local/share/fonts", G(fontpath)},
     {'I', "PRINT", "scale", "1", GI(scale)},
-    {'S', "PRINT", "adobefile", "C:\\Program Files\\Adobe\\Reader 11.0\\Reader\\AcroRd32.exe", G(adobefile)},
+    {'S', "PRINT", "adobefile", "", G(adobefile)},
     {'I', "QRCODE", "level", "0", GI(plevel)},
     {'B', "QRCODE", "autoextent", "true", GB(pautoextent)},
     {'I', "FONT", "LineSpacing", "10", GI(spaceline)},
@@ -204,10 +204,7 @@ TEST_F(Settings, EveryOptionItsKeyDefaultAndMember) {
             TIniFile ini(folder.path("probe.ini"));
             (d.*r.read)(ini, {});
             EXPECT_EQ(o.get(d), expected(o, probe(o.kind))) << r.name << " [" << o.section << "] " << o.key;
-            // The shipped file lists it at its default, apart from the two
-            // paths of the original platform.
-            String key = o.key;
-            if (key == "fontpath" || key == "adobefile") continue;
+            // The shipped file lists it at its default.
             EXPECT_EQ(shippedIni.ReadString(o.section, o.key, "(missing)"), o.def)
                 << "shipped design.ini [" << o.section << "] " << o.key;
         }
