@@ -7,6 +7,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -153,7 +154,9 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
         out[i].gid = glyph(text[i]);
         out[i].advance = vertical ? verticalAdvance(out[i].gid) : advance(out[i].gid);
     }
-    if ((!kerning && !vertical) || text.empty()) return out;
+    // Kerning works on pairs: a single horizontal character (the barcode
+    // digits are drawn one run each) needs no shaping.
+    if ((!kerning && !vertical) || text.empty() || (!vertical && text.size() == 1)) return out;
 
     // HarfBuzz applies the pairs and the vertical forms; ligatures and
     // contextual forms are switched off so that glyphs stay one per character.
@@ -163,14 +166,18 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
     hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
-    hb_feature_t features[8];
-    const char* names[] = {"liga", "clig", "calt", "dlig", "rlig", "ccmp", "locl", "kern"};
-    for (int i = 0; i < 8; ++i) {
-        hb_feature_from_string(names[i], -1, &features[i]);
-        features[i].value = 0;
-    }
+    static const std::array<hb_feature_t, 8> off = [] {
+        std::array<hb_feature_t, 8> f{};
+        const char* names[] = {"liga", "clig", "calt", "dlig", "rlig", "ccmp", "locl", "kern"};
+        for (int i = 0; i < 8; ++i) {
+            hb_feature_from_string(names[i], -1, &f[i]);
+            f[i].value = 0;
+        }
+        return f;
+    }();
+    std::array<hb_feature_t, 8> features = off;
     features[7].value = kerning ? 1 : 0;
-    hb_shape(hbFont_, buf, features, 8);
+    hb_shape(hbFont_, buf, features.data(), 8);
     unsigned n = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
