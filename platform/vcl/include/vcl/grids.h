@@ -1,6 +1,9 @@
 // The string grid over QTableWidget.
 #pragma once
 
+#include <map>
+#include <utility>
+
 #include "vcl/controls.h"
 
 class QTableWidget;
@@ -16,8 +19,10 @@ typedef Closure<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)> TSel
 typedef Closure<void(TObject* Sender, int ACol, int ARow, const String& Value)> TSetEditEvent;
 typedef Closure<void(TObject* Sender, int ACol, int ARow, String& Value)> TGetEditEvent;
 
-// Cells[c][r]: column c, row r. A cell outside the grid reads as empty and
-// takes no value. Rows and columns count the fixed ones.
+// Cells[c][r]: column c, row r. Rows and columns count the fixed ones. A cell
+// written outside ColCount/RowCount is kept and shows once the grid grows to
+// hold it; cells cut off by shrinking the grid come back when it grows again.
+// Negative indices read empty and take nothing.
 class TStringGrid : public TCustomControl {
 public:
     explicit TStringGrid(TComponent* AOwner);
@@ -106,11 +111,14 @@ public:
 
 protected:
     void UpdateFixed();
+    void Resize(int cols, int rows);
     void BoundsChanged() override;
     int fixedCols_ = 1, fixedRows_ = 1;
     int defaultRowHeight_ = 24, defaultColWidth_ = 64;
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     int quiet_ = 0;
     int curRow_ = 1, curCol_ = 1;
+    // Cell texts outside the table's rows and columns.
+    std::map<std::pair<int, int>, String> parked_;
     friend class GridBridge;
 };

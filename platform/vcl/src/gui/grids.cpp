@@ -92,14 +92,23 @@ QTableWidget* TStringGrid::Table() const { return static_cast<QTableWidget*>(wid
 
 String TStringGrid::GetCell(int c, int r) const
 {
-    if (c < 0 || r < 0 || c >= Table()->columnCount() || r >= Table()->rowCount()) return String();
+    if (c < 0 || r < 0) return String();
+    if (c >= Table()->columnCount() || r >= Table()->rowCount()) {
+        auto p = parked_.find({c, r});
+        return p == parked_.end() ? String() : p->second;
+    }
     QTableWidgetItem* it = Table()->item(r, c);
     return it ? String(it->text()) : String();
 }
 
 void TStringGrid::SetCell(int c, int r, const String& s)
 {
-    if (c < 0 || r < 0 || c >= Table()->columnCount() || r >= Table()->rowCount()) return;
+    if (c < 0 || r < 0) return;
+    if (c >= Table()->columnCount() || r >= Table()->rowCount()) {
+        if (s.IsEmpty()) parked_.erase({c, r});
+        else parked_[{c, r}] = s;
+        return;
+    }
     ++quiet_;
     QTableWidgetItem* it = Table()->item(r, c);
     if (!it) {
@@ -121,9 +130,33 @@ TStringList* TStringGrid::ColsCopy(int c) const
 }
 
 int TStringGrid::GetColCount() const { return Table()->columnCount(); }
-void TStringGrid::SetColCount(int n) { Table()->setColumnCount(std::max(1, n)); UpdateFixed(); }
+void TStringGrid::SetColCount(int n) { Resize(std::max(1, n), Table()->rowCount()); }
 int TStringGrid::GetRowCount() const { return Table()->rowCount(); }
-void TStringGrid::SetRowCount(int n) { Table()->setRowCount(std::max(1, n)); UpdateFixed(); }
+void TStringGrid::SetRowCount(int n) { Resize(Table()->columnCount(), std::max(1, n)); }
+
+// The table only holds the cells inside the grid: the texts of cells cut off
+// are parked and put back when the grid grows over them again.
+void TStringGrid::Resize(int cols, int rows)
+{
+    QTableWidget* t = Table();
+    const int oldCols = t->columnCount(), oldRows = t->rowCount();
+    for (int r = 0; r < oldRows; ++r)
+        for (int c = r < rows ? cols : 0; c < oldCols; ++c)
+            if (QTableWidgetItem* it = t->item(r, c); it && !it->text().isEmpty()) parked_[{c, r}] = String(it->text());
+    t->setColumnCount(cols);
+    t->setRowCount(rows);
+    for (auto p = parked_.begin(); p != parked_.end();) {
+        auto [c, r] = p->first;
+        if (c < cols && r < rows) {
+            String s = p->second;
+            p = parked_.erase(p);
+            SetCell(c, r, s);
+        } else {
+            ++p;
+        }
+    }
+    UpdateFixed();
+}
 
 void TStringGrid::SetFixedCols(int n)
 {

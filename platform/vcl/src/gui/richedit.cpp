@@ -63,27 +63,24 @@ public:
         check(index, false);
         return doc()->findBlockByNumber(index).text();
     }
+    // Paragraphs, an empty last one not counted (as a memo's lines).
     int GetCount() const override
     {
-        if (doc()->characterCount() <= 1) return 0;
-        return doc()->blockCount();
+        int n = doc()->blockCount();
+        return doc()->lastBlock().length() <= 1 ? n - 1 : n;
     }
     void Insert(int index, const String& s) override
     {
         check(index, true);
         QTextCursor c(doc());
-        if (GetCount() == 0) {
-            c.insertText(s.qt());
-            return;
-        }
-        if (index < GetCount()) {
+        if (index < doc()->blockCount()) {   // before a paragraph, or into the empty last one
             c.setPosition(doc()->findBlockByNumber(index).position());
-            c.insertText(s.qt());
+            c.insertText(plain(s));
             c.insertBlock();
-        } else {
+        } else {   // after a last paragraph that has text
             c.movePosition(QTextCursor::End);
             c.insertBlock();
-            c.insertText(s.qt());
+            c.insertText(plain(s));
         }
     }
     void Delete(int index) override
@@ -91,16 +88,12 @@ public:
         check(index, false);
         QTextBlock b = doc()->findBlockByNumber(index);
         QTextCursor c(doc());
-        if (GetCount() == 1) {
-            c.select(QTextCursor::Document);
-            c.removeSelectedText();
-            return;
-        }
-        if (index + 1 < GetCount()) {
-            c.setPosition(b.position());
+        c.setPosition(b.position());
+        if (b.next().isValid()) {
             c.setPosition(b.next().position(), QTextCursor::KeepAnchor);
         } else {
-            c.setPosition(b.previous().position() + b.previous().length() - 1);
+            // The last paragraph only loses its text: taking the break before
+            // it would leave a blank paragraph before it uncounted.
             c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
         }
         c.removeSelectedText();
@@ -113,7 +106,7 @@ public:
         QTextCursor c(doc());
         c.setPosition(b.position());
         c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        c.insertText(s.qt());
+        c.insertText(plain(s));
     }
     void SetText(const String& text) override { e_->SetText(text); }
     void LoadFromStream(TStream* stream, TEncoding*) override
@@ -139,6 +132,13 @@ public:
     }
 
 private:
+    // A line break in a line given makes a new paragraph, as in SetText.
+    static QString plain(const String& s)
+    {
+        QString t = s.qt();
+        t.replace("\r\n", "\n").replace('\r', '\n');
+        return t;
+    }
     void check(int index, bool insert) const
     {
         if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);

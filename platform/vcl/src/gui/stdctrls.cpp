@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "vcl/forms.h"
 #include "widgets.h"
@@ -203,58 +205,71 @@ void TEdit::SetNumbersOnly(bool v)
 
 namespace {
 
-// The lines of a plain-text editor.
+// The lines of a plain-text editor. Every line but the last ends in a line
+// break; an empty last line is not counted, so "a\r\n" is one line, "\r\n" one
+// empty line and "" none. Add therefore ends each line with a break, and a blank
+// line added to an empty memo is kept.
 class MemoStrings : public TStrings {
 public:
     explicit MemoStrings(QPlainTextEdit* e) : e_(e) {}
     String Get(int index) const override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
-        return e_->document()->findBlockByNumber(index).text();
+        check(index, false);
+        return doc()->findBlockByNumber(index).text();
     }
     int GetCount() const override
     {
-        if (e_->document()->isEmpty()) return 0;
-        return e_->document()->blockCount();
+        int n = doc()->blockCount();
+        return doc()->lastBlock().length() <= 1 ? n - 1 : n;
     }
     void Insert(int index, const String& s) override
     {
-        QStringList l = lines();
-        if (index < 0 || index > l.size()) Error("List index out of bounds (%d)", index);
-        l.insert(index, s.qt());
-        set(l);
+        check(index, true);
+        QTextCursor c(doc());
+        if (index < doc()->blockCount()) {
+            c.setPosition(doc()->findBlockByNumber(index).position());
+            c.insertText(plain(s) + '\n');
+        } else {   // after a last line that has no break yet
+            c.movePosition(QTextCursor::End);
+            c.insertText('\n' + plain(s));
+        }
     }
     void Delete(int index) override
     {
-        QStringList l = lines();
-        if (index < 0 || index >= l.size()) Error("List index out of bounds (%d)", index);
-        l.removeAt(index);
-        set(l);
+        check(index, false);
+        QTextBlock b = doc()->findBlockByNumber(index);
+        QTextCursor c(doc());
+        c.setPosition(b.position());
+        // The line with its break; the last line (no break) only loses its text.
+        c.setPosition(b.next().isValid() ? b.next().position() : b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
     }
     void Clear() override { e_->clear(); }
     void Put(int index, const String& s) override
     {
-        QStringList l = lines();
-        if (index < 0 || index >= l.size()) Error("List index out of bounds (%d)", index);
-        l[index] = s.qt();
-        set(l);
+        check(index, false);
+        QTextBlock b = doc()->findBlockByNumber(index);
+        QTextCursor c(doc());
+        c.setPosition(b.position());
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        c.insertText(plain(s));
     }
-    void SetText(const String& text) override
-    {
-        QString t = text.qt();
-        t.replace("\r\n", "\n").replace('\r', '\n');
-        if (t.endsWith('\n')) t.chop(1);
-        e_->setPlainText(t);
-    }
+    // The text as given: a final line break stays, so the lines read back are
+    // the lines written ("a\r\n\r\n" is "a" and a blank line).
+    void SetText(const String& text) override { e_->setPlainText(plain(text)); }
 
 private:
-    QStringList lines() const
+    QTextDocument* doc() const { return e_->document(); }
+    static QString plain(const String& s)
     {
-        QStringList l;
-        for (int i = 0; i < GetCount(); ++i) l << e_->document()->findBlockByNumber(i).text();
-        return l;
+        QString t = s.qt();
+        t.replace("\r\n", "\n").replace('\r', '\n');
+        return t;
     }
-    void set(const QStringList& l) { e_->setPlainText(l.join('\n')); }
+    void check(int index, bool insert) const
+    {
+        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
+    }
     QPlainTextEdit* e_;
 };
 

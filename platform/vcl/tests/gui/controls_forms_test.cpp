@@ -244,9 +244,10 @@ TEST(Grids, CellsAndValueListRows)
     grid->RowCount = 4;
     grid->Cells[2][3] = "last";
     EXPECT_EQ(String(grid->Cells[2][3]), "last");
-    EXPECT_EQ(String(grid->Cells[5][1]), "");   // outside reads empty
-    grid->Cells[5][1] = "lost";
+    EXPECT_EQ(String(grid->Cells[5][1]), "");   // never written
+    grid->Cells[5][1] = "kept";                  // outside: kept, the grid does not grow
     EXPECT_EQ(grid->ColCount(), 3);
+    EXPECT_EQ(String(grid->Cells[5][1]), "kept");
 
     auto* vle = new TValueListEditor(&form);
     vle->Parent = &form;
@@ -265,6 +266,54 @@ TEST(Grids, CellsAndValueListRows)
     EXPECT_EQ(validated, "1left=1.5");   // code writes to the cells do not edit Strings
     vle->RowHeights[2] = 0;
     EXPECT_EQ(vle->RowHeights[2](), 0);
+}
+
+// Cells written outside the grid, or cut off by shrinking it, are
+// kept and show again (in the table itself) once the grid covers them.
+TEST(Grids, CellsOutsideTheGridAreKeptUntilItGrowsOverThem)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    grid->ColCount = 3;
+    grid->RowCount = 3;
+    grid->Cells[1][1] = "inside";
+    grid->Cells[2][2] = "corner";
+    grid->Cells[6][1] = "far right";
+    grid->Cells[1][7] = "far down";
+    grid->Cells[-1][0] = "dropped";
+
+    grid->ColCount = 2;   // cuts column 2
+    grid->RowCount = 2;   // cuts row 2
+    EXPECT_EQ(String(grid->Cells[2][2]), "corner");
+
+    struct Case {
+        int cols, rows;
+    } sizes[] = {{2, 2}, {7, 2}, {2, 8}, {8, 8}, {3, 3}, {1, 1}, {8, 8}};
+    for (const Case& sz : sizes) {
+        grid->ColCount = sz.cols;
+        grid->RowCount = sz.rows;
+        SCOPED_TRACE(std::to_string(sz.cols) + "x" + std::to_string(sz.rows));
+        EXPECT_EQ(String(grid->Cells[1][1]), "inside");
+        EXPECT_EQ(String(grid->Cells[2][2]), "corner");
+        EXPECT_EQ(String(grid->Cells[6][1]), "far right");
+        EXPECT_EQ(String(grid->Cells[1][7]), "far down");
+        EXPECT_EQ(String(grid->Cells[-1][0]), "");
+        // What the table shows agrees with Cells for every cell inside.
+        for (int r = 0; r < grid->RowCount(); ++r)
+            for (int col = 0; col < grid->ColCount(); ++col) {
+                QTableWidgetItem* it = grid->Table()->item(r, col);
+                EXPECT_EQ(String(it ? it->text() : QString()), String(grid->Cells[col][r])) << col << "," << r;
+            }
+    }
+
+    // A cut-off cell cleared stays cleared; an overwritten one keeps the new value.
+    grid->RowCount = 2;
+    grid->Cells[1][7] = "";
+    grid->Cells[6][1] = "moved on";
+    grid->RowCount = 8;
+    EXPECT_EQ(String(grid->Cells[1][7]), "");
+    EXPECT_EQ(String(grid->Cells[6][1]), "moved on");
 }
 
 // The main window gives the property grid its own OnExit; a value typed and
