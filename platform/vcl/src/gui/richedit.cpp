@@ -12,6 +12,7 @@
 
 #include "vcl/comctrls.h"
 #include "vcl/rtf.h"
+#include "document_lines.h"
 #include "widgets.h"
 
 namespace {
@@ -54,21 +55,9 @@ QString gbkTextOf(const QByteArray& bytes) { return String(AnsiString::FromBytes
 }  // namespace
 
 // The lines of a rich edit: one string per paragraph; streams and files hold RTF.
-class RichStrings : public TStrings {
+class RichStrings : public vcl::DocumentLines {
 public:
     explicit RichStrings(TCustomRichEdit* e) : e_(e) {}
-    QTextDocument* doc() const { return e_->Document(); }
-    String Get(int index) const override
-    {
-        check(index, false);
-        return doc()->findBlockByNumber(index).text();
-    }
-    // Paragraphs, an empty last one not counted (as a memo's lines).
-    int GetCount() const override
-    {
-        int n = doc()->blockCount();
-        return doc()->lastBlock().length() <= 1 ? n - 1 : n;
-    }
     void Insert(int index, const String& s) override
     {
         check(index, true);
@@ -83,31 +72,7 @@ public:
             c.insertText(plain(s));
         }
     }
-    void Delete(int index) override
-    {
-        check(index, false);
-        QTextBlock b = doc()->findBlockByNumber(index);
-        QTextCursor c(doc());
-        c.setPosition(b.position());
-        if (b.next().isValid()) {
-            c.setPosition(b.next().position(), QTextCursor::KeepAnchor);
-        } else {
-            // The last paragraph only loses its text: taking the break before
-            // it would leave a blank paragraph before it uncounted.
-            c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        }
-        c.removeSelectedText();
-    }
     void Clear() override { e_->Clear(); }
-    void Put(int index, const String& s) override
-    {
-        check(index, false);
-        QTextBlock b = doc()->findBlockByNumber(index);
-        QTextCursor c(doc());
-        c.setPosition(b.position());
-        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        c.insertText(plain(s));
-    }
     void SetText(const String& text) override { e_->SetText(text); }
     void LoadFromStream(TStream* stream, TEncoding*) override
     {
@@ -131,18 +96,10 @@ public:
         SaveToStream(&f, enc);
     }
 
+protected:
+    QTextDocument* doc() const override { return e_->Document(); }
+
 private:
-    // A line break in a line given makes a new paragraph, as in SetText.
-    static QString plain(const String& s)
-    {
-        QString t = s.qt();
-        t.replace("\r\n", "\n").replace('\r', '\n');
-        return t;
-    }
-    void check(int index, bool insert) const
-    {
-        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
-    }
     TCustomRichEdit* e_;
 };
 

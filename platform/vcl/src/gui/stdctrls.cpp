@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "document_lines.h"
 #include "vcl/forms.h"
 #include "widgets.h"
 
@@ -209,19 +210,9 @@ namespace {
 // break; an empty last line is not counted, so "a\r\n" is one line, "\r\n" one
 // empty line and "" none. Add therefore ends each line with a break, and a blank
 // line added to an empty memo is kept.
-class MemoStrings : public TStrings {
+class MemoStrings : public vcl::DocumentLines {
 public:
     explicit MemoStrings(QPlainTextEdit* e) : e_(e) {}
-    String Get(int index) const override
-    {
-        check(index, false);
-        return doc()->findBlockByNumber(index).text();
-    }
-    int GetCount() const override
-    {
-        int n = doc()->blockCount();
-        return doc()->lastBlock().length() <= 1 ? n - 1 : n;
-    }
     void Insert(int index, const String& s) override
     {
         check(index, true);
@@ -234,42 +225,15 @@ public:
             c.insertText('\n' + plain(s));
         }
     }
-    void Delete(int index) override
-    {
-        check(index, false);
-        QTextBlock b = doc()->findBlockByNumber(index);
-        QTextCursor c(doc());
-        c.setPosition(b.position());
-        // The line with its break; the last line (no break) only loses its text.
-        c.setPosition(b.next().isValid() ? b.next().position() : b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-    }
     void Clear() override { e_->clear(); }
-    void Put(int index, const String& s) override
-    {
-        check(index, false);
-        QTextBlock b = doc()->findBlockByNumber(index);
-        QTextCursor c(doc());
-        c.setPosition(b.position());
-        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        c.insertText(plain(s));
-    }
     // The text as given: a final line break stays, so the lines read back are
     // the lines written ("a\r\n\r\n" is "a" and a blank line).
     void SetText(const String& text) override { e_->setPlainText(plain(text)); }
 
+protected:
+    QTextDocument* doc() const override { return e_->document(); }
+
 private:
-    QTextDocument* doc() const { return e_->document(); }
-    static QString plain(const String& s)
-    {
-        QString t = s.qt();
-        t.replace("\r\n", "\n").replace('\r', '\n');
-        return t;
-    }
-    void check(int index, bool insert) const
-    {
-        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
-    }
     QPlainTextEdit* e_;
 };
 
