@@ -2,7 +2,6 @@
 
 #include "symbols/reedsolomon.h"
 
-#include <array>
 #include <cmath>
 
 namespace Ecc200 {
@@ -43,15 +42,8 @@ constexpr SymbolParams kSymbols[31] = {
     {30, 16, 48, 14, 22, 1, 2, 14, 44, 49, 28, 49, 28, 1},
 };
 
-using DmGenerator = Reedsolomon::Generator<68>;
-constexpr std::array<DmGenerator, 69> makeGenerators()
-{
-    std::array<DmGenerator, 69> g{};
-    for (int n : {5, 7, 10, 11, 12, 14, 18, 20, 24, 28, 36, 42, 48, 56, 62, 68})
-        g[size_t(n)] = Reedsolomon::makeGenerator<68>(Reedsolomon::ecc200Field, n, 1);
-    return g;
-}
-constexpr std::array<DmGenerator, 69> kGenerators = makeGenerators();
+// prod (x + alpha^i), i = 1..n, indexed by the check codewords per block.
+constexpr auto kGenerators = Reedsolomon::makeGenerators<68>(Reedsolomon::ecc200Field, 1);
 
 constexpr size_t kMaxStream = 5000;
 constexpr int kMaxBase256 = 1555;
@@ -83,14 +75,14 @@ TEncodeMode ASCII_Encode(const std::vector<uint8_t>& in, size_t& pos, std::vecto
             pos += 2;
             continue;
         }
-        const TEncodeMode next = LookAhead(in, pos, ASCII);
         if (gs1 && c == kFnc1) {
             put(out, kFnc1);
             ++pos;
             continue;
         }
-        // GS1 data stays in ASCII: its separators are FNC1 codewords.
-        if (next == Base256 && !gs1) {
+        // GS1 data stays in ASCII: its separators are FNC1 codewords. So only
+        // other data asks the look-ahead.
+        if (!gs1 && LookAhead(in, pos, ASCII) == Base256) {
             put(out, kLatchBase256);
             return Base256;
         }

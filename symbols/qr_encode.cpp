@@ -80,14 +80,7 @@ constexpr std::array<QR_VERSIONINFO, 41> makeVersionTable()
 constexpr std::array<QR_VERSIONINFO, 41> QR_VersonInfo = makeVersionTable();
 
 // Generator polynomials of ISO/IEC 18004 Annex A, prod (x - alpha^i), i = 0..n-1.
-using QrGenerator = Reedsolomon::Generator<68>;
-constexpr std::array<QrGenerator, 69> makeGenerators()
-{
-    std::array<QrGenerator, 69> g{};
-    for (int n = 1; n <= 68; ++n) g[size_t(n)] = Reedsolomon::makeGenerator<68>(Reedsolomon::qrField, n, 0);
-    return g;
-}
-constexpr std::array<QrGenerator, 69> byRSExp = makeGenerators();
+constexpr auto byRSExp = Reedsolomon::makeGenerators<68>(Reedsolomon::qrField, 0);
 
 // Count-indicator widths by version group (1-9, 10-26, 27-40).
 constexpr int nIndicatorLenNumeral[] = {10, 12, 14};
@@ -105,7 +98,9 @@ constexpr uint8_t kMasked = 0x01;
 
 const QR_VERSIONINFO& CQR_Encode::versionInfo(int version) { return QR_VersonInfo[size_t(version)]; }
 
-CQR_Encode::CQR_Encode() : gs1(0) { m_nSymbleSize = 0; }
+// Out of line, so that a value-initialised object (make_unique) does not clear
+// its working arrays first: EncodeData clears what it uses.
+CQR_Encode::CQR_Encode() = default;
 
 bool CQR_Encode::EncodeData(int nLevel, int nVersion, bool bAutoExtent, int nMaskingNo, const char* sSource,
                             int ncSource)
@@ -283,7 +278,7 @@ bool CQR_Encode::EncodeSourceData(const char* sSource, int ncLength, int nVerGro
 
     auto cost = [&](int i) { return GetBitLength(m_byBlockMode[i], m_nBlockLength[i], nVerGroup); };
 
-    // 3. Merge pass 1: numeric and alphanumeric neighbours.
+    // 2. Merge pass 1: numeric and alphanumeric neighbours.
     for (int i = 0; i < m_ncDataBlock - 1;) {
         const uint8_t a = m_byBlockMode[i], b = m_byBlockMode[i + 1];
         const bool pair = (a == QR_MODE_NUMERAL && b == QR_MODE_ALPHABET) ||
@@ -307,13 +302,9 @@ bool CQR_Encode::EncodeSourceData(const char* sSource, int ncLength, int nVerGro
             behind = cost(i) + GetBitLength(QR_MODE_8BIT, m_nBlockLength[i + 1] + m_nBlockLength[i + 2], nVerGroup);
             if (behind > joint + GetBitLength(QR_MODE_8BIT, m_nBlockLength[i + 2], nVerGroup)) behind = 0;
         }
-        bool joinFront = false, joinBehind = false;
-        if (front && behind)
-            (front < behind ? joinFront : joinBehind) = true;
-        else if (front)
-            joinFront = true;
-        else if (behind)
-            joinBehind = true;
+        // Both possible: the cheaper one, a tie joins behind.
+        const bool joinFront = front && (!behind || front < behind);
+        const bool joinBehind = behind && !joinFront;
 
         if (joinFront) {
             m_nBlockLength[i - 1] += m_nBlockLength[i];
@@ -337,7 +328,7 @@ bool CQR_Encode::EncodeSourceData(const char* sSource, int ncLength, int nVerGro
         }
     }
 
-    // 4. Merge pass 2: absorption into 8-bit segments.
+    // 3. Merge pass 2: absorption into 8-bit segments.
     const int byteHeader = 4 + nIndicatorLen8Bit[nVerGroup];
     for (int p = 0; p < m_ncDataBlock - 1;) {
         const int sep = cost(p) + cost(p + 1);
@@ -363,7 +354,7 @@ bool CQR_Encode::EncodeSourceData(const char* sSource, int ncLength, int nVerGro
         if (p > 0) --p;
     }
 
-    // 5. The bit stream.
+    // 4. The bit stream.
     int bit = 0;
     if (gs1 == 1) bit = SetBitStream(bit, 0x5, 4);  // FNC1 in first position
     int pos = 0;
@@ -728,10 +719,10 @@ int CQR_Encode::ChooseMask()
     // the dark module beside the lower-left finder is always dark. Positions
     // past the edge count as function modules, so masking never sets them.
     Line rows[MAX_MODULESIZE], cols[MAX_MODULESIZE];
-    const Line inside = firstBits(size);
+    const Line outside = Line{{~uint64_t(0), ~uint64_t(0), ~uint64_t(0)}}.andNot(firstBits(size));
     for (int a = 0; a < size; ++a) {
-        funcRows[a] = funcRows[a] | Line{{~uint64_t(0), ~uint64_t(0), ~uint64_t(0)}}.andNot(inside);
-        funcCols[a] = funcCols[a] | Line{{~uint64_t(0), ~uint64_t(0), ~uint64_t(0)}}.andNot(inside);
+        funcRows[a] = funcRows[a] | outside;
+        funcCols[a] = funcCols[a] | outside;
     }
     int best = 0, bestScore = 0;
     for (int n = 0; n < 8; ++n) {

@@ -70,6 +70,16 @@ constexpr Generator<MaxDegree> makeGenerator(const Field& f, int n, int first)
     return out;
 }
 
+// The generators of every degree 1 to MaxDegree, indexed by degree (entry 0
+// is unused).
+template <int MaxDegree>
+constexpr std::array<Generator<MaxDegree>, MaxDegree + 1> makeGenerators(const Field& f, int first)
+{
+    std::array<Generator<MaxDegree>, MaxDegree + 1> g{};
+    for (int n = 1; n <= MaxDegree; ++n) g[size_t(n)] = makeGenerator<MaxDegree>(f, n, first);
+    return g;
+}
+
 // Remainder of data(x) * x^n divided by the generator: the n check codewords,
 // highest degree first, written to `ecc`. `gen` is as built by makeGenerator.
 template <int MaxDegree>
