@@ -151,21 +151,11 @@ void TPDF417::textCompaction(_pdf417class& p, int start, int length) const
         }
         switch (mode) {
         case ALPHA:
-            if (v & LOWER) {
+        case LOWER:
+            if (mode == ALPHA && (v & LOWER)) {
                 dest.insert(dest.end(), {27, ch});
                 mode = LOWER;
-            } else if (v & MIXED) {
-                dest.insert(dest.end(), {28, ch});
-                mode = MIXED;
-            } else if (nextTwo(k, PUNCTUATION)) {
-                dest.insert(dest.end(), {28, 25, ch});
-                mode = PUNCTUATION;
-            } else {
-                dest.insert(dest.end(), {29, ch});
-            }
-            break;
-        case LOWER:
-            if (v & ALPHA) {
+            } else if (mode == LOWER && (v & ALPHA)) {
                 if (nextTwo(k, ALPHA)) {
                     dest.insert(dest.end(), {28, 28});
                     mode = ALPHA;
@@ -416,19 +406,15 @@ void TPDF417::calculateErrorCorrection(_pdf417class& p, int dest) const
     for (int j = 0; j < k; ++j) E[j] = (929 - E[j]) % 929;
 }
 
-void TPDF417::outCodeword17(_pdf417class& p, int codeword) const
+void TPDF417::outModules(_pdf417class& p, int pattern, int modules)
 {
     std::vector<uint8_t>& bits = p.param->outBits;
-    for (int b = 16; b >= 0; --b, ++p.bitPtr)
-        if (codeword & (1 << b)) bits[size_t(p.bitPtr >> 3)] |= uint8_t(0x80 >> (p.bitPtr & 7));
+    for (int b = modules - 1; b >= 0; --b, ++p.bitPtr)
+        if (pattern & (1 << b)) bits[size_t(p.bitPtr >> 3)] |= uint8_t(0x80 >> (p.bitPtr & 7));
 }
 
-void TPDF417::outCodeword18(_pdf417class& p, int codeword) const
-{
-    std::vector<uint8_t>& bits = p.param->outBits;
-    for (int b = 17; b >= 0; --b, ++p.bitPtr)
-        if (codeword & (1 << b)) bits[size_t(p.bitPtr >> 3)] |= uint8_t(0x80 >> (p.bitPtr & 7));
-}
+void TPDF417::outCodeword17(_pdf417class& p, int codeword) const { outModules(p, codeword, 17); }
+void TPDF417::outCodeword18(_pdf417class& p, int codeword) const { outModules(p, codeword, 18); }
 
 void TPDF417::outCodeword(_pdf417class& p, int codeword, int cluster) const
 {
@@ -445,14 +431,15 @@ void TPDF417::outPaintCode(_pdf417class& p) const
     const int bytesPerRow = (param.bitColumns - 1) / 8 + 1;
     param.lenBits = bytesPerRow * param.codeRows;
     param.outBits.assign(size_t(param.lenBits), 0);
+    // The row indicators carry these three values, by cluster.
+    const int rowInd = (param.codeRows - 1) / 3;
+    const int levInd = 3 * param.errorLevel + (param.codeRows - 1) % 3;
+    const int colInd = param.codeColumns - 1;
     int cw = 0;
     for (int r = 0; r < param.codeRows; ++r) {
         p.bitPtr = r * bytesPerRow * 8;
         const int c = r % 3;
         const int x = 30 * (r / 3);
-        const int rowInd = (param.codeRows - 1) / 3;
-        const int levInd = 3 * param.errorLevel + (param.codeRows - 1) % 3;
-        const int colInd = param.codeColumns - 1;
         outStartPattern(p);
         outCodeword(p, x + (c == 0 ? rowInd : c == 1 ? levInd : colInd), c);
         for (int k = 0; k < param.codeColumns; ++k) outCodeword(p, param.codewords[cw++], c);

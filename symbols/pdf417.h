@@ -70,8 +70,6 @@ public:
     int FDrawRows = 0;
     float FDrawPix = 0;
     float FDrawRowHeightPix = 0;
-    float FWidth = 0;
-    float FHeight = 0;
 
 private:
     struct _pdf417class {
@@ -92,6 +90,7 @@ private:
     void byteCompaction6(_pdf417class& p, int start) const;
     void calculateErrorCorrection(_pdf417class& p, int dest) const;
     void outPaintCode(_pdf417class& p) const;
+    static void outModules(_pdf417class& p, int pattern, int modules);  // first module in bit modules - 1
     void outCodeword17(_pdf417class& p, int codeword) const;
     void outCodeword18(_pdf417class& p, int codeword) const;
     void outCodeword(_pdf417class& p, int codeword, int cluster) const;
