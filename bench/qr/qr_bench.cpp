@@ -34,36 +34,34 @@ const std::vector<std::string>& urls()
     return list;
 }
 
-void BM_CQR_Encode(benchmark::State& state)
+// Runs `encode` on kCodes URLs in one iteration and reports the rate.
+template <class Encode>
+void encodeUrls(benchmark::State& state, Encode encode)
 {
     const auto& list = urls();
     size_t i = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < kCodes; ++k) {
-            const std::string& u = list[i++ % list.size()];
-            auto qr = std::make_unique<CQR_Encode>();
-            qr->EncodeData(1, 0, true, -1, u.data(), int(u.size()));
-            benchmark::DoNotOptimize(qr->m_byModuleData[0][0]);
-        }
-    }
+    for (auto _ : state)
+        for (int k = 0; k < kCodes; ++k) encode(list[i++ % list.size()]);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCodes);
     state.counters["codes/s"] = benchmark::Counter(double(state.iterations()) * kCodes, benchmark::Counter::kIsRate);
 }
 
+void BM_CQR_Encode(benchmark::State& state)
+{
+    encodeUrls(state, [](const std::string& u) {
+        auto qr = std::make_unique<CQR_Encode>();
+        qr->EncodeData(1, 0, true, -1, u.data(), int(u.size()));
+        benchmark::DoNotOptimize(qr->m_byModuleData[0][0]);
+    });
+}
+
 void BM_libqrencode(benchmark::State& state)
 {
-    const auto& list = urls();
-    size_t i = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < kCodes; ++k) {
-            const std::string& u = list[i++ % list.size()];
-            QRcode* qr = QRcode_encodeString(u.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-            benchmark::DoNotOptimize(qr->data[0]);
-            QRcode_free(qr);
-        }
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCodes);
-    state.counters["codes/s"] = benchmark::Counter(double(state.iterations()) * kCodes, benchmark::Counter::kIsRate);
+    encodeUrls(state, [](const std::string& u) {
+        QRcode* qr = QRcode_encodeString(u.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+        benchmark::DoNotOptimize(qr->data[0]);
+        QRcode_free(qr);
+    });
 }
 
 }  // namespace
