@@ -1,0 +1,88 @@
+// A QApplication for the control tests (offscreen, 96 dpi), and input helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include "vcl/controls.h"
+#include "testsupport/qt_app.h"
+
+namespace guitest {
+
+struct AppEnvironment : ::testing::Environment {
+    void SetUp() override
+    {
+        testsupport::ensureQtApplication("tavik_gui_tests");
+    }
+};
+inline ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// The widget point of a control's client point.
+inline QPoint at(TControl* c, int x, int y)
+{
+    QWidget* w = c->IsWindowed() ? static_cast<TWinControl*>(c)->ClientWidget() : c->Widget();
+    return w->mapTo(c->Widget(), QPoint(x, y));
+}
+
+// Mouse input as a user gives it: to the widget under the pointer, with the
+// buttons held so far.
+// The widget that took the last press keeps the pointer until the release,
+// as Qt's implicit grab does; otherwise the deepest widget under the point
+// (a scroll area's viewport, for instance) receives it.
+inline QPointer<QWidget>& grabbed()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+inline void mouse(QEvent::Type t, TControl* c, int x, int y, Qt::MouseButton b, Qt::MouseButtons held,
+                  Qt::KeyboardModifiers mods)
+{
+    QWidget* top = c->Widget();
+    QPoint p = at(c, x, y);
+    QWidget* w = grabbed();
+    if (!w) {
+        QWidget* child = top->childAt(p);
+        w = child ? child : top;
+    }
+    QPoint local = w->mapFrom(top->window(), top->mapTo(top->window(), p));
+    if (w == top) local = p;
+    QMouseEvent e(t, QPointF(local), QPointF(top->mapToGlobal(p)), b, held, mods);
+    if (t == QEvent::MouseButtonPress) grabbed() = w;
+    if (t == QEvent::MouseButtonRelease && held == Qt::NoButton) grabbed() = nullptr;
+    QApplication::sendEvent(w, &e);
+}
+inline void press(TControl* c, int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                  Qt::MouseButton b = Qt::LeftButton)
+{
+    mouse(QEvent::MouseButtonPress, c, x, y, b, b, mods);
+}
+inline void release(TControl* c, int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                    Qt::MouseButton b = Qt::LeftButton)
+{
+    mouse(QEvent::MouseButtonRelease, c, x, y, b, Qt::NoButton, mods);
+}
+// A move with the left button held, delivered to c's widget (the pressed one).
+inline void drag(TControl* c, int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                 Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    mouse(QEvent::MouseMove, c, x, y, Qt::NoButton, buttons, mods);
+}
+
+// A key press and release sent to the focused widget of c's window (or c).
+inline void key(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
+{
+    QWidget* w = c->Widget()->window()->focusWidget();
+    if (!w) w = c->Widget();
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(w, &up);
+}
+
+}  // namespace guitest
