@@ -52,6 +52,9 @@ protected:
     virtual void changed() = 0;
     void writeDoc(Doc& d);
     static void loadDoc(Doc& d, const String& fileName);
+    // The keys of a section, each once (the first of a name wins), or with
+    // withValues "key=value" lines holding what ReadString gives.
+    void listSection(const String& section, TStrings* out, bool withValues);
     std::unique_ptr<Doc> doc_;
 };
 

@@ -134,20 +134,3 @@ private:
     Getter get_;
     Setter set_;
 };
-
-// A read-only indexed property whose element is the value itself, so that
-//   dynamic_cast<TButton*>(form->Controls[i])
-// works on pointers (an IndexedProperty element is a write-through proxy).
-template <class T, class I = int>
-class IndexedGetter {
-public:
-    using Getter = std::function<T(const I&)>;
-    explicit IndexedGetter(Getter get) : get_(std::move(get)) {}
-    IndexedGetter(const IndexedGetter&) = delete;
-    IndexedGetter& operator=(const IndexedGetter&) = delete;
-    T operator[](const I& i) const { return get_(i); }
-    T get(const I& i) const { return get_(i); }
-
-private:
-    Getter get_;
-};

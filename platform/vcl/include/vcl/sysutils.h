@@ -207,6 +207,12 @@ TDateTime StrToDate(const String& s);
 TDateTime StrToDateTime(const String& s);
 TDateTime StrToTime(const String& s);
 
+class QDateTime;
+namespace vcl {
+// The date and time of day of a local QDateTime (Now, a file's time).
+TDateTime toDateTime(const QDateTime& local);
+}  // namespace vcl
+
 // Milliseconds since an arbitrary start (wraps after 49.7 days).
 std::uint32_t GetTickCount();
 std::uint64_t GetTickCount64();

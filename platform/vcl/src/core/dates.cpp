@@ -1,6 +1,5 @@
 // TDateTime: days since 1899-12-30, the fraction the time of day.
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -121,12 +120,13 @@ String TDateTime::DateString() const { return DateToStr(*this); }
 String TDateTime::TimeString() const { return TimeToStr(*this); }
 String TDateTime::DateTimeString() const { return DateTimeToStr(*this); }
 
-TDateTime Now() {
-    QDateTime n = QDateTime::currentDateTime();
-    QDate d = n.date();
-    QTime t = n.time();
-    return TDateTime(double(daysFromCivil(d.year(), d.month(), d.day())) + t.msecsSinceStartOfDay() / MSecsPerDay);
+TDateTime vcl::toDateTime(const QDateTime& local) {
+    QDate d = local.date();
+    return TDateTime(double(daysFromCivil(d.year(), d.month(), d.day())) +
+                     local.time().msecsSinceStartOfDay() / MSecsPerDay);
 }
+
+TDateTime Now() { return vcl::toDateTime(QDateTime::currentDateTime()); }
 
 TDateTime Date() { return TDateTime(std::floor(Now().Val)); }
 TDateTime Time() {
@@ -250,9 +250,7 @@ String FormatDateTime(const String& format, TDateTime dt) {
 
 String DateToStr(TDateTime d) { return FormatDateTime("yyyy/m/d", d); }
 String TimeToStr(TDateTime d) { return FormatDateTime("h:nn:ss", d); }
-String DateTimeToStr(TDateTime d) {
-    return d.Val - std::floor(d.Val) == 0 ? DateToStr(d) : DateToStr(d) + " " + TimeToStr(d);
-}
+String DateTimeToStr(TDateTime d) { return FormatDateTime("c", d); }
 
 namespace {
 
@@ -264,7 +262,8 @@ bool parseDateTime(const String& text, bool wantDate, bool wantTime, TDateTime& 
     double v = 0;
     if (wantDate) {
         if (pi >= parts.size()) return false;
-        QStringList dp = parts[pi++].split(QRegularExpression("[/\\-.]"));
+        QString date = parts[pi++];
+        QStringList dp = date.replace(u'-', u'/').replace(u'.', u'/').split(u'/');
         if (dp.size() != 3) return false;
         bool ok1, ok2, ok3;
         y = dp[0].toInt(&ok1);

@@ -24,6 +24,9 @@ QString unix(const String& s) {
 
 qsizetype lastDelim(const QString& s) { return s.lastIndexOf(u'/'); }
 
+// The modification time of a file; 0 when it is missing.
+TDateTime modified(const QFileInfo& fi) { return fi.exists() ? vcl::toDateTime(fi.lastModified()) : TDateTime(0); }
+
 }  // namespace
 
 String UnixPath(const String& fileName) { return String(unix(fileName)); }
@@ -85,7 +88,7 @@ String ExpandFileName(const String& fileName) {
 }
 
 String ExtractRelativePath(const String& baseName, const String& destName) {
-    QString base = unix(ExtractFilePath(baseName));
+    QString base = ExtractFilePath(baseName).qt();
     QString dest = unix(destName);
     // A relative and an absolute path share no root: the destination as it is.
     if (QDir::isAbsolutePath(base) != QDir::isAbsolutePath(dest)) return String(dest);
@@ -171,18 +174,12 @@ long long FileSizeOf(const String& fileName) {
     return fi.isFile() ? fi.size() : -1;
 }
 
-TDateTime FileDateOf(const String& fileName) {
-    QFileInfo fi(unix(fileName));
-    if (!fi.exists()) return TDateTime(0);
-    QDateTime t = fi.lastModified();
-    QDate d = t.date();
-    return TDateTime(EncodeDate((unsigned short)d.year(), (unsigned short)d.month(), (unsigned short)d.day()).Val +
-                     t.time().msecsSinceStartOfDay() / 86400000.0);
-}
+TDateTime FileDateOf(const String& fileName) { return modified(QFileInfo(unix(fileName))); }
 
-bool FileAge(const String& fileName, TDateTime& modified) {
-    if (!QFileInfo::exists(unix(fileName))) return false;
-    modified = FileDateOf(fileName);
+bool FileAge(const String& fileName, TDateTime& time) {
+    QFileInfo fi(unix(fileName));
+    if (!fi.exists()) return false;
+    time = modified(fi);
     return true;
 }
 
@@ -199,22 +196,20 @@ String GetEnvironmentVariable(const String& name) {
 namespace {
 
 bool fillRec(TSearchRec& rec) {
-    while (!rec.pending_.empty()) {
-        String name = rec.pending_.front();
-        rec.pending_.erase(rec.pending_.begin());
-        QFileInfo fi(rec.dir_.qt() + name.qt());
-        int attr = 0;
-        if (fi.isDir()) attr |= faDirectory;
-        if (name.qt().startsWith(u'.')) attr |= faHidden;
-        if (!fi.isWritable()) attr |= faReadOnly;
-        if (fi.isFile()) attr |= faArchive;
-        rec.Name = name;
-        rec.Attr = attr;
-        rec.Size = fi.isFile() ? fi.size() : 0;
-        rec.Time = FileDateOf(rec.dir_ + name);
-        return true;
-    }
-    return false;
+    if (rec.pending_.empty()) return false;
+    String name = rec.pending_.front();
+    rec.pending_.erase(rec.pending_.begin());
+    QFileInfo fi(rec.dir_.qt() + name.qt());
+    int attr = 0;
+    if (fi.isDir()) attr |= faDirectory;
+    if (name.qt().startsWith(u'.')) attr |= faHidden;
+    if (!fi.isWritable()) attr |= faReadOnly;
+    if (fi.isFile()) attr |= faArchive;
+    rec.Name = name;
+    rec.Attr = attr;
+    rec.Size = fi.isFile() ? fi.size() : 0;
+    rec.Time = modified(fi);
+    return true;
 }
 
 }  // namespace
@@ -264,11 +259,14 @@ std::vector<String>& args() {
     return a;
 }
 
-String realExe() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return String();
-    return String(buf, int(n));
+// The running program's path, read once: it does not change while it runs.
+const String& realExe() {
+    static const String exe = [] {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        return n <= 0 ? String() : String(buf, int(n));
+    }();
+    return exe;
 }
 
 }  // namespace
@@ -288,10 +286,7 @@ String ProgramDir() {
     return ExtractFilePath(realExe());
 }
 
-String GetExeName() {
-    String exe = realExe();
-    return ProgramDir() + ExtractFileName(exe);
-}
+String GetExeName() { return ProgramDir() + ExtractFileName(realExe()); }
 
 void SetCommandLine(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(progMutex());

@@ -2,7 +2,6 @@
 #include "vcl/inifiles.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
@@ -48,6 +47,28 @@ QString unquote(QString v) {
 }
 
 bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Splits the text of a file (UTF-16 text, or bytes of the system code page,
+// where CR and LF are never the second byte of a character) into lines at
+// CR LF, LF or CR: addLine(from, to) for each. Notes the file's line break
+// (its first one) and whether the file ends with one.
+template <class Text, class AddLine>
+void splitLines(const Text& t, bool& endsWithBreak, QString& lineBreak, AddLine addLine) {
+    const qsizetype n = t.size();
+    endsWithBreak = n == 0 || t[n - 1] == u'\n' || t[n - 1] == u'\r';
+    bool first = true;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] == u'\r' || t[i] == u'\n') {
+            if (first && t[i] == u'\n') lineBreak = "\n";
+            first = false;
+            addLine(start, i);
+            if (t[i] == u'\r' && i + 1 < n && t[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) addLine(start, n);
+}
 
 }  // namespace
 
@@ -115,43 +136,16 @@ void TCustomIniFile::loadDoc(Doc& d, const String& fileName) {
     if (b.startsWith("\xFF\xFE")) {
         d.utf16 = true;
         const QString text = TEncoding::Unicode()->GetString(b.mid(2)).qt();
-        d.endsWithBreak = text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r');
-        qsizetype firstBreak = text.indexOf(QRegularExpression("[\r\n]"));
-        if (firstBreak >= 0 && text[firstBreak] == u'\n') d.lineBreak = "\n";
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == u'\r' || text[i] == u'\n') {
-                d.lines << text.mid(start, i - start);
-                if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                start = i + 1;
-            }
-        }
-        if (start < text.size()) d.lines << text.mid(start);
+        splitLines(text, d.endsWithBreak, d.lineBreak,
+                   [&](qsizetype from, qsizetype to) { d.lines << text.mid(from, to - from); });
         return;
     }
-    // The system code page: split the bytes (CR and LF are never the second
-    // byte of a GBK character) and decode each line on its own.
-    d.endsWithBreak = b.isEmpty() || b.endsWith('\n') || b.endsWith('\r');
-    for (char c : b) {
-        if (c == '\r' || c == '\n') {
-            if (c == '\n') d.lineBreak = "\n";
-            break;
-        }
-    }
-    auto addLine = [&](qsizetype from, qsizetype to) {
+    // The system code page: each line decoded on its own, its bytes kept.
+    splitLines(b, d.endsWithBreak, d.lineBreak, [&](qsizetype from, qsizetype to) {
         QByteArray line = b.mid(from, to - from);
         d.lines << vcl::fromAnsi(line);
         d.raw.emplace_back(std::move(line));
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (b[i] == '\r' || b[i] == '\n') {
-            addLine(start, i);
-            if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < b.size()) addLine(start, b.size());
+    });
 }
 
 void TCustomIniFile::writeDoc(Doc& d) {
@@ -241,9 +235,9 @@ bool TCustomIniFile::ValueExists(const String& section, const String& ident) {
     return head >= 0 && d.findKey(head, ident.qt(), nullptr) >= 0;
 }
 
-void TCustomIniFile::ReadSection(const String& section, TStrings* idents) {
-    idents->BeginUpdate();
-    idents->Clear();
+void TCustomIniFile::listSection(const String& section, TStrings* out, bool withValues) {
+    out->BeginUpdate();
+    out->Clear();
     Doc& d = doc(false);
     int head = d.findSection(section.qt());
     if (head >= 0) {
@@ -253,12 +247,14 @@ void TCustomIniFile::ReadSection(const String& section, TStrings* idents) {
             QString k, v;
             if (keyOf(d.lines[i], k, v) && !seen.contains(k, Qt::CaseInsensitive)) {
                 seen << k;
-                idents->Add(String(k));
+                out->Add(String(withValues ? k + u'=' + unquote(v) : k));
             }
         }
     }
-    idents->EndUpdate();
+    out->EndUpdate();
 }
+
+void TCustomIniFile::ReadSection(const String& section, TStrings* idents) { listSection(section, idents, false); }
 
 void TCustomIniFile::ReadSections(TStrings* sections) {
     sections->BeginUpdate();
@@ -274,14 +270,7 @@ void TCustomIniFile::ReadSections(TStrings* sections) {
     sections->EndUpdate();
 }
 
-void TCustomIniFile::ReadSectionValues(const String& section, TStrings* lines) {
-    TStringList keys;
-    ReadSection(section, &keys);
-    lines->BeginUpdate();
-    lines->Clear();
-    for (int i = 0; i < keys.Count(); ++i) lines->Add(keys.Get(i) + "=" + ReadString(section, keys.Get(i), ""));
-    lines->EndUpdate();
-}
+void TCustomIniFile::ReadSectionValues(const String& section, TStrings* lines) { listSection(section, lines, true); }
 
 void TCustomIniFile::EraseSection(const String& section) {
     Doc& d = doc(true);

@@ -7,6 +7,22 @@
 
 const String sLineBreak = "\r\n";
 
+namespace {
+
+// BeginUpdate and EndUpdate around a change, also when the change throws.
+class Updating {
+public:
+    explicit Updating(TStrings& list) : list_(list) { list_.BeginUpdate(); }
+    ~Updating() noexcept(false) { list_.EndUpdate(); }
+    Updating(const Updating&) = delete;
+    Updating& operator=(const Updating&) = delete;
+
+private:
+    TStrings& list_;
+};
+
+}  // namespace
+
 TStrings::TStrings()
     : Strings([this](const int& i) { return Get(i); }, [this](const int& i, const String& s) { Put(i, s); }),
       Objects([this](const int& i) { return GetObject(i); }, [this](const int& i, TObject* const& o) { PutObject(i, o); }),
@@ -47,14 +63,13 @@ void TStrings::InsertObject(int index, const String& s, TObject* o) {
 }
 
 void TStrings::AddStrings(const TStrings* other) {
-    BeginUpdate();
+    Updating updating(*this);
     for (int i = 0; i < other->Count(); ++i) AddObject(other->Get(i), other->GetObject(i));
-    EndUpdate();
 }
 
 void TStrings::Assign(const TStrings* other) {
     if (other == this) return;
-    BeginUpdate();
+    Updating updating(*this);
     Clear();
     Delimiter = other->Delimiter;
     QuoteChar = other->QuoteChar;
@@ -62,7 +77,6 @@ void TStrings::Assign(const TStrings* other) {
     StrictDelimiter = other->StrictDelimiter;
     LineBreak = other->LineBreak;
     AddStrings(other);
-    EndUpdate();
 }
 
 void TStrings::Exchange(int a, int b) {
@@ -131,122 +145,91 @@ String TStrings::GetText() const {
 }
 
 void TStrings::SetText(const String& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        const QString& t = text.qt();
-        qsizetype start = 0, i = 0, n = t.size();
-        while (i < n) {
-            QChar c = t[i];
-            if (c == u'\r' || c == u'\n') {
-                Add(String(t.mid(start, i - start)));
-                if (c == u'\r' && i + 1 < n && t[i + 1] == u'\n') ++i;
-                start = ++i;
-            } else {
-                ++i;
-            }
+    Updating updating(*this);
+    Clear();
+    const QString& t = text.qt();
+    qsizetype start = 0, i = 0, n = t.size();
+    while (i < n) {
+        QChar c = t[i];
+        if (c == u'\r' || c == u'\n') {
+            Add(String(t.mid(start, i - start)));
+            if (c == u'\r' && i + 1 < n && t[i + 1] == u'\n') ++i;
+            start = ++i;
+        } else {
+            ++i;
         }
-        if (start < n) Add(String(t.mid(start)));
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
+    if (start < n) Add(String(t.mid(start)));
 }
 
-String TStrings::GetDelimitedText() const {
-    int n = GetCount();
-    if (n == 1 && Get(0).IsEmpty()) return String(QString(2, QChar(QuoteChar)));
+namespace {
+
+// DelimitedText with the given settings (CommaText has its own, whatever the
+// list's are).
+String joinDelimited(const TStrings& list, WideChar delimiter, WideChar quoteChar, bool strict) {
+    int n = list.GetCount();
+    if (n == 1 && list.Get(0).IsEmpty()) return String(QString(2, QChar(quoteChar)));
     QString r;
     for (int i = 0; i < n; ++i) {
-        String s = Get(i);
+        String s = list.Get(i);
         bool quote = false;
         for (QChar c : s.qt()) {
             if (c.unicode() == 0) break;
-            if (c == QChar(QuoteChar) || c == QChar(Delimiter) || (!StrictDelimiter && c.unicode() <= ' ')) {
+            if (c == QChar(quoteChar) || c == QChar(delimiter) || (!strict && c.unicode() <= ' ')) {
                 quote = true;
                 break;
             }
         }
-        r += quote ? AnsiQuotedStr(s, QuoteChar).qt() : s.qt();
-        if (i + 1 < n) r += QChar(Delimiter);
+        r += quote ? AnsiQuotedStr(s, quoteChar).qt() : s.qt();
+        if (i + 1 < n) r += QChar(delimiter);
     }
     return String(r);
 }
 
-void TStrings::SetDelimitedText(const String& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        const QString& t = text.qt();
-        const qsizetype n = t.size();
-        // A NUL counts as a control character like the others: it ends an
-        // unquoted item, so it must be skipped as a separator too.
-        auto blank = [&](qsizetype i) { return i < n && t[i].unicode() <= ' '; };
-        qsizetype i = 0;
-        if (!StrictDelimiter)
-            while (blank(i)) ++i;
-        while (i < n) {
-            String item;
-            if (t[i] == QChar(QuoteChar)) {
-                int pos = int(i) + 1;
-                item = AnsiExtractQuotedStr(text, pos, QuoteChar);
-                i = pos - 1;
-            } else {
-                qsizetype s = i;
-                while (i < n && t[i] != QChar(Delimiter) && (StrictDelimiter || t[i].unicode() > ' ')) ++i;
-                item = String(t.mid(s, i - s));
-            }
-            Add(item);
-            if (!StrictDelimiter)
-                while (blank(i)) ++i;
-            if (i < n && t[i] == QChar(Delimiter)) {
-                // A delimiter at the very end leaves one more, empty, item.
-                if (i + 1 == n) Add(String());
-                ++i;
-                if (!StrictDelimiter)
-                    while (blank(i)) ++i;
-            }
+void splitDelimited(TStrings& list, const String& text, WideChar delimiter, WideChar quoteChar, bool strict) {
+    Updating updating(list);
+    list.Clear();
+    const QString& t = text.qt();
+    const qsizetype n = t.size();
+    // A NUL counts as a control character like the others: it ends an
+    // unquoted item, so it must be skipped as a separator too.
+    auto blank = [&](qsizetype i) { return i < n && t[i].unicode() <= ' '; };
+    qsizetype i = 0;
+    if (!strict)
+        while (blank(i)) ++i;
+    while (i < n) {
+        String item;
+        if (t[i] == QChar(quoteChar)) {
+            int pos = int(i) + 1;
+            item = AnsiExtractQuotedStr(text, pos, quoteChar);
+            i = pos - 1;
+        } else {
+            qsizetype s = i;
+            while (i < n && t[i] != QChar(delimiter) && (strict || t[i].unicode() > ' ')) ++i;
+            item = String(t.mid(s, i - s));
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        list.Add(item);
+        if (!strict)
+            while (blank(i)) ++i;
+        if (i < n && t[i] == QChar(delimiter)) {
+            // A delimiter at the very end leaves one more, empty, item.
+            if (i + 1 == n) list.Add(String());
+            ++i;
+            if (!strict)
+                while (blank(i)) ++i;
+        }
     }
-    EndUpdate();
 }
 
-String TStrings::GetCommaText() const {
-    TStrings* self = const_cast<TStrings*>(this);
-    WideChar d = Delimiter, q = QuoteChar;
-    bool strict = StrictDelimiter;
-    self->Delimiter = u',';
-    self->QuoteChar = u'"';
-    self->StrictDelimiter = false;
-    String r = GetDelimitedText();
-    self->Delimiter = d;
-    self->QuoteChar = q;
-    self->StrictDelimiter = strict;
-    return r;
-}
+}  // namespace
 
-void TStrings::SetCommaText(const String& text) {
-    WideChar d = Delimiter, q = QuoteChar;
-    bool strict = StrictDelimiter;
-    Delimiter = u',';
-    QuoteChar = u'"';
-    StrictDelimiter = false;
-    try {
-        SetDelimitedText(text);
-    } catch (...) {
-        Delimiter = d;
-        QuoteChar = q;
-        StrictDelimiter = strict;
-        throw;
-    }
-    Delimiter = d;
-    QuoteChar = q;
-    StrictDelimiter = strict;
-}
+String TStrings::GetDelimitedText() const { return joinDelimited(*this, Delimiter, QuoteChar, StrictDelimiter); }
+
+void TStrings::SetDelimitedText(const String& text) { splitDelimited(*this, text, Delimiter, QuoteChar, StrictDelimiter); }
+
+String TStrings::GetCommaText() const { return joinDelimited(*this, u',', u'"', false); }
+
+void TStrings::SetCommaText(const String& text) { splitDelimited(*this, text, u',', u'"', false); }
 
 String TStrings::GetName(int index) const {
     String s = Get(index);
@@ -256,9 +239,7 @@ String TStrings::GetName(int index) const {
 
 String TStrings::GetValue(const String& name) const {
     int i = IndexOfName(name);
-    if (i < 0) return String();
-    String s = Get(i);
-    return s.SubString(s.Pos(String(NameValueSeparator)) + 1, s.Length());
+    return i < 0 ? String() : GetValueFromIndex(i);
 }
 
 void TStrings::SetValue(const String& name, const String& value) {

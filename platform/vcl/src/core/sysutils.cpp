@@ -3,9 +3,9 @@
 
 #include <QDateTime>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -436,10 +436,11 @@ QString formatSection(const Section& s, double v, bool withSign) {
 
 String FormatFloat(const String& format, double v) {
     if (std::isnan(v) || std::isinf(v)) return specialFloat(v);
+    const QString& f = format.qt();
+    if (f.isEmpty()) return FloatToStr(v);
     // Split into sections at ";" outside quotes.
     QStringList parts;
     QString cur;
-    const QString& f = format.qt();
     QChar quote;
     for (QChar c : f) {
         if (!quote.isNull()) {
@@ -454,16 +455,13 @@ String FormatFloat(const String& format, double v) {
         cur += c;
     }
     parts << cur;
-    if (f.isEmpty()) return FloatToStr(v);
-    Section pos = parseSection(parts[0]);
     if (v < 0 && parts.size() >= 2 && !parts[1].isEmpty())
         return String(formatSection(parseSection(parts[1]), v, false));
-    QString r = formatSection(pos, v, true);
+    QString r = formatSection(parseSection(parts[0]), v, true);
     if (parts.size() >= 3 && !parts[2].isEmpty()) {
         // The zero section applies when the value shows as zero.
-        QString digits = r;
-        digits.remove(QRegularExpression("[^1-9]"));
-        if (digits.isEmpty() || v == 0) return String(formatSection(parseSection(parts[2]), 0, false));
+        bool showsZero = std::none_of(r.begin(), r.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+        if (showsZero || v == 0) return String(formatSection(parseSection(parts[2]), 0, false));
     }
     return String(r);
 }

@@ -81,24 +81,19 @@ TThread::TThread(bool createSuspended) {
 }
 
 TThread::~TThread() {
-    if (thread_.joinable()) {
-        if (std::this_thread::get_id() == worker_.load()) {
-            thread_.detach();   // FreeOnTerminate: the thread deletes its own object
-        } else {
-            Terminate();
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                suspendRequested_ = false;
-                cv_.notify_all();
-            }
-            while (!finished_.load()) {
-                if (onMainThread()) CheckSynchronize();
-                std::unique_lock<std::mutex> lock(m_);
-                cv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return finished_.load(); });
-            }
-            thread_.join();
-        }
+    if (!thread_.joinable()) return;
+    if (std::this_thread::get_id() == worker_.load()) {
+        thread_.detach();   // FreeOnTerminate: the thread deletes its own object
+        return;
     }
+    Terminate();
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        suspendRequested_ = false;
+        cv_.notify_all();
+    }
+    WaitFor(INFINITE);
+    thread_.join();
 }
 
 void TThread::Start() {
@@ -115,14 +110,11 @@ void TThread::Start() {
 void TThread::Resume() { Start(); }
 
 void TThread::Suspend() {
-    std::unique_lock<std::mutex> lock(m_);
-    suspendRequested_ = true;
-    if (std::this_thread::get_id() == worker_.load()) {
-        paused_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [this] { return !suspendRequested_ || terminated_.load(); });
-        paused_ = false;
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        suspendRequested_ = true;
     }
+    if (std::this_thread::get_id() == worker_.load()) CheckSuspended();   // on itself: at once
 }
 
 void TThread::CheckSuspended() {

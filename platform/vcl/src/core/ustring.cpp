@@ -131,6 +131,24 @@ QString decode(const QByteArray& bytes, const char* codepage) {
 
 // ---------------------------------------------------------------- UnicodeString
 
+namespace {
+
+void checkIndex(int index, int length) {
+    if (index < 1 || index > length) throw ERangeError(vcl::format("String index out of range (%d)", index));
+}
+
+// SubString's range: an index below 1 eats into the count; false when
+// nothing is left of the text.
+bool subRange(int& index, int& count, int length) {
+    if (index < 1) {
+        count += index - 1;
+        index = 1;
+    }
+    return count > 0 && index <= length;
+}
+
+}  // namespace
+
 UnicodeString::UnicodeString(const char* utf8) : d_(utf8 ? QString::fromUtf8(utf8) : QString()) {}
 UnicodeString::UnicodeString(const char* utf8, int len) : d_(QString::fromUtf8(utf8, len)) {}
 UnicodeString::UnicodeString(const std::string& utf8) : d_(QString::fromStdString(utf8)) {}
@@ -154,14 +172,12 @@ UnicodeString::UnicodeString(unsigned long long v) : d_(QString::number(v)) {}
 UnicodeString::UnicodeString(double v) : d_(FloatToStr(v).qt()) {}
 
 WideChar& UnicodeString::operator[](int index) {
-    if (index < 1 || index > Length())
-        throw ERangeError(vcl::format("String index out of range (%d)", index));
+    checkIndex(index, Length());
     return reinterpret_cast<WideChar&>(d_[index - 1]);
 }
 
 WideChar UnicodeString::operator[](int index) const {
-    if (index < 1 || index > Length())
-        throw ERangeError(vcl::format("String index out of range (%d)", index));
+    checkIndex(index, Length());
     return d_[index - 1].unicode();
 }
 
@@ -171,11 +187,7 @@ const WideChar* UnicodeString::c_str() const {
 }
 
 UnicodeString UnicodeString::SubString(int index, int count) const {
-    if (index < 1) {
-        count += index - 1;
-        index = 1;
-    }
-    if (count <= 0 || index > Length()) return UnicodeString();
+    if (!subRange(index, count, Length())) return UnicodeString();
     return UnicodeString(d_.mid(index - 1, count));
 }
 
@@ -265,14 +277,12 @@ std::size_t std::hash<UnicodeString>::operator()(const UnicodeString& s) const n
 // ---------------------------------------------------------------- byte strings
 
 char& RawByteString::operator[](int index) {
-    if (index < 1 || index > Length())
-        throw ERangeError(vcl::format("String index out of range (%d)", index));
+    checkIndex(index, Length());
     return b_[index - 1];
 }
 
 char RawByteString::operator[](int index) const {
-    if (index < 1 || index > Length())
-        throw ERangeError(vcl::format("String index out of range (%d)", index));
+    checkIndex(index, Length());
     return b_[index - 1];
 }
 
@@ -296,11 +306,7 @@ AnsiString::AnsiString(const std::string& utf8Text) { b_ = vcl::toAnsi(QString::
 AnsiString::AnsiString(const UnicodeString& s) { b_ = vcl::toAnsi(s.qt()); }
 
 AnsiString AnsiString::SubString(int index, int count) const {
-    if (index < 1) {
-        count += index - 1;
-        index = 1;
-    }
-    if (count <= 0 || index > Length()) return AnsiString();
+    if (!subRange(index, count, Length())) return AnsiString();
     return FromBytes(b_.mid(index - 1, count));
 }
 
@@ -311,27 +317,24 @@ AnsiString AnsiString::Trim() const {
     return FromBytes(b_.mid(i, n - i));
 }
 
-AnsiString AnsiString::UpperCase() const {
-    QByteArray r = b_;
-    // Only ASCII bytes: a GBK trail byte may look like a letter, but it never
-    // follows an ASCII byte, so skip the pair after a lead byte.
+namespace {
+
+// The ASCII letters first..last moved by `delta`. Only ASCII bytes: a GBK
+// trail byte may look like a letter, but it never follows an ASCII byte, so
+// skip the pair after a lead byte.
+QByteArray asciiCase(QByteArray r, char first, char last, int delta) {
     for (qsizetype i = 0; i < r.size(); ++i) {
         uchar c = uchar(r[i]);
         if (c >= 0x81) { ++i; continue; }
-        if (c >= 'a' && c <= 'z') r[i] = char(c - 32);
+        if (c >= first && c <= last) r[i] = char(c + delta);
     }
-    return FromBytes(r);
+    return r;
 }
 
-AnsiString AnsiString::LowerCase() const {
-    QByteArray r = b_;
-    for (qsizetype i = 0; i < r.size(); ++i) {
-        uchar c = uchar(r[i]);
-        if (c >= 0x81) { ++i; continue; }
-        if (c >= 'A' && c <= 'Z') r[i] = char(c + 32);
-    }
-    return FromBytes(r);
-}
+}  // namespace
+
+AnsiString AnsiString::UpperCase() const { return FromBytes(asciiCase(b_, 'a', 'z', -32)); }
+AnsiString AnsiString::LowerCase() const { return FromBytes(asciiCase(b_, 'A', 'Z', 32)); }
 
 int AnsiString::ToInt() const { return StrToInt(toUnicode()); }
 int AnsiString::ToIntDef(int def) const { return StrToIntDef(toUnicode(), def); }
@@ -402,15 +405,19 @@ UnicodeString formatArgs(const UnicodeString& fmtText, const FormatArg* args, in
         }
         bool left = false;
         std::string flags;
-        while (i < n && QString("-+ 0#").contains(f[i])) {
+        while (i < n && QStringView(u"-+ 0#").contains(f[i])) {
             if (f[i] == u'-') left = true;
             flags += char(f[i].unicode());
             ++i;
         }
         int width = -1, prec = -1;
-        if (i < n && f[i] == u'*') {
+        // A width or precision "*" taken from the arguments.
+        auto starArg = [&] {
             const FormatArg& a = takeArg();
-            width = int(a.kind == FormatArg::UInt ? (long long)a.u : a.i);
+            return int(a.kind == FormatArg::UInt ? (long long)a.u : a.i);
+        };
+        if (i < n && f[i] == u'*') {
+            width = starArg();
             if (width < 0) { left = true; flags += '-'; width = -width; }
             ++i;
         } else {
@@ -420,14 +427,13 @@ UnicodeString formatArgs(const UnicodeString& fmtText, const FormatArg* args, in
             ++i;
             prec = 0;
             if (i < n && f[i] == u'*') {
-                const FormatArg& a = takeArg();
-                prec = int(a.kind == FormatArg::UInt ? (long long)a.u : a.i);
+                prec = starArg();
                 ++i;
             } else {
                 while (i < n && f[i].isDigit()) { prec = prec * 10 + f[i].digitValue(); ++i; }
             }
         }
-        while (i < n && QString("hlLqjzt").contains(f[i])) ++i;   // length modifiers
+        while (i < n && QStringView(u"hlLqjzt").contains(f[i])) ++i;   // length modifiers
         if (i >= n) badFormat(UnicodeString(f.mid(start)));
         char conv = char(f[i].unicode());
         UnicodeString directiveText(f.mid(start, i - start + 1));

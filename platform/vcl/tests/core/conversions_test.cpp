@@ -170,6 +170,12 @@ TEST(Dates, EncodeDecodeAndDaysSince1899) {
     EXPECT_EQ(DateToStr(t), "2024/2/29");
     EXPECT_EQ(StrToDate("2024-02-29").Val, EncodeDate(2024, 2, 29).Val);
     EXPECT_THROW(StrToDate("2024-02-30"), EConvertError);
+    for (const char* text : {"2024/2/29", "2024.2.29", " 2024-2-29 "})
+        EXPECT_EQ(StrToDate(text).Val, EncodeDate(2024, 2, 29).Val) << text;
+    EXPECT_THROW(StrToDate("2024-2"), EConvertError);
+    EXPECT_EQ(StrToDateTime("2024-2-29 13:05").Val, EncodeDateTime(2024, 2, 29, 13, 5, 0, 0).Val);
+    EXPECT_EQ(DateTimeToStr(t), "2024/2/29 13:05:09");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 2, 29)), "2024/2/29");   // no time of day, no time
     EXPECT_EQ(MinutesBetween(t, IncMinute(t, 90)), 90);
     EXPECT_EQ(IncMonth(EncodeDate(2024, 1, 31), 1).Val, EncodeDate(2024, 2, 29).Val);
 }

@@ -58,6 +58,11 @@ TEST(Files, CreateCopyRenameDelete) {
     }
     EXPECT_TRUE(FileExists(d + "a.txt"));
     EXPECT_EQ(FileSizeOf(d + "a.txt"), 3);
+    TDateTime written;
+    EXPECT_TRUE(FileAge(d + "a.txt", written));
+    EXPECT_NEAR(written.Val, Now().Val, 5.0 / 1440);   // local time, as Now
+    EXPECT_FALSE(FileAge(d + "none.txt", written));
+    EXPECT_EQ(FileDateOf(d + "none.txt").Val, 0);
     EXPECT_TRUE(CopyFile(d + "a.txt", d + "b.txt", true));
     EXPECT_FALSE(CopyFile(d + "a.txt", d + "b.txt", true));   // kept
     EXPECT_TRUE(CopyFile(d + "a.txt", d + "b.txt", false));
@@ -71,6 +76,8 @@ TEST(Files, CreateCopyRenameDelete) {
     int found = 0;
     for (int r = FindFirst(d + "*.TXT", faAnyFile, sr); r == 0; r = FindNext(sr)) {
         EXPECT_EQ(sr.Name, "b.txt");
+        EXPECT_EQ(sr.Size, 3);
+        EXPECT_EQ(sr.Time.Val, FileDateOf(d + "b.txt").Val);
         ++found;
     }
     FindClose(sr);

@@ -61,6 +61,12 @@ TEST_F(IniFile, ReadRulesInBothEncodings) {
             EXPECT_EQ(ini.ReadString(r.section, r.key, "DEF"), r.want) << file << " " << r.section << "/" << r.key;
             EXPECT_EQ(mem.ReadString(r.section, r.key, "DEF"), r.want) << file << " " << r.section << "/" << r.key;
         }
+        // Each key once, with the value ReadString gives.
+        for (TCustomIniFile* f : {static_cast<TCustomIniFile*>(&ini), static_cast<TCustomIniFile*>(&mem)}) {
+            TStringList values;
+            f->ReadSectionValues("EN", &values);
+            EXPECT_EQ(values.Text(), "1=新建\r\n2=  quoted  \r\n3=x\r\n4=\"half\r\n5=\r\n") << file;
+        }
     }
 }
 

@@ -174,6 +174,22 @@ TEST(StringList, SortedAndDuplicates) {
     EXPECT_EQ(l.Count(), 5);
 }
 
+TEST(StringList, UpdateEndsWhenAChangeFails) {
+    TStringList twice;
+    twice.Add("a");
+    twice.Add("a");
+    TStringList l;
+    l.Sorted = true;
+    l.Duplicates = dupError;
+    int changes = 0;
+    l.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_THROW(l.Assign(&twice), EStringListError);
+    EXPECT_THROW(l.CommaText = "b,b", EStringListError);
+    changes = 0;
+    l.Add("c");   // the failed changes left no update open
+    EXPECT_EQ(changes, 1);
+}
+
 TEST(StringList, NamesAndValues) {
     TStringList l;
     l.Add("Width=12");

@@ -102,6 +102,18 @@ TEST(AnsiString, GbkBytesAndQuestionMarks) {
     EXPECT_EQ(AnsiString("中文").Length(), 4);
 }
 
+TEST(AnsiString, BytesAreOneBasedAndCaseSkipsTrailBytes) {
+    const AnsiString a = AnsiString::FromBytes("abcdef");
+    EXPECT_EQ(a.SubString(0, 3).bytes(), "ab");   // index below 1 eats into the count
+    EXPECT_EQ(a.SubString(5, 9).bytes(), "ef");
+    EXPECT_EQ(a.SubString(7, 1).bytes(), "");
+    EXPECT_EQ(a[1], 'a');
+    EXPECT_THROW(a[7], ERangeError);
+    // The trail byte of 镕 (E9 46) is an "F", and stays one.
+    EXPECT_EQ(AnsiString("镕a").UpperCase().bytes(), hex("e94641"));
+    EXPECT_EQ(AnsiString("镕A").LowerCase().bytes(), hex("e94661"));
+}
+
 TEST(AnsiString, Gb18030KeepsWhatGbkLacks) {
     QString text = QString::fromUtf8("中😀€镕");
     QByteArray b = vcl::toGB18030(text);
@@ -140,6 +152,9 @@ TEST(Format, PrintfConversions) {
         {Format("%d", (long long)1 << 40), "1099511627776"},
         {Format("%1:s %0:s", "a", "b"), "b a"},
         {Format("%*d", 4, 7), "   7"},
+        {Format("%*d|", -3, 7), "7  |"},           // a negative width aligns left
+        {Format("%.*f", 2, 3.14159), "3.14"},
+        {Format("%*.*s|", 4u, 2, "abc"), "  ab|"},
         {Format("no args"), "no args"},
         {String().sprintf("%d/%d", 1, 2), "1/2"},
     };
