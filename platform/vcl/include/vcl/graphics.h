@@ -337,6 +337,9 @@ class TGraphic : public TPersistent {
 public:
     TGraphic();
     String ClassName() const override { return "TGraphic"; }
+    // Nothing (nil) empties the graphic; a picture gives its graphic; other
+    // sources raise.
+    void Assign(TPersistent* source) override;
 
     Property<int> Width;
     Property<int> Height;
@@ -404,7 +407,6 @@ public:
 
     // Resizing keeps the top-left content; new pixels are white.
     void SetSize(int width, int height) override;
-    void LoadFromFile(const String& fileName) override;   // BMP files
     void Dormant() {}
     void FreeImage() {}
 
@@ -501,6 +503,8 @@ public:
 
 private:
     void setGraphic(TGraphic* g);
+    // Takes g (may be null) as the graphic and reports the change.
+    void adopt(std::unique_ptr<TGraphic> g);
     TBitmap* bitmap();
     void changed();
     std::unique_ptr<TGraphic> graphic_;

@@ -134,13 +134,13 @@ void TGraphic::SetSize(int width, int height) {
 }
 
 void TGraphic::LoadFromFile(const String& fileName) {
-    QFile f(fileName.qt());
+    QFile f(UnixPath(fileName).qt());
     if (!f.open(QIODevice::ReadOnly)) throw EFOpenError("Cannot open file \"" + fileName + "\". " + String(f.errorString()));
     FromImage(readImage(&f, FormatName(), fileName));
 }
 
 void TGraphic::SaveToFile(const String& fileName) {
-    QSaveFile f(fileName.qt());
+    QSaveFile f(UnixPath(fileName).qt());
     if (!f.open(QIODevice::WriteOnly)) throw EFCreateError("Cannot create file \"" + fileName + "\". " + String(f.errorString()));
     writeImage(ToImage(), &f, FormatName(), SaveQuality());
     if (!f.commit()) throw EFCreateError("Cannot create file \"" + fileName + "\". " + String(f.errorString()));
@@ -162,6 +162,19 @@ void TGraphic::SaveToStream(TStream* stream) {
 }
 
 void TGraphic::DrawTo(QPainter& painter, const QRect& r) { painter.drawImage(r, ToImage()); }
+
+void TGraphic::Assign(TPersistent* source) {
+    if (source == this) return;
+    if (!source) {
+        FromImage(QImage());
+        return;
+    }
+    if (auto* p = dynamic_cast<TPicture*>(source)) {
+        Assign(p->Graphic());
+        return;
+    }
+    TPersistent::Assign(source);
+}
 
 // ---------------------------------------------------------------- TBitmap
 
@@ -254,8 +267,6 @@ void TBitmap::SetSize(int width, int height) {
     Changed();
 }
 
-void TBitmap::LoadFromFile(const String& fileName) { TGraphic::LoadFromFile(fileName); }
-
 void TBitmap::FromImage(const QImage& image) {
     if (image.isNull()) {
         image_ = QImage();
@@ -277,11 +288,6 @@ void TBitmap::FromImage(const QImage& image) {
 
 void TBitmap::Assign(TPersistent* source) {
     if (source == this) return;
-    if (!source) {
-        image_ = QImage();
-        Changed();
-        return;
-    }
     if (auto* b = dynamic_cast<TBitmap*>(source)) {
         image_ = b->image_;
         format_ = b->format_;
@@ -296,11 +302,7 @@ void TBitmap::Assign(TPersistent* source) {
         FromImage(g->ToImage());
         return;
     }
-    if (auto* p = dynamic_cast<TPicture*>(source)) {
-        Assign(static_cast<TGraphic*>(p->Graphic));
-        return;
-    }
-    TPersistent::Assign(source);
+    TGraphic::Assign(source);
 }
 
 void* TBitmap::ScanLines::operator[](int y) const {
@@ -332,22 +334,13 @@ TImageGraphic::TImageGraphic(const char* format, const char* className) : format
 
 void TImageGraphic::Assign(TPersistent* source) {
     if (source == this) return;
-    if (!source) {
-        image_ = QImage();
-        Changed();
-        return;
-    }
     if (auto* g = dynamic_cast<TGraphic*>(source)) {
         if (auto* ig = dynamic_cast<TImageGraphic*>(source)) quality_ = ig->quality_;
         transparent_ = g->Transparent;
         FromImage(g->ToImage());
         return;
     }
-    if (auto* p = dynamic_cast<TPicture*>(source)) {
-        Assign(static_cast<TGraphic*>(p->Graphic));
-        return;
-    }
-    TPersistent::Assign(source);
+    TGraphic::Assign(source);
 }
 
 void TImageGraphic::SetSize(int width, int height) {
@@ -411,24 +404,26 @@ void TPicture::changed() {
     if (OnChange) OnChange(this);
 }
 
+void TPicture::adopt(std::unique_ptr<TGraphic> g) {
+    graphic_ = std::move(g);
+    if (graphic_) graphic_->OnChange = [this](TObject*) { changed(); };
+    changed();
+}
+
 void TPicture::setGraphic(TGraphic* g) {
     if (g == graphic_.get()) return;
     if (!g) {
-        graphic_.reset();
-    } else {
-        std::unique_ptr<TGraphic> copy = sameKind(g);
-        copy->Assign(g);
-        graphic_ = std::move(copy);
-        graphic_->OnChange = [this](TObject*) { changed(); };
+        adopt(nullptr);
+        return;
     }
-    changed();
+    std::unique_ptr<TGraphic> copy = sameKind(g);
+    copy->Assign(g);
+    adopt(std::move(copy));
 }
 
 TBitmap* TPicture::bitmap() {
     if (auto* b = dynamic_cast<TBitmap*>(graphic_.get())) return b;
-    graphic_ = std::make_unique<TBitmap>();
-    graphic_->OnChange = [this](TObject*) { changed(); };
-    changed();
+    adopt(std::make_unique<TBitmap>());
     return static_cast<TBitmap*>(graphic_.get());
 }
 
@@ -455,9 +450,7 @@ void TPicture::Assign(TPersistent* source) {
 void TPicture::LoadFromFile(const String& fileName) {
     std::unique_ptr<TGraphic> g = forFile(fileName);
     g->LoadFromFile(fileName);
-    graphic_ = std::move(g);
-    graphic_->OnChange = [this](TObject*) { changed(); };
-    changed();
+    adopt(std::move(g));
 }
 
 void TPicture::SaveToFile(const String& fileName) {

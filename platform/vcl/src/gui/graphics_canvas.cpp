@@ -63,6 +63,13 @@ double rayAngle(double cx, double cy, int x, int y) {
     return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
 }
 
+// points[0..lastIndex] as a polygon.
+QPolygon polygonOf(const TPoint* points, int lastIndex) {
+    QPolygon poly;
+    for (int i = 0; i <= lastIndex; ++i) poly << QPoint(points[i].x, points[i].y);
+    return poly;
+}
+
 }  // namespace
 
 // One drawing call: the painter for it (the active paint-event painter, or one
@@ -162,12 +169,10 @@ void TCanvas::LineTo(int x, int y) {
 
 void TCanvas::Polyline(const TPoint* points, int lastIndex) {
     if (!points || lastIndex < 0) return;
-    QPolygon poly;
-    for (int i = 0; i <= lastIndex; ++i) poly << QPoint(points[i].x, points[i].y);
     Op op(this);
     if (!op) return;
     op.shapeState(false);
-    op->drawPolyline(poly);
+    op->drawPolyline(polygonOf(points, lastIndex));
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
@@ -219,12 +224,10 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
 
 void TCanvas::Polygon(const TPoint* points, int lastIndex) {
     if (!points || lastIndex < 0) return;
-    QPolygon poly;
-    for (int i = 0; i <= lastIndex; ++i) poly << QPoint(points[i].x, points[i].y);
     Op op(this);
     if (!op) return;
     op.shapeState(true);
-    op->drawPolygon(poly, Qt::OddEvenFill);
+    op->drawPolygon(polygonOf(points, lastIndex), Qt::OddEvenFill);
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
@@ -264,12 +267,12 @@ void TCanvas::AngleArc(int x, int y, unsigned radius, double startAngle, double 
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
-    QFont f = Font->qfont();
+    const QFont f = Font->qfont();
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text.qt());
     {
         Op op(this);
         if (op) {
-            QFontMetrics fm(f);
-            const int w = fm.horizontalAdvance(text.qt());
             op->translate(x, y);
             if (Font->Orientation != 0) op->rotate(-Font->Orientation / 10.0);
             if (Brush->Style != bsClear) op->fillRect(QRect(0, 0, w, fm.height()), TColorToQColor(Brush->Color));
@@ -279,7 +282,6 @@ void TCanvas::TextOut(int x, int y, const String& text) {
         }
     }
     const double a = Font->Orientation / 10.0 * M_PI / 180.0;
-    const int w = QFontMetrics(f).horizontalAdvance(text.qt());
     penPos_ = TPoint(x + static_cast<int>(std::lround(w * std::cos(a))),
                      y - static_cast<int>(std::lround(w * std::sin(a))));
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-namespace vcl::rtfcp {
+namespace vcl {
 
-int codePageOfCharset(int charset) {
+int rtfCharsetCodePage(int charset) {
   switch (charset) {
     case 0: return 1252;
     case 2: return 1252;  // symbol faces: bytes kept as Latin-1-like
@@ -65,7 +65,7 @@ iconv_t openConverter(const char* to, const char* from) {
 
 }  // namespace
 
-QString decode(const QByteArray& bytes, int cp) {
+QString rtfDecode(const QByteArray& bytes, int cp) {
   if (bytes.isEmpty()) return {};
   bool ascii = true;
   for (char c : bytes)
@@ -97,6 +97,8 @@ QString decode(const QByteArray& bytes, int cp) {
   return out;
 }
 
+namespace rtfcp {
+
 Encoder::Encoder(int cp) : cd_(openConverter(iconvName(cp), "UTF-32LE")) {}
 
 Encoder::~Encoder() {
@@ -122,9 +124,5 @@ QByteArray Encoder::encode(char32_t ucs4) {
   return QByteArray(outBuf, static_cast<qsizetype>(sizeof outBuf - oLeft));
 }
 
-}  // namespace vcl::rtfcp
-
-namespace vcl {
-int rtfCharsetCodePage(int charset) { return rtfcp::codePageOfCharset(charset); }
-QString rtfDecode(const QByteArray& bytes, int cp) { return rtfcp::decode(bytes, cp); }
+}  // namespace rtfcp
 }  // namespace vcl

@@ -1,20 +1,13 @@
-// Code-page conversions for the RTF reader and writer (glibc iconv: Qt's own
-// converters know the Chinese code pages only when built with ICU).
+// Encoding into Windows code pages for the RTF writer (glibc iconv: Qt's own
+// converters know the Chinese code pages only when built with ICU). Decoding,
+// and the code pages of \fcharset values, are in vcl/rtf.h.
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <iconv.h>
 
 namespace vcl::rtfcp {
-
-// The Windows code page of an RTF \fcharset value; -1 for "the document's
-// \ansicpg" (DEFAULT_CHARSET and unknown values).
-int codePageOfCharset(int charset);
-
-// Bytes in Windows code page cp as text. Invalid bytes become U+FFFD.
-QString decode(const QByteArray& bytes, int cp);
 
 // Encodes single characters into one code page; one instance per thread.
 class Encoder {

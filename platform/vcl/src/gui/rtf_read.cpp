@@ -14,8 +14,6 @@
 #include <optional>
 #include <vector>
 
-#include "rtf_codepage.h"
-
 namespace vcl {
 
 bool isRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
@@ -159,27 +157,27 @@ private:
       return;
     }
     FontEntry& e = fonts_[fontNum_];
-    int cp = e.cpg > 0 ? e.cpg : rtfcp::codePageOfCharset(e.charset);
-    if (cp < 0) cp = ansiCp_;
-    QString name = rtfcp::decode(fontBytes_, cp).trimmed();
+    QString name = rtfDecode(fontBytes_, codePageOf(e)).trimmed();
     if (!name.isEmpty() || e.name.isEmpty()) e.name = name;
     fontBytes_.clear();
     fontNum_ = -1;
   }
 
+  // A font's \cpg, else the code page of its \fcharset, else the document's.
+  int codePageOf(const FontEntry& e) const {
+    if (e.cpg > 0) return e.cpg;
+    const int cp = rtfCharsetCodePage(e.charset);
+    return cp > 0 ? cp : ansiCp_;
+  }
+
   int codePage() const {
     auto it = fonts_.find(groups_.back().ch.font);
-    if (it != fonts_.end()) {
-      if (it->second.cpg > 0) return it->second.cpg;
-      int cp = rtfcp::codePageOfCharset(it->second.charset);
-      if (cp > 0) return cp;
-    }
-    return ansiCp_;
+    return it != fonts_.end() ? codePageOf(it->second) : ansiCp_;
   }
 
   void flushBytes() {
     if (pending_.isEmpty()) return;
-    appendText(rtfcp::decode(pending_, pendingCp_));
+    appendText(rtfDecode(pending_, pendingCp_));
     pending_.clear();
   }
 
@@ -411,10 +409,7 @@ private:
     if (w == "emspace" || w == "enspace" || w == "qmspace") { appendChar(QChar(' ')); return; }
 
     if (w == "pard") { pa = ParaState{}; return; }
-    if (w == "plain") {
-      ch = CharState{};
-      return;
-    }
+    if (w == "plain") { ch = CharState{}; return; }
     if (w == "ql") { pa.align = 0; return; }
     if (w == "qc") { pa.align = 1; return; }
     if (w == "qr") { pa.align = 2; return; }
@@ -435,7 +430,7 @@ private:
     if (w == "i") { ch.italic = on; return; }
     if (w == "strike" || w == "striked") { ch.strike = on; return; }
     if (w == "ulnone") { ch.underline = false; return; }
-    if (w == "ul") { ch.underline = on; return; }
+    // \ul and its variants (\uldb, \ulw, ...); \ulc is the underline's colour.
     if (w.startsWith("ul") && w != "ulc") { ch.underline = on; return; }
     if (w == "super") { ch.vertical = 1; return; }
     if (w == "up") { ch.vertical = p > 0 ? 1 : 0; return; }
@@ -475,7 +470,7 @@ void rtfToDocument(const QByteArray& rtf, QTextDocument* doc) {
   doc->clear();
   QTextCursor cursor(doc);
   if (!isRtf(rtf)) {
-    QString text = rtfcp::decode(rtf, 936);
+    QString text = rtfDecode(rtf, 936);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     cursor.insertText(text);
     return;

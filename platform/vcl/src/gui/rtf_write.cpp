@@ -120,8 +120,10 @@ private:
     if (fonts_.empty()) fontIndex(doc_->defaultFont().family());
   }
 
+  // Enters the format's font and colours in the tables, and marks the font as
+  // Chinese when the text needs GBK.
   void noteFormat(const QTextCharFormat& f, const QString& text) {
-    int fi = fontIndex(faceOf(f, doc_));
+    const int fi = charAttrs(f).font;
     if (!fonts_[fi].chinese) {
       for (QChar c : text) {
         if (c.unicode() >= 0x80 && !latin_.canEncode(c.unicode()) && gbk_.canEncode(c.unicode())) {
@@ -130,10 +132,6 @@ private:
         }
       }
     }
-    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-      colorIndex(f.foreground().color());
-    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-      colorIndex(f.background().color());
   }
 
   int fontIndex(const QString& face) {

@@ -10,7 +10,7 @@
 #include "vcl/jpeg.h"
 #include "vcl/pngimage.h"
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 
 namespace {
 
@@ -211,6 +211,19 @@ TEST(Picture, BadFilesAndExtensionsRaiseAndKeepThePicture) {
   EXPECT_THROW(empty.SaveToFile(dir.filePath("e.png")), EInvalidGraphicOperation);
   EXPECT_FALSE(QFile::exists(dir.filePath("e.png")));
   EXPECT_THROW(pic.SaveToFile(dir.filePath("no/such/folder/x.png")), EFCreateError);
+}
+
+// Stored templates name their pictures with "\" between folders.
+TEST(Picture, PathsWithBackslashesNameTheSameFiles) {
+  QTemporaryDir dir;
+  TPicture pic;
+  paintSample(*pic.Bitmap);
+  const QString windows = dir.filePath("b.png").replace('/', '\\');
+  pic.SaveToFile(windows);
+  EXPECT_TRUE(QFile::exists(dir.filePath("b.png")));
+  TPicture back;
+  back.LoadFromFile(windows);
+  EXPECT_EQ(back.Width(), 16);
 }
 
 TEST(Picture, BitmapOfAnotherKindIsANewEmptyBitmapAndGraphicIsACopy) {

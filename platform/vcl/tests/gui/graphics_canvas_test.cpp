@@ -13,7 +13,7 @@
 
 #include "vcl/graphics.h"
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "vcl/rtf.h"
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 
 namespace {
 
