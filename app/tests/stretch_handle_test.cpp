@@ -1,7 +1,7 @@
 // The selection handle driven by simulated mouse and keys.
 #include "app/stretch_handle.h"
 
-#include "platform/vcl/tests/gui/gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 

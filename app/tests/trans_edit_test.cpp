@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "platform/vcl/tests/gui/gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/extctrls.h"
 
 namespace {

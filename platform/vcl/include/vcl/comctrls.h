@@ -11,7 +11,6 @@ class QSlider;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QTreeWidgetItem;
 class QTextEdit;
 class QTextDocument;
 class QTextCharFormat;
@@ -322,11 +321,10 @@ public:
 
 private:
     friend class TListItems;
-    friend class ListSubItems;
     TListItems* owner_;
     String caption_;
     TStrings* subItems_;
-    bool selected_ = false, checked_ = false;
+    bool checked_ = false;
 };
 
 class TListItems : public TObject {

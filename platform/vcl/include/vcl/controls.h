@@ -207,10 +207,6 @@ private:
 
 // ------------------------------------------------------------ TControl
 
-namespace vcl {
-class WidgetBridge;
-}
-
 class TControl : public TComponent {
 public:
     ~TControl() override;
@@ -369,7 +365,6 @@ protected:
     void Notification(TComponent* c, TOperation op) override;
     friend class TWinControl;
     friend class TScrollingWinControl;
-    friend class vcl::WidgetBridge;
 
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
@@ -446,6 +441,9 @@ protected:
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
     void Restack();
+    // Every child, the graphic ones first (the order of Controls[i]); a copy,
+    // so the caller may move children while it walks them.
+    std::vector<TControl*> Children() const;
     void BoundsChanged() override;
     // Where a child's Left/Top are measured from, in ClientWidget() pixels.
     virtual TPoint ChildOrigin() const { return TPoint(0, 0); }

@@ -93,7 +93,6 @@ class TCustomRadioGroup : public TCustomGroupBox {
 public:
     ~TCustomRadioGroup() override;
     String ClassName() const override { return "TCustomRadioGroup"; }
-    QWidget* ClientWidget() const override;
     TStrings* Items() const { return items_; }
     int GetItemIndex() const { return itemIndex_; }
     void SetItemIndex(int i);

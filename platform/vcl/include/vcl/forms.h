@@ -164,8 +164,6 @@ public:
     TNotifyEvent OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
-    QWidget* ClientWidget() const override;
-    int GetClientHeight() const override;
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
 

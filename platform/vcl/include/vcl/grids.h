@@ -112,7 +112,6 @@ public:
 protected:
     void UpdateFixed();
     void Resize(int cols, int rows);
-    void BoundsChanged() override;
     int fixedCols_ = 1, fixedRows_ = 1;
     int defaultRowHeight_ = 24, defaultColWidth_ = 64;
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
@@ -120,5 +119,4 @@ protected:
     int curRow_ = 1, curCol_ = 1;
     // Cell texts outside the table's rows and columns.
     std::map<std::pair<int, int>, String> parked_;
-    friend class GridBridge;
 };

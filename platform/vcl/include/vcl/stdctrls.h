@@ -217,7 +217,6 @@ public:
 protected:
     void TextChanged() override;
     bool settingFromCode_ = false;
-    friend class TCheckBoxBridge;
 };
 
 // Radio buttons with the same parent exclude each other.
@@ -293,7 +292,6 @@ protected:
     bool sorted_ = false;
     int quiet_ = 0;
     friend class ComboStrings;
-    friend class ComboBridge;
 };
 
 class TComboBox : public TCustomComboBox {

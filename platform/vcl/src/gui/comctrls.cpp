@@ -149,7 +149,7 @@ int TPageControl::GetClientHeight() const { return ClientWidget()->height(); }
 
 TTabSheet* TPageControl::GetPage(int i) const
 {
-    if (i < 0 || i >= PageCount()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, PageCount());
     return pages_[size_t(i)];
 }
 
@@ -448,7 +448,7 @@ int TTreeNode::Count() const { return item_->childCount(); }
 
 TTreeNode* TTreeNode::GetItem(int i) const
 {
-    if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, Count());
     return owner_->NodeOf(item_->child(i));
 }
 
@@ -641,8 +641,6 @@ private:
 
 TListItem::TListItem(TListItems* owner)
     : Caption{[this] { return caption_; }, [this](const String& s) { caption_ = s; Refresh(); }},
-      Selected{[this] { return GetSelected(); }, [this](const bool& v) { SetSelected(v); }},
-      Checked{[this] { return GetChecked(); }, [this](const bool& v) { SetChecked(v); }},
       owner_(owner), subItems_(new ListSubItemsList(this))
 {
 }
@@ -690,7 +688,7 @@ TListItems::~TListItems() { Clear(); }
 
 TListItem* TListItems::GetItem(int i) const
 {
-    if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, Count());
     return items_[size_t(i)];
 }
 
@@ -1006,7 +1004,7 @@ void TComboExItems::Clear()
 
 void TComboExItems::Delete(int i)
 {
-    if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, Count());
     delete items_[size_t(i)];
     items_.erase(items_.begin() + i);
     owner_->RebuildItems();

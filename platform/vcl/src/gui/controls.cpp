@@ -15,8 +15,6 @@
 // ------------------------------------------------------------ TComponent
 
 TComponent::TComponent(TComponent* AOwner)
-    : Name{[this] { return name_; }, [this](const String& v) { SetName(v); }},
-      Components{[this](const int& i) { return GetComponent(i); }}
 {
     if (AOwner) AOwner->InsertComponent(this);
 }
@@ -52,7 +50,7 @@ void TComponent::SetName(const String& name)
 
 TComponent* TComponent::GetComponent(int i) const
 {
-    if (i < 0 || i >= int(components_.size())) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, ComponentCount());
     return components_[size_t(i)];
 }
 
@@ -338,7 +336,7 @@ void TControl::FontChanged()
     widget_->setPalette(pal);
 }
 
-static Qt::CursorShape qtCursor(TCursor c)
+Qt::CursorShape vcl::QtCursorShape(TCursor c)
 {
     switch (c) {
     case crCross: return Qt::CrossCursor;
@@ -362,16 +360,12 @@ static Qt::CursorShape qtCursor(TCursor c)
     }
 }
 
-namespace vcl {
-Qt::CursorShape QtCursorShape(TCursor c) { return qtCursor(c); }
-}
-
 void TControl::SetCursor(TCursor c)
 {
     cursor_ = c;
     if (widget_) {
         if (c == crDefault) widget_->unsetCursor();
-        else widget_->setCursor(qtCursor(c));
+        else widget_->setCursor(vcl::QtCursorShape(c));
     }
 }
 
@@ -633,7 +627,7 @@ static TMouseButton buttonOf(Qt::MouseButton b)
     return mbLeft;
 }
 
-static TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
+TShiftState vcl::ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
     TShiftState s;
     if (mods & Qt::ShiftModifier) s << ssShift;
@@ -645,14 +639,10 @@ static TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
     return s;
 }
 
-namespace vcl {
-TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) { return shiftOf(mods, buttons); }
-}
-
 void TControl::HandleMouse(QMouseEvent* e)
 {
     QPoint global = e->globalPosition().toPoint();
-    TShiftState shift = shiftOf(e->modifiers(), e->buttons());
+    TShiftState shift = vcl::ShiftOf(e->modifiers(), e->buttons());
     vcl::NoteInput(e->modifiers(), e->buttons());
 
     // A drag in progress takes the pointer.
@@ -710,7 +700,7 @@ void TControl::HandleWheel(QWheelEvent* e)
     int delta = e->angleDelta().y();
     if (delta == 0) delta = e->angleDelta().x();
     QPoint g = e->globalPosition().toPoint();
-    TShiftState shift = shiftOf(e->modifiers(), e->buttons());
+    TShiftState shift = vcl::ShiftOf(e->modifiers(), e->buttons());
     // As on the platform, the wheel goes to the focused control's form first.
     TForm* form = GetParentForm(this);
     if (form && form != this && form->DoMouseWheel(shift, delta, TPoint(g.x(), g.y()))) {
@@ -762,10 +752,16 @@ TWinControl::~TWinControl()
 
 TControl* TWinControl::GetControl(int i) const
 {
-    int g = int(graphic_.size());
-    if (i >= 0 && i < g) return graphic_[size_t(i)];
-    if (i >= g && i < ControlCount()) return windowed_[size_t(i - g)];
-    throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, ControlCount());
+    size_t g = graphic_.size();
+    return size_t(i) < g ? graphic_[size_t(i)] : windowed_[size_t(i) - g];
+}
+
+std::vector<TControl*> TWinControl::Children() const
+{
+    std::vector<TControl*> all(graphic_);
+    all.insert(all.end(), windowed_.begin(), windowed_.end());
+    return all;
 }
 
 bool TWinControl::ContainsControl(const TControl* c) const
@@ -855,9 +851,7 @@ void TWinControl::Realign()
     ++alignLock_;
     TRect r = ClientRect();
     auto place = [&](TAlign a) {
-        std::vector<TControl*> all(graphic_);
-        all.insert(all.end(), windowed_.begin(), windowed_.end());
-        for (TControl* c : all) {
+        for (TControl* c : Children()) {
             if (c->align_ != a || !c->visible_) continue;
             switch (a) {
             case alTop: c->SetBounds(r.Left, r.Top, r.Width(), c->height_); r.Top += c->height_; break;
@@ -965,7 +959,7 @@ bool TWinControl::HandleKey(QKeyEvent* e, bool press)
 {
     vcl::NoteInput(e->modifiers(), QGuiApplication::mouseButtons());
     WORD key = vcl::VirtualKeyOf(e);
-    TShiftState shift = shiftOf(e->modifiers(), QGuiApplication::mouseButtons());
+    TShiftState shift = vcl::ShiftOf(e->modifiers(), QGuiApplication::mouseButtons());
     TForm* form = GetParentForm(this);
     bool preview = form && form != this && form->KeyPreview;
     if (press) {
@@ -1005,30 +999,10 @@ TGraphicControl::~TGraphicControl() { delete canvas_; }
 
 void TGraphicControl::Paint() {}
 
-namespace {
-
-// Runs the control's Paint with its canvas drawing through p, in the control's
-// font; the paint ends also when Paint throws.
-template <class F>
-void paintThroughCanvas(TCanvas* canvas, TFont* font, QPainter& p, F&& paint)
-{
-    canvas->BeginPaint(&p);
-    canvas->Font->Assign(font);
-    try {
-        paint();
-    } catch (...) {
-        canvas->EndPaint();
-        throw;
-    }
-    canvas->EndPaint();
-}
-
-}  // namespace
-
 void TGraphicControl::PaintWidget(QPaintEvent*)
 {
     QPainter p(widget_);
-    paintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
+    vcl::PaintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner)
@@ -1051,5 +1025,5 @@ void TCustomControl::PaintWidget(QPaintEvent*)
 {
     QPainter p(widget_);
     if (ControlStyle.Contains(csOpaque)) p.fillRect(widget_->rect(), TColorToQColor(color_));
-    paintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
+    vcl::PaintThroughCanvas(canvas_, font_, p, [this] { Paint(); });
 }

@@ -8,11 +8,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "vcl/classes.h"
+#include "widgets.h"
 
 namespace vcl {
 
-class DocumentLines : public TStrings {
+class DocumentLines : public ControlStrings {
 public:
     String Get(int index) const override
     {
@@ -55,10 +55,6 @@ protected:
         QString t = s.qt();
         t.replace("\r\n", "\n").replace('\r', '\n');
         return t;
-    }
-    void check(int index, bool insert) const
-    {
-        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
     }
 };
 

@@ -75,11 +75,10 @@ TCanvas* TImage::Canvas()
     // As on the platform, drawing on an image that holds no bitmap makes one
     // of the control's size.
     if (!picture_->Graphic()) {
-        auto* b = new TBitmap(width_, height_);
-        b->Canvas()->Brush->Color = clWhite;
-        b->Canvas()->FillRect(Rect(0, 0, width_, height_));
-        picture_->Bitmap = b;
-        delete b;
+        TBitmap b(width_, height_);
+        b.Canvas()->Brush->Color = clWhite;
+        b.Canvas()->FillRect(Rect(0, 0, width_, height_));
+        picture_->Bitmap = &b;
     }
     TBitmap* bmp = picture_->Bitmap;
     TCanvas* c = bmp->Canvas();
@@ -235,8 +234,6 @@ TCustomRadioGroup::~TCustomRadioGroup()
     buttons_.clear();
     delete items_;
 }
-
-QWidget* TCustomRadioGroup::ClientWidget() const { return widget_; }
 
 TRadioButton* TCustomRadioGroup::Buttons(int i) const
 {

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "vcl/menus.h"
 #include "widgets.h"
@@ -33,13 +34,7 @@ int gDpi = 0;
 
 // ------------------------------------------------------------ scroll bars
 
-TControlScrollBar::TControlScrollBar(TScrollingWinControl* box, TScrollBarKind kind)
-    : Position{[this] { return GetPosition(); }, [this](const int& v) { SetPosition(v); }},
-      Range{[this] { return range_; }, [this](const int& v) { SetRange(v); }},
-      Visible{[this] { return visible_; }, [this](const bool& v) { SetVisible(v); }},
-      box_(box), kind_(kind)
-{
-}
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* box, TScrollBarKind kind) : box_(box), kind_(kind) {}
 
 int TControlScrollBar::GetPosition() const { return kind_ == sbHorizontal ? box_->posX_ : box_->posY_; }
 
@@ -98,8 +93,7 @@ private:
 // ------------------------------------------------------------ scrolling controls
 
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner, QWidget* frame)
-    : TWinControl(AOwner, frame),
-      AutoScroll{[this] { return autoScroll_; }, [this](const bool& v) { SetAutoScroll(v); }}
+    : TWinControl(AOwner, frame)
 {
     viewport_ = new QWidget(frame);
     viewport_->setObjectName("vclClient");
@@ -111,18 +105,19 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner, QWidget* frame)
         bar->hide();
         b->bar_ = bar;
         TScrollBarKind kind = b->kind_;
+        // The action a bar reported, told once: with the value it moved to,
+        // or on its own when the value did not change.
         auto pending = std::make_shared<int>(-1);
-        QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, kind, pending](int v) {
+        auto tellPending = [this, kind, pending] {
+            if (*pending >= 0) Scrolled(kind, std::exchange(*pending, -1));
+        };
+        QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, kind, tellPending](int v) {
             vcl::Safely(this, [&] {
                 OnBarValue(kind, v);
-                if (*pending >= 0) {
-                    int code = *pending;
-                    *pending = -1;
-                    Scrolled(kind, code);
-                }
+                tellPending();
             });
         });
-        QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, kind, pending, bar](int action) {
+        QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, pending, bar, tellPending](int action) {
             int code = -1;
             switch (action) {
             case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
@@ -136,14 +131,7 @@ TScrollingWinControl::TScrollingWinControl(TComponent* AOwner, QWidget* frame)
             }
             if (code < 0) return;
             *pending = code;
-            // When the value does not change, the action is still reported.
-            QTimer::singleShot(0, bar, [this, kind, pending] {
-                if (*pending >= 0) {
-                    int c = *pending;
-                    *pending = -1;
-                    vcl::Safely(this, [&] { Scrolled(kind, c); });
-                }
-            });
+            QTimer::singleShot(0, bar, [this, tellPending] { vcl::Safely(this, tellPending); });
         });
         QObject::connect(bar, &QScrollBar::sliderReleased, bar, [this, kind] {
             vcl::Safely(this, [&] { Scrolled(kind, SB_THUMBPOSITION); });
@@ -175,9 +163,7 @@ void TScrollingWinControl::ScrollBy(int dx, int dy)
     if (dx == 0 && dy == 0) return;
     posX_ += dx;
     posY_ += dy;
-    std::vector<TControl*> all(graphic_);
-    all.insert(all.end(), windowed_.begin(), windowed_.end());
-    for (TControl* c : all) {
+    for (TControl* c : Children()) {
         c->left_ -= dx;
         c->top_ -= dy;
         c->BoundsChanged();
@@ -242,16 +228,13 @@ void TScrollingWinControl::UpdateBars()
     if (updatingBars_ || !viewport_ || !horz_ || !vert_) return;
     updatingBars_ = true;
     int top = 0;
-    if (auto* f = dynamic_cast<TForm*>(this)) {
-        (void)f;
+    if (dynamic_cast<TForm*>(this)) {
         QWidget* mb = widget_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
         if (mb && mb->isVisibleTo(widget_)) top = mb->sizeHint().height();
     }
     if (autoScroll_) {
         int rx = 0, ry = 0;
-        std::vector<TControl*> all(graphic_);
-        all.insert(all.end(), windowed_.begin(), windowed_.end());
-        for (TControl* c : all) {
+        for (TControl* c : Children()) {
             if (!c->GetVisible() || c->GetAlign() != alNone) continue;
             rx = std::max(rx, c->GetLeft() + c->GetWidth() + posX_);
             ry = std::max(ry, c->GetTop() + c->GetHeight() + posY_);
@@ -350,10 +333,7 @@ private:
 }  // namespace
 
 TForm::TForm(TComponent* AOwner)
-    : TScrollingWinControl(AOwner, new FormWidget(this)),
-      ModalResult{[this] { return modalResult_; }, [this](const TModalResult& r) { SetModalResult(r); }},
-      ActiveControl{[this] { return GetActiveControl(); }, [this](TWinControl* const& c) { SetActiveControl(c); }},
-      Menu{[this] { return menu_; }, [this](TMainMenu* const& m) { SetMenu(m); }}
+    : TScrollingWinControl(AOwner, new FormWidget(this))
 {
     formList().push_back(this);
     canvas_ = new TCanvas;
@@ -383,20 +363,8 @@ void TForm::HandlePaint()
     if (!OnPaint || !widget_) return;
     QPainter p(widget_);
     p.translate(viewport_->pos());
-    canvas_->BeginPaint(&p);
-    canvas_->Font->Assign(font_);
-    try {
-        OnPaint(this);
-    } catch (...) {
-        canvas_->EndPaint();
-        throw;
-    }
-    canvas_->EndPaint();
+    vcl::PaintThroughCanvas(canvas_, font_, p, [this] { OnPaint(this); });
 }
-
-QWidget* TForm::ClientWidget() const { return viewport_; }
-
-int TForm::GetClientHeight() const { return viewport_ ? viewport_->height() : height_; }
 
 void TForm::SetClientWidth(int v) { SetWidth(v + (width_ - GetClientWidth())); }
 void TForm::SetClientHeight(int v) { SetHeight(v + (height_ - GetClientHeight())); }
@@ -764,12 +732,7 @@ String TApplication::ExeName() const { return QCoreApplication::applicationFileP
 
 // ------------------------------------------------------------ screen
 
-TScreen::TScreen(TComponent* AOwner)
-    : TComponent(AOwner),
-      Cursor{[this] { return cursor_; }, [this](const TCursor& c) { SetCursor(c); }},
-      Forms{[this](const int& i) { return GetForm(i); }}
-{
-}
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
 TScreen::~TScreen() { delete fonts_; }
 
@@ -805,7 +768,7 @@ int TScreen::FormCount() const { return int(formList().size()); }
 
 TForm* TScreen::GetForm(int i) const
 {
-    if (i < 0 || i >= FormCount()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, FormCount());
     return formList()[size_t(i)];
 }
 

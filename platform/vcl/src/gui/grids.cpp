@@ -37,7 +37,9 @@ public:
             TRect rect(opt.rect.left(), opt.rect.top(), opt.rect.right() + 1, opt.rect.bottom() + 1);
             p->save();
             g_->Canvas()->BeginPaint(p);
-            g_->OnDrawCell(g_, c, r, rect, st);
+            // Qt's painting cannot carry an exception: the program's error is
+            // reported and the paint ends normally.
+            vcl::Safely(g_, [&] { g_->OnDrawCell(g_, c, r, rect, st); });
             g_->Canvas()->EndPaint();
             p->restore();
         }
@@ -255,5 +257,3 @@ void TStringGrid::MouseToCell(int X, int Y, int& ACol, int& ARow) const
     ACol = Table()->columnAt(p.x());
     ARow = Table()->rowAt(p.y());
 }
-
-void TStringGrid::BoundsChanged() { TCustomControl::BoundsChanged(); }

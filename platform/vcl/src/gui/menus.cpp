@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "widgets.h"
+
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner)
 {
     action_ = new QAction();
@@ -78,7 +80,7 @@ void TMenuItem::SetShortCut(TShortCut sc)
 
 TMenuItem* TMenuItem::GetItem(int i) const
 {
-    if (i < 0 || i >= Count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, Count());
     return items_[size_t(i)];
 }
 

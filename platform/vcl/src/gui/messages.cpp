@@ -130,16 +130,6 @@ private:
 
 }  // namespace
 
-namespace vcl {
-// A drop of files on a window, as Qt's drop event would deliver it (tests).
-HDROP MakeDrop(const QStringList& files)
-{
-    auto* list = new DropList;
-    list->files = files;
-    return list;
-}
-}  // namespace vcl
-
 UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size)
 {
     auto* list = static_cast<DropList*>(drop);

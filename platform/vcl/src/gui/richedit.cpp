@@ -54,7 +54,8 @@ QString gbkTextOf(const QByteArray& bytes) { return String(AnsiString::FromBytes
 
 }  // namespace
 
-// The lines of a rich edit: one string per paragraph; streams and files hold RTF.
+// The lines of a rich edit: one string per paragraph; streams and files hold RTF
+// (TStrings' LoadFromFile and SaveToFile go through the streams).
 class RichStrings : public vcl::DocumentLines {
 public:
     explicit RichStrings(TCustomRichEdit* e) : e_(e) {}
@@ -84,16 +85,6 @@ public:
     {
         QByteArray bytes = e_->plainText_ ? AnsiString(e_->GetText()).bytes() : e_->Rtf();
         stream->WriteBuffer(bytes.constData(), int(bytes.size()));
-    }
-    void LoadFromFile(const String& fileName, TEncoding* enc) override
-    {
-        TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
-        LoadFromStream(&f, enc);
-    }
-    void SaveToFile(const String& fileName, TEncoding* enc) const override
-    {
-        TFileStream f(fileName, fmCreate);
-        SaveToStream(&f, enc);
     }
 
 protected:
@@ -127,6 +118,18 @@ QString faceOf(const QTextCharFormat& f, const QFont& fallback)
     if (!fams.isEmpty() && !fams.first().isEmpty()) return fams.first();
     return fallback.family();
 }
+
+// Sets all four styles, those not in s off.
+void setStyles(QTextCharFormat& f, const TFontStyles& s)
+{
+    f.setFontWeight(s.Contains(fsBold) ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.Contains(fsItalic));
+    f.setFontUnderline(s.Contains(fsUnderline));
+    f.setFontStrikeOut(s.Contains(fsStrikeOut));
+}
+
+// The lines a laid-out paragraph shows (an empty one shows one).
+int lineCountOf(const QTextBlock& b) { return std::max(1, b.layout() ? b.layout()->lineCount() : 1); }
 
 }  // namespace
 
@@ -166,10 +169,7 @@ TTextAttributes::TTextAttributes(TCustomRichEdit* edit, TAttributeType type)
             },
             [this](const TFontStyles& s) {
                 QTextCharFormat f;
-                f.setFontWeight(s.Contains(fsBold) ? QFont::Bold : QFont::Normal);
-                f.setFontItalic(s.Contains(fsItalic));
-                f.setFontUnderline(s.Contains(fsUnderline));
-                f.setFontStrikeOut(s.Contains(fsStrikeOut));
+                setStyles(f, s);
                 Apply(f);
             }},
       Charset{[this] {
@@ -226,11 +226,7 @@ void TTextAttributes::Assign(TPersistent* source)
         f.setFontFamilies(QStringList{font->Name().qt()});
         f.setFontPointSize(font->Size);
         f.setForeground(TColorToQColor(font->Color));
-        TFontStyles s = font->Style;
-        f.setFontWeight(s.Contains(fsBold) ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(s.Contains(fsItalic));
-        f.setFontUnderline(s.Contains(fsUnderline));
-        f.setFontStrikeOut(s.Contains(fsStrikeOut));
+        setStyles(f, font->Style);
         Apply(f);
         return;
     }
@@ -441,8 +437,7 @@ int TCustomRichEdit::DisplayLineCount() const
 {
     Document()->documentLayout()->documentSize();
     int n = 0;
-    for (QTextBlock b = Document()->begin(); b.isValid(); b = b.next())
-        n += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    for (QTextBlock b = Document()->begin(); b.isValid(); b = b.next()) n += lineCountOf(b);
     return n;
 }
 
@@ -451,7 +446,7 @@ int TCustomRichEdit::DisplayLineStart(int line) const
     Document()->documentLayout()->documentSize();
     int n = 0;
     for (QTextBlock b = Document()->begin(); b.isValid(); b = b.next()) {
-        int lc = std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+        const int lc = lineCountOf(b);
         if (line < n + lc) {
             if (!b.layout() || b.layout()->lineCount() == 0) return b.position();
             return b.position() + b.layout()->lineAt(line - n).textStart();
@@ -466,13 +461,12 @@ int TCustomRichEdit::DisplayLineFromChar(int pos) const
     Document()->documentLayout()->documentSize();
     int n = 0;
     for (QTextBlock b = Document()->begin(); b.isValid(); b = b.next()) {
-        int lc = std::max(1, b.layout() ? b.layout()->lineCount() : 1);
         if (pos < b.position() + b.length()) {
             if (!b.layout() || b.layout()->lineCount() == 0) return n;
             QTextLine l = b.layout()->lineForTextPosition(pos - b.position());
             return n + (l.isValid() ? l.lineNumber() : 0);
         }
-        n += lc;
+        n += lineCountOf(b);
     }
     return std::max(0, n - 1);
 }

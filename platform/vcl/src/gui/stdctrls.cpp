@@ -328,8 +328,6 @@ namespace {
 using PushButtonWidget = vcl::Bridged<QPushButton>;
 using CheckBoxWidget = vcl::Bridged<QCheckBox>;
 using RadioButtonWidget = vcl::Bridged<QRadioButton>;
-
-QString platformCaption(const String& s) { return s.qt(); }
 }  // namespace
 
 TButton::TButton(TComponent* AOwner) : TButton(AOwner, new PushButtonWidget(this)) {}
@@ -354,7 +352,7 @@ void TButton::Click()
 
 void TButton::TextChanged()
 {
-    if (auto* b = qobject_cast<QPushButton*>(widget_.data())) b->setText(platformCaption(text_));
+    if (auto* b = qobject_cast<QPushButton*>(widget_.data())) b->setText(text_.qt());
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new CheckBoxWidget(this))
@@ -362,7 +360,6 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new CheckBoxWi
     QObject::connect(Box(), &QCheckBox::stateChanged, Box(), [this](int) {
         if (!settingFromCode_) Click();
     });
-    QObject::connect(Box(), &QCheckBox::clicked, Box(), [this](bool) {});
     width_ = 97;
     height_ = 17;
     BoundsChanged();
@@ -394,7 +391,7 @@ void TCheckBox::SetState(TCheckBoxState s)
     Click();
 }
 
-void TCheckBox::TextChanged() { Box()->setText(platformCaption(text_)); }
+void TCheckBox::TextChanged() { Box()->setText(text_.qt()); }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new RadioButtonWidget(this))
 {
@@ -428,7 +425,7 @@ void TRadioButton::SetChecked(bool v)
     }
 }
 
-void TRadioButton::TextChanged() { Radio()->setText(platformCaption(text_)); }
+void TRadioButton::TextChanged() { Radio()->setText(text_.qt()); }
 
 // ------------------------------------------------------------ group box
 
@@ -460,36 +457,34 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner, QWidget* w) : TWinControl(A
     BoundsChanged();
 }
 
+// Below the title when the box has its client area (a radio group places its
+// buttons on the box itself).
 QWidget* TCustomGroupBox::ClientWidget() const
 {
-    auto* g = static_cast<GroupBoxWidget*>(widget_.data());
-    return g ? g->client : nullptr;
+    auto* g = dynamic_cast<GroupBoxWidget*>(widget_.data());
+    return g ? g->client : widget_.data();
 }
 
 void TCustomGroupBox::TextChanged() { static_cast<QGroupBox*>(widget_.data())->setTitle(text_.qt()); }
 
 TGroupBox::TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner, new GroupBoxWidget(this)) {}
 
-namespace vcl {
-QWidget* NewGroupBoxWidget(TControl* c) { return new GroupBoxWidget(c); }
-}
-
 // ------------------------------------------------------------ combo box
 
 // The items of a combo box, stored in the QComboBox.
-class ComboStrings : public TStrings {
+class ComboStrings : public vcl::ControlStrings {
 public:
     explicit ComboStrings(TCustomComboBox* c) : c_(c) {}
     QComboBox* cb() const { return c_->Combo(); }
     String Get(int index) const override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, false);
         return cb()->itemText(index);
     }
     int GetCount() const override { return cb()->count(); }
     void Insert(int index, const String& s) override
     {
-        if (index < 0 || index > GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, true);
         quiet q(c_);
         QString text = cb()->currentText();
         cb()->insertItem(index, s.qt());
@@ -497,17 +492,13 @@ public:
     }
     int Add(const String& s) override
     {
-        int i = GetCount();
-        if (c_->sorted_) {
-            i = 0;
-            while (i < GetCount() && QString::compare(cb()->itemText(i), s.qt(), Qt::CaseInsensitive) <= 0) ++i;
-        }
+        int i = c_->sorted_ ? SortedIndex(s) : GetCount();
         Insert(i, s);
         return i;
     }
     void Delete(int index) override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, false);
         quiet q(c_);
         cb()->removeItem(index);
     }
@@ -519,17 +510,17 @@ public:
     }
     void Put(int index, const String& s) override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, false);
         cb()->setItemText(index, s.qt());
     }
     TObject* GetObject(int index) const override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, false);
         return static_cast<TObject*>(cb()->itemData(index).value<void*>());
     }
     void PutObject(int index, TObject* o) override
     {
-        if (index < 0 || index >= GetCount()) Error("List index out of bounds (%d)", index);
+        check(index, false);
         cb()->setItemData(index, QVariant::fromValue(static_cast<void*>(o)));
     }
 
@@ -707,7 +698,7 @@ QWidget* NewComboWidget(TCustomComboBox* c) { return new ComboWidget(c); }
 
 // ------------------------------------------------------------ list box
 
-class ListStrings : public TStrings {
+class ListStrings : public vcl::ControlStrings {
 public:
     explicit ListStrings(TCustomListBox* l) : l_(l) {}
     QListWidget* lw() const { return l_->List(); }
@@ -726,11 +717,7 @@ public:
     }
     int Add(const String& s) override
     {
-        int i = GetCount();
-        if (l_->sorted_) {
-            i = 0;
-            while (i < GetCount() && QString::compare(lw()->item(i)->text(), s.qt(), Qt::CaseInsensitive) <= 0) ++i;
-        }
+        int i = l_->sorted_ ? SortedIndex(s) : GetCount();
         Insert(i, s);
         return i;
     }
@@ -764,10 +751,6 @@ public:
     }
 
 private:
-    void check(int index, bool insert) const
-    {
-        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
-    }
     TCustomListBox* l_;
 };
 
@@ -814,13 +797,13 @@ void TCustomListBox::SetMultiSelect(bool v)
 
 bool TCustomListBox::GetSelected(int i) const
 {
-    if (i < 0 || i >= List()->count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, List()->count());
     return List()->item(i)->isSelected();
 }
 
 void TCustomListBox::SetSelected(int i, bool v)
 {
-    if (i < 0 || i >= List()->count()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+    vcl::CheckListIndex(i, List()->count());
     List()->item(i)->setSelected(v);
 }
 

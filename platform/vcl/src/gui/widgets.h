@@ -11,6 +11,8 @@
 
 #include "vcl/controls.h"
 
+class QPainter;
+
 namespace vcl {
 
 // Input bookkeeping for GetAsyncKeyState.
@@ -18,6 +20,46 @@ void NoteInput(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 WORD VirtualKeyOf(const QKeyEvent* e);
 Qt::CursorShape QtCursorShape(TCursor c);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+
+// Raises EListError "List index out of bounds (<index>)" unless 0 <= index < count.
+inline void CheckListIndex(int index, int count)
+{
+    if (index < 0 || index >= count) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+}
+
+// Runs paint with the canvas drawing through p in the control's font; the
+// paint ends also when paint throws.
+template <class F>
+void PaintThroughCanvas(TCanvas* canvas, TFont* font, QPainter& p, F&& paint)
+{
+    canvas->BeginPaint(&p);
+    canvas->Font->Assign(font);
+    try {
+        paint();
+    } catch (...) {
+        canvas->EndPaint();
+        throw;
+    }
+    canvas->EndPaint();
+}
+
+// The items of a control kept in its Qt widget (a combo box's, a memo's
+// lines): the list's index check and the place of a sorted insert.
+class ControlStrings : public TStrings {
+protected:
+    // EStringListError unless index is an item (or, with insert, the end).
+    void check(int index, bool insert) const
+    {
+        if (index < 0 || index > GetCount() - (insert ? 0 : 1)) Error("List index out of bounds (%d)", index);
+    }
+    // Where s goes in a list kept sorted without case: after its equals.
+    int SortedIndex(const String& s) const
+    {
+        int i = 0;
+        while (i < GetCount() && QString::compare(Get(i).qt(), s.qt(), Qt::CaseInsensitive) <= 0) ++i;
+        return i;
+    }
+};
 
 // W with its mouse, wheel, key, focus and context-menu events going to the
 // control first. With native on, W's own handling runs afterwards (edits,

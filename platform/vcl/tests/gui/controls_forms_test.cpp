@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
@@ -235,6 +235,29 @@ TEST(StandardControls, WhichChangesFromCodeFireEvents)
     EXPECT_EQ(editChanges, 1);
 }
 
+// A sorted combo box or list box puts each added item in place, without
+// case, after the items equal to it; Add answers where it went.
+TEST(StandardControls, SortedItemsGoInPlaceWithoutCase)
+{
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->Parent = &form;
+    combo->Sorted = true;
+    auto* list = new TListBox(&form);
+    list->Parent = &form;
+    list->Sorted = true;
+    for (TStrings* items : {combo->Items(), list->Items()}) {
+        SCOPED_TRACE(items == combo->Items() ? "combo box" : "list box");
+        std::vector<int> at;
+        for (const char* s : {"b", "A", "c", "a", "B"}) at.push_back(items->Add(s));
+        EXPECT_EQ(at, (std::vector<int>{0, 0, 2, 1, 3}));
+        std::vector<std::string> order;
+        for (int i = 0; i < items->Count(); ++i) order.push_back(items->Get(i).toStdString());
+        EXPECT_EQ(order, (std::vector<std::string>{"A", "a", "b", "B", "c"}));
+        EXPECT_THROW(items->Get(5), EStringListError);
+    }
+}
+
 TEST(Grids, CellsAndValueListRows)
 {
     TForm form(nullptr);
@@ -266,6 +289,30 @@ TEST(Grids, CellsAndValueListRows)
     EXPECT_EQ(validated, "1left=1.5");   // code writes to the cells do not edit Strings
     vle->RowHeights[2] = 0;
     EXPECT_EQ(vle->RowHeights[2](), 0);
+}
+
+TEST(Grids, AnErrorInOnDrawCellIsShownAndThePaintEnds)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    grid->ColCount = 2;
+    grid->RowCount = 2;
+    grid->OnDrawCell = [](TObject*, int c, int r, TRect, TGridDrawState) {
+        if (c == 1 && r == 1) throw Exception("bad cell");
+    };
+    std::vector<String> shown;
+    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    form.Show();
+    QImage shot = grid->Widget()->grab().toImage();
+    vcl::SetMessageBoxHook(nullptr);
+    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "bad cell.");
+    form.Hide();
 }
 
 // Cells written outside the grid, or cut off by shrinking it, are
@@ -486,10 +533,9 @@ TEST(Rendering, ControlsAppearWhereTheirBoundsSay)
         t.start();
         while (!win->isExposed() && t.elapsed() < 5000) Application->ProcessMessages();
         ASSERT_TRUE(win->isExposed());
-        for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 200;) {
-            if (!settle.isValid()) settle.start();
-            Application->ProcessMessages();
-        }
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 200) Application->ProcessMessages();
         shot = win->screen()->grabWindow(form.Widget()->winId()).toImage();
         ASSERT_FALSE(shot.isNull());
         check(shot, "on the X server");

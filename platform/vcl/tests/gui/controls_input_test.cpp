@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QTextEdit>
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/comctrls.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"

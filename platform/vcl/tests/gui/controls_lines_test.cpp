@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/comctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"

@@ -2,7 +2,7 @@
 // scroll boxes, handler identity.
 #include <QWidget>
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
@@ -107,6 +107,33 @@ TEST(ControlTree, ReparentingMovesTheControlBetweenChildLists)
     ASSERT_EQ(p2->ControlCount(), 1);
     EXPECT_EQ(img->Widget()->parentWidget(), p2->ClientWidget());
     EXPECT_EQ(img->Widget()->geometry(), QRect(5, 6, 7, 8));
+}
+
+// A group box's children sit below its title; a radio group lays its buttons
+// out on the box itself.
+TEST(ControlTree, GroupBoxChildrenGoToTheClientAreaRadioGroupButtonsToTheBox)
+{
+    TForm form(nullptr);
+    auto* box = new TGroupBox(&form);
+    box->Parent = &form;
+    box->Caption = "Size";
+    auto* edit = new TEdit(&form);
+    edit->Parent = box;
+    edit->SetBounds(4, 5, 60, 21);
+    ASSERT_NE(box->ClientWidget(), box->Widget());
+    EXPECT_EQ(edit->Widget()->parentWidget(), box->ClientWidget());
+    EXPECT_EQ(edit->Widget()->pos(), QPoint(4, 5));
+
+    auto* group = new TRadioGroup(&form);
+    group->Parent = &form;
+    group->Items()->Add("mm");
+    group->Items()->Add("inch");
+    group->ItemIndex = 1;
+    ASSERT_NE(group->Buttons(1), nullptr);
+    EXPECT_EQ(group->ClientWidget(), group->Widget());
+    EXPECT_EQ(group->Buttons(0)->Widget()->parentWidget(), group->Widget());
+    EXPECT_FALSE(group->Buttons(0)->Checked());
+    EXPECT_TRUE(group->Buttons(1)->Checked());
 }
 
 TEST(ControlGeometry, EachSizeChangeFiresOnResizeAfterTheNewBounds)

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "gui_test_app.h"
+#include "testsupport/gui_test_app.h"
 #include "vcl/forms.h"
 
 namespace {
