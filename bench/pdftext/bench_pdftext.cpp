@@ -74,6 +74,7 @@ bool writeOurs(long pages, const std::string& path)
     PDF* p = PDF_new();
     if (PDF_begin_document(p, path.c_str(), 0, "") != 1) {
         std::fprintf(stderr, "%s\n", PDF_get_errmsg(p));
+        PDF_delete(p);
         return false;
     }
     for (long page = 0; page < pages; ++page) {
@@ -97,6 +98,7 @@ bool writeOurs(long pages, const std::string& path)
         PDF_end_page_ext(p, "");
         if (PDF_get_errnum(p) != 0) {
             std::fprintf(stderr, "page %ld: %s\n", page, PDF_get_errmsg(p));
+            PDF_delete(p);
             return false;
         }
     }
@@ -190,7 +192,7 @@ int main(int argc, char** argv)
     long pages = argc > 1 ? std::atol(argv[1]) : 100000;
     std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
     if (pages <= 0) {
-        std::fprintf(stderr, "usage: bench_pdftext [pages] [folder]\n");
+        std::fprintf(stderr, "usage: bench_pdftext [pages] [folder] [pdflib|cairo]\n");
         return 2;
     }
     std::string only = argc > 3 ? argv[3] : "";

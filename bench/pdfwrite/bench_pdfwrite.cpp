@@ -8,6 +8,7 @@
 //   bench_pdfwrite [pages] [output folder]
 #include "pdflib.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -28,8 +28,10 @@ void PDF_delete(PDF* p);
 // Keys: errorpolicy (return), SearchPath ({{dir} {dir}}; folders may end in
 // "\" or "/"; each setting adds folders in front of the earlier ones, and a
 // folder set again moves to the front rather than being listed twice),
-// logging, compatibility, and the font resource keys (FontOutline, FontAFM,
-// FontPFM, Encoding, fontwarning, textformat, ...), which the text calls read.
+// compatibility (the default for new documents), the resource keys
+// (FontOutline, which the text calls read; FontAFM, FontPFM, Encoding, ...),
+// and logging, fontwarning, textformat, ..., which are accepted and change
+// nothing.
 void PDF_set_option(PDF* p, const char* optlist);
 // filename: UTF-8, a leading byte-order mark is dropped, "\" becomes "/";
 // len 0 = zero-terminated. Returns 1, or -1 when the file cannot be made.

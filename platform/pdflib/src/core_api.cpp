@@ -65,9 +65,13 @@ int PDF_get_errnum(PDF* p) { return p ? p->errnum : -1; }
 void PDF_set_option(PDF* p, const char* optlist) {
     guardVoid(p, "PDF_set_option", [&] {
         OptList o = parseOptList(optlist ? optlist : "");
-        static const char* resourceKeys[] = {"fontoutline", "fontafm", "fontpfm", "encoding", "hostfont",
-                                             "cmap", "iccprofile"};
+        // option key -> resource category
+        static const std::pair<std::string_view, const char*> resourceKeys[] = {
+            {"fontoutline", "FontOutline"}, {"fontafm", "FontAFM"}, {"fontpfm", "FontPFM"}, {"encoding", "Encoding"},
+            {"hostfont", "HostFont"},       {"cmap", "CMap"},       {"iccprofile", "ICCProfile"}};
         for (const auto& [key, v] : o.entries) {
+            auto resource = std::find_if(std::begin(resourceKeys), std::end(resourceKeys),
+                                         [&](const auto& r) { return r.first == key; });
             if (key == "searchpath") {
                 std::vector<std::string> dirs;
                 for (const OptValue& it : v.list()) {
@@ -83,14 +87,12 @@ void PDF_set_option(PDF* p, const char* optlist) {
             } else if (key == "errorpolicy") {
                 if (v.raw != "return" && v.raw != "exception" && v.raw != "legacy")
                     fail(ErrOption, "Bad value '" + v.raw + "' for option 'errorpolicy'");
-                p->options[key] = v.raw;  // every call returns its error; nothing is thrown
+                // whatever the policy, every call returns its error; nothing is thrown
             } else if (key == "compatibility") {
                 p->compatibility = v.raw;
-            } else if (std::find(std::begin(resourceKeys), std::end(resourceKeys), key) != std::end(resourceKeys)) {
+            } else if (resource != std::end(resourceKeys)) {
                 // "{name=file}" or "{{name=file} {name=file}}"
-                std::string cat = key == "fontoutline" ? "FontOutline" : key == "fontafm" ? "FontAFM"
-                                  : key == "fontpfm" ? "FontPFM" : key == "encoding" ? "Encoding"
-                                  : key == "hostfont" ? "HostFont" : key == "cmap" ? "CMap" : "ICCProfile";
+                const std::string cat = resource->second;
                 std::vector<std::string> defs;
                 bool nested = v.braced && !v.items.empty() &&
                               std::all_of(v.items.begin(), v.items.end(), [](const OptValue& x) { return x.braced; });
@@ -109,7 +111,7 @@ void PDF_set_option(PDF* p, const char* optlist) {
             } else if (key == "logging" || key == "fontwarning" || key == "textformat" || key == "charref" ||
                        key == "escapesequence" || key == "glyphcheck" || key == "autospace" ||
                        key == "license" || key == "licensefile") {
-                p->options[key] = v.raw;
+                // accepted; nothing here depends on them
             } else {
                 fail(ErrOption, "Unknown option '" + key + "'");
             }
@@ -173,7 +175,7 @@ namespace {
 // The open content frame for a drawing call.
 ContentFrame& drawFrame(PDF* p, const char* fn) {
     Document& d = requireDoc(p, fn);
-    d.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, fn);
+    d.requireScope({Scope::Page, Scope::Pattern}, fn);
     return d.frame();
 }
 
@@ -188,11 +190,6 @@ void transform(PDF* p, const char* fn, const Matrix& m) {
     f.data += m.ops();
     GState& g = f.gstates.back();
     g.ctm = m.then(g.ctm);
-}
-
-void finite(std::initializer_list<double> vs) {
-    for (double v : vs)
-        if (!std::isfinite(v)) fail(ErrValue, "Coordinate is not a finite number");
 }
 
 } // namespace
@@ -219,14 +216,14 @@ void PDF_restore(PDF* p) {
 
 void PDF_translate(PDF* p, double tx, double ty) {
     guardVoid(p, "PDF_translate", [&] {
-        finite({tx, ty});
+        requireFinite({tx, ty});
         transform(p, "PDF_translate", Matrix::translate(tx, ty));
     });
 }
 
 void PDF_scale(PDF* p, double sx, double sy) {
     guardVoid(p, "PDF_scale", [&] {
-        finite({sx, sy});
+        requireFinite({sx, sy});
         if (sx == 0 || sy == 0) fail(ErrValue, "Scale factor 0");
         transform(p, "PDF_scale", Matrix::scale(sx, sy));
     });
@@ -234,7 +231,7 @@ void PDF_scale(PDF* p, double sx, double sy) {
 
 void PDF_rotate(PDF* p, double phi) {
     guardVoid(p, "PDF_rotate", [&] {
-        finite({phi});
+        requireFinite({phi});
         transform(p, "PDF_rotate", Matrix::rotate(phi));
     });
 }
@@ -244,7 +241,6 @@ void PDF_setlinewidth(PDF* p, double width) {
         ContentFrame& f = drawFrame(p, "PDF_setlinewidth");
         if (!(width >= 0) || !std::isfinite(width)) fail(ErrValue, "Line width " + std::to_string(width) + " is negative");
         f.data += fmtNum(width) + " w\n";
-        f.gstates.back().linewidth = width;
     });
 }
 
@@ -260,7 +256,6 @@ void PDF_set_graphics_option(PDF* p, const char* optlist) {
             out += (f.scope == Scope::Page ? "Q\nq\n" : "");
             f.userSaves = 0;
             f.gstates.assign(1, GState{});
-            if (f.scope != Scope::Page) f.gstates[0] = GState{};
         }
         if (const OptValue* v = o.find("dasharray")) {
             std::string arr;
@@ -280,7 +275,6 @@ void PDF_set_graphics_option(PDF* p, const char* optlist) {
             double w = v->number("linewidth");
             if (w < 0) fail(ErrOption, "Negative value for option 'linewidth'");
             out += fmtNum(w) + " w\n";
-            f.gstates.back().linewidth = w;
         }
         auto pick = [&](const char* key, std::initializer_list<const char*> names, const char* op) {
             const OptValue* v = o.find(key);
@@ -310,7 +304,7 @@ void PDF_set_graphics_option(PDF* p, const char* optlist) {
 
 void PDF_moveto(PDF* p, double x, double y) {
     guardVoid(p, "PDF_moveto", [&] {
-        finite({x, y});
+        requireFinite({x, y});
         ContentFrame& f = drawFrame(p, "PDF_moveto");
         num(f.data, x), num(f.data, y);
         f.data += "m\n";
@@ -320,7 +314,7 @@ void PDF_moveto(PDF* p, double x, double y) {
 
 void PDF_lineto(PDF* p, double x, double y) {
     guardVoid(p, "PDF_lineto", [&] {
-        finite({x, y});
+        requireFinite({x, y});
         ContentFrame& f = drawFrame(p, "PDF_lineto");
         if (!f.inPath) fail(ErrScope, "PDF_lineto needs a current point (call PDF_moveto first)");
         num(f.data, x), num(f.data, y);
@@ -330,7 +324,7 @@ void PDF_lineto(PDF* p, double x, double y) {
 
 void PDF_curveto(PDF* p, double x1, double y1, double x2, double y2, double x3, double y3) {
     guardVoid(p, "PDF_curveto", [&] {
-        finite({x1, y1, x2, y2, x3, y3});
+        requireFinite({x1, y1, x2, y2, x3, y3});
         ContentFrame& f = drawFrame(p, "PDF_curveto");
         if (!f.inPath) fail(ErrScope, "PDF_curveto needs a current point (call PDF_moveto first)");
         for (double v : {x1, y1, x2, y2, x3, y3}) num(f.data, v);
@@ -340,7 +334,7 @@ void PDF_curveto(PDF* p, double x1, double y1, double x2, double y2, double x3, 
 
 void PDF_rect(PDF* p, double x, double y, double width, double height) {
     guardVoid(p, "PDF_rect", [&] {
-        finite({x, y, width, height});
+        requireFinite({x, y, width, height});
         ContentFrame& f = drawFrame(p, "PDF_rect");
         for (double v : {x, y, width, height}) num(f.data, v);
         f.data += "re\n";
@@ -371,7 +365,7 @@ void arcSegments(std::string& s, double x, double y, double r, double a1, double
 
 void PDF_circle(PDF* p, double x, double y, double r) {
     guardVoid(p, "PDF_circle", [&] {
-        finite({x, y, r});
+        requireFinite({x, y, r});
         if (r < 0) fail(ErrValue, "Negative radius");
         ContentFrame& f = drawFrame(p, "PDF_circle");
         num(f.data, x + r), num(f.data, y);
@@ -384,7 +378,7 @@ void PDF_circle(PDF* p, double x, double y, double r) {
 
 void PDF_arc(PDF* p, double x, double y, double r, double alpha, double beta) {
     guardVoid(p, "PDF_arc", [&] {
-        finite({x, y, r, alpha, beta});
+        requireFinite({x, y, r, alpha, beta});
         if (r < 0) fail(ErrValue, "Negative radius");
         ContentFrame& f = drawFrame(p, "PDF_arc");
         while (beta < alpha) beta += 360;
@@ -485,13 +479,6 @@ void PDF_set_gstate(PDF* p, int gstate) {
             obj = w->second;
         }
         f.data += "/" + d.useResource("ExtGState", obj) + " gs\n";
-        size_t lw = it->second.find("/LW ");
-        if (lw != std::string::npos) {
-            double v = 0;
-            std::string rest = it->second.substr(lw + 4);
-            parseNumber(rest.substr(0, rest.find(' ')), v);
-            f.gstates.back().linewidth = v;
-        }
     });
 }
 
@@ -500,13 +487,11 @@ void PDF_set_gstate(PDF* p, int gstate) {
 void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4) {
     guardVoid(p, "PDF_setcolor", [&] {
         ContentFrame& f = drawFrame(p, "PDF_setcolor");
-        std::string t = fstype ? fstype : "", sp = colorspace ? colorspace : "";
-        for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        for (char& ch : sp) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        std::string t = lower(fstype ? fstype : ""), sp = lower(colorspace ? colorspace : "");
         bool fill = t == "fill" || t == "fillstroke" || t == "both";
         bool stroke = t == "stroke" || t == "fillstroke" || t == "both";
         if (!fill && !stroke) fail(ErrValue, "Bad type '" + t + "' (fill, stroke or fillstroke)");
-        finite({c1, c2, c3, c4});
+        requireFinite({c1, c2, c3, c4});
         Color c;
         auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
         if (sp == "gray") {
@@ -528,7 +513,6 @@ void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1,
         if (stroke) ops += d.colorOps(c, true);
         f.data += ops;
         if (fill) f.gstates.back().fill = c;
-        if (stroke) f.gstates.back().stroke = c;
     });
 }
 
@@ -571,7 +555,7 @@ int PDF_begin_pattern(PDF* p, double width, double height, double xstep, double 
     return guard(p, "PDF_begin_pattern", -1, [&] {
         Document& d = requireDoc(p, "PDF_begin_pattern");
         d.requireScope({Scope::Document, Scope::Page}, "PDF_begin_pattern");
-        finite({width, height, xstep, ystep});
+        requireFinite({width, height, xstep, ystep});
         if (painttype != 1) fail(ErrValue, "Only coloured patterns (painttype 1) are supported");
         if (!(width > 0 && height > 0)) fail(ErrValue, "Pattern size must be above 0");
         if (xstep == 0) xstep = width;

@@ -13,11 +13,9 @@ namespace pdflib {
 
 const char* scopeName(Scope s) {
     switch (s) {
-    case Scope::Object: return "object";
     case Scope::Document: return "document";
     case Scope::Page: return "page";
     case Scope::Pattern: return "pattern";
-    case Scope::Template: return "template";
     }
     return "?";
 }

@@ -57,36 +57,9 @@ std::string fmtNum(double v) {
     return s;
 }
 
-std::string pdfLiteral(std::string_view bytes) {
-    std::string r = "(";
-    for (unsigned char c : bytes) {
-        switch (c) {
-        case '(': r += "\\("; break;
-        case ')': r += "\\)"; break;
-        case '\\': r += "\\\\"; break;
-        case '\r': r += "\\r"; break;
-        case '\n': r += "\\n"; break;
-        default:
-            if (c < 32 || c >= 127) {
-                char b[5];
-                std::snprintf(b, sizeof b, "\\%03o", c);
-                r += b;
-            } else {
-                r += char(c);
-            }
-        }
-    }
-    return r + ")";
-}
-
-std::string pdfHex(std::string_view bytes) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string r = "<";
-    for (unsigned char c : bytes) {
-        r += hex[c >> 4];
-        r += hex[c & 15];
-    }
-    return r + ">";
+void requireFinite(std::initializer_list<double> coordinates) {
+    for (double v : coordinates)
+        if (!std::isfinite(v)) fail(ErrValue, "Coordinate is not a finite number");
 }
 
 std::string pdfName(std::string_view name) {
@@ -164,8 +137,7 @@ std::string Matrix::ops() const {
 namespace {
 
 double positionPart(const OptValue& v, bool horizontal) {
-    std::string s = v.raw;
-    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string s = lower(v.raw);
     if (s == "center") return 50;
     if (horizontal) {
         if (s == "left") return 0;
@@ -192,8 +164,7 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
     if (const OptValue* pv = opts.find("position")) {
         std::vector<OptValue> it = pv->list();
         if (it.size() == 1) {
-            std::string s = it[0].raw;
-            for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            const std::string s = lower(it[0].raw);
             if (s == "left" || s == "right") px = positionPart(it[0], true), py = 50;
             else if (s == "top" || s == "bottom") py = positionPart(it[0], false), px = 50;
             else px = py = positionPart(it[0], true);
@@ -214,8 +185,7 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
         else fail(ErrOption, "Option 'scale' needs one or two numbers");
         if (sx == 0 || sy == 0) fail(ErrOption, "Option 'scale' must not be 0");
     }
-    std::string orient = opts.getString("orientate", "north");
-    for (char& ch : orient) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string orient = lower(opts.getString("orientate", "north"));
     double orientDeg = 0;
     if (orient == "north") orientDeg = 0;
     else if (orient == "west") orientDeg = 90;
@@ -223,8 +193,6 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
     else if (orient == "east") orientDeg = 270;
     else fail(ErrOption, "Bad value '" + orient + "' for option 'orientate'");
     double rotate = opts.getNumber("rotate", 0);
-    std::string method = opts.getString("fitmethod", "nofit");
-    for (char& ch : method) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     // The callers write "90%"; a bare 90 means the same, a bare 0.9 too.
     double shrink = 0.75;
     if (const OptValue* v = opts.find("shrinklimit")) {
@@ -234,6 +202,10 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
         if (!parseNumber(s, shrink)) fail(ErrOption, "Bad value '" + v->str() + "' for option 'shrinklimit'");
         if (percent || shrink > 1) shrink /= 100;
     }
+    const std::string method = lower(opts.getString("fitmethod", "nofit"));
+    static const char* methods[] = {"nofit", "clip", "meet", "slice", "entire", "auto"};
+    if (std::none_of(std::begin(methods), std::end(methods), [&](const char* m) { return method == m; }))
+        fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
 
     // 1. mirror/scale inside the object's own box
     double w = std::fabs(sx) * objWidth, h = std::fabs(sy) * objHeight;
@@ -249,8 +221,7 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
     double kx = 1, ky = 1;
     bool haveBox = bw > 0 && bh > 0 && w > 0 && h > 0;
     if (haveBox) {
-        if (method == "nofit") {
-        } else if (method == "clip") {
+        if (method == "clip") {
             r.clip = true;
         } else if (method == "meet") {
             kx = ky = std::min(bw / w, bh / h);
@@ -260,19 +231,13 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
         } else if (method == "entire") {
             kx = bw / w;
             ky = bh / h;
-        } else if (method == "auto") {
-            if (w <= bw && h <= bh) {
-            } else if (h <= bh && bw / w >= shrink) {
+        } else if (method == "auto" && (w > bw || h > bh)) {
+            if (h <= bh && bw / w >= shrink) {
                 kx = bw / w;  // narrow only, down to the shrink limit
             } else {
                 kx = ky = std::min(bw / w, bh / h);
             }
-        } else {
-            fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
         }
-    } else if (method != "nofit" && method != "clip" && method != "meet" && method != "slice" &&
-               method != "entire" && method != "auto") {
-        fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
     }
     m = m.then(Matrix::scale(kx, ky));
     double fw = w * kx, fh = h * ky;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -39,6 +40,12 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
+// An alpha channel that is opaque everywhere needs no soft mask.
+void dropOpaqueAlpha(std::string& alpha) {
+    if (std::all_of(alpha.begin(), alpha.end(), [](char a) { return static_cast<unsigned char>(a) == 255; }))
+        alpha.clear();
+}
+
 // ---- JPEG: read the header only, pass the bytes through
 
 struct JpegErr {
@@ -64,7 +71,6 @@ Decoded readJpeg(const std::string& bytes, const std::string& name) {
     err.mgr.emit_message = jpegQuiet;
     int w = 0, h = 0, comps = 0;
     bool adobe = false;
-    bool progressive = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         fail(ErrImage, "Damaged JPEG image '" + name + "': " + err.msg);
@@ -76,9 +82,7 @@ Decoded readJpeg(const std::string& bytes, const std::string& name) {
     h = int(cinfo.image_height);
     comps = cinfo.num_components;
     adobe = cinfo.saw_Adobe_marker;
-    progressive = cinfo.progressive_mode;
     jpeg_destroy_decompress(&cinfo);
-    (void)progressive;
     Decoded d;
     d.width = w, d.height = h;
     if (comps == 1) d.colorSpace = "/DeviceGray";
@@ -121,13 +125,11 @@ Decoded readPng(const std::string& bytes, const std::string& name) {
         size_t n = size_t(d.width) * d.height;
         d.data.resize(n * ch);
         d.alpha.resize(n);
-        bool opaque = true;
         for (size_t i = 0; i < n; ++i) {
             std::memcpy(&d.data[i * ch], &buf[i * (ch + 1)], size_t(ch));
             d.alpha[i] = buf[i * (ch + 1) + ch];
-            opaque = opaque && static_cast<unsigned char>(d.alpha[i]) == 255;
         }
-        if (opaque) d.alpha.clear();
+        dropOpaqueAlpha(d.alpha);
     }
     return d;
 }
@@ -144,12 +146,47 @@ int tiffError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 
 int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-Decoded readTiff(const std::string& path, const std::string& name) {
+// libtiff reads the bytes already loaded, so that the file is read once and
+// the image decoded is the one whose digest was taken. It never writes to
+// mapped bytes (it maps files read-only).
+struct TiffBytes {
+    std::string_view bytes;
+    toff_t pos = 0;
+};
+
+tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t n) {
+    TiffBytes& m = *static_cast<TiffBytes*>(h);
+    if (n <= 0 || m.pos >= m.bytes.size()) return 0;
+    size_t k = std::min(size_t(n), size_t(m.bytes.size() - m.pos));
+    std::memcpy(buf, m.bytes.data() + m.pos, k);
+    m.pos += k;
+    return tmsize_t(k);
+}
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiffSeek(thandle_t h, toff_t off, int whence) {
+    TiffBytes& m = *static_cast<TiffBytes*>(h);
+    const toff_t base = whence == SEEK_CUR ? m.pos : whence == SEEK_END ? toff_t(m.bytes.size()) : 0;
+    m.pos = base + off;  // a step back arrives as its two's complement
+    return m.pos;
+}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t h) { return static_cast<TiffBytes*>(h)->bytes.size(); }
+int tiffMap(thandle_t h, void** base, toff_t* size) {
+    TiffBytes& m = *static_cast<TiffBytes*>(h);
+    *base = const_cast<char*>(m.bytes.data());
+    *size = m.bytes.size();
+    return 1;
+}
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
+Decoded readTiff(const std::string& bytes, const std::string& name) {
     std::string msg;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffError, &msg);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffWarning, nullptr);
-    TIFF* t = TIFFOpenExt(path.c_str(), "r", opts);
+    TiffBytes mem{bytes};
+    TIFF* t = TIFFClientOpenExt(name.c_str(), "r", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
+                                tiffUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (!t) fail(ErrImage, "Damaged TIFF image '" + name + "': " + msg);
     struct Closer { TIFF* t; ~Closer() { TIFFClose(t); } } closer{t};
@@ -213,7 +250,6 @@ Decoded readTiff(const std::string& path, const std::string& name) {
     d.colorSpace = gray ? "/DeviceGray" : "/DeviceRGB";
     d.data.resize(px.size() * ch);
     d.alpha.resize(px.size());
-    bool opaque = true;
     for (size_t i = 0; i < px.size(); ++i) {
         uint32_t v = px[i];
         if (gray) {
@@ -224,9 +260,8 @@ Decoded readTiff(const std::string& path, const std::string& name) {
             d.data[i * 3 + 2] = char(TIFFGetB(v));
         }
         d.alpha[i] = char(TIFFGetA(v));
-        opaque = opaque && TIFFGetA(v) == 255;
     }
-    if (opaque) d.alpha.clear();
+    dropOpaqueAlpha(d.alpha);
     return d;
 }
 
@@ -242,20 +277,16 @@ Decoded readQt(const std::string& bytes, const char* format, const std::string& 
     d.colorSpace = "/DeviceRGB";
     d.data.resize(size_t(d.width) * d.height * 3);
     if (alpha) d.alpha.resize(size_t(d.width) * d.height);
-    bool opaque = true;
+    const int sc = alpha ? 4 : 3;
     for (int y = 0; y < d.height; ++y) {
         const unsigned char* s = rgb.constScanLine(y);
         for (int x = 0; x < d.width; ++x) {
             size_t i = size_t(y) * d.width + x;
-            int sc = alpha ? 4 : 3;
             std::memcpy(&d.data[i * 3], s + size_t(x) * sc, 3);
-            if (alpha) {
-                d.alpha[i] = char(s[size_t(x) * 4 + 3]);
-                opaque = opaque && s[size_t(x) * 4 + 3] == 255;
-            }
+            if (alpha) d.alpha[i] = char(s[size_t(x) * 4 + 3]);
         }
     }
-    if (opaque) d.alpha.clear();
+    dropOpaqueAlpha(d.alpha);
     return d;
 }
 
@@ -312,8 +343,7 @@ int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len,
         Document& d = requireDoc(p, "PDF_load_image");
         OptList o = parseOptList(optlist ? optlist : "");
         checkKeys(o, {"page", "ignoremask", "imagewarning"}, "PDF_load_image");
-        std::string type = imagetype ? imagetype : "auto";
-        for (char& ch : type) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        std::string type = lower(imagetype ? imagetype : "auto");
         static const char* types[] = {"auto", "jpeg", "png", "tiff", "bmp", "gif"};
         bool known = false;
         for (const char* t : types) known = known || type == t;
@@ -325,8 +355,9 @@ int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len,
         std::string fmt = detect(bytes);
         if (fmt.empty()) fail(ErrImage, "Image file '" + name + "' is not JPEG, PNG, TIFF, BMP or GIF");
 
+        const bool ignoreMask = o.getBool("ignoremask", false);
         std::string digest = std::to_string(bytes.size()) + ":" + std::to_string(fnv1a(bytes)) + ":" +
-                             std::to_string(std::hash<std::string>{}(bytes)) + (o.getBool("ignoremask", false) ? "m" : "");
+                             std::to_string(std::hash<std::string>{}(bytes)) + (ignoreMask ? "m" : "");
         // The same bytes loaded again in this document (a picture rewritten
         // per record that did not change) give the handle they gave before,
         // so that neither the file nor the handle table grows per record.
@@ -334,12 +365,12 @@ int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len,
         if (seen != d.imageByDigest.end() && p->images.count(seen->second)) return seen->second;
         Decoded img = fmt == "jpeg" ? readJpeg(bytes, name)
                       : fmt == "png" ? readPng(bytes, name)
-                      : fmt == "tiff" ? readTiff(path, name)
+                      : fmt == "tiff" ? readTiff(bytes, name)
                                       : readQt(bytes, fmt == "bmp" ? "BMP" : "GIF", name);
         if (img.width <= 0 || img.height <= 0) fail(ErrImage, "Image '" + name + "' is empty");
         bytes.clear();
         std::string smask;
-        if (!img.alpha.empty() && !o.getBool("ignoremask", false)) {
+        if (!img.alpha.empty() && !ignoreMask) {
             int m = d.newObject();
             d.writeStream(m,
                           " /Type /XObject /Subtype /Image /Width " + std::to_string(img.width) + " /Height " +
@@ -364,14 +395,14 @@ int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len,
 void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist) {
     guardVoid(p, "PDF_fit_image", [&] {
         Document& d = requireDoc(p, "PDF_fit_image");
-        d.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, "PDF_fit_image");
+        d.requireScope({Scope::Page, Scope::Pattern}, "PDF_fit_image");
         auto it = p->images.find(image);
         if (it == p->images.end() || it->second.docSerial != d.serial)
             fail(ErrHandle, "Image handle " + std::to_string(image) + " is not valid in this document");
         OptList o = parseOptList(optlist ? optlist : "");
         checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
                   "PDF_fit_image");
-        if (!std::isfinite(x) || !std::isfinite(y)) fail(ErrValue, "Coordinate is not a finite number");
+        requireFinite({x, y});
         std::string res = d.useResource("XObject", it->second.objNum);
         // image space is the unit square; the fit works in pixels
         placeXObject(d, res, Matrix::scale(it->second.width, it->second.height), it->second.width,

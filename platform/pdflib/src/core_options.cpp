@@ -11,12 +11,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // Reads one value at s[i]: a braced group (nested) or an atom up to a blank,
@@ -76,6 +70,12 @@ bool parseNumber(std::string_view s, double& out) {
     if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
     out = neg ? -v : v;
     return true;
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
 }
 
 bool OptValue::isNumber() const {
@@ -170,10 +170,6 @@ void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allo
         bool ok = std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return lower(a) == k; });
         if (!ok) fail(ErrOption, "Unknown option " + quoted(k) + (fn && *fn ? std::string(" for ") + fn : ""));
     }
-}
-
-bool Color::operator==(const Color& o) const {
-    return space == o.space && handle == o.handle && std::equal(c, c + 4, o.c);
 }
 
 Color parseColor(const OptValue& v) {

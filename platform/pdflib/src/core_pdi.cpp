@@ -241,11 +241,11 @@ int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist) {
 void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist) {
     guardVoid(p, "PDF_fit_pdi_page", [&] {
         Document& d = requireDoc(p, "PDF_fit_pdi_page");
-        d.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, "PDF_fit_pdi_page");
+        d.requireScope({Scope::Page, Scope::Pattern}, "PDF_fit_pdi_page");
         OptList o = parseOptList(optlist ? optlist : "");
         checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
                   "PDF_fit_pdi_page");
-        if (!std::isfinite(x) || !std::isfinite(y)) fail(ErrValue, "Coordinate is not a finite number");
+        requireFinite({x, y});
         PdiPage pg = findPage(page);
         int form = formFor(d, *pg.doc, pg);
         std::string res = d.useResource("XObject", form);

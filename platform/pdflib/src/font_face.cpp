@@ -49,8 +49,7 @@ FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIn
     const char* fmt = FT_Get_Font_Format(face_);
     cff_ = fmt && std::strcmp(fmt, "CFF") == 0;
     psName_ = psClean(FT_Get_Postscript_Name(face_));
-    family_ = face_->family_name ? face_->family_name : "";
-    if (psName_.empty()) psName_ = psClean(family_.c_str());
+    if (psName_.empty()) psName_ = psClean(face_->family_name);
     if (psName_.empty()) psName_ = "Font";
 
     unitsToThousandths_ = 1000.0 / face_->units_per_EM;

@@ -38,7 +38,6 @@ public:
     const std::string& path() const { return path_; }
     int faceIndex() const { return faceIndex_; }
     const std::string& postscriptName() const { return psName_; }
-    const std::string& familyName() const { return family_; }
     bool isCff() const { return cff_; }
     const FontMetrics& metrics() const { return metrics_; }
 
@@ -65,12 +64,11 @@ public:
     std::vector<Shaped> shape(std::u32string_view text, bool kerning, bool vertical) const;
 
     hb_face_t* hbFace() const { return hbFace_; }
-    hb_font_t* hbFont() const { return hbFont_; }
 
 private:
     std::string path_;
     int faceIndex_ = 0;
-    std::string psName_, family_;
+    std::string psName_;
     bool cff_ = false;
     double unitsToThousandths_ = 1;
     FontMetrics metrics_;

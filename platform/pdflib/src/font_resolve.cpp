@@ -10,17 +10,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "pdf_core.h"
+#include "text_encoding.h"
+
 namespace fs = std::filesystem;
 
 namespace pdflib {
 
 namespace {
-
-std::string lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string slashes(std::string s)
 {
@@ -193,7 +190,6 @@ FontLocation locateFont(const FontRequest& request, const FontEnvironment& env, 
     if (m.file.empty()) throw std::runtime_error("Couldn't open font file for font '" + request.name + "'");
     loc.path = m.file;
     loc.face = request.face != 0 ? request.face : m.index;
-    loc.fromFamily = true;
     return loc;
 }
 

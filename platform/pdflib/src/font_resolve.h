@@ -39,7 +39,6 @@ struct FontEnvironment {
 struct FontLocation {
     std::string path;
     int face = 0;
-    bool fromFamily = false;  // found by family name: style was asked of fontconfig
 };
 
 // bold/italic are asked of fontconfig for family names only; a file is what it is.

@@ -89,6 +89,8 @@ void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allo
 // Locale-free number parsing ("1E-6", "0.300000011920929", "-.5"); false when
 // the whole text is not a number.
 bool parseNumber(std::string_view s, double& out);
+// ASCII letters lower-cased (keys and keyword values).
+std::string lower(std::string_view s);
 
 // ---------------------------------------------------------------- colours
 
@@ -97,7 +99,6 @@ struct Color {
     Space space = Gray;
     double c[4] = {0, 0, 0, 0};  // gray: c[0]; rgb: c[0..2]; cmyk: c[0..3]; spot: c[0] = tint
     int handle = -1;             // spot or pattern handle
-    bool operator==(const Color& o) const;
 };
 
 // "{gray g}", "{rgb r g b}", "{cmyk c m y k}", "{spot N tint}", "{pattern N}".
@@ -112,7 +113,6 @@ struct Matrix {
     static Matrix translate(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
     static Matrix scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Matrix rotate(double degrees);
-    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
     std::string ops() const;  // "a b c d e f cm\n"
 };
 
@@ -139,23 +139,21 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
 // (five decimals, trailing zeros dropped); tiny non-zero values keep three
 // significant digits. Never exponent form, never locale dependent.
 std::string fmtNum(double v);
-std::string pdfLiteral(std::string_view bytes);  // "(...)" with escapes
-std::string pdfHex(std::string_view bytes);      // "<...>"
-std::string pdfName(std::string_view name);      // "/Name" with #xx escapes
+// PdfError(ErrValue) unless every coordinate is a finite number.
+void requireFinite(std::initializer_list<double> coordinates);
+std::string pdfName(std::string_view name);  // "/Name" with #xx escapes
 // Flate (zlib) compression of a stream's data.
 std::string deflate(std::string_view data);
 
 // ---------------------------------------------------------------- the document
 
-enum class Scope { Object, Document, Page, Pattern, Template };
+enum class Scope { Document, Page, Pattern };
 const char* scopeName(Scope s);
 
 // Graphics state the writer tracks (what the content stream says is current).
 struct GState {
-    Color fill;    // DeviceGray 0 at the start of a page
-    Color stroke;
-    double linewidth = 1;
-    Matrix ctm;    // relative to the frame's start
+    Color fill;  // DeviceGray 0 at the start of a page; a new spot colour's alternate
+    Matrix ctm;  // relative to the frame's start; a new pattern's matrix
 };
 
 struct Document;
@@ -186,7 +184,6 @@ struct ContentFrame {
     bool inPath = false;                    // a path is being built
     // pattern or template under construction
     int handle = -1;
-    int objNum = 0;
     double width = 0, height = 0, xstep = 0, ystep = 0;
     Matrix matrix;  // pattern matrix: the transform in force when it was begun
 };
@@ -215,7 +212,6 @@ struct Document {
     // dictEntries without "<<" ">>"; adds /Length (and /Filter /FlateDecode).
     void writeStream(int num, std::string dictEntries, std::string_view data, bool flate);
     void finish();  // pages tree, catalog, xref, trailer; closes the file
-    uint64_t bytesWritten() const { return offset_; }
 
     // Content and resources of the open frame (page, pattern or template).
     std::string& content();  // throws PdfError(ErrScope) when no frame is open
@@ -237,7 +233,6 @@ struct Document {
     void endPage();
     void pushFrame(ContentFrame f);
     ContentFrame popFrame();
-    int pageCount() const { return pageCount_; }
 
     // Per-document tables (objects written once per document)
     std::unordered_map<std::string, int> gstateByDict;       // ExtGState dict -> objNum
@@ -288,7 +283,6 @@ struct PDF_s {
     // PDF_set_option state, readable by the text calls.
     std::vector<std::string> searchPath;  // folders, most recent setting first
     std::map<std::string, std::map<std::string, std::string>, std::less<>> resources;  // "FontOutline" -> name -> file
-    std::map<std::string, std::string, std::less<>> options;  // other keys: last value as text
     std::string compatibility;  // default PDF version for new documents ("" = 1.7)
 
     std::unique_ptr<pdflib::Document> doc;      // open output document, or null

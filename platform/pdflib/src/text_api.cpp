@@ -17,10 +17,10 @@ TextFlow& flowOf(PDF* p, int handle)
     return *it->second;
 }
 
-void addRun(PDF* p, TextFlow& flow, std::u32string text, const OptList& opts, const char* fn)
+void addRun(PDF* p, TextFlow& flow, std::u32string text, const OptList& opts)
 {
     TextStyle st = flow.carry;
-    applyTextOptions(st, opts, StyleKind::Flow, fn);
+    applyTextOptions(st, opts, StyleKind::Flow);
     resolveStyleFont(p, st);
     if (!text.empty() && !(st.fontsize > 0)) fail(ErrOption, "No font size given: the option list needs fontsize");
     flow.carry = st;
@@ -118,7 +118,7 @@ int PDF_add_textflow(PDF* p, int textflow, const char* text, int len, const char
         TextState& ts = textState(p);
         if (textflow == -1) {
             auto flow = std::make_unique<TextFlow>();
-            addRun(p, *flow, decodeText(text, len), opts, fn);
+            addRun(p, *flow, decodeText(text, len), opts);
             int h = ts.nextFlow++;
             ts.flows.emplace(h, std::move(flow));
             return h;
@@ -126,7 +126,7 @@ int PDF_add_textflow(PDF* p, int textflow, const char* text, int len, const char
         TextFlow& flow = flowOf(p, textflow);
         TextStyle carry = flow.carry;
         try {
-            addRun(p, flow, decodeText(text, len), opts, fn);
+            addRun(p, flow, decodeText(text, len), opts);
         } catch (...) {
             flow.carry = carry;
             throw;
@@ -143,16 +143,16 @@ int PDF_create_textflow(PDF* p, const char* text, int len, const char* optlist)
         OptList opts = parseOptList(utf8Text(optlist));
         std::u32string t = decodeText(text, len);
         // The option list applies first; then runs and inline "<...>" lists alternate.
-        applyTextOptions(flow->carry, opts, StyleKind::Flow, fn);
+        applyTextOptions(flow->carry, opts, StyleKind::Flow);
         size_t i = 0;
         while (i <= t.size()) {
             size_t lt = t.find(U'<', i);
             std::u32string run = t.substr(i, lt == std::u32string::npos ? std::u32string::npos : lt - i);
-            if (!run.empty()) addRun(p, *flow, run, OptList{}, fn);
+            if (!run.empty()) addRun(p, *flow, run, OptList{});
             if (lt == std::u32string::npos) break;
             size_t gt = t.find(U'>', lt);
             if (gt == std::u32string::npos) fail(ErrOption, "Inline option list without '>'");
-            addRun(p, *flow, U"", parseOptList(toUtf8(t.substr(lt + 1, gt - lt - 1))), fn);
+            addRun(p, *flow, U"", parseOptList(toUtf8(t.substr(lt + 1, gt - lt - 1))));
             i = gt + 1;
         }
         TextState& ts = textState(p);
@@ -174,7 +174,7 @@ const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, doubl
         Document* doc = nullptr;
         if (!blind) {
             doc = &requireDoc(p, fn);
-            doc->requireScope({Scope::Page, Scope::Pattern, Scope::Template}, fn);
+            doc->requireScope({Scope::Page, Scope::Pattern}, fn);
         }
         if (!std::isfinite(llx) || !std::isfinite(lly) || !std::isfinite(urx) || !std::isfinite(ury))
             fail(ErrValue, "The box is not a finite rectangle");
@@ -222,8 +222,7 @@ const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, doubl
         flow.fitText = toUtf8(placedText(r, flow.items));
         flow.textEndX = r.textEndX;
         flow.textEndY = r.textEndY;
-        flow.fitted = true;
-        if (!blind && doc) {
+        if (doc) {
             drawLines(p, *doc, flow, r, scale);
             flow.consumed = r.next;
             if (flow.consumed >= flow.items.size()) {

@@ -10,12 +10,10 @@ namespace pdflib {
 
 namespace {
 
-std::string_view view(const char* text, int len)
+std::string_view bytesOf(const char* text, int len)
 {
     if (!text) return {};
-    std::string_view v = len > 0 ? std::string_view(text, static_cast<size_t>(len)) : std::string_view(text);
-    if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
-    return v;
+    return len > 0 ? std::string_view(text, static_cast<size_t>(len)) : std::string_view(text);
 }
 
 std::u32string fromUtf8(std::string_view s)
@@ -87,19 +85,18 @@ bool validUtf8(std::string_view s)
 std::u32string decodeText(std::string_view v)
 {
     if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") return fromUtf8(v.substr(3));
-    return fromUtf8(validUtf8(v) ? std::string(v) : gbToUtf8(v));
+    return validUtf8(v) ? fromUtf8(v) : fromUtf8(gbToUtf8(v));
 }
 
 std::u32string decodeText(const char* text, int len)
 {
-    if (!text) return {};
-    std::string_view v = len > 0 ? std::string_view(text, static_cast<size_t>(len)) : std::string_view(text);
-    return decodeText(v);
+    return decodeText(bytesOf(text, len));
 }
 
 std::string utf8Text(const char* text, int len)
 {
-    std::string_view v = view(text, len);
+    std::string_view v = bytesOf(text, len);
+    if (v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
     return validUtf8(v) ? std::string(v) : gbToUtf8(v);
 }
 

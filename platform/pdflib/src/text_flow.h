@@ -88,7 +88,6 @@ struct TextFlow {
     // results of the last fit, for PDF_info_textflow
     std::string fitText;
     double textEndX = 0, textEndY = 0;
-    bool fitted = false;
     bool placed = false;           // placed completely by a fit that was not blind
 };
 

@@ -12,23 +12,23 @@ constexpr double kEps = 1e-9;
 
 bool isNewline(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C; }
 
-// Width of items [b, e) without the blanks at its end.
-double measuredWidth(const std::vector<FlowItem>& items, size_t b, size_t e, double scale, double* spaces)
+size_t trimmedEnd(const std::vector<FlowItem>& items, size_t b, size_t e)
 {
     while (e > b && items[e - 1].kind == FlowItem::Space) --e;
+    return e;
+}
+
+// Width of items [b, e) without the blanks at its end.
+double measuredWidth(const std::vector<FlowItem>& items, size_t b, size_t e, double scale, double& spaces)
+{
+    e = trimmedEnd(items, b, e);
     double w = 0, s = 0;
     for (size_t k = b; k < e; ++k) {
         w += items[k].width * scale;
         if (items[k].kind == FlowItem::Space) s += items[k].width * scale;
     }
-    if (spaces) *spaces = s;
+    spaces = s;
     return w;
-}
-
-size_t trimmedEnd(const std::vector<FlowItem>& items, size_t b, size_t e)
-{
-    while (e > b && items[e - 1].kind == FlowItem::Space) --e;
-    return e;
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ LayoutResult layoutFlow(const std::vector<FlowItem>& items, const std::vector<Ru
                 size_t wordEnd = j + 1;
                 while (wordEnd < n && !items[wordEnd].breakBefore && items[wordEnd].kind != FlowItem::Newline) ++wordEnd;
                 double spaces = 0;
-                const double need = measuredWidth(items, i, wordEnd, scale, &spaces);
+                const double need = measuredWidth(items, i, wordEnd, scale, spaces);
                 bool adjusted = false;
                 if (pm.adjust == Adjust::Auto && spaces > 0 && need - spaces * (1 - pm.minspacing) <= avail + kEps) {
                     L.spaceFactor = 1 - (need - avail) / spaces;
@@ -121,7 +121,7 @@ LayoutResult layoutFlow(const std::vector<FlowItem>& items, const std::vector<Ru
         L.baseline = y;
 
         double spaces = 0;
-        const double natural = measuredWidth(items, L.begin, L.end, scale, &spaces);
+        const double natural = measuredWidth(items, L.begin, L.end, scale, spaces);
         L.width = natural * L.shrink - spaces * L.shrink * (1 - L.spaceFactor);
         if (L.hyphen) L.width += pm.hyphenWidth * scale * L.shrink;
         L.inside = y + L.descender * L.shrink >= box.lly - 1e-6 && L.width <= avail + 1e-6 && avail > 0;

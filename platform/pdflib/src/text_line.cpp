@@ -1,7 +1,7 @@
 // Single lines of text: fitting into a box, and text along a path.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <numbers>
 
 #include "text_encoding.h"
 #include "text_path.h"
@@ -11,23 +11,22 @@ using namespace pdflib;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct PreparedLine {
     TextStyle st;
     OptList opts;
     std::vector<GlyphItem> glyphs;
     std::u32string missing;
+    RunExtent ext;                 // of the line's fonts, thousandths of an em
     bool vertical = false;
     double width = 0, height = 0;  // object box
     double baselineY = 0;          // baseline height in the object box (horizontal)
 };
 
-PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist, const char* fn)
+PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist)
 {
     PreparedLine pl;
     pl.opts = parseOptList(utf8Text(optlist));
-    applyTextOptions(pl.st, pl.opts, StyleKind::Line, fn);
+    applyTextOptions(pl.st, pl.opts, StyleKind::Line);
     resolveStyleFont(p, pl.st);
     if (!(pl.st.fontsize > 0)) fail(ErrOption, "No font size given: the option list needs fontsize");
     TextState& ts = textState(p);
@@ -35,7 +34,7 @@ PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist,
     std::u32string t = decodeText(text, len);
     pl.glyphs = shapeRun(ts, t, pl.st, &pl.missing);
     const double size = pl.st.fontsize;
-    RunExtent ext = runExtent(ts, pl.st, pl.glyphs);
+    pl.ext = runExtent(ts, pl.st, pl.glyphs);
     if (pl.vertical) {
         double maxW = 0;
         for (const GlyphItem& g : pl.glyphs) {
@@ -47,8 +46,8 @@ PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist,
     } else {
         for (const GlyphItem& g : pl.glyphs) pl.width += glyphAdvance(g, pl.st, size, false);
         if (!pl.glyphs.empty()) pl.width -= pl.st.charspacing.of(size);
-        pl.height = (ext.ascender - ext.descender) / 1000 * size;
-        pl.baselineY = -ext.descender / 1000 * size;
+        pl.height = (pl.ext.ascender - pl.ext.descender) / 1000 * size;
+        pl.baselineY = -pl.ext.descender / 1000 * size;
     }
     return pl;
 }
@@ -59,11 +58,17 @@ bool fitNeedsBox(const OptList& opts)
     return m != "nofit" && m != "clip";
 }
 
+// A fitted or stamped text needs a box with room on both sides.
+void checkBoxRoom(const std::vector<double>& box)
+{
+    if (!(box[0] > 0 && box[1] > 0))
+        fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
+}
+
 void checkBox(const OptList& opts)
 {
     std::vector<double> box = opts.getNumbers("boxsize");
-    if (fitNeedsBox(opts) && box.size() >= 2 && !(box[0] > 0 && box[1] > 0))
-        fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
+    if (fitNeedsBox(opts) && box.size() >= 2) checkBoxRoom(box);
 }
 
 // stamp=ll2ur / ul2lr: the text turned to run along the box's diagonal (from
@@ -74,20 +79,18 @@ bool stampFit(const PreparedLine& pl, double x, double y, Matrix& m, double* sca
 {
     const OptValue* v = pl.opts.find("stamp");
     if (!v) return false;
-    std::string s = v->str();
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string s = lower(v->str());
     if (s == "none") return false;
     std::vector<double> box = pl.opts.getNumbers("boxsize");
     if (box.size() < 2) fail(ErrOption, "Option 'stamp' needs a boxsize to run across");
-    if (!(box[0] > 0 && box[1] > 0))
-        fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
+    checkBoxRoom(box);
     const double angle = std::atan2(box[1], box[0]) * (s == "ll2ur" ? 1 : -1);
     const double ca = std::fabs(std::cos(angle)), sa = std::fabs(std::sin(angle));
     const double turnedW = pl.width * ca + pl.height * sa, turnedH = pl.width * sa + pl.height * ca;
     const double k = turnedW > 0 && turnedH > 0 ? std::min(box[0] / turnedW, box[1] / turnedH) : 1;
     m = Matrix::translate(-pl.width / 2, -pl.height / 2)
             .then(Matrix::scale(k, k))
-            .then(Matrix::rotate(angle * 180 / kPi))
+            .then(Matrix::rotate(angle * 180 / std::numbers::pi))
             .then(Matrix::translate(x + box[0] / 2, y + box[1] / 2));
     if (scale) *scale = k;
     return true;
@@ -119,8 +122,7 @@ void drawOnPath(PDF* p, Document& doc, PreparedLine& pl, const std::vector<PathP
 {
     PathGeometry geo = flattenPath(points);
     if (geo.length <= 0) fail(ErrValue, "The text path has no length");
-    TextState& ts = textState(p);
-    RunExtent ext = runExtent(ts, pl.st, pl.glyphs);
+    const RunExtent& ext = pl.ext;
     double size = pl.st.fontsize;
     double textLen = pl.width;
     std::string method = pl.opts.getString("fitmethod", "nofit");
@@ -152,6 +154,7 @@ void drawOnPath(PDF* p, Document& doc, PreparedLine& pl, const std::vector<PathP
     rq.st = &pl.st;
     rq.size = size;
     rq.base = Matrix::translate(x, y);
+    rq.eachGlyph = true;
     double s = start;
     for (const GlyphItem& g : pl.glyphs) {
         double adv = glyphAdvance(g, pl.st, size, false);
@@ -161,8 +164,7 @@ void drawOnPath(PDF* p, Document& doc, PreparedLine& pl, const std::vector<PathP
         // glyph origin: back half the glyph along the tangent, then the offset along the normal
         double gx = at.x - ca * w / 2 - sa * offset;
         double gy = at.y - sa * w / 2 + ca * offset;
-        double deg = at.angle * 180 / kPi;
-        rq.glyphs.push_back({&g, gx, gy, deg == 0 ? 1e-9 : deg});
+        rq.glyphs.push_back({&g, gx, gy, at.angle * 180 / std::numbers::pi});
         s += adv;
     }
     pl.st.underline = false;  // an underline along a curve is not drawn
@@ -176,8 +178,8 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
     static const char* fn = "PDF_fit_textline";
     guardVoid(p, fn, [&] {
         Document& doc = requireDoc(p, fn);
-        doc.requireScope({Scope::Page, Scope::Pattern, Scope::Template}, fn);
-        PreparedLine pl = prepareLine(p, text, len, optlist, fn);
+        doc.requireScope({Scope::Page, Scope::Pattern}, fn);
+        PreparedLine pl = prepareLine(p, text, len, optlist);
         if (pl.glyphs.empty()) return;
         if (const OptValue* tp = pl.opts.find("textpath")) {
             OptList t = tp->optlist();
@@ -219,7 +221,7 @@ double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword,
     return guard(p, fn, 0.0, [&] {
         std::string kw = keyword ? keyword : "";
         if (kw != "textwidth") fail(ErrValue, "Unknown keyword '" + kw + "'");
-        PreparedLine pl = prepareLine(p, text, len, optlist, fn);
+        PreparedLine pl = prepareLine(p, text, len, optlist);
         if (pl.glyphs.empty()) return 0.0;
         if (pl.opts.has("textpath") || !pl.opts.has("boxsize")) return pl.width;
         checkBox(pl.opts);

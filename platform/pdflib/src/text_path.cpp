@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pdflib {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 void addVertex(PathGeometry& g, double x, double y, bool jump)
 {
@@ -37,18 +36,16 @@ void addArc(PathGeometry& g, double x0, double y0, double x1, double y1, double 
     const double cy = (s0 * (x2 - x1) + s1 * (x0 - x2) + s2 * (x1 - x0)) / d;
     const double r = std::hypot(x0 - cx, y0 - cy);
     double a0 = std::atan2(y0 - cy, x0 - cx);
-    double a1 = std::atan2(y1 - cy, x1 - cx);
     double a2 = std::atan2(y2 - cy, x2 - cx);
     // Counter-clockwise when the turn 0 -> 1 -> 2 is to the left.
     const bool ccw = (x1 - x0) * (y2 - y1) - (y1 - y0) * (x2 - x1) > 0;
     auto norm = [](double a) {
-        while (a < 0) a += 2 * kPi;
-        while (a >= 2 * kPi) a -= 2 * kPi;
+        while (a < 0) a += 2 * std::numbers::pi;
+        while (a >= 2 * std::numbers::pi) a -= 2 * std::numbers::pi;
         return a;
     };
     double sweep = ccw ? norm(a2 - a0) : -norm(a0 - a2);
-    (void)a1;
-    const int steps = std::max(8, static_cast<int>(std::fabs(sweep) / (kPi / 90)));
+    const int steps = std::max(8, static_cast<int>(std::fabs(sweep) / (std::numbers::pi / 90)));
     for (int i = 1; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
         addVertex(g, cx + r * std::cos(a), cy + r * std::sin(a), false);

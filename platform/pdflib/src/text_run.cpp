@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace pdflib {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::string hexGlyph(uint32_t gid)
 {
@@ -81,7 +80,7 @@ std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const T
 RunExtent runExtent(const TextState& ts, const TextStyle& st, const std::vector<GlyphItem>& glyphs)
 {
     const FontMetrics& m = ts.fonts[static_cast<size_t>(st.font)].face->metrics();
-    RunExtent e{m.ascender, m.descender, m.capHeight};
+    RunExtent e{m.ascender, m.descender};
     int last = st.font;
     for (const GlyphItem& g : glyphs) {
         if (g.font == last) continue;
@@ -111,7 +110,7 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
 
     double skewDeg = -st.italicangle;
     if (st.italicangle == 0 && mainFont.fakeItalic) skewDeg = 12;
-    const double skew = std::tan(skewDeg * kPi / 180);
+    const double skew = std::tan(skewDeg * std::numbers::pi / 180);
     const double hs = st.horizscaling;
     const int passes = (st.fakebold || mainFont.fakeBold) ? 2 : 1;
     const double rise = st.textrise.of(rq.size);
@@ -121,19 +120,22 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
     for (int pass = 0; pass < passes; ++pass) {
         const double dx = pass * rq.size * 0.025;  // synthetic bold: a second, slightly shifted copy
         int curFont = -1;
+        std::map<uint32_t, std::u32string>* used = nullptr;
         bool inArray = false;
         const PlacedGlyph* prev = nullptr;
         for (const PlacedGlyph& pg : rq.glyphs) {
             const LoadedFont& lf = ts.fonts[static_cast<size_t>(pg.g->font)];
-            const bool single = lf.vertical || pg.angle != 0;
+            const bool single = lf.vertical || rq.eachGlyph;
             bool fontChange = pg.g->font != curFont;
             if (fontChange) {
                 if (inArray) out += "] TJ\n";
                 inArray = false;
-                out += "/" + ts.useFont(doc, lf) + " " + fmtNum(rq.size) + " Tf\n";
+                TextState::UsedFont uf = ts.useFont(doc, lf);
+                out += "/" + uf.resource + " " + fmtNum(rq.size) + " Tf\n";
+                used = uf.glyphs;
                 curFont = pg.g->font;
             }
-            ts.recordGlyph(doc, lf, pg.g->gid, pg.g->cp);
+            used->try_emplace(pg.g->gid, 1, pg.g->cp);
             if (!inArray || single) {
                 if (inArray) out += "] TJ\n";
                 Matrix tm = Matrix{hs, 0, skew, 1, 0, 0};

@@ -23,7 +23,7 @@ std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const T
 
 // Vertical extent of a run's fonts in thousandths of an em.
 struct RunExtent {
-    double ascender = 0, descender = 0, capHeight = 0;
+    double ascender = 0, descender = 0;
 };
 RunExtent runExtent(const TextState& ts, const TextStyle& st, const std::vector<GlyphItem>& glyphs);
 
@@ -44,6 +44,7 @@ struct DrawRequest {
     double size = 0;       // font size in user units (fontscale applied)
     Matrix base;           // line space -> user space
     std::vector<PlacedGlyph> glyphs;
+    bool eachGlyph = false;  // every glyph has its own text matrix (text on a path)
     double underlineFrom = 0, underlineTo = 0;  // line space x range (horizontal text)
 };
 

@@ -1,7 +1,6 @@
 #include "text_state.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "font_resolve.h"
@@ -11,12 +10,6 @@
 namespace pdflib {
 
 namespace {
-
-std::string lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 Measure measure(const OptValue& v, const std::string& key)
 {
@@ -62,7 +55,7 @@ int TextState::storeString(std::string s)
     return idx;
 }
 
-std::string TextState::useFont(Document& doc, const LoadedFont& f)
+TextState::UsedFont TextState::useFont(Document& doc, const LoadedFont& f)
 {
     if (doc.serial != docSerial) {
         docFonts.clear();
@@ -75,16 +68,7 @@ std::string TextState::useFont(Document& doc, const LoadedFont& f)
         it->second.usage.vertical = f.vertical;
         it->second.nums.type0 = doc.newObject();
     }
-    return doc.useResource("Font", it->second.nums.type0);
-}
-
-void TextState::recordGlyph(Document& doc, const LoadedFont& f, uint32_t gid, char32_t cp)
-{
-    (void)doc;
-    auto it = docFonts.find(std::make_pair(static_cast<const FontFace*>(f.face.get()), f.vertical));
-    if (it == docFonts.end()) return;
-    auto& g = it->second.usage.glyphs;
-    if (g.find(gid) == g.end()) g.emplace(gid, std::u32string(1, cp));
+    return {doc.useResource("Font", it->second.nums.type0), &it->second.usage.glyphs};
 }
 
 void TextState::endPage(Document&)
@@ -98,14 +82,21 @@ void TextState::endDocument(Document& doc)
 {
     endPage(doc);
     if (doc.serial == docSerial) {
-        for (auto& [key, df] : docFonts) {
-            FontObjectNumbers& n = df.nums;
+        // In the order of first use: the map is ordered by the faces'
+        // addresses, which differ from run to run, and the same job should
+        // give the same file.
+        std::vector<std::pair<const FontFace*, DocFont*>> inOrder;
+        for (auto& [key, df] : docFonts) inOrder.emplace_back(key.first, &df);
+        std::sort(inOrder.begin(), inOrder.end(),
+                  [](const auto& a, const auto& b) { return a.second->nums.type0 < b.second->nums.type0; });
+        for (auto [face, df] : inOrder) {
+            FontObjectNumbers& n = df->nums;
             n.cidFont = doc.newObject();
             n.descriptor = doc.newObject();
             n.fontFile = doc.newObject();
             n.toUnicode = doc.newObject();
-            if (!key.first->isCff()) n.cidToGid = doc.newObject();
-            for (const PdfObjectText& o : buildEmbeddedFont(*key.first, df.usage, n)) {
+            if (!face->isCff()) n.cidToGid = doc.newObject();
+            for (const PdfObjectText& o : buildEmbeddedFont(*face, df->usage, n)) {
                 if (o.isStream) doc.writeStream(o.num, o.dict, o.data, true);
                 else doc.writeObject(o.num, o.dict);
             }
@@ -150,9 +141,8 @@ int loadFont(PDF* p, const std::string& name, const std::string& fontstyle)
     return handle;
 }
 
-void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind, const char* fn)
+void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind)
 {
-    (void)fn;
     for (const auto& [key, v] : opts.entries) {
         if (key == "fontname") {
             st.fontname = utf8Text(v.str().c_str());

@@ -61,7 +61,7 @@ struct TextStyle {
 enum class StyleKind { Line, Flow };
 // Applies an option list to a style (later keys win); fonts are resolved by
 // resolveStyleFont. Raises PdfError(ErrOption) for an unknown key or bad value.
-void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind, const char* fn);
+void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind);
 void resolveStyleFont(PDF* p, TextStyle& st);
 
 struct PathPoint {
@@ -99,9 +99,13 @@ public:
     void endDocument(Document& doc) override;
     int storeString(std::string s);
 
-    // Resource name of the font in the open frame; records the glyphs drawn.
-    std::string useFont(Document& doc, const LoadedFont& f);
-    void recordGlyph(Document& doc, const LoadedFont& f, uint32_t gid, char32_t cp);
+    // The font as a resource of the open frame, and the record of the glyphs
+    // the document draws with it (glyph id -> the text it stands for).
+    struct UsedFont {
+        std::string resource;
+        std::map<uint32_t, std::u32string>* glyphs;
+    };
+    UsedFont useFont(Document& doc, const LoadedFont& f);
 };
 
 TextState& textState(PDF* p);

@@ -134,8 +134,6 @@ TEST(Numbers, FewestDigitsAndNoLocale) {
 }
 
 TEST(Strings, EscapesAreValidPdf) {
-    EXPECT_EQ(pdfLiteral("a(b)c\\"), "(a\\(b\\)c\\\\)");
-    EXPECT_EQ(pdfHex("\x01\xAB"), "<01AB>");
     EXPECT_EQ(pdfName("PANTONE 185 C"), "/PANTONE#20185#20C");
     EXPECT_EQ(pdfName("\xE4\xB8\xAD"), "/#E4#B8#AD");
 }

@@ -152,7 +152,7 @@ TEST(Images, EveryFormatIsReadFromItsContentAndRendered) {
 
     std::string bmp = tempFile("black.bmp");
     writeBytes(bmp, bmpBytes(40, 20, black));
-    std::string gif = tempFile("red.gif");
+    std::string gif = tempFile("red-gif.jpg");  // the format comes from the content, not the name
     writeBytes(gif, redGif);
     struct Case {
         const char* name;
@@ -174,12 +174,7 @@ TEST(Images, EveryFormatIsReadFromItsContentAndRendered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string file = c.file;
-        if (std::string(c.name) == "gif named .jpg") {  // the format comes from the content, not the name
-            file = tempFile("red-gif.jpg");
-            writeBytes(file, redGif);
-        }
-        Placed pl = place({file}, "boxsize={40 40} fitmethod=entire");
+        Placed pl = place({c.file}, "boxsize={40 40} fitmethod=entire");
         Doc d(pl.path);
         std::vector<QPDFObjectHandle> xo = d.resourceList(0, "/XObject");
         ASSERT_EQ(xo.size(), 1u);

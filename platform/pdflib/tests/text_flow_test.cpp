@@ -204,7 +204,7 @@ TEST(TextFlow, ErrorsAndEmptyFlows)
 TEST(TextFlow, FontsAreEmbeddedOncePerDocumentAcrossPages)
 {
     PDF* p = PDF_new();
-    std::string path = tempPath("pages.pdf");
+    std::string path = tempFile("pages.pdf");
     for (int doc = 0; doc < 2; ++doc) {  // the writer outlives documents
         ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
         for (int i = 0; i < 20; ++i) {
@@ -259,7 +259,7 @@ TEST(TextFlow, WritersOnSeveralThreadsWriteTheSameText)
     std::vector<std::string> paths(4), texts(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < paths.size(); ++t) {
-        paths[t] = tempPath("thread" + std::to_string(t) + ".pdf");
+        paths[t] = tempFile("thread" + std::to_string(t) + ".pdf");
         threads.emplace_back([&, t] {
             PDF* p = PDF_new();
             PDF_begin_document(p, paths[t].c_str(), 0, "");

@@ -399,7 +399,7 @@ TEST(TextLine, GridCharactersStayInTheirCellsWithEveryPlacement)
 
 TEST(TextLine, PathsOfARecordEndWithItsPageAndEarlierOnesStay)
 {
-    std::string out = tempPath("paths.pdf");
+    std::string out = tempFile("paths.pdf");
     PDF* p = PDF_new();
     ASSERT_EQ(PDF_begin_document(p, out.c_str(), 0, ""), 1);
     // made before any page: serves every page of the document
@@ -432,4 +432,35 @@ TEST(TextLine, PathsOfARecordEndWithItsPageAndEarlierOnesStay)
     PDF_delete(p);
     EXPECT_TRUE(testsupport::qpdfCheck(out));
     EXPECT_EQ(testsupport::pdfPageCount(out), 501);
+}
+
+TEST(TextLine, TheSameJobWritesTheSameFileWhateverOrderTheFontsWereLoadedIn)
+{
+    // Two writers draw the same page; the second loaded its fonts the other
+    // way round first, so its faces lie elsewhere in memory.
+    const char* fonts[] = {"DejaVu Sans", "WenQuanYi Micro Hei", "Droid Sans Fallback", "Cantarell"};
+    const char* texts[] = {kLatin, kChinese, kChinese, kLatin};
+    std::string files[2];
+    for (int w = 0; w < 2; ++w) {
+        files[w] = tempFile("same" + std::to_string(w) + ".pdf");
+        PDF* p = PDF_new();
+        if (w == 1) {
+            for (int i = 3; i >= 0; --i) EXPECT_GE(PDF_load_font(p, fonts[i], 0, "unicode", ""), 0) << fonts[i];
+        }
+        ASSERT_EQ(PDF_begin_document(p, files[w].c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+        PDF_begin_page_ext(p, 300, 200, "");
+        double y = 170;
+        for (int i = 0; i < 4; ++i) {
+            std::string o = std::string("fontname={") + fonts[i] + "} fontsize=12";
+            PDF_fit_textline(p, texts[i], 0, 10, y, o.c_str());
+            EXPECT_EQ(PDF_get_errnum(p), 0) << fonts[i] << ": " << PDF_get_errmsg(p);
+            y -= 30;
+        }
+        PDF_end_page_ext(p, "");
+        PDF_end_document(p, "");
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        PDF_delete(p);
+    }
+    EXPECT_TRUE(testsupport::qpdfCheck(files[0]));
+    EXPECT_EQ(readback::readBytes(files[0]), readback::readBytes(files[1]));
 }

@@ -4,34 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "pdf_readback.h"
 #include "pdflib.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
 
 namespace texttest {
 
-inline std::string tempPath(const std::string& name)
-{
-    static std::atomic<int> n{0};
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("pdftext-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / (std::to_string(n++) + "-" + name)).string();
-}
+using readback::tempFile;
 
 // A document with one page of w x h points, open for drawing.
 struct Page {
     PDF* p = PDF_new();
     std::string path;
     double width, height;
-    explicit Page(const std::string& name, double w = 300, double h = 200) : path(tempPath(name)), width(w), height(h)
+    explicit Page(const std::string& name, double w = 300, double h = 200) : path(tempFile(name)), width(w), height(h)
     {
         EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
         PDF_begin_page_ext(p, w, h, "");
