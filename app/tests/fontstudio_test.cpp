@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/fontstudio.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -18,7 +18,7 @@ QString installed(const char* pattern) {
 
 class Catalogue : public ::testing::Test {
 protected:
-    ProgramFolder folder{false};   // the log of failed copies goes there
+    testsupport::ProgramFolder folder{false};   // the log of failed copies goes there
     QTemporaryDir dir;
     FontStudio s;
     QString put(const QString& rel, const QString& source) {

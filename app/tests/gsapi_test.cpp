@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/gsapi.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -39,14 +39,11 @@ QByteArray cmykPdf() {
 
 class Ghostscript : public ::testing::Test {
 protected:
-    ProgramFolder folder{false};
+    testsupport::ProgramFolder folder{false};
     QString pdf;
     void SetUp() override {
-        QDir().mkpath(folder.path("temp"));
         pdf = folder.path("temp/page.pdf");
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cmykPdf());
+        ASSERT_TRUE(folder.writeBytes("temp/page.pdf", cmykPdf()));
     }
     static std::string tiffinfo(const QString& file) {
         return testsupport::runTool({"tiffinfo", file.toStdString()}).output;
@@ -116,10 +113,7 @@ TEST_F(Ghostscript, FailuresAreReported) {
                        "72"),
                  EGhostscriptError);
     // Not a PDF.
-    QFile junk(folder.path("temp/junk.pdf"));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("not a pdf");
-    junk.close();
+    ASSERT_TRUE(folder.writeBytes("temp/junk.pdf", "not a pdf"));
     EXPECT_THROW(gsapi(String(folder.path("temp/junk.pdf")), String(folder.path("temp/back")), 0, "0", "1", "72", "72"),
                  EGhostscriptError);
 }
@@ -161,10 +155,7 @@ TEST_F(Ghostscript, FilesOutsideTheWorkingFoldersAreOutOfReach) {
         {"write", "%!PS\n(" + written + ") (w) file dup (x) writestring closefile showpage\n"},
     };
     for (const Row& r : rows) {
-        QFile page(folder.path("temp/page.pdf"));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        page.write(r.ps.toUtf8());
-        page.close();
+        ASSERT_TRUE(folder.writeBytes("temp/page.pdf", r.ps.toUtf8()));
         try {
             gsapi(String(pdf), String(folder.path("temp/back")), 0, "0", "1", "72", "72");
             ADD_FAILURE() << r.what << " was allowed";

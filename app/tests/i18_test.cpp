@@ -1,30 +1,21 @@
 // Language strings from i18.ini beside the program.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "app/i18.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace {
 
 class I18 : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    void SetUp() override { SetProgramDir(String(dir.path())); }
-    void TearDown() override { SetProgramDir(""); }
-    void write(const QByteArray& bytes) {
-        QFile f(dir.path() + "/i18.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    testsupport::ProgramFolder folder{false};
+    void write(const QByteArray& bytes) { ASSERT_TRUE(folder.writeBytes("i18.ini", bytes)); }
     static QByteArray gbk(const char* utf8) { return vcl::toAnsi(QString::fromUtf8(utf8)); }
 };
 
 TEST_F(I18, MissingFileGivesNew) {
-    EXPECT_EQ(i18path(), String(dir.path()) + "/i18.ini");
+    EXPECT_EQ(i18path(), String(folder.path("i18.ini")));
     EXPECT_EQ(geti18("89"), "新建");
     i18reader f;
     EXPECT_EQ(f.language(), "zh");
@@ -69,7 +60,7 @@ TEST_F(I18, Utf16File) {
 // The keys that only single look-ups use have no built-in text anywhere: the
 // shipped file must hold every one of them in Chinese.
 TEST(I18Shipped, HoldsEverySingleLookupKey) {
-    ProgramFolder shipped;
+    testsupport::ProgramFolder shipped;
     const int keys[] = {9,   12,  32,  37,  38,  39,  66,  82,  83,  89,  90,  100, 101, 102, 127, 129,
                         152, 157, 161, 163, 206, 225, 230, 231, 233, 234, 242, 270, 288, 301, 302, 321,
                         322, 324, 325, 326, 327, 328, 329, 330, 331, 332, 333, 334, 335, 336, 337, 338,

@@ -7,12 +7,12 @@
 #include <QRegularExpression>
 
 #include "app/log.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 
 namespace {
 
 TEST(Log, TimeStampedLinesFromAnyThread) {
-    ProgramFolder folder(false);
+    testsupport::ProgramFolder folder(false);
     WriteLog("first 中文");
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -30,7 +30,7 @@ TEST(Log, TimeStampedLinesFromAnyThread) {
 }
 
 TEST(Log, DeleteFolder) {
-    ProgramFolder folder(false);
+    testsupport::ProgramFolder folder(false);
     folder.write("temp/a/b.txt", "x");
     DeleteFolder(AnsiString(String(folder.path("temp"))));
     EXPECT_FALSE(QFileInfo::exists(folder.path("temp")));

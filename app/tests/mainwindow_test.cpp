@@ -17,7 +17,7 @@
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "layout/layout_forms.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 #include "win/script.h"
 #include "win/spooler.h"
 #include "testsupport/qt_app.h"
@@ -46,7 +46,7 @@ struct Boxes {
 
 class MainWindow : public ::testing::Test {
 protected:
-    ProgramFolder folder;
+    testsupport::ProgramFolder folder;
     Boxes boxes;
     std::unique_ptr<TSmartForm> form;
     void start() { form = std::make_unique<TSmartForm>(nullptr); }

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
-#include "program_folder.h"
+#include "testsupport/program_folder.h"
 
 namespace {
 
 class Settings : public ::testing::Test {
 protected:
-    ProgramFolder folder{false};
+    testsupport::ProgramFolder folder{false};
     DesignSettings s;
     void design(const char* text) { folder.write("design.ini", QString::fromUtf8(text), true); }
     void readStart() {
@@ -183,7 +183,7 @@ TEST_F(Settings, EveryOptionItsKeyDefaultAndMember) {
         {"start", startOptions, std::size(startOptions), &DesignSettings::readstartsettings},
         {"output", outputOptions, std::size(outputOptions), &DesignSettings::readoutputsettings},
     };
-    ProgramFolder shipped;
+    testsupport::ProgramFolder shipped;
     TIniFile shippedIni(shipped.path("design.ini"));
     for (const Reader& r : readers) {
         {

@@ -4,17 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "model/elements.h"
+#include "testsupport/program_folder.h"
 #include "vcl/vcl.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -105,18 +102,11 @@ class SpotColours : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("tavik_spot_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "spot.ini") << "[color]\r\n0_100_100_0=PANTONE 185 C|1.0\r\n"
-                                           "100_0_0_0 = Cyan Spot|0.5\r\n[OTHER]\r\n0_0_0_100=Wrong|1\r\n";
+        ASSERT_TRUE(folder.writeBytes("spot.ini", "[color]\r\n0_100_100_0=PANTONE 185 C|1.0\r\n"
+                                                  "100_0_0_0 = Cyan Spot|0.5\r\n[OTHER]\r\n0_0_0_100=Wrong|1\r\n"));
     }
-    void TearDown() override
-    {
-        SetProgramDir("");
-        fs::remove_all(dir);
-    }
-    String ini() const { return String((dir / "spot.ini").string()); }
-    fs::path dir;
+    String ini() const { return String(folder.path("spot.ini")); }
+    testsupport::ProgramFolder folder{false};
 };
 
 TEST_F(SpotColours, LookUpAndSplit)
@@ -125,9 +115,9 @@ TEST_F(SpotColours, LookUpAndSplit)
     EXPECT_EQ(getspot("100_0_0_0", ini()), "Cyan Spot|0.5");
     EXPECT_EQ(getspot("0_0_0_100", ini()), "0");  // in another section
     EXPECT_EQ(getspot("1_2_3", ini()), "0");
-    EXPECT_EQ(getspot("0_100_100_0", String((dir / "missing.ini").string())), "0");
+    EXPECT_EQ(getspot("0_100_100_0", String(folder.path("missing.ini"))), "0");
 
-    SetProgramDir(String(dir.string()));
+    // The program folder's spot.ini.
     EXPECT_EQ(getspot("0_100_100_0"), "PANTONE 185 C|1.0");
 
     String name;

@@ -1,5 +1,6 @@
-// A program folder of its own for a test: the shipped resources copied into
-// a temporary folder that ProgramDir() names while the test runs.
+// A program folder of its own for a test: a temporary folder that ProgramDir()
+// names while the test runs, with copies of the shipped resources unless the
+// test wants it empty.
 #pragma once
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "vcl/vcl.h"
+
+namespace testsupport {
 
 class ProgramFolder {
 public:
@@ -28,12 +31,17 @@ public:
     QString path(const QString& rel) const { return dir.filePath(rel); }
     // Writes a file of the folder (text as UTF-8, or as GBK when asked).
     void write(const QString& rel, const QString& text, bool gbk = false) const {
+        writeBytes(rel, gbk ? QByteArray(vcl::toAnsi(text)) : text.toUtf8());
+    }
+    // Writes bytes as they are; false when the file could not be written.
+    bool writeBytes(const QString& rel, const QByteArray& bytes) const {
         QDir().mkpath(QFileInfo(path(rel)).path());
         QFile f(path(rel));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(gbk ? QByteArray(vcl::toAnsi(text)) : text.toUtf8());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     }
     void remove(const QString& rel) const { QFile::remove(path(rel)); }
 
     QTemporaryDir dir;
 };
+
+}  // namespace testsupport
