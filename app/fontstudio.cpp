@@ -1,8 +1,6 @@
 // The font catalogue and the start-up font scan.
 #include "app/fontstudio.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QDir>
 #include <QFile>
 
@@ -76,24 +74,6 @@ QString freeTarget(const QString& dir, const QString& fileName, const QString& s
     }
 }
 
-String fontconfigMatch(const char* family) {
-    String out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    if (!pat) return out;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    if (m) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
-            out = String(QString::fromUtf8(reinterpret_cast<const char*>(file)));
-        FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pat);
-    return out;
-}
-
 }  // namespace
 
 UnicodeString FontStudio::getdir(UnicodeString name) {
@@ -118,7 +98,7 @@ UnicodeString FontStudio::getdir(UnicodeString name) {
         }
         return path;
     }
-    if (name == "Arial") return fontconfigMatch("Arial");
+    if (name == "Arial") return win::MatchFontFile("Arial");
     return "";
 }
 

@@ -93,6 +93,25 @@ String LocalAppDataFolder() { return String(QDir::homePath() + "/.local/share/")
 
 String UserFontFolder() { return LocalAppDataFolder() + "fonts/"; }
 
+String MatchFontFile(const String& family) {
+    String out;
+    const QByteArray name = family.qt().toUtf8();
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(name.constData()));
+    if (!pat) return out;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    if (m) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+            out = String(QString::fromUtf8(reinterpret_cast<const char*>(file)));
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+
 std::vector<String> SystemFontFolders() {
     std::vector<String> out;
     FcConfig* config = FcInitLoadConfigAndFonts();

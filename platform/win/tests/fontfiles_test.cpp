@@ -78,4 +78,9 @@ TEST(FontFiles, FontconfigFolders) {
     EXPECT_TRUE(win::UserFontFolder().qt().endsWith("/.local/share/fonts/"));
 }
 
+TEST(FontFiles, MatchedFileIsFcMatchsChoice) {
+    for (const char* family : {"DejaVu Sans", "WenQuanYi Micro Hei", "Arial"})
+        EXPECT_EQ(win::MatchFontFile(family).toStdString(), matchFile(family)) << family;
+}
+
 }  // namespace

@@ -35,4 +35,9 @@ String LocalAppDataFolder();
 // The user's own font folder (~/.local/share/fonts/), whether it exists or not.
 String UserFontFolder();
 
+// The file of the font that fontconfig chooses for a family name, after its
+// substitutions (a family the machine lacks gets its stand-in); "" when
+// fontconfig chooses none.
+String MatchFontFile(const String& family);
+
 }  // namespace win
