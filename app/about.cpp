@@ -18,13 +18,9 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
     Font()->Height = 11;
     ClientWidth = 400;
     ClientHeight = 231;
-    Image1 = new TImage(this);
-    Image1->Name = "Image1";
-    Image1->Parent = this;
+    Image1 = MakeControl<TImage>(this, this, "Image1");
     Image1->Align = alClient;
-    Label1 = new TLabel(this);
-    Label1->Name = "Label1";
-    Label1->Parent = this;
+    Label1 = MakeControl<TLabel>(this, this, "Label1");
     Label1->AutoSize = false;
     Label1->SetBounds(146, 83, 45, 14);
     Label1->Color = clHighlight;

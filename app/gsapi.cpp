@@ -22,14 +22,11 @@ std::string outputArg(const String& printdir, const String& end_pageno, int type
     return ("-sOutputFile=" + printdir + "back" + "_%05d" + ext).toStdString();
 }
 
-struct Captured {
-    std::string text;
-};
-
+// What Ghostscript prints goes to a std::string (the first 4000 bytes or so).
 int GSDLLCALL gsIn(void*, char*, int) { return 0; }
 int GSDLLCALL gsOut(void* h, const char* s, int n) {
-    auto* c = static_cast<Captured*>(h);
-    if (c->text.size() < 4000) c->text.append(s, size_t(n));
+    auto* text = static_cast<std::string*>(h);
+    if (text->size() < 4000) text->append(s, size_t(n));
     return n;
 }
 
@@ -75,8 +72,8 @@ String gsapi(String pdfstr, String printdir, int type, String start_pageno, Stri
         WriteLog("Ghostscript could not be started: code " + IntToStr(code));
         throw EGhostscriptError("Ghostscript could not be started (code " + IntToStr(code) + ")");
     }
-    Captured cap;
-    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &cap);
+    std::string printed;
+    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &printed);
     code = gsapi_set_arg_encoding(inst, GS_ARG_ENCODING_UTF8);
     if (code == 0) code = gsapi_init_with_args(inst, int(argv.size()), argv.data());
     int exitCode = gsapi_exit(inst);
@@ -84,7 +81,7 @@ String gsapi(String pdfstr, String printdir, int type, String start_pageno, Stri
     gsapi_delete_instance(inst);
     if (code != 0 && code != gs_error_Quit) {
         String msg = "Ghostscript failed on " + pdfstr + " (code " + IntToStr(code) + "): " +
-                     String(QString::fromLocal8Bit(cap.text.c_str()).trimmed());
+                     String(QString::fromLocal8Bit(printed.c_str()).trimmed());
         WriteLog(msg);
         throw EGhostscriptError(msg);
     }

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 String designpath() { return ProgramDir() + "design.ini"; }
 
 namespace {
@@ -170,8 +172,6 @@ double entryValue(const String& line) {
 }  // namespace
 
 double DesignSettings::getfontoffset(int size, String fontname) {
-    int clamped = size < 79 ? size : 79;
-    if (clamped < 0) clamped = 0;
     if (!fontslist) return 0;
     int header = -1;
     bool inGroup = false;   // no other group's header since `header`
@@ -188,7 +188,8 @@ double DesignSettings::getfontoffset(int size, String fontname) {
         // another group's entry.
         if (size > 0 && i == header + size && header > 0 && inGroup) return entryValue(line);
     }
-    if (clamped + 1 >= 0 && clamped + 1 < fontslist->Count()) return entryValue(fontslist->Get(clamped + 1));
+    const int defaultEntry = std::clamp(size, 0, 79) + 1;   // the default group's line for the size
+    if (defaultEntry < fontslist->Count()) return entryValue(fontslist->Get(defaultEntry));
     return 0;
 }
 

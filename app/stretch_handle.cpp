@@ -232,7 +232,7 @@ void TStretchHandle::Rubberband(int X, int Y, bool show)
     auto band = [](const TRect& r) {
         return TRect(r.Left + 2, r.Top + 2, r.Left + r.Right - 3, r.Top + r.Bottom - 3);
     };
-    if (FDragRect.Left || FDragRect.Top || FDragRect.Right || FDragRect.Bottom) {
+    if (FDragRect != TRect()) {
         if (p) p->DrawFocusRect(band(FDragRect));
         FDragRect = TRect();
     }
@@ -407,7 +407,7 @@ void TStretchHandle::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     if (std::abs(FOldx - X) < 4 && std::abs(FOldy - Y) < 4) {
         FDragging = false;
         // A band drawn while the pointer strayed must not stay behind.
-        if (FDragRect.Left || FDragRect.Top || FDragRect.Right || FDragRect.Bottom) Rubberband(0, 0, false);
+        if (FDragRect != TRect()) Rubberband(0, 0, false);
         return;
     }
     if (FDragging && Button == mbLeft) {

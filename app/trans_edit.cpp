@@ -23,7 +23,6 @@ int PosEx(const UnicodeString& sub, const UnicodeString& s, int offset)
 
 int TTransEdit::FindTextW(const UnicodeString& text, TFindOptions options)
 {
-    int result = -1;
     const bool down = options.Contains(frDown);
     UnicodeString all = GetText();
     const int selStart = GetSelStart(), selLength = GetSelLength();
@@ -40,7 +39,7 @@ int TTransEdit::FindTextW(const UnicodeString& text, TFindOptions options)
     }
     const int len = what.Length();
     int p = copy.Pos(what);
-    if (p == 0) return result;
+    if (p == 0) return -1;
     for (int q = PosEx(what, copy, p + len); q != 0; q = PosEx(what, copy, q + len)) p = q;
     return p - 1;
 }

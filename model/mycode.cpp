@@ -1,4 +1,3 @@
-#include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "model/mycode.h"
 
 #include <cmath>

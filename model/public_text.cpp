@@ -5,6 +5,13 @@
 
 char ToHex(unsigned char x) { return char(x > 9 ? x + 55 : x + 48); }
 
+int hexvalue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 String URLEncode(const String& text) {
     // GB18030 rather than the system code page: the same bytes for every
     // character GBK has, and no character lost to "?" for the others.
@@ -26,21 +33,10 @@ String URLEncode(const String& text) {
     return String(QString::fromLatin1(out));
 }
 
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 void urldecode2(char* dst, const char* src) {
     while (*src) {
-        if (*src == '%' && hexValue(src[1]) >= 0 && hexValue(src[2]) >= 0) {
-            *dst++ = char(hexValue(src[1]) * 16 + hexValue(src[2]));
+        if (*src == '%' && hexvalue(src[1]) >= 0 && hexvalue(src[2]) >= 0) {
+            *dst++ = char(hexvalue(src[1]) * 16 + hexvalue(src[2]));
             src += 3;
         } else if (*src == '+') {
             *dst++ = ' ';
@@ -95,8 +91,7 @@ String replaces(const String& text, const String& oldPart, const String& newPart
 char* uto8(const String& text) {
     QByteArray u = text.qt().toUtf8();
     const size_t n = size_t(u.size()) + 1;   // with the terminator
-    char* buf = new char[n + 1];
+    char* buf = new char[n];
     std::memcpy(buf, u.constData(), n);       // QByteArray data is zero-terminated
-    buf[n] = '\0';
     return buf;
 }

@@ -17,6 +17,8 @@ struct CvPoint {
 
 // The hexadecimal digit of a value 0..15: "0".."9", "A".."F".
 char ToHex(unsigned char x);
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int hexvalue(char c);
 
 // URL-style escaping of a text stored in templates. The text is turned into
 // GB18030 bytes (each character GBK has keeps its GBK bytes, the others

@@ -1,5 +1,6 @@
 #include "model/rtf_parser.h"
 
+#include "model/public_text.h"
 #include "vcl/rtf.h"
 
 #include <algorithm>
@@ -59,17 +60,6 @@ String fromutf16(const std::u16string& t) { return String(t); }
 
 bool islower(char c) { return c >= 'a' && c <= 'z'; }
 bool isdigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexdigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -138,30 +128,46 @@ private:
     std::string pend;
     int pendcp = 0;
 
-    // A control word at pos (just behind the backslash). word and param are
-    // filled; after is the position right behind the word and its number; the
+    // A control word: its letters, its number if it has one, and the
+    // position right behind both.
+    struct Word {
+        std::string name;
+        bool hasparam = false;
+        int param = 0;
+        size_t after = 0;
+    };
+
+    // Reads the control word at pos (just behind the backslash); the
     // delimiting blank, if any, is consumed unless keepblank.
-    void readword(std::string& word, bool& hasparam, int& param, size_t& after, bool keepblank = false)
+    Word readword(bool keepblank = false)
     {
-        word.clear();
+        Word w;
         while (pos < n && ((s[pos] >= 'a' && s[pos] <= 'z') || (s[pos] >= 'A' && s[pos] <= 'Z')))
-            word += s[pos++];
+            w.name += s[pos++];
         bool neg = false;
         if (pos + 1 < n && s[pos] == '-' && isdigit(s[pos + 1])) {
             neg = true;
             ++pos;
         }
-        hasparam = pos < n && isdigit(s[pos]);
+        w.hasparam = pos < n && isdigit(s[pos]);
         long v = 0;
         while (pos < n && isdigit(s[pos])) {
             if (v < 100000000)
                 v = v * 10 + (s[pos] - '0');
             ++pos;
         }
-        param = int(neg ? -v : v);
-        after = pos;
+        w.param = int(neg ? -v : v);
+        w.after = pos;
         if (!keepblank && pos < n && s[pos] == ' ')
             ++pos;
+        return w;
+    }
+
+    // Jumps over the data of \binN.
+    void skipbinary(const Word& w)
+    {
+        if (w.name == "bin" && w.hasparam && w.param > 0)
+            pos = std::min(n, pos + size_t(w.param));
     }
 
     // Skips the rest of a group whose opening brace is already consumed.
@@ -171,17 +177,10 @@ private:
         while (pos < n && depth > 0) {
             const char c = s[pos++];
             if (c == '\\') {
-                if (pos < n && islower(s[pos])) {
-                    std::string w;
-                    bool hp;
-                    int prm;
-                    size_t after;
-                    readword(w, hp, prm, after);
-                    if (w == "bin" && hp && prm > 0)
-                        pos = std::min(n, pos + size_t(prm));
-                } else if (pos < n) {
+                if (pos < n && islower(s[pos]))
+                    skipbinary(readword());
+                else if (pos < n)
                     ++pos;
-                }
             } else if (c == '{') {
                 ++depth;
             } else if (c == '}') {
@@ -201,11 +200,7 @@ private:
         if (pos + 1 < n && s[pos] == '\\' && islower(s[pos + 1])) {
             size_t save = pos;
             ++pos;
-            std::string w;
-            bool hp;
-            int prm;
-            size_t after;
-            readword(w, hp, prm, after);
+            const std::string w = readword().name;
             if (w == "fonttbl") {
                 fonttable();
                 return;
@@ -260,35 +255,31 @@ private:
             if (c == '\\') {
                 ++pos;
                 if (pos < n && islower(s[pos])) {
-                    std::string w;
-                    bool hp;
-                    int prm;
-                    size_t after;
                     const bool ischarset = std::strncmp(s + pos, "fcharset", 8) == 0;
-                    readword(w, hp, prm, after, ischarset);
+                    const Word w = readword(ischarset);
                     fallback = 0;
-                    if (w == "f") {
-                        font = prm;
+                    if (w.name == "f") {
+                        font = w.param;
                         collecting = false;
-                    } else if (w == "fcharset") {
-                        charset = prm;
+                    } else if (w.name == "fcharset") {
+                        charset = w.param;
                         collecting = true;
                         name.clear();
                         uname.clear();
-                    } else if (w == "u" && collecting) {
+                    } else if (w.name == "u" && collecting) {
                         flushname();
-                        uname += char16_t(prm < 0 ? prm + 65536 : prm);
+                        uname += char16_t(w.param < 0 ? w.param + 65536 : w.param);
                         fallback = uc;
-                    } else if (w == "uc") {
-                        uc = prm;
-                    } else if (w == "bin" && hp && prm > 0) {
-                        pos = std::min(n, pos + size_t(prm));
+                    } else if (w.name == "uc") {
+                        uc = w.param;
+                    } else {
+                        skipbinary(w);
                     }
                     continue;
                 }
                 if (pos < n && s[pos] == '\'' && pos + 2 < n) {
-                    const int hi = hexdigit(s[pos + 1]);
-                    const int lo = hexdigit(s[pos + 2]);
+                    const int hi = hexvalue(s[pos + 1]);
+                    const int lo = hexvalue(s[pos + 2]);
                     pos += 3;
                     if (fallback > 0) {
                         --fallback;
@@ -353,19 +344,15 @@ private:
             if (c == '\\') {
                 ++pos;
                 if (pos < n && islower(s[pos])) {
-                    std::string w;
-                    bool hp;
-                    int prm;
-                    size_t after;
-                    readword(w, hp, prm, after);
-                    if (w == "red") {
-                        col.r = static_cast<unsigned char>(prm);
+                    const Word w = readword();
+                    if (w.name == "red") {
+                        col.r = static_cast<unsigned char>(w.param);
                         seen = true;
-                    } else if (w == "green") {
-                        col.g = static_cast<unsigned char>(prm);
+                    } else if (w.name == "green") {
+                        col.g = static_cast<unsigned char>(w.param);
                         seen = true;
-                    } else if (w == "blue") {
-                        col.b = static_cast<unsigned char>(prm);
+                    } else if (w.name == "blue") {
+                        col.b = static_cast<unsigned char>(w.param);
                         seen = true;
                     }
                 } else if (pos < n) {
@@ -404,8 +391,8 @@ private:
                 pos = n;
                 return;
             }
-            const int hi = hexdigit(s[pos]);
-            const int lo = hexdigit(s[pos + 1]);
+            const int hi = hexvalue(s[pos]);
+            const int lo = hexvalue(s[pos + 1]);
             pos += 2;
             if (skipfallback > 0) {
                 --skipfallback;
@@ -432,14 +419,13 @@ private:
 
     void controlword()
     {
-        std::string w;
-        bool hp;
-        int prm;
-        size_t after;
-        readword(w, hp, prm, after);
+        const Word word = readword();
+        const std::string& w = word.name;
+        const bool hp = word.hasparam;
+        const int prm = word.param;
         skipfallback = 0;
         if (w == "par") {
-            paragraph(after);
+            paragraph(word.after);
             return;
         }
         if (w == "line") {
@@ -496,8 +482,8 @@ private:
             cur.uc = prm;
         } else if (w == "ansicpg" && hp) {
             doccp = prm;
-        } else if (w == "bin" && hp && prm > 0) {
-            pos = std::min(n, pos + size_t(prm));
+        } else {
+            skipbinary(word);
         }
     }
 
@@ -647,8 +633,8 @@ void rtf_parser::DecodeString(const char* in, std::string& out)
         if (e == '\'') {
             // Up to two digits follow; a missing or non-hexadecimal one gives 255.
             const size_t digits = std::min<size_t>(2, n - (i + 2));
-            const int hi = digits > 0 ? hexdigit(in[i + 2]) : -1;
-            const int lo = digits > 1 ? hexdigit(in[i + 3]) : -1;
+            const int hi = digits > 0 ? hexvalue(in[i + 2]) : -1;
+            const int lo = digits > 1 ? hexvalue(in[i + 3]) : -1;
             out += char(hi < 0 || lo < 0 ? 255 : hi * 16 + lo);
             i += 1 + digits;
         } else if (e == '\\' || e == '{' || e == '}') {

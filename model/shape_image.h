@@ -1,8 +1,6 @@
 // An image control that shows a drawing tool's figure.
 #pragma once
 
-#include <QWidget>
-
 #include "model/draw_tools.h"
 #include "vcl/extctrls.h"
 

@@ -8,9 +8,15 @@
 
 namespace {
 
-TEST(PublicText, ToHexDigits) {
+TEST(PublicText, HexDigits) {
     const char want[] = "0123456789ABCDEF";
-    for (unsigned char v = 0; v < 16; ++v) EXPECT_EQ(ToHex(v), want[v]);
+    const char lower[] = "0123456789abcdef";
+    for (unsigned char v = 0; v < 16; ++v) {
+        EXPECT_EQ(ToHex(v), want[v]);
+        EXPECT_EQ(hexvalue(want[v]), v);
+        EXPECT_EQ(hexvalue(lower[v]), v);
+    }
+    for (char c : {'g', 'G', '/', ':', '@', '`', ' ', '\0'}) EXPECT_EQ(hexvalue(c), -1) << int(c);
 }
 
 TEST(PublicText, UrlEncodeTable) {

@@ -113,6 +113,9 @@ TEST(RtfParser, TextAfterOtherWordsAndEscapes)
         {"text before any formatting word", "plain start\\par}", "0|plain start|Arial 10 0,0,0\n"},
         {"\\par without a line end", "\\pard\\f0 one\\par two\\par}",
          "0|one|Arial 10 0,0,0\n1|two|Arial 10 0,0,0\n"},
+        {"\\binN skips its data", "\\pard\\f0 a\\bin3 }{xb\\par\r\n}", "0|ab|Arial 10 0,0,0\n"},
+        {"\\binN inside a skipped group", "\\pard\\f0 a{\\*\\foo \\bin2 }}x}b\\par\r\n}",
+         "0|ab|Arial 10 0,0,0\n"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(parse(head + r.body), r.want) << r.name;
