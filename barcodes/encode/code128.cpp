@@ -59,15 +59,21 @@ size_t digitRun(const std::vector<int>& t, size_t i)
     return n;
 }
 
-// Encodes tokens (characters, or -1 for FNC1) in sets B and C: a digit run
-// goes to set C when it holds at least four digits (an odd one after its first
-// digit), or when it makes up the rest of the data with an even count.
-std::vector<int> encodeBC(const std::vector<int>& t, size_t from, std::vector<int> v, bool inC)
+// Whether the digit run of `run` digits at position i is worth set C: at
+// least four digits, or an even count that makes up the rest of the data.
+bool worthSetC(const std::vector<int>& t, size_t i, size_t run)
 {
-    size_t i = from;
+    return run >= 4 || (run >= 2 && run % 2 == 0 && i + run == t.size());
+}
+
+// Encodes tokens (characters, or -1 for FNC1) after the start values `v` in
+// sets B and C: a run worth set C goes there (an odd one after its first digit).
+std::vector<int> encodeBC(const std::vector<int>& t, std::vector<int> v, bool inC)
+{
+    size_t i = 0;
     while (i < t.size()) {
         const size_t run = digitRun(t, i);
-        const bool worthC = run >= 4 || (run >= 2 && run % 2 == 0 && i + run == t.size());
+        const bool worthC = worthSetC(t, i, run);
         if (t[i] < 0) {
             v.push_back(code128::kFnc1);
             ++i;
@@ -90,21 +96,12 @@ std::vector<int> encodeBC(const std::vector<int>& t, size_t from, std::vector<in
     return v;
 }
 
-bool startsInC(const std::vector<int>& t, size_t from)
-{
-    const size_t run = digitRun(t, from);
-    return run >= 4 || (run >= 2 && run % 2 == 0 && from + run == t.size());
-}
-
 }  // namespace
 
 std::string code128Pattern(int value)
 {
     if (value < 0 || value > 106) return {};
-    std::string m;
-    bool bar = true;
-    for (const char* w = kWidths[value]; *w; ++w, bar = !bar) m.append(size_t(*w - '0'), bar ? '1' : '0');
-    return m;
+    return modulesFromWidths(kWidths[value]);
 }
 
 Symbol code128FromValues(std::vector<int> values)
@@ -170,9 +167,9 @@ Symbol encodeGs1_128(std::string_view data)
     const std::string sent = gs1Transmitted(fields);
     std::vector<int> t;
     for (char c : sent) t.push_back(c == '\x1d' ? -1 : c);
-    const bool inC = startsInC(t, 0);
+    const bool inC = worthSetC(t, 0, digitRun(t, 0));
     std::vector<int> v{inC ? code128::kStartC : code128::kStartB, code128::kFnc1};
-    Symbol s = code128FromValues(encodeBC(t, 0, std::move(v), inC));
+    Symbol s = code128FromValues(encodeBC(t, std::move(v), inC));
     s.data = sent;
     // The text line shows the data as typed, parentheses and AI digits
     // included; on the design page each "<gs>" takes one blank position.

@@ -15,13 +15,7 @@ constexpr const char* kWidths[48] = {
     "121131", "311112", "311211", "321111", "112131", "113121", "211131", "121221", "312111",
     "311121", "122211", "111141"};
 
-std::string pattern(int value)
-{
-    std::string m;
-    bool bar = true;
-    for (const char* w = kWidths[value]; *w; ++w, bar = !bar) m.append(size_t(*w - '0'), bar ? '1' : '0');
-    return m;
-}
+std::string pattern(int value) { return modulesFromWidths(kWidths[value]); }
 
 // A shift character ("#", "^", "&", "!" for the shifts ($), (%), (/), (+))
 // stands for one character together with the letter after it; a reader

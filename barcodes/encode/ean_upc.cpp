@@ -34,14 +34,17 @@ void put(Symbol& s, std::string_view pattern, bool longBars)
     s.longBars.append(pattern.size(), longBars ? '1' : '0');
 }
 
-Symbol withCheckDigit(const std::string& digits)
+// A symbol whose texts are the digits and their check digit, no modules yet.
+Symbol withCheckDigit(const std::string& digits, int check)
 {
     Symbol s;
-    s.data = digits + char('0' + gs1CheckDigit(digits));
+    s.data = digits + char('0' + check);
     s.text = s.data;
     s.shownText = s.data;
     return s;
 }
+
+Symbol withCheckDigit(const std::string& digits) { return withCheckDigit(digits, gs1CheckDigit(digits)); }
 
 }  // namespace
 
@@ -113,10 +116,7 @@ Symbol encodeUpcE(std::string_view data)
     // one of those, that is as other data.
     if (d[0] != '0' && d[0] != '1') throw InvalidData(kInvalidDataMessage);
     const int check = gs1CheckDigit(upcEExpand(d));
-    Symbol s;
-    s.data = d + char('0' + check);
-    s.text = s.data;
-    s.shownText = s.data;
+    Symbol s = withCheckDigit(d, check);
     put(s, "101", true);
     for (int k = 0; k < 6; ++k) {
         char set = kUpcEParity0[check][k];

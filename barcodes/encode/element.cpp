@@ -28,17 +28,7 @@ std::string completed(std::string_view caption, size_t length)
 
 }  // namespace
 
-bool isLinearSymbology(int index)
-{
-    switch (index) {
-    case kEan13: case kEan8: case kUpcA: case kUpcE: case kCode39: case kCode128Auto:
-    case kCode128A: case kCode128B: case kCode128C: case kUccEan128: case kCodabar:
-    case kItf: case kItf14: case kCode25: case kCode93: case kGs1_128: case kSupervision:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isEanUpc(int index) { return index == kEan13 || index == kEan8 || index == kUpcA || index == kUpcE; }
 
 EncodedElement encodeElement(int index, std::string_view caption)
 {

@@ -27,13 +27,13 @@ enum SymbologyIndex : int {
     kItf14 = 18,
     kCode25 = 19,
     kCode93 = 22,
-    kPdf417 = 25,
     kGs1_128 = 28,
     kSupervision = 100,
 };
 
-// True for the indexes above that have linear renderers.
-bool isLinearSymbology(int index);
+// EAN-13, EAN-8, UPC-A and UPC-E: the kinds that complete short data and
+// print their digits one by one beside guard bars reaching into the text.
+bool isEanUpc(int index);
 
 struct EncodedElement {
     Symbol symbol;

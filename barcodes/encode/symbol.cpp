@@ -14,6 +14,17 @@ std::vector<int> moduleRuns(std::string_view modules)
     return runs;
 }
 
+std::string modulesFromWidths(std::string_view widths)
+{
+    std::string m;
+    bool bar = true;
+    for (char w : widths) {
+        m.append(size_t(w - '0'), bar ? '1' : '0');
+        bar = !bar;
+    }
+    return m;
+}
+
 bool allDigits(std::string_view s)
 {
     if (s.empty()) return false;

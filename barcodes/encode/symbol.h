@@ -41,6 +41,10 @@ struct Symbol {
 // Widths of the alternating runs of `modules`, starting with the first run.
 std::vector<int> moduleRuns(std::string_view modules);
 
+// The modules of element widths written as digits, bar first ("2112" is
+// "110100"): the inverse of moduleRuns for symbologies tabled by widths.
+std::string modulesFromWidths(std::string_view widths);
+
 // True when every byte is an ASCII decimal digit (and there is at least one).
 bool allDigits(std::string_view s);
 
