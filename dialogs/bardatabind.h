@@ -8,9 +8,7 @@
 // barcodes/encode makes from the element's data.
 #include <atomic>
 #include <functional>
-#include <mutex>
 
-#include "barcodes/render/bitmap_layout.h"
 #include "barcodes/render/code_input.h"
 #include "pdflib.h"
 #include "vcl/forms.h"
@@ -22,18 +20,16 @@ class TMyCode;
 
 // What the renderers read of the main window at the time of a call.
 struct BarcodeEnvironment {
-    // PDF twins: the job's page size and origin (set by the job around the
-    // call), barspace, barmaxscale, the EAN/UPC digit shifts.
+    // PDF twins: the job's page size (set by the job around the call),
+    // barspace, barmaxscale, the EAN/UPC digit shifts. The bitmap
+    // twins take their barspace from here too.
     barcodes::RenderSettings pdf;
-    // Bitmap twins: screenX and the design zoom, barspace, and of the JET
-    // section: tiff, xDPI, colorPlane, gray.
+    // Bitmap twins: screenX and the design zoom, and of the JET section xDPI
+    // and colorPlane. Plates mean a raster job (tiff 2), which `bitmap` shows.
     double screenX = 0.26458;
     double zoom = 1;
-    int barspace = 5;
-    int tiff = 0;
     int xDPI = 600;
     int colorPlane = 1;
-    int gray = 1;
 };
 
 class TBardataBind : public TForm {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "barcodes/encode/element.h"
+#include "barcodes/render/bitmap_layout.h"
 #include "barcodes/render/pdf_twin.h"
 #include "dialogs/bardatabind.h"
 #include "model/color_convert.h"
@@ -69,7 +70,6 @@ CodeInput fromControl(const TMyCode& c)
     in.fontName = c.FFont->Name().toStdString();
     in.fontPoints = c.FFont->Size;
     in.foreColor = uint32_t(c.ForeColor);
-    in.codecolorarr.assign(std::begin(c.codecolorarr), std::end(c.codecolorarr));
     return in;
 }
 
@@ -146,7 +146,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
     set.screenX = env.screenX;
     set.zoom = env.zoom;
     set.xDPI = env.xDPI;
-    set.barspace = env.barspace;
+    set.barspace = env.pdf.barspace;
     set.colorPlane = env.colorPlane;
 
     TBitmap scratch(1, 1);
@@ -161,7 +161,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
     try {
         layout = layoutBitmap(index, in, set, measure);
     } catch (const InvalidData&) {
-        if (index == kEan13 || index == kEan8 || index == kUpcA || index == kUpcE) showInvalidData();
+        if (isEanUpc(index)) showInvalidData();
         // The job leaves the element out of its plates and logs why.
         if (raster) throw;
         // On the design page the picture of the previous data would pass for
@@ -240,8 +240,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         }
         TBitmap* plate = bitmap[k];
         if (!plate) continue;
-        constexpr double kInch = 0.0393700787402;
-        const int left = int(in.l * kInch * env.xDPI), top = int(in.t * kInch * env.xDPI);
+        const int left = mmToDots(in.l, env.xDPI), top = mmToDots(in.t, env.xDPI);
         TCanvas* pc = plate->Canvas();
         pc->Lock();
         pc->CopyRect(TRect(left, top, left + outW, top + outH), out.Canvas(), TRect(0, 0, outW, outH));

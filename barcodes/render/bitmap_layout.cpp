@@ -9,8 +9,6 @@ namespace {
 
 constexpr double kInch = 0.0393700787402;
 
-bool eanUpc(int index) { return index == kEan13 || index == kEan8 || index == kUpcA || index == kUpcE; }
-
 // Whole pixels, halves to the even neighbour.
 double roundEven(double v) { return std::nearbyint(v); }
 
@@ -60,6 +58,8 @@ int mmToScreen(double mm, double screenX)
     return int(std::trunc(mm / screenX + 0.5));
 }
 
+int mmToDots(double mm, int dpi) { return int(std::trunc(mm * kInch * dpi)); }
+
 std::pair<int, int> rotatedPixel(int x, int y, int w, int h, int degree)
 {
     switch (degree) {
@@ -80,8 +80,8 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
     // The element's box as it stands on the page, in pixels; the working
     // picture is upright, so turned elements swap its sides (on plates too,
     // so that raster output keeps the element's rotation).
-    const int boxW = set.raster ? int(std::trunc(in.w * kInch * set.xDPI)) : set.controlWidth;
-    const int boxH = set.raster ? int(std::trunc(in.h * kInch * set.xDPI)) : set.controlHeight;
+    const int boxW = set.raster ? mmToDots(in.w, set.xDPI) : set.controlWidth;
+    const int boxH = set.raster ? mmToDots(in.h, set.xDPI) : set.controlHeight;
     L.width = turned ? boxH : boxW;
     L.height = turned ? boxW : boxH;
     const int W = L.width, H = L.height;
@@ -100,7 +100,7 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
     double barRight = 0;    // how far a bar reaches right of its module's left edge (0: one module)
     int shortBottom = 0, longBottom = 0;
 
-    if (eanUpc(index)) {
+    if (isEanUpc(index)) {
         L.blackBars = true;
         const bool upc = index == kUpcA || index == kUpcE;
         // Text band: the digits' size in pixels at the zoom (UPC: of the

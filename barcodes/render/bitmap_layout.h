@@ -57,6 +57,10 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
 // screenX is (nearly) zero.
 int mmToScreen(double mm, double screenX);
 
+// Millimetres to plate dots at `dpi` dots per inch, truncated: the size of
+// the plates' working picture and the element's place on the plates.
+int mmToDots(double mm, int dpi);
+
 // Where source pixel (x, y) of the upright w x h picture goes when the element
 // is turned by `degree` counter-clockwise (90, 180, 270; other values: no turn).
 std::pair<int, int> rotatedPixel(int x, int y, int w, int h, int degree);

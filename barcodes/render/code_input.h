@@ -35,12 +35,10 @@ struct CodeInput {
     double offsetx1 = 0;            // shift of the first EAN/UPC digit, mm
     int horizscaling = 100;         // EAN-13 digits, percent
     bool upcscale = false;          // outer UPC digits in the reduced size
-    std::vector<uint32_t> codecolorarr;  // design-page text colours (TColor), bitmap twins
 };
 
 struct RenderSettings {
     double pageWidth = 210, pageHeight = 297;  // page (cell) being drawn, mm
-    double originX = 0;
     int barspace = 5;          // quiet zone
     int barmaxscale = 3;       // cap of the automatic Code 128 module width
     double offsetx2 = 0, offsetx3 = 0, offsetx4 = 0;  // EAN/UPC digit group shifts, mm

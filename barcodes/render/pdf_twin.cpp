@@ -119,8 +119,6 @@ Family familyOf(int index)
     }
 }
 
-bool isEanUpc(Family f) { return f == Family::Ean13 || f == Family::Ean8 || f == Family::UpcA || f == Family::UpcE; }
-
 double f32(double v) { return double(float(v)); }
 
 // Where one element's symbol goes, in millimetres: the move from the page
@@ -372,9 +370,9 @@ private:
 // The human-readable EAN/UPC digits, one text line each.
 void drawDigits(PDF* p, Family f, const Symbol& sym, const Geometry& G, const CodeInput& in, const RenderSettings& set)
 {
-    const std::string size = optNumber(f32(in.fontsize * 25.4 / 72));
-    std::string normal = fontOption(in, "", size);
-    std::string reduced = fontOption(in, "", optNumber(f32(in.fontsize * 25.4 / 72) * set.upcfirstfont));
+    const double size = f32(in.fontsize * 25.4 / 72);
+    std::string normal = fontOption(in, "", optNumber(size));
+    const std::string reduced = fontOption(in, "", optNumber(size * set.upcfirstfont));
     if (f == Family::Ean13) normal += "  horizscaling=" + std::to_string(in.horizscaling);
     const std::string outline = f == Family::Ean8 ? std::string() : outlineOption(in);
     TextColors colors(in.codecolor, int(split(in.codecolor, ':').size()));
@@ -416,7 +414,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     double red = 0;
     if (!toNumber(in.offset, &red)) red = 0;
     red = f32(std::clamp(red * 0.001, 0.0, G.mw * 0.9));
-    if (f != Family::Ean13 && f != Family::Ean8 && isEanUpc(f)) (void)parseInk(in.outcolor);  // fails before drawing
+    if (index == kUpcA || index == kUpcE) (void)parseInk(in.outcolor);  // fails before drawing
 
     Ink barInk;
     std::vector<std::string> barList;  // Code 39: a colour list for the bars
@@ -471,9 +469,10 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         else PDF_fill_stroke(p);
     }
 
-    // EAN/UPC write their digits before the bars.
+    // EAN/UPC write their digits before the bars; a text's own colours leave
+    // the bars' ink in force.
     setInk(p, "fillstroke", barInk);
-    if (isEanUpc(f)) drawDigits(p, f, sym, G, in, set);
+    if (isEanUpc(index)) drawDigits(p, f, sym, G, in, set);
 
     // Bars: one rectangle per run of dark modules, narrowed once by the
     // reduction, so that wide bars stay whole; where spaces are painted, one
@@ -486,7 +485,6 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         replay = colors->oldstr == sym.modules;
         if (!replay) colors->oldcolor.clear();
     }
-    setInk(p, "fillstroke", barInk);
     PDF_setlinewidth(p, 0.000001);
     bool inkIsWhite = false;
     for (size_t i = 0; i < n;) {
@@ -523,7 +521,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     if (colors && !barList.empty()) colors->oldstr = sym.modules;
     if (memoryLock.owns_lock()) memoryLock.unlock();
 
-    if (!isEanUpc(f)) {
+    if (!isEanUpc(index)) {
         const double size = G.fs;
         const std::string head = index == kCode128Auto ? "alignment=center embedding=true " : "alignment=center ";
         std::string base = fontOption(in, head, optNumber(size));
