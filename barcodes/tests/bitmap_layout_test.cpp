@@ -317,23 +317,6 @@ TEST(BitmapLayout, Ean13DataBarsOnPlates)
     }
 }
 
-// Narrow ('n') and wide ('w') runs along one row of a painted picture.
-std::string runClasses(const testsupport::GrayImage& img, int y, double moduleWidth)
-{
-    std::string out;
-    int x = 0;
-    while (x < img.width && img.at(x, y) != 0) ++x;  // to the first bar
-    int last = img.width - 1;
-    while (last > x && img.at(last, y) != 0) --last;
-    while (x <= last) {
-        const uint8_t v = img.at(x, y);
-        int n = 0;
-        while (x <= last && img.at(x, y) == v) ++x, ++n;
-        out += n > 1.5 * moduleWidth ? 'w' : 'n';
-    }
-    return out;
-}
-
 TEST(BitmapLayout, Code25BarsAreZintsOnTheDesignPageAndOnPlates)
 {
     // No reader here knows Code 2 of 5: the painted bars are held against
@@ -356,7 +339,7 @@ TEST(BitmapLayout, Code25BarsAreZintsOnTheDesignPageAndOnPlates)
         set.controlHeight = 200;
         const BitmapLayout L = layoutBitmap(kCode25, in, set, measure);
         const testsupport::GrayImage img = paint(L, 0);
-        EXPECT_EQ(runClasses(img, 40 + L.height / 2, L.moduleWidth), expected);
+        EXPECT_EQ(testing::barClasses(img, 40 + L.height / 2, L.moduleWidth), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the encoder tests: drawing a module string for ZXing, and asking
-// zint (the outside reference) for its module rows.
+// Shared by the encoder and renderer tests: drawing a module string for
+// ZXing, asking zint (the outside reference) for its module rows, and reading
+// narrow and wide elements back from a picture.
 #include <string>
 
 #include "barcodes/encode/symbol.h"
@@ -53,6 +54,25 @@ inline std::string elementClasses(const std::string& modules)
 {
     std::string out;
     for (int w : moduleRuns(modules)) out += w == 1 ? 'n' : 'w';
+    return out;
+}
+
+// The same classes read along row y of a picture, from its first dark pixel
+// to its last: a run wider than 1.5 modules of `moduleWidth` pixels is wide.
+inline std::string barClasses(const testsupport::GrayImage& img, int y, double moduleWidth)
+{
+    auto dark = [&](int x) { return img.at(x, y) < 128; };
+    std::string out;
+    int x = 0;
+    while (x < img.width && !dark(x)) ++x;
+    int last = img.width - 1;
+    while (last > x && !dark(last)) --last;
+    while (x <= last) {
+        const bool d = dark(x);
+        int n = 0;
+        while (x <= last && dark(x) == d) ++x, ++n;
+        out += n > 1.5 * moduleWidth ? 'w' : 'n';
+    }
     return out;
 }
 

@@ -79,7 +79,14 @@ CodeInput element(const char* data, double w)
     return in;
 }
 
-void referenceBaseline(PDF* p);
+// The baseline the writer gives a text line placed at y = 0 in the digits'
+// font (9 points): the digits must share it, lifted by y0 + offseth.
+void referenceBaseline(PDF* p)
+{
+    PDF_begin_page_ext(p, 600, 600, "");
+    PDF_fit_textline(p, "1", 0, 0, 0, "fontname={Arial} encoding=winansi kerning=true fontsize=3.17499995231628");
+    PDF_end_page_ext(p, "");
+}
 
 // Draws each element on a page of its own (and, when asked, the reference
 // text line on one more) and returns the pages' contents.
@@ -119,15 +126,6 @@ struct Case {
     double lastDigitX = 0;
     double offseth = 0;
 };
-
-// The baseline the writer gives a text line placed at y = 0 in the digits'
-// font (9 points): the digits must share it, lifted by y0 + offseth.
-void referenceBaseline(PDF* p)
-{
-    PDF_begin_page_ext(p, 600, 600, "");
-    PDF_fit_textline(p, "1", 0, 0, 0, "fontname={Arial} encoding=winansi kerning=true fontsize=3.17499995231628");
-    PDF_end_page_ext(p, "");
-}
 
 // Module widths of the kinds whose automatic width has no round value.
 const double kM93 = 40 / 100.5;

@@ -20,6 +20,37 @@ namespace {
 
 constexpr double kPageW = 90, kPageH = 90;  // mm
 
+std::string tempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+// A page whose user space is in millimetres with its origin at the centre, as
+// a job sets it up before it draws an element.
+void beginMillimetrePage(PDF* p)
+{
+    PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
+    PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
+    PDF_scale(p, 72 / 25.4, 72 / 25.4);
+}
+
+// An element with its data and box (mm from the page's top-left corner).
+CodeInput placed(const char* data, double l, double t, double w, double h)
+{
+    CodeInput in;
+    in.caption = data;
+    in.l = l;
+    in.t = t;
+    in.w = w;
+    in.h = h;
+    return in;
+}
+
+RenderSettings pageSettings()
+{
+    RenderSettings set;
+    set.pageWidth = kPageW;
+    set.pageHeight = kPageH;
+    return set;
+}
+
 struct Case {
     int index;
     const char* data;
@@ -63,28 +94,18 @@ const Case kCases[] = {
 
 std::string writeCases(const std::string& name)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = tempPath(name);
     PDF* p = PDF_new();
     EXPECT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
     for (const Case& c : kCases) {
-        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
-        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
-        PDF_scale(p, 72 / 25.4, 72 / 25.4);
-        CodeInput in;
-        in.caption = c.data;
-        in.w = c.w;
-        in.h = c.h;
-        in.l = (kPageW - c.w) / 2;
-        in.t = (kPageH - c.h) / 2;
+        beginMillimetrePage(p);
+        CodeInput in = placed(c.data, (kPageW - c.w) / 2, (kPageH - c.h) / 2, c.w, c.h);
         in.degree = c.degree;
         in.offset = c.offset;
         in.fontPoints = c.points;
         if (c.index == kSupervision) in.type = 100;
-        RenderSettings set;
-        set.pageWidth = kPageW;
-        set.pageHeight = kPageH;
         BarColorMemory colors;
-        drawLinearPdf(p, c.index, in, set, &colors);
+        drawLinearPdf(p, c.index, in, pageSettings(), &colors);
         EXPECT_EQ(PDF_get_errnum(p), 0) << c.data << ": " << PDF_get_errmsg(p);
         PDF_end_page_ext(p, "");
     }
@@ -118,7 +139,7 @@ TEST(LinearPdf, EverySymbologyDecodesFromTheRenderedPage)
 
 TEST(LinearPdf, RefusedDataDrawsNothing)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_refused.pdf").string();
+    const std::string path = tempPath("tavik_linear_refused.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
     PDF_begin_page_ext(p, 200, 200, "");
@@ -168,26 +189,16 @@ TEST(LinearPdf, BarWidthReductionNarrowsBarsWithoutSplittingWideOnes)
         {kUpcE, "0123456", "UPCE", 17},
         {kCode128B, "Hello", "Code128", 3 * 7 + 4},  // start, 5 characters, check; stop
     };
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_reduction.pdf").string();
+    const std::string path = tempPath("tavik_linear_reduction.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
     for (const Row& r : rows)
         for (const char* offset : {"", "100"}) {
-            PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
-            PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
-            PDF_scale(p, 72 / 25.4, 72 / 25.4);
-            CodeInput in;
-            in.caption = r.data;
-            in.l = 10;
-            in.t = 10;
-            in.w = 70;  // modules of 0.3 mm and more
-            in.h = 30;
+            beginMillimetrePage(p);
+            CodeInput in = placed(r.data, 10, 10, 70, 30);  // modules of 0.3 mm and more
             in.hasText = false;
             in.offset = offset;
-            RenderSettings set;
-            set.pageWidth = kPageW;
-            set.pageHeight = kPageH;
-            drawLinearPdf(p, r.index, in, set);
+            drawLinearPdf(p, r.index, in, pageSettings());
             PDF_end_page_ext(p, "");
         }
     PDF_end_document(p, "");
@@ -217,26 +228,16 @@ TEST(LinearPdf, Code25BarsAreZints)
     // zint's symbol, narrow and wide (zint draws 3 : 1, this system 2 : 1).
     const std::string expected =
         testing::elementClasses(testing::modulesFromZintDump(testing::zintDump("7", "0123456789")));
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_code25.pdf").string();
+    const std::string path = tempPath("tavik_linear_code25.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
     for (int degree : {0, 180}) {
-        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
-        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
-        PDF_scale(p, 72 / 25.4, 72 / 25.4);
-        CodeInput in;
-        in.caption = "0123456789";
-        in.l = 5;
-        in.t = 10;
-        in.w = 80;
-        in.h = 30;
+        beginMillimetrePage(p);
+        CodeInput in = placed("0123456789", 5, 10, 80, 30);
         in.degree = degree;
         in.autothin = 0;
         in.thin = 0.4;  // 135 modules: 54 mm
-        RenderSettings set;
-        set.pageWidth = kPageW;
-        set.pageHeight = kPageH;
-        drawLinearPdf(p, kCode25, in, set);
+        drawLinearPdf(p, kCode25, in, pageSettings());
         PDF_end_page_ext(p, "");
     }
     PDF_end_document(p, "");
@@ -245,18 +246,7 @@ TEST(LinearPdf, Code25BarsAreZints)
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
         const auto img = testsupport::renderPdfPageGray(path, page, 600);
-        const int y = int(25 / 25.4 * 600);
-        std::string classes;
-        int x = 0;
-        while (x < img.width && img.at(x, y) >= 128) ++x;
-        int last = img.width - 1;
-        while (last > x && img.at(last, y) >= 128) --last;
-        while (x <= last) {
-            const bool dark = img.at(x, y) < 128;
-            int n = 0;
-            while (x <= last && (img.at(x, y) < 128) == dark) ++x, ++n;
-            classes += n > 1.5 * module ? 'w' : 'n';
-        }
+        const std::string classes = testing::barClasses(img, int(25 / 25.4 * 600), module);
         // Turned by a half turn the symbol reads from right to left.
         EXPECT_EQ(classes, page == 0 ? expected : std::string(expected.rbegin(), expected.rend()));
     }
@@ -264,27 +254,17 @@ TEST(LinearPdf, Code25BarsAreZints)
 
 TEST(LinearPdf, Code39BarColoursOfALastSymbolAreReplayed)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_colours.pdf").string();
+    const std::string path = tempPath("tavik_linear_colours.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
     BarColorMemory colors;
     for (const char* data : {"COLOUR", "COLOUR", "OTHER", "COLOUR"}) {
-        PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
-        PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
-        PDF_scale(p, 72 / 25.4, 72 / 25.4);
-        CodeInput in;
-        in.caption = data;
-        in.l = 10;
-        in.t = 10;
-        in.w = 70;
-        in.h = 30;
+        beginMillimetrePage(p);
+        CodeInput in = placed(data, 10, 10, 70, 30);
         in.hasText = false;
         in.codecolor = "255_0_0:0_0_255";  // red and blue bars, chosen at random
         in.rows = 2;
-        RenderSettings set;
-        set.pageWidth = kPageW;
-        set.pageHeight = kPageH;
-        drawLinearPdf(p, kCode39, in, set, &colors);
+        drawLinearPdf(p, kCode39, in, pageSettings(), &colors);
         PDF_end_page_ext(p, "");
     }
     PDF_end_document(p, "");
@@ -305,32 +285,17 @@ TEST(LinearPdf, Code39BarColoursOfALastSymbolAreReplayed)
 
 TEST(LinearPdf, AFailingElementLeavesThePageAsItFoundIt)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_restore.pdf").string();
+    const std::string path = tempPath("tavik_linear_restore.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
-    PDF_begin_page_ext(p, kPageW / 25.4 * 72, kPageH / 25.4 * 72, "");
-    PDF_translate(p, kPageW / 25.4 * 72 / 2, kPageH / 25.4 * 72 / 2);
-    PDF_scale(p, 72 / 25.4, 72 / 25.4);
-    RenderSettings set;
-    set.pageWidth = kPageW;
-    set.pageHeight = kPageH;
-    CodeInput bad;
-    bad.caption = "ABC";
-    bad.l = 5;
-    bad.t = 5;
-    bad.w = 30;
-    bad.h = 10;
+    beginMillimetrePage(p);
+    CodeInput bad = placed("ABC", 5, 5, 30, 10);
     bad.degree = 90;
     bad.codecolor = "0_0_x_100";  // found only when the text is drawn
-    EXPECT_THROW(drawLinearPdf(p, kCode39, bad, set), InvalidData);
-    CodeInput good;
-    good.caption = "400638133393";
-    good.l = 10;
-    good.t = 50;
-    good.w = 70;
-    good.h = 30;
+    EXPECT_THROW(drawLinearPdf(p, kCode39, bad, pageSettings()), InvalidData);
+    CodeInput good = placed("400638133393", 10, 50, 70, 30);
     good.hasText = false;
-    drawLinearPdf(p, kEan13, good, set);
+    drawLinearPdf(p, kEan13, good, pageSettings());
     PDF_end_page_ext(p, "");
     PDF_end_document(p, "");
     PDF_delete(p);

@@ -109,11 +109,12 @@ TEST(BardataBindBitmap, EveryTwinPaintsAReadablePicture)
     }
 }
 
-// Dark pixels of a picture.
-int darkPixels(const QImage& image)
+// Dark pixels of a picture, or of its rows [top, bottom).
+int darkPixels(const QImage& image, int top = 0, int bottom = -1)
 {
+    if (bottom < 0) bottom = image.height();
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = top; y < bottom; ++y)
         for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
     return n;
 }
@@ -273,17 +274,11 @@ TEST(BardataBindBitmap, FourPlatesCarryEachInkOnItsOwnPlate)
     const auto black = testsupport::decode(grayOf(plates[3].image()), "Code128");
     ASSERT_TRUE(black.ok) << black.error;
     EXPECT_EQ(black.text, "Plate");
-    auto inked = [](const QImage& img, int top, int bottom) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 0; x < img.width(); ++x) n += qGray(img.pixel(x, y)) < 128;
-        return n;
-    };
     const int textTop = 60 + 280, textBottom = 60 + 354;  // the lower part of the element
-    EXPECT_EQ(inked(plates[0].image(), 0, textTop - 40), 0);  // no bars on the cyan plate
-    EXPECT_GT(inked(plates[0].image(), textTop, textBottom), 0);  // but the text
-    EXPECT_EQ(inked(plates[1].image(), 0, 600) + inked(plates[2].image(), 0, 600), 0);
-    EXPECT_EQ(inked(plates[3].image(), textTop + 20, textBottom), 0);  // no text in black
+    EXPECT_EQ(darkPixels(plates[0].image(), 0, textTop - 40), 0);  // no bars on the cyan plate
+    EXPECT_GT(darkPixels(plates[0].image(), textTop, textBottom), 0);  // but the text
+    EXPECT_EQ(darkPixels(plates[1].image()) + darkPixels(plates[2].image()), 0);
+    EXPECT_EQ(darkPixels(plates[3].image(), textTop + 20, textBottom), 0);  // no text in black
 }
 
 TEST(BardataBindPdf, TwinsTakeTheJobsRecordAndWriteCompletedDataBack)
