@@ -6,6 +6,7 @@
 
 #include "barcodes/encode/symbol.h"
 #include "testsupport/tool_run.h"
+#include "testsupport/zint_dump.h"
 #include "testsupport/zxing_decode.h"
 
 namespace barcodes::testing {
@@ -39,12 +40,7 @@ inline std::string zintDump(const std::string& type, const std::string& data)
 // Modules from a zint dump, trailing padding dropped (symbols end in a bar).
 inline std::string modulesFromZintDump(const std::string& dump)
 {
-    std::string m;
-    for (char c : dump) {
-        if (c == ' ') continue;
-        const int v = (c >= 'A') ? c - 'A' + 10 : c - '0';
-        for (int b = 3; b >= 0; --b) m += (v >> b) & 1 ? '1' : '0';
-    }
+    std::string m = testsupport::zintHexBits(dump);
     while (!m.empty() && m.back() == '0') m.pop_back();
     return m;
 }
