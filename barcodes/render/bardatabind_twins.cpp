@@ -1,8 +1,6 @@
 // The renderers of TBardataBind: each PDF twin and each bitmap twin is one
 // line into the shared drawing of its kind (pdf_twin.cpp, bitmap_layout.cpp).
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include <QCoreApplication>
-#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 
@@ -73,12 +71,6 @@ CodeInput fromControl(const TMyCode& c)
     return in;
 }
 
-bool onUserInterfaceThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 // Ink percentages (c, m, y, k) of a colour text; 0, 0, 0, 100 for anything
 // that is not a colour.
 void inkOf(const std::string& colour, int cmyk[4])
@@ -124,7 +116,7 @@ void TBardataBind::drawPdf(int index, PDF* PDFlib, MyCode* barcode)
 {
     if (!barcode) return;
     BarcodeEnvironment env = currentEnvironment();
-    if (TransChk && onUserInterfaceThread()) transparentBars = TransChk->Checked;
+    if (TransChk && vcl::InMainThread()) transparentBars = TransChk->Checked;
     env.pdf.transparent = transparentBars;
     const int symbology = barcode->type == 100 ? kSupervision : index;
     const std::string completed = drawLinearPdf(PDFlib, symbology, fromRecord(*barcode), env.pdf, &colorMemory);
@@ -137,7 +129,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
     const BarcodeEnvironment env = currentEnvironment();
     // Only the job's own calls paint into its plates; a repaint of the
     // design page while a raster job runs stays on the design page.
-    const bool raster = bitmap[0] != nullptr && !onUserInterfaceThread();
+    const bool raster = bitmap[0] != nullptr && !vcl::InMainThread();
     const CodeInput in = fromControl(*code);
     BitmapSettings set;
     set.raster = raster;

@@ -348,6 +348,12 @@ private:
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
+namespace vcl {
+// True on the thread of the Qt application (the user-interface thread), and
+// when there is no application yet.
+bool InMainThread();
+}  // namespace vcl
+
 // A worker over std::thread. Execute runs on the thread; Start/Resume start it.
 // A C++ base constructor cannot start a thread that runs the derived class's
 // Execute, so every thread, created suspended or not, starts at its first

@@ -23,11 +23,6 @@ std::mutex syncMutex;
 std::condition_variable syncDone;
 std::deque<SyncItem*> syncQueue;
 
-bool onMainThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 }  // namespace
 
 // Runs the work that workers handed to the main thread; true when there was
@@ -155,7 +150,7 @@ bool TThread::WaitFor(unsigned ms) {
     }
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!finished_.load()) {
-        if (onMainThread()) CheckSynchronize();
+        if (vcl::InMainThread()) CheckSynchronize();
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return finished_.load(); });
         if (ms != INFINITE && std::chrono::steady_clock::now() >= until) return finished_.load();
@@ -192,7 +187,7 @@ void TThread::DoTerminate() {
 void TThread::Synchronize(const std::function<void()>& f) { Synchronize(this, f); }
 
 void TThread::Synchronize(TThread*, const std::function<void()>& f) {
-    if (onMainThread()) {
+    if (vcl::InMainThread()) {
         f();
         return;
     }
@@ -207,7 +202,7 @@ void TThread::Synchronize(TThread*, const std::function<void()>& f) {
 void TThread::Queue(const std::function<void()>& f) { Queue(this, f); }
 
 void TThread::Queue(TThread*, const std::function<void()>& f) {
-    if (onMainThread()) {
+    if (vcl::InMainThread()) {
         f();
         return;
     }
@@ -241,4 +236,9 @@ TWaitResult TEvent::WaitFor(unsigned timeoutMs) {
     }
     if (!manual_) state_ = false;
     return wrSignaled;
+}
+
+bool vcl::InMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }

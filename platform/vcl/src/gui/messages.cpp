@@ -5,7 +5,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QThread>
 #include <QUrl>
 #include <atomic>
 #include <mutex>
@@ -34,11 +33,6 @@ bool alive(HWND wnd)
 {
     std::lock_guard<std::mutex> lock(windowsMutex());
     return windows().count(wnd) != 0;
-}
-
-bool onUiThread()
-{
-    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 }  // namespace
@@ -74,7 +68,7 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!wnd || !alive(wnd)) return 0;
-    if (onUiThread()) return wnd->Perform(msg, wParam, lParam);
+    if (vcl::InMainThread()) return wnd->Perform(msg, wParam, lParam);
     // Through the threads' hand-over queue rather than a blocking Qt call: a
     // window thread that waits for this worker (TThread::WaitFor) handles the
     // message while it waits, as the platform does with sent messages.
