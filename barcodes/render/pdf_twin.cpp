@@ -410,6 +410,8 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     // zeros (that would print a number the record does not hold): it is
     // refused, so the job leaves the element out and can say so.
     if (index == kEan13 && in.caption.size() < 12) throw InvalidData(kInvalidDataMessage);
+    // Empty data is no symbol (Code 128 would draw start, check and stop).
+    if (in.caption.empty()) throw InvalidData(kInvalidDataMessage);
     const EncodedElement enc = encodeElement(index, in.caption);
     const Symbol& sym = enc.symbol;
     const Family f = familyOf(index);

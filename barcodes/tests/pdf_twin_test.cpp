@@ -203,6 +203,8 @@ TEST(LinearPdf, RefusedDataDrawsNothing)
         {kCode128C, "12AB"},      {kGs1_128, "(01)12345678901234"}, {kSupervision, "123"},
         {kCode39Extended, "ABC"},
         {kEan13, "12345"},        {kEan13, ""},
+        // empty data is no symbol, for every kind
+        {kCode128Auto, ""},       {kCode128B, ""},      {kItf, ""},          {kCode25, ""},
     };
     for (const auto& [index, data] : bad) {
         CodeInput in;
