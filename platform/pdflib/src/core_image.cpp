@@ -282,7 +282,8 @@ Decoded readTiff(const std::string& bytes, const std::string& name, uint64_t max
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
         const uint64_t row = (uint64_t(w) * spp * bps + 7) / 8, expansion = tiffExpansion(compression);
-        if (expansion)
+        // subsampled YCbCr holds fewer samples than its pixels have channels
+        if (expansion && photo != PHOTOMETRIC_YCBCR)
             checkData(name, w, h, row * h, tiffDataBytes(t, bytes.size(), row * h / expansion + 1), expansion);
     }
     Decoded d;
@@ -351,18 +352,32 @@ Decoded readTiff(const std::string& bytes, const std::string& name, uint64_t max
 
 // ---- BMP and GIF through Qt's readers
 
+// Little-endian header fields of BMP and GIF (0 past the end).
+uint64_t le(const std::string& b, size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(at + i < b.size() ? b[at + i] : 0);
+    return v;
+}
+
+// The size a BMP or GIF header declares: the BMP information header's, the
+// GIF logical screen's. Read here, because Qt's readers refuse large sizes
+// as damaged files before saying how large they are.
+std::pair<uint64_t, uint64_t> headerSize(const std::string& b, bool bmp) {
+    if (!bmp) return {le(b, 6, 2), le(b, 8, 2)};
+    if (le(b, 14, 4) < 40) return {le(b, 18, 2), le(b, 20, 2)};  // the old core header
+    const auto height = int32_t(uint32_t(le(b, 22, 4)));           // negative: rows top-down
+    return {uint64_t(int32_t(uint32_t(le(b, 18, 4))) < 0 ? 0 : le(b, 18, 4)),
+            uint64_t(height < 0 ? -int64_t(height) : height)};
+}
+
 // The pixels a BMP or GIF can hold in `b`: a BMP stored without compression
 // needs all its rows; GIF's LZW codes are at least 3 bits and give at most
 // 4096 pixels each. 0 where no bound is known (run-length BMP may end early).
 uint64_t qtDataBound(const std::string& b, bool bmp, uint64_t w, uint64_t h, uint64_t& needed) {
-    auto le = [&](size_t at, int n) {
-        uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(at + i < b.size() ? b[at + i] : 0);
-        return v;
-    };
     if (bmp) {
-        const uint64_t infoSize = le(14, 4), offset = le(10, 4), bpp = infoSize >= 40 ? le(28, 2) : le(24, 2);
-        const uint64_t compression = infoSize >= 40 ? le(30, 4) : 0;
+        const uint64_t infoSize = le(b, 14, 4), offset = le(b, 10, 4);
+        const uint64_t bpp = infoSize >= 40 ? le(b, 28, 2) : le(b, 24, 2);
+        const uint64_t compression = infoSize >= 40 ? le(b, 30, 4) : 0;
         if (compression != 0 && compression != 3) return 0;  // BI_RGB, BI_BITFIELDS
         needed = (w * bpp + 31) / 32 * 4 * h;
         return offset < b.size() ? b.size() - offset : 0;
@@ -372,17 +387,15 @@ uint64_t qtDataBound(const std::string& b, bool bmp, uint64_t w, uint64_t h, uin
 }
 
 Decoded readQt(const std::string& bytes, const char* format, const std::string& name, uint64_t maxPixels) {
+    const bool bmp = std::strcmp(format, "BMP") == 0;
+    const auto [w, h] = headerSize(bytes, bmp);
+    checkPixels(name, w, h, maxPixels);
+    uint64_t needed = 0;
+    if (uint64_t present = qtDataBound(bytes, bmp, w, h, needed)) checkData(name, w, h, needed, present, 1);
     QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     QBuffer buffer(&raw);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    const QSize size = reader.size();  // from the header, nothing decoded yet
-    if (!size.isValid()) fail(ErrImage, std::string("Damaged ") + format + " image '" + name + "'");
-    const uint64_t w = uint64_t(size.width()), h = uint64_t(size.height());
-    checkPixels(name, w, h, maxPixels);
-    uint64_t needed = 0;
-    if (uint64_t present = qtDataBound(bytes, std::strcmp(format, "BMP") == 0, w, h, needed))
-        checkData(name, w, h, needed, present, 1);
     // Qt's own cap (a few hundred megabytes) gives way to the writer's limit.
     reader.setAllocationLimit(int(std::min<uint64_t>(w * h * 4 / (1024 * 1024) + 1, 1u << 30)));
     QImage img = reader.read();

@@ -400,6 +400,21 @@ TEST(Images, HugeOrHollowHeadersAreRefusedBeforeDecoding) {
     PDF_delete(p);
 }
 
+// Pictures that compress as far as their coding goes still load: the data
+// bound is the coding's own limit, not a guess below it.
+TEST(Images, UniformPicturesCompressedToTheLimitLoad) {
+    const Pixel white = [](int, int, int) { return 255; };
+    const std::string files[] = {writePngRgba("white.png", 2000, 2000, white),
+                                 writeTiff("white.tif", 2000, 2000, 3, PHOTOMETRIC_RGB, white)};
+    PDF* p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, tempFile("uniform.pdf").c_str(), 0, ""), 1);
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_GT(PDF_load_image(p, "auto", f.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    }
+    PDF_delete(p);
+}
+
 TEST(Images, TheWritersPixelLimitIsASetting) {
     std::string bmp = tempFile("40x20.bmp"), small = tempFile("10x10.bmp");
     writeBytes(bmp, bmpBytes(40, 20, [](int, int, int) { return 0; }));
