@@ -10,6 +10,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -46,7 +47,7 @@ std::string readFile(const std::string& path) {
 // from a data field must not be able to ask for gigabytes.
 void checkPixels(const std::string& name, uint64_t w, uint64_t h, uint64_t maxPixels) {
     if (w == 0 || h == 0) fail(ErrImage, "Image '" + name + "' is empty");
-    if (w > maxPixels || h > maxPixels || w * h > maxPixels)
+    if (w > maxPixels || h > maxPixels || w * h > maxPixels || w > uint64_t(INT_MAX) || h > uint64_t(INT_MAX))
         fail(ErrImage, "Image '" + name + "' is " + std::to_string(w) + " x " + std::to_string(h) +
                            " pixels, more than the limit of " + std::to_string(maxPixels) + " pixels");
 }
