@@ -105,21 +105,167 @@ std::vector<unsigned char> text(size_t n) {
     return {s.begin(), s.end()};
 }
 
-// A 3-byte string repeated 4097 bytes later, with no other repeated 3-byte
-// string in the data.
-std::vector<unsigned char> farTriple() {
+// 4200 bytes of a 64-letter alphabet (so that Huffman blocks pay) in which
+// no 3-byte string repeats, except the one at offset 10, repeated `back` bytes
+// later.
+std::vector<unsigned char> farTriple(unsigned back) {
     for (unsigned seed = 1;; seed++) {
-        auto v = randomBytes(4200, seed);
-        v[4097] = v[0], v[4098] = v[1], v[4099] = v[2];
-        std::vector<bool> seen(1 << 24);
-        int repeats = 0;
-        for (size_t i = 0; i + 2 < v.size(); i++) {
-            unsigned k = unsigned(v[i]) << 16 | unsigned(v[i + 1]) << 8 | v[i + 2];
-            if (seen[k]) repeats++;
-            seen[k] = true;
+        std::mt19937 g(seed);
+        std::vector<unsigned char> v;
+        std::vector<bool> seen(1 << 18);
+        auto key = [&](size_t i) { return unsigned(v[i]) << 12 | unsigned(v[i + 1]) << 6 | v[i + 2]; };
+        bool good = true;
+        while (good && v.size() < 4200) {
+            size_t i = v.size();
+            if (i >= back + 10 && i < back + 13) {
+                v.push_back(v[i - back]);
+            } else {
+                int tries = 0;
+                do {
+                    if (i >= 2) v.resize(i);
+                    v.push_back((unsigned char)(g() % 64));
+                } while (i >= 2 && seen[key(i - 2)] && ++tries < 200);
+            }
+            if (i >= 2) {
+                bool planted = i == back + 12;
+                if (seen[key(i - 2)] != planted) good = false;
+                seen[key(i - 2)] = true;
+            }
         }
-        if (repeats == 1) return v;
+        if (good) return v;
     }
+}
+
+// Reads a deflate stream symbol by symbol, to see which choices were made
+// (zlib checks the bytes; this only records the blocks and the symbols).
+struct Symbol {
+    int lit = -1;  // a literal byte, or -1 for a match
+    int len = 0, dist = 0;
+};
+struct Trace {
+    std::vector<int> blocks;  // block types in order
+    std::vector<Symbol> symbols;
+    bool ok = false;
+};
+
+class BitReader {
+public:
+    explicit BitReader(const std::vector<unsigned char>& b) : b_(b) {}
+    int bit() {
+        if (pos_ >= b_.size() * 8) throw 0;
+        int v = (b_[pos_ / 8] >> (pos_ % 8)) & 1;
+        pos_++;
+        return v;
+    }
+    int bits(int n) {
+        int v = 0;
+        for (int i = 0; i < n; i++) v |= bit() << i;
+        return v;
+    }
+    void align() { pos_ = (pos_ + 7) / 8 * 8; }
+
+private:
+    const std::vector<unsigned char>& b_;
+    size_t pos_ = 0;
+};
+
+// Canonical Huffman decoding as RFC 1951 section 3.2.2 builds the codes.
+struct Huffman {
+    std::vector<int> count = std::vector<int>(16), symbol;
+    explicit Huffman(const std::vector<int>& lengths) {
+        for (int l : lengths) count[l]++;
+        count[0] = 0;
+        std::vector<int> offs(16);
+        for (int i = 1; i < 16; i++) offs[i] = offs[i - 1] + count[i - 1];
+        symbol.resize(lengths.size());
+        for (size_t s = 0; s < lengths.size(); s++)
+            if (lengths[s]) symbol[offs[lengths[s]]++] = int(s);
+    }
+    int decode(BitReader& r) const {
+        int code = 0, first = 0, index = 0;
+        for (int len = 1; len < 16; len++) {
+            code |= r.bit();
+            int c = count[len];
+            if (code - c < first) return symbol[index + (code - first)];
+            index += c;
+            first += c;
+            first <<= 1;
+            code <<= 1;
+        }
+        throw 0;
+    }
+};
+
+Trace trace(const std::vector<unsigned char>& stream) {
+    static const int lbase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lext[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int dbase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int dext[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    static const int order[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    Trace t;
+    BitReader r(stream);
+    try {
+        int last;
+        do {
+            last = r.bit();
+            int type = r.bits(2);
+            t.blocks.push_back(type);
+            if (type == 0) {
+                r.align();
+                int len = r.bits(16);
+                r.bits(16);
+                for (int i = 0; i < len; i++) t.symbols.push_back({r.bits(8)});
+                continue;
+            }
+            std::vector<int> ll(288), dl(30);
+            if (type == 1) {
+                for (int i = 0; i < 288; i++) ll[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+                std::fill(dl.begin(), dl.end(), 5);
+            } else {
+                int hlit = r.bits(5) + 257, hdist = r.bits(5) + 1, hclen = r.bits(4) + 4;
+                std::vector<int> cl(19);
+                for (int i = 0; i < hclen; i++) cl[order[i]] = r.bits(3);
+                Huffman ch(cl);
+                std::vector<int> lens;
+                while (int(lens.size()) < hlit + hdist) {
+                    int sym = ch.decode(r);
+                    if (sym < 16) {
+                        lens.push_back(sym);
+                    } else if (sym == 16) {
+                        int prev = lens.back();
+                        lens.insert(lens.end(), size_t(3 + r.bits(2)), prev);
+                    } else if (sym == 17) {
+                        lens.insert(lens.end(), size_t(3 + r.bits(3)), 0);
+                    } else {
+                        lens.insert(lens.end(), size_t(11 + r.bits(7)), 0);
+                    }
+                }
+                ll.assign(lens.begin(), lens.begin() + hlit);
+                dl.assign(lens.begin() + hlit, lens.end());
+            }
+            Huffman lh(ll), dh(dl);
+            for (;;) {
+                int sym = lh.decode(r);
+                if (sym < 256) {
+                    t.symbols.push_back({sym});
+                } else if (sym == 256) {
+                    break;
+                } else {
+                    sym -= 257;
+                    Symbol m;
+                    m.len = lbase[sym] + r.bits(lext[sym]);
+                    int ds = dh.decode(r);
+                    m.dist = dbase[ds] + r.bits(dext[ds]);
+                    t.symbols.push_back(m);
+                }
+            }
+        } while (!last);
+        t.ok = true;
+    } catch (int) {
+    }
+    return t;
 }
 
 int firstBlockType(const std::vector<unsigned char>& s) { return s.empty() ? -1 : (s[0] >> 1) & 3; }
@@ -138,7 +284,7 @@ TEST(Deflate, InflatesToInputWithTheChosenBlocks) {
         {"100000 equal bytes", std::vector<unsigned char>(100000, 'x'), -1, 400},
         {"200 KiB random", randomBytes(200 * 1024, 3), 0, 200 * 1024 + 200 * 1024 / 32767 * 5 + 10},
         {"text over 64 KiB", text(300000), 2, 0},
-        {"3-byte repeat 4097 back", farTriple(), -1, 0},
+        {"3-byte repeat 4097 back", farTriple(4097), 2, 0},
     };
     auto state = std::make_unique<TState>();
     for (const Case& c : cases) {
@@ -160,6 +306,39 @@ TEST(Deflate, InflatesToInputWithTheChosenBlocks) {
     // Empty input is exactly one final fixed block holding the end code.
     Compressed empty = compress(*state, {});
     EXPECT_EQ(empty.bytes, (std::vector<unsigned char>{0x03, 0x00}));
+}
+
+// The matches chosen: a run of one byte is two literals (position 0 is no
+// candidate, since 0 stands for none) and then matches of 258 at distance 1; a 3-byte match is taken 4096 back but not 4097 back.
+TEST(Deflate, MatchesChosen) {
+    auto state = std::make_unique<TState>();
+    Trace run = trace(compress(*state, std::vector<unsigned char>(100000, 'x')).bytes);
+    ASSERT_TRUE(run.ok);
+    ASSERT_GE(run.symbols.size(), 3u);
+    EXPECT_EQ(run.symbols[0].lit, 'x');
+    EXPECT_EQ(run.symbols[1].lit, 'x');
+    int total = 2;
+    for (size_t i = 2; i < run.symbols.size(); i++) {
+        const Symbol& m = run.symbols[i];
+        ASSERT_EQ(m.lit, -1) << i;
+        EXPECT_EQ(m.dist, 1);
+        if (i + 1 < run.symbols.size()) {
+            EXPECT_EQ(m.len, 258) << i;
+        }
+        total += m.len;
+    }
+    EXPECT_EQ(total, 100000);
+    EXPECT_LT(run.symbols.back().len, 258);
+
+    for (unsigned back : {4096u, 4097u}) {
+        SCOPED_TRACE(back);
+        Trace t = trace(compress(*state, farTriple(back)).bytes);
+        ASSERT_TRUE(t.ok);
+        int matches = 0;
+        for (const Symbol& m : t.symbols) matches += m.lit < 0;
+        EXPECT_EQ(matches, back == 4096 ? 1 : 0);
+        EXPECT_NE(t.blocks[0], 0);  // not stored: the literals alone compress
+    }
 }
 
 // Random data goes into a stored block costing five bytes beyond its data.
