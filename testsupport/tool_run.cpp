@@ -50,4 +50,12 @@ bool qpdfCheck(const std::string& path, std::string* report)
     return r.exitCode == 0;
 }
 
+bool psToPdf(const std::string& ps, const std::string& pdf, std::string* report)
+{
+    ToolResult r = runTool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dAutoRotatePages=/None",
+                            "-sDEVICE=pdfwrite", "-o", pdf, ps});
+    if (report) *report = r.output;
+    return r.exitCode == 0;
+}
+
 }  // namespace testsupport

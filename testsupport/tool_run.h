@@ -16,4 +16,8 @@ ToolResult runTool(const std::vector<std::string>& argv);
 // `qpdf --check` on a file; true when qpdf finds no error (warnings are failures too).
 bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 
+// Turns a PostScript file into a PDF with Ghostscript's pdfwrite device, for
+// fixture PDFs that nobody here wrote. True when gs succeeded.
+bool psToPdf(const std::string& ps, const std::string& pdf, std::string* report = nullptr);
+
 }  // namespace testsupport
