@@ -57,29 +57,34 @@ std::vector<std::string> gsargs(String pdfstr, String printdir, int type, const 
     return a;
 }
 
-String gsapi(String pdfstr, String printdir, int type, String start_pageno, String end_pageno, String xdpi,
-             String ydpi) {
-    std::vector<std::string> args = gsargs(pdfstr, printdir, type, start_pageno, end_pageno, xdpi, ydpi);
+int gsrun(const std::vector<std::string>& args, std::string* printed) {
+    std::vector<std::string> copy = args;
     std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
+    for (std::string& s : copy) argv.push_back(s.data());
 
     // One instance at a time: libgs keeps process-wide state.
     static std::mutex gsMutex;
     std::lock_guard<std::mutex> lock(gsMutex);
     void* inst = nullptr;
     int code = gsapi_new_instance(&inst, nullptr);
-    if (code < 0) {
-        WriteLog("Ghostscript could not be started: code " + IntToStr(code));
-        throw EGhostscriptError("Ghostscript could not be started (code " + IntToStr(code) + ")");
-    }
-    std::string printed;
-    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &printed);
+    if (code < 0) return code;
+    std::string text;
+    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &text);
     code = gsapi_set_arg_encoding(inst, GS_ARG_ENCODING_UTF8);
     if (code == 0) code = gsapi_init_with_args(inst, int(argv.size()), argv.data());
     int exitCode = gsapi_exit(inst);
     if (code == 0 || code == gs_error_Quit) code = exitCode;
     gsapi_delete_instance(inst);
-    if (code != 0 && code != gs_error_Quit) {
+    if (printed) *printed = text;
+    return code == gs_error_Quit ? 0 : code;
+}
+
+String gsapi(String pdfstr, String printdir, int type, String start_pageno, String end_pageno, String xdpi,
+             String ydpi) {
+    std::vector<std::string> args = gsargs(pdfstr, printdir, type, start_pageno, end_pageno, xdpi, ydpi);
+    std::string printed;
+    int code = gsrun(args, &printed);
+    if (code != 0) {
         String msg = "Ghostscript failed on " + pdfstr + " (code " + IntToStr(code) + "): " +
                      String(QString::fromLocal8Bit(printed.c_str()).trimmed());
         WriteLog(msg);

@@ -26,3 +26,9 @@ String gsapi(String pdfstr, String printdir, int type, String start_pageno, Stri
 // The argument vector gsapi hands to Ghostscript (without running it).
 std::vector<std::string> gsargs(String pdfstr, String printdir, int type, const String& start_pageno,
                                 const String& end_pageno, const String& xdpi, const String& ydpi);
+
+// Runs one Ghostscript instance with args (args[0] is the program name, which
+// Ghostscript ignores; arguments as UTF-8), one at a time in the process.
+// Returns 0 on success, else Ghostscript's negative code; what it printed
+// (the first 4000 bytes or so) goes to *printed.
+int gsrun(const std::vector<std::string>& args, std::string* printed = nullptr);

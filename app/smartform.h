@@ -78,6 +78,14 @@ public:
     // Starts a program hidden, with its arguments each as one argument: 0
     // started, 1 failed (with a message).
     int CmdCall(const String& program, TStrings* arguments);
+    // --- PDF tools (output/pdf_tools.cpp): "转单黑" writes a grey copy of a
+    // PDF the user picks; pdf2bmp renders back.pdf in the program's folder to
+    // the page images "1back.Png", ... there (true: back.pdf is missing).
+    TMenuItem* NPdfgray = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    void NPdfgrayClick(TObject* Sender);
+    bool pdf2bmp(String name, int ratio, int count);
+
     // Handlers of the output, canvas and print subsystems.
     virtual void DropFiles(TMessage& Message);
     virtual void PDFEvent(TMessage& Message);
