@@ -1,12 +1,5 @@
 #include "output/output_forms.h"
 
-TProgress* Progress = nullptr;
-
-TProgress::TProgress(TComponent* AOwner) : TForm(AOwner) {
-    Name = "Progress";
-    Caption = "进度条";
-}
-
 TPrinterFrm* PrinterFrm = nullptr;
 
 TPrinterFrm::TPrinterFrm(TComponent* AOwner) : TForm(AOwner) {
@@ -31,12 +24,6 @@ TRecordFrm::TRecordFrm(TComponent* AOwner) : TForm(AOwner) {
     StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
 }
 
-TPreviewForm* PreviewForm = nullptr;
-
-TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "PreviewForm";
-}
-
 TCostForm* CostForm = nullptr;
 
 TCostForm::TCostForm(TComponent* AOwner) : TForm(AOwner) {
@@ -46,10 +33,3 @@ TCostForm::TCostForm(TComponent* AOwner) : TForm(AOwner) {
     CtpCount = MakeControl<TSpinEdit>(this, this, "CtpCount", 8, 256, 220, 22);
 }
 
-TMsgfrm* Msgfrm = nullptr;
-
-TMsgfrm::TMsgfrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "Msgfrm";
-    Confirmbtn = MakeControl<TButton>(this, this, "Confirmbtn", 8, 8, 220, 22);
-    Confirmbtn->Caption = "确定";
-}

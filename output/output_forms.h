@@ -5,12 +5,10 @@
 
 #include "vcl/vcl_gui.h"
 
-class TProgress : public TForm {
-public:
-    explicit TProgress(TComponent* AOwner);
-    String ClassName() const override { return "TProgress"; }
-};
-extern TProgress* Progress;
+// The preview, progress and message windows have files of their own.
+#include "output/msg_form.h"
+#include "output/preview_form.h"
+#include "output/progress_form.h"
 
 class TPrinterFrm : public TForm {
 public:
@@ -31,13 +29,6 @@ public:
 };
 extern TRecordFrm* RecordFrm;
 
-class TPreviewForm : public TForm {
-public:
-    explicit TPreviewForm(TComponent* AOwner);
-    String ClassName() const override { return "TPreviewForm"; }
-};
-extern TPreviewForm* PreviewForm;
-
 class TCostForm : public TForm {
 public:
     explicit TCostForm(TComponent* AOwner);
@@ -49,10 +40,3 @@ public:
 };
 extern TCostForm* CostForm;
 
-class TMsgfrm : public TForm {
-public:
-    explicit TMsgfrm(TComponent* AOwner);
-    String ClassName() const override { return "TMsgfrm"; }
-    TButton* Confirmbtn = nullptr;
-};
-extern TMsgfrm* Msgfrm;
