@@ -413,6 +413,67 @@ TEST_F(ZipArchives, ResultCodes) {
     EXPECT_EQ(in.entries.size(), 1u);
 }
 
+// A failed add on a seekable output goes back to where the entry began: the
+// archive ends as a valid one of the entries before it.
+TEST_F(ZipArchives, FailedAddLeavesTheEntriesBefore) {
+    std::vector<char> mem(3000);
+    HZIP hz = CreateZip(mem.data(), unsigned(mem.size()), nullptr);
+    ASSERT_EQ(ZipAdd(hz, "a.txt", "first entry", 11), ZipResultOk);
+    const QByteArray noise = randomBytes(5000);
+    EXPECT_EQ(ZipAdd(hz, "b.bin", noise.constData(), unsigned(noise.size())), ZipResultMemSize);
+    EXPECT_EQ(ZipAdd(hz, "c.txt", "x", 1), ZipResultPrevious);
+    void* p = nullptr;
+    unsigned long len = 0;
+    ASSERT_EQ(ZipGetMemory(hz, &p, &len), ZipResultOk);
+    std::string zip = path("kept.zip");
+    QFile f(QString::fromStdString(zip));
+    f.open(QIODevice::WriteOnly);
+    f.write(static_cast<const char*>(p), qint64(len));
+    f.close();
+    EXPECT_EQ(CloseZipZ(hz), ZipResultOk);
+    Inspected in = inspect(zip);
+    EXPECT_TRUE(in.ok) << in.report;
+    ASSERT_EQ(in.entries.size(), 1u);
+    EXPECT_EQ(in.entries["a.txt"].md5, md5("first entry"));
+    EXPECT_EQ(runTool({"unzip", "-t", zip}).exitCode, 0);
+}
+
+// A source of 4 GiB or more is refused before anything is written (a sparse
+// file, so the test stays fast).
+TEST_F(ZipArchives, FourGiBLimits) {
+    std::string big = path("big.bin");
+    int h = ::open(big.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(ftruncate(h, off_t(1) << 32), 0);
+    ::close(h);
+    std::string zip = path("big.zip");
+    HZIP hz = CreateZip(zip.c_str(), nullptr);
+    EXPECT_EQ(ZipAdd(hz, "big.bin", big.c_str()), ZipResultArgs);
+    EXPECT_EQ(ZipAdd(hz, "small.txt", "ok", 2), ZipResultOk);
+    EXPECT_EQ(CloseZipZ(hz), ZipResultOk);
+    EXPECT_EQ(inspect(zip).entries.size(), 1u);
+
+    // An archive that would pass 4 GiB: one after 4 GiB - 2000 bytes of other
+    // data has room for small entries only; a larger one is refused and the
+    // archive stays valid.
+    std::string tail = path("tail.zip");
+    h = ::open(tail.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(lseek(h, (off_t(1) << 32) - 2000, SEEK_SET), (off_t(1) << 32) - 2000);
+    hz = CreateZipHandle(h, nullptr);
+    const QByteArray noise = randomBytes(3000);
+    EXPECT_EQ(ZipAdd(hz, "noise.bin", noise.constData(), unsigned(noise.size())), ZipResultWrite);
+    EXPECT_EQ(ZipAdd(hz, "small.txt", "ok", 2), ZipResultOk);
+    EXPECT_EQ(CloseZipZ(hz), ZipResultOk);
+    struct stat st {};
+    fstat(h, &st);
+    EXPECT_LT(std::uint64_t(st.st_size), std::uint64_t(1) << 32);
+    ::close(h);
+    Inspected in = inspect(tail);
+    EXPECT_TRUE(in.ok) << in.report;
+    EXPECT_EQ(in.entries.size(), 1u);
+}
+
 TEST(ZipMessages, FormatZipMessageZ) {
     struct Row {
         ZRESULT code;
