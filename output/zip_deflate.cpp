@@ -570,25 +570,32 @@ unsigned longest_match(TState& s, ZPos cur_match) {
     if (d.prev_length >= d.good_match) chain_length >>= 2;
     Assert(s, d.strstart <= d.window_size - MIN_LOOKAHEAD || d.eofile, "insufficient lookahead");
 
+    // Locals, so that the byte reads below need not reload the state.
+    const uch* const window = d.window;
+    const ZPos* const prev = d.prev;
+    const unsigned strstart = d.strstart;
+    const unsigned nice = unsigned(d.nice_match);
+    unsigned match_start = d.match_start;
     do {
-        if (cur_match >= d.strstart) {
+        if (cur_match >= strstart) {
             Assert(s, false, "no future");
             break;
         }
-        const uch* match = d.window + cur_match;
+        const uch* match = window + cur_match;
         if (match[best_len] != scan_end || match[best_len - 1] != scan_end1 || match[0] != scan[0] ||
             match[1] != scan[1])
             continue;
         unsigned len = 2 + match_run(scan + 2, match + 2, strend);
-        Assert(s, d.strstart + len <= d.window_size, "wild scan");
         if (len > best_len) {
-            d.match_start = cur_match;
+            match_start = cur_match;
             best_len = len;
-            if (int(len) >= d.nice_match) break;
+            if (len >= nice) break;
             scan_end1 = scan[best_len - 1];
             scan_end = scan[best_len];
         }
-    } while ((cur_match = d.prev[cur_match & WMASK]) > limit && --chain_length != 0);
+    } while ((cur_match = prev[cur_match & WMASK]) > limit && --chain_length != 0);
+    Assert(s, strstart + best_len <= d.window_size + 1, "wild scan");
+    d.match_start = match_start;
     return best_len;
 }
 

@@ -7,6 +7,7 @@
 //                            content of labels with serial numbers is made)
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,7 @@ constexpr size_t kSize = 20u << 20;
 struct Run {
     const Bytes* in;
     size_t pos = 0;
-    size_t outBytes = 0;
+    Bytes* out;
 };
 
 unsigned readMem(zipdeflate::TState& s, char* buf, unsigned size) {
@@ -38,19 +39,21 @@ unsigned readMem(zipdeflate::TState& s, char* buf, unsigned size) {
     return unsigned(n);
 }
 
-unsigned countOut(void* param, const char*, unsigned* size) {
+unsigned keepOut(void* param, const char* buf, unsigned* size) {
     unsigned n = *size;
-    static_cast<Run*>(param)->outBytes += n;
+    static_cast<Run*>(param)->out->insert(static_cast<Run*>(param)->out->end(), buf, buf + n);
     *size = 0;
     return n;
 }
 
-size_t ours(const Bytes& in, zipdeflate::TState& s) {
+size_t ours(const Bytes& in, zipdeflate::TState& s, Bytes* out) {
     static char obuf[16384];
-    Run run{&in};
+    out->clear();
+    out->reserve(in.size() + in.size() / 16 + 64);
+    Run run{&in, 0, out};
     s.err = nullptr;
     s.readfunc = readMem;
-    s.flush_outbuf = countOut;
+    s.flush_outbuf = keepOut;
     s.param = &run;
     s.level = 8;
     s.ts.static_dtree[0].dl = 0;
@@ -61,7 +64,7 @@ size_t ours(const Bytes& in, zipdeflate::TState& s) {
     zipdeflate::lm_init(s, 8, &flg);
     zipdeflate::deflate(s);
     if (s.err) std::fprintf(stderr, "deflate error: %s\n", s.err);
-    return run.outBytes;
+    return out->size();
 }
 
 size_t zlibs(const Bytes& in, Bytes* out) {
@@ -77,6 +80,20 @@ size_t zlibs(const Bytes& in, Bytes* out) {
     deflateEnd(&zs);
     out->resize(n);
     return n;
+}
+
+bool inflatesTo(const Bytes& stream, const Bytes& want) {
+    z_stream zs{};
+    inflateInit2(&zs, -15);
+    Bytes got(want.size() + 1);
+    zs.next_in = const_cast<unsigned char*>(stream.data());
+    zs.avail_in = uInt(stream.size());
+    zs.next_out = got.data();
+    zs.avail_out = uInt(got.size());
+    int rc = inflate(&zs, Z_FINISH);
+    size_t n = zs.total_out;
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && n == want.size() && std::memcmp(got.data(), want.data(), n) == 0;
 }
 
 Bytes labels() {
@@ -136,17 +153,27 @@ int main(int argc, char** argv) {
     int rc = 0;
     for (Input& in : inputs) {
         double mb = double(in.data.size()) / (1 << 20);
-        auto t0 = std::chrono::steady_clock::now();
-        size_t ourBytes = ours(in.data, *state);
-        double ourS = seconds(t0);
-        Bytes z;
-        t0 = std::chrono::steady_clock::now();
-        size_t zBytes = zlibs(in.data, &z);
-        double zS = seconds(t0);
+        // The best of three runs each, alternating, so that a busy machine
+        // hurts both alike.
+        double ourS = 1e9, zS = 1e9;
+        size_t ourBytes = 0, zBytes = 0;
+        Bytes z, o;
+        for (int run = 0; run < 3; run++) {
+            auto t0 = std::chrono::steady_clock::now();
+            ourBytes = ours(in.data, *state, &o);
+            ourS = std::min(ourS, seconds(t0));
+            t0 = std::chrono::steady_clock::now();
+            zBytes = zlibs(in.data, &z);
+            zS = std::min(zS, seconds(t0));
+        }
+        if (!inflatesTo(o, in.data) || !inflatesTo(z, in.data)) {
+            std::printf("%s: a stream does not inflate to its input\n", in.name);
+            rc = 2;
+        }
         double speed = zS / ourS, size = double(ourBytes) / double(zBytes);
         std::printf("%-10s %10.1f %12.1f %12.1f %12zu %12zu %7.0f%% %7.1f%%\n", in.name, mb, mb / ourS, mb / zS,
                     ourBytes, zBytes, speed * 100, size * 100);
-        if (speed < 0.8 || size > 1.02) rc = 1;
+        if ((speed < 0.8 || size > 1.02) && rc == 0) rc = 1;
     }
     if (rc) std::printf("goal missed: speed below 80 %% of zlib or output over 102 %% of zlib's size\n");
     return rc;

@@ -438,8 +438,9 @@ TEST_F(ZipArchives, FailedAddLeavesTheEntriesBefore) {
     EXPECT_EQ(runTool({"unzip", "-t", zip}).exitCode, 0);
 }
 
-// A source of 4 GiB or more is refused before anything is written (a sparse
-// file, so the test stays fast).
+// A source of 4 GiB or more is refused before anything is written, and an
+// entry that would carry the archive past 4 GiB is refused (sparse files keep
+// the test fast).
 TEST_F(ZipArchives, FourGiBLimits) {
     std::string big = path("big.bin");
     int h = ::open(big.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
