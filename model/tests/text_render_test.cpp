@@ -202,6 +202,24 @@ TEST(TextPreview, VerticalPlacementOfTheInk)
     }
 }
 
+TEST(TextPreview, SlantedTextTurnsEachCharacterAboutItsCorner)
+{
+    ElementPage page;
+    Text x = textOn(page, "I", 5, 5, 40, 20, 24);
+    x.edit->VPosition = "center";
+    x.edit->showimage();
+    const QRect upright = inkBox(page.grab(x.preview), red, 100);
+    ASSERT_FALSE(upright.isEmpty());
+    EXPECT_GT(upright.height(), 2 * upright.width());
+    // A quarter turn counter-clockwise lays the stroke flat.
+    x.edit->angle = 90;
+    x.edit->showimage();
+    const QRect flat = inkBox(page.grab(x.preview), red, 100);
+    ASSERT_FALSE(flat.isEmpty());
+    EXPECT_GT(flat.width(), 2 * flat.height());
+    EXPECT_LE(std::abs(flat.width() - upright.height()), 2);
+}
+
 TEST(TextPreview, TextOnACircleInksItsRing)
 {
     for (double zoom : {1.0, 2.0}) {
