@@ -19,6 +19,8 @@ class TRichImage;
 constexpr TColor textkeycolor = 0xFEFEFE;
 // Display lines that the layout takes; the rest of a longer text is not drawn.
 constexpr int textlinemax = 2500;
+// Pixels of a control (and of its drawing) that the preview draws at most.
+constexpr long long textpixelmax = 1LL << 25;
 // Grid cells that carry a colour of codecolorarr.
 constexpr int textcellmax = 256;
 

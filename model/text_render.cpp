@@ -18,6 +18,7 @@
 #include "app/stretch_handle.h"
 #include "model/mytrans.h"
 #include "vcl/buttons.h"
+#include "vcl/sysutils.h"
 
 int zoomstep(double zoom)
 {
@@ -120,6 +121,14 @@ void TMyTrans::showimage()
 {
     if (!Image) return;
     const int W = std::max(0, Width()), H = std::max(0, Height());
+    if (qint64(W) * H > textpixelmax) {
+        // Far beyond any page: nothing is drawn, and the text counts as
+        // not fitting.
+        overflow = 1;
+        poslist->Clear();
+        Image->Picture()->Graphic = nullptr;
+        return;
+    }
     DoubleBuffered = true;
     const int selStart = SelStart, selLength = SelLength;
 
@@ -270,7 +279,9 @@ void TMyTrans::showimage()
     const TAlignment alignmentnow = Paragraph()->Alignment;
     int textheight = 0;
     for (const auto& m : table) textheight += m.first * (RowSpace + 100) / 100;
-    const int overhang = std::max(0, textheight - H);
+    // What scrolls further than the bitmap may hold is not drawn; the ink
+    // then reaches the bitmap's last row, which counts as overflow.
+    const int overhang = int(std::min<qint64>(std::max(0, textheight - H), textpixelmax / std::max(1, W) - H));
     QImage drawing(std::max(1, W), std::max(1, H + overhang), QImage::Format_RGB32);
     drawing.fill(keyrgb);
     QImage composition(std::max(1, W), std::max(1, H), QImage::Format_RGB32);
@@ -338,7 +349,7 @@ void TMyTrans::showimage()
                     const int part = int(piece.size()) / cols;
                     for (int k = 0; k < piece.size(); ++k) {
                         int c = std::min(k / std::max(1, part), cols - 1);
-                        if (randomchk == 1) c = std::rand() % cols;
+                        if (randomchk == 1) c = Random(cols);
                         const int cell = r * cols + c;
                         // Cells past the colour table keep the text's colour.
                         QColor color = cell < textcellmax ? qcolorof(codecolorarr[cell]) : ink.fill;

@@ -346,6 +346,34 @@ TEST(TextPreview, TheVerticalFaceTurnsFullWidthGlyphs)
     EXPECT_GT(dash.width(), dash.height());
 }
 
+TEST(TextPreview, ALineThatNoLongerFitsWithItsSpacingEndsTheLayout)
+{
+    ElementPage page;
+    // Two lines that fit the width; letter spacing pushes the first past it.
+    Text x = textOn(page, "MMMM\r\nMMMM", 5, 5, 20, 30, 14, clRed, "DejaVu Sans Mono");
+    x.edit->type = 1;
+    x.edit->showimage();
+    const int h1 = QFontMetrics(faceAt("DejaVu Sans Mono", 14, 1)).height();
+    EXPECT_EQ(x.edit->high, 2 * (h1 * 120 / 100) - h1 * 20 / 100);
+    const int full = testsupport::countColor(page.grab(x.preview), red, 100);
+    x.edit->LetterSpace = 150;
+    x.edit->showimage();
+    EXPECT_EQ(x.edit->high, h1);
+    const int cut = testsupport::countColor(page.grab(x.preview), red, 100);
+    EXPECT_GT(cut, 0);
+    EXPECT_LT(cut, full / 2);
+}
+
+TEST(TextPreview, AnOversizedControlDrawsNothingQuickly)
+{
+    ElementPage page;
+    Text x = textOn(page, "Ab", 0, 0, 1, 1);
+    x.edit->SetBounds(0, 0, 30000, 30000);
+    x.edit->showimage();
+    EXPECT_EQ(x.edit->overflow, 1);
+    EXPECT_TRUE(x.preview->rendered().isNull());
+}
+
 TEST(TextPreview, LongTextsAreBoundedToTheLineTable)
 {
     ElementPage page(2.0);
