@@ -1,5 +1,7 @@
 #include "model/myshape.h"
 
+#include <QFileInfo>
+
 #include "app/stretch_handle.h"
 #include "model/element_colors.h"
 #include "vcl/sysutils.h"
@@ -58,7 +60,9 @@ void TMyShape::SetBounds(int left, int top, int width, int height, int x3, int y
 bool TMyShape::paintpattern()
 {
     if (FShape != lsRect && FShape != lsSquare) return false;
-    if (pattern.IsEmpty() || !FileExists(pattern)) return false;
+    // Only a regular file: opening a pipe or a device would wait for a writer
+    // on every repaint.
+    if (pattern.IsEmpty() || !FileExists(pattern) || !QFileInfo(UnixPath(pattern).qt()).isFile()) return false;
     TBitmap tile;
     try {
         tile.LoadFromFile(pattern);

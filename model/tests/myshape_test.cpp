@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "app/trans_edit.h"
 #include "model/myshape.h"
 #include "testsupport/element_page.h"
@@ -103,11 +105,13 @@ TEST(ShapeControl, PatternFillsRectanglesOnlyAndABadFilePaintsWithPenAndBrush)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no bitmap");
     }
+    const QString fifo = dir.filePath("pipe.bmp");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const struct {
         TLineShape kind;
         QString file;
         bool tiled;
-    } rows[] = {{lsRect, good, true},          {lsSquare, good, true},
+    } rows[] = {{lsRect, fifo, false},{lsRect, good, true},          {lsSquare, good, true},
                 {lsEllipse, good, false},      {lsRoundRect, good, false},
                 {lsRect, dir.filePath("missing.bmp"), false}, {lsRect, bad, false}};
     for (double zoom : {1.0, 2.0}) {
