@@ -99,15 +99,16 @@ TEST(TextPreview, AlignmentLetterSpacingAndZoomSteps)
 {
     for (double zoom : {1.0, 2.0}) {
         ElementPage page(zoom, 1400, 1000);
-        const QFont mono = faceAt("DejaVu Sans Mono", 20, zoom);
-        const int adv = QFontMetrics(mono).horizontalAdvance(QChar('M'));
-        const int lw = 4 * adv;
+        // Five Ms of 20 pixels: a line of 100 at zoom 1.
+        const QFont mono = faceAt("DejaVu Sans Mono", 25, zoom);
+        const int lw = 5 * QFontMetrics(mono).horizontalAdvance(QChar('M'));
+        ASSERT_EQ(lw, 100 * int(zoom));
         int left[2][3] = {};
         int W = 0;
         const TAlignment aligns[] = {taLeftJustify, taCenter, taRightJustify};
         for (int kind = 0; kind < 2; ++kind)
             for (int i = 0; i < 3; ++i) {
-                Text x = textOn(page, "MMMM", 5 + 70 * kind, 5 + 15 * i, mm(200), 12, 20, clRed, "DejaVu Sans Mono",
+                Text x = textOn(page, "MMMMM", 5 + 70 * kind, 5 + 15 * i, mm(200), 12, 25, clRed, "DejaVu Sans Mono",
                                 aligns[i]);
                 x.edit->type = kind == 0 ? 1 : 7;
                 x.edit->showimage();
@@ -117,6 +118,7 @@ TEST(TextPreview, AlignmentLetterSpacingAndZoomSteps)
         // Lines of several-line text: right alignment starts at Width - line
         // width x 1.1 (a line of 100 in a control of 200 starts at 90).
         EXPECT_EQ(left[0][2] - left[0][0], W - int(lw * 1.1)) << zoom;
+        if (zoom == 1.0) EXPECT_EQ(W - int(lw * 1.1), 90);
         EXPECT_EQ(left[0][1] - left[0][0], (W - lw) / 2) << zoom;
         // Single-line text: at Width - line width.
         EXPECT_EQ(left[1][2] - left[1][0], W - lw) << zoom;
@@ -124,14 +126,17 @@ TEST(TextPreview, AlignmentLetterSpacingAndZoomSteps)
 
         // Letter spacing: each character moves on by its width plus the
         // first character's width x LetterSpace / 100 (50 % of 20 is 10).
-        Text a = textOn(page, "MM", 5, 60, mm(200), 12, 20, clRed, "DejaVu Sans Mono");
+        // At 25 points (33 pixels) the face's M is 20 pixels wide at zoom 1.
+        const int c1 = QFontMetrics(faceAt("DejaVu Sans Mono", 25, zoom)).horizontalAdvance(QChar('M'));
+        ASSERT_EQ(c1, 20 * int(zoom));
+        Text a = textOn(page, "MM", 5, 60, mm(200), 15, 25, clRed, "DejaVu Sans Mono");
         a.edit->type = 1;
         a.edit->showimage();
         const QRect plain = inkBox(page.grab(a.preview), red, 100);
         a.edit->LetterSpace = 50;
         a.edit->showimage();
         const QRect spaced = inkBox(page.grab(a.preview), red, 100);
-        EXPECT_EQ(spaced.width() - plain.width(), adv * 50 / 100) << zoom;
+        EXPECT_EQ(spaced.width() - plain.width(), 10 * int(zoom)) << zoom;
         EXPECT_EQ(spaced.left(), plain.left());
     }
     const struct {
@@ -218,6 +223,26 @@ TEST(TextPreview, SlantedTextTurnsEachCharacterAboutItsCorner)
     ASSERT_FALSE(flat.isEmpty());
     EXPECT_GT(flat.width(), 2 * flat.height());
     EXPECT_LE(std::abs(flat.width() - upright.height()), 2);
+}
+
+TEST(TextPreview, HorizontalScaleWidensSingleLineText)
+{
+    ElementPage page;
+    const struct {
+        int horizscale;
+        double factor;
+    } rows[] = {{100, 1.0}, {200, 2.0}, {50, 0.5}};
+    int base = 0;
+    for (const auto& r : rows) {
+        Text x = textOn(page, "MMMM", 5, 5, 90, 15, 20, clRed, "DejaVu Sans Mono");
+        x.edit->horizscale = r.horizscale;
+        x.edit->showimage();
+        const QRect ink = inkBox(page.grab(x.preview), red, 100);
+        if (r.horizscale == 100) base = ink.width();
+        EXPECT_NEAR(ink.width(), base * r.factor, 4) << r.horizscale;
+        delete x.edit;
+        delete x.preview;
+    }
 }
 
 TEST(TextPreview, TextOnACircleInksItsRing)
