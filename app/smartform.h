@@ -48,6 +48,9 @@ public:
     int seq_start_index = 0, seq_num_index = 0;
     // Millimetres per screen pixel at zoom 1.
     double screenX = 0, screenY = 0;
+    // The output preview's state for the text previews (2: the cached
+    // output pictures are being made; showimage sets 0 when it has none).
+    int wenziflag = 0;
     bool selarrow = false;
     TTransEdit* transource = nullptr;
     std::unique_ptr<win::ScriptEngine> ScriptControl1;
