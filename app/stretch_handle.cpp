@@ -13,6 +13,13 @@ int MaxInt(int a, int b) { return a > b ? a : b; }
 
 namespace {
 
+// The handles alive now, for ReleaseFromAll (user-interface thread only).
+std::vector<TStretchHandle*>& liveHandles()
+{
+    static std::vector<TStretchHandle*> handles;
+    return handles;
+}
+
 // The integer nearest to v, halves to the even one.
 int rnd(double v) { return int(std::nearbyint(v)); }
 
@@ -20,6 +27,7 @@ int rnd(double v) { return int(std::nearbyint(v)); }
 
 TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
 {
+    liveHandles().push_back(this);
     BaseSetBounds(0, 0, 24, 24);
     enabled_ = false;
     EnabledChanged();
@@ -33,7 +41,17 @@ TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
     canvas_->Brush->Color = clWhite;
 }
 
-TStretchHandle::~TStretchHandle() = default;
+TStretchHandle::~TStretchHandle()
+{
+    auto& live = liveHandles();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void TStretchHandle::ReleaseFromAll(TControl* AChild)
+{
+    for (TStretchHandle* h : liveHandles())
+        if (h->IndexOf(AChild) >= 0) h->ReleaseChild(AChild);
+}
 
 void TStretchHandle::Attach(TControl* AChild)
 {

@@ -43,6 +43,10 @@ public:
     void Attach(TControl* AChild);
     void Detach();
     void ReleaseChild(TControl* AChild);
+    // Takes a control that is being freed out of every handle that holds it
+    // (the handles keep plain pointers); element controls call it from their
+    // destructors. A handle freed before them is no longer asked.
+    static void ReleaseFromAll(TControl* AChild);
     int IndexOf(TControl* AChild) const;
     int GetChildCount() const { return int(FChildList.size()); }
     // nullptr for an empty list or a negative index; past the end raises EListError.
