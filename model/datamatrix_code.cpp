@@ -49,7 +49,10 @@ void TMatrxCode::setdata(const String& text)
     if (datamatrx->Height < datamatrx->Width) datamatrx->Height -= 1;
     datamatrx->fw = datamatrx->fh = 40;
     try {
-        const QByteArray bytes = vcl::toAnsi(text.qt());
+        QByteArray bytes = vcl::toAnsi(text.qt());
+        // In GS1 data a typed "<gs>" separates fields (FNC1, byte 232), as in
+        // the GS1 QR and GS1-128 elements.
+        if (gs1 == "1") bytes.replace("<gs>", "\xe8");
         datamatrx->GenerateCode(std::string(bytes.constData(), size_t(bytes.size())), ver, gs1 == "1");
     } catch (const std::exception&) {
         vcl::ShowMessageBox(kVersionTooLow, "", MB_OK);
