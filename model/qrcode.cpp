@@ -273,6 +273,10 @@ int TRandQr::setdata()
     const ElementHost host = elementhost();
     const DesignSettings& s = *host.settings;
     const QByteArray bytes = text.qt().toUtf8();
+    if (qrtype == qrcross && rows * cols > qrgridmax) {
+        vcl::ShowMessageBox(kGridTooLarge, "", MB_OK);
+        return 1;
+    }
     const std::unique_ptr<CQR_Encode> enc = encode(Level, s, bytes, 0);
     Canvas()->Pen->Width = 1;
     if (!enc) return 1;

@@ -124,6 +124,7 @@ public:
 
     // Encodes url + caption (as UTF-8) and draws: 0 when drawn, else 1.
     // caption is left as it is, so a redraw never puts url in front twice.
+    // A cross-colour grid of more than 256 cells is refused with a message.
     int setdata();
     void setcmyk(int c, int m, int y, int k);
     void setrgb(int r, int g, int b);

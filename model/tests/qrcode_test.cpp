@@ -254,6 +254,14 @@ TEST(QrPreview, RefusesCrossGridsAboveTheTable)
         c.rows = 16;  // 256 cells are fine
         EXPECT_EQ(c.setdata("SECOND"), 0);
     }
+    TRandQr r(nullptr);
+    page.place(&r, 2, 2, 30, 30);
+    r.caption = "RANDOM";
+    r.qrtype = qrcross;
+    r.rows = r.cols = 17;
+    boxes.texts.clear();
+    EXPECT_EQ(r.setdata(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 TEST(QrPreview, StoresOnlyWhileTheMainWindowIsHiddenAndIgnoresEmptyText)
