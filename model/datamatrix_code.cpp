@@ -3,6 +3,7 @@
 #include <QImage>
 #include <exception>
 
+#include "barcodes/render/bitmap_layout.h"
 #include "model/element_host.h"
 #include "symbols/datamatrix.h"
 #include "vcl/forms.h"
@@ -84,10 +85,7 @@ void TMatrxCode::setdata(const String& text)
         QImage& dst = out.image();
         for (int y = 0; y < Hs; ++y)
             for (int x = 0; x < Ws; ++x) {
-                int tx = x, ty = y;
-                if (degree == 90) tx = y, ty = Ws - 1 - x;
-                else if (degree == 180) tx = Ws - 1 - x, ty = Hs - 1 - y;
-                else if (degree == 270) tx = Hs - 1 - y, ty = x;
+                const auto [tx, ty] = barcodes::rotatedPixel(x, y, Ws, Hs, degree);
                 dst.setPixel(tx, ty, src.pixel(x, y));
             }
     }

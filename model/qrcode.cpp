@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "barcodes/render/bitmap_layout.h"
 #include "model/element_colors.h"
 #include "model/element_host.h"
 #include "model/mycode.h"
@@ -86,10 +87,7 @@ void rotatesquare(TBitmap& bmp, int degree)
     const int n = src.width();
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int tx = x, ty = y;
-            if (degree == 90) tx = y, ty = n - 1 - x;
-            else if (degree == 180) tx = n - 1 - x, ty = n - 1 - y;
-            else tx = n - 1 - y, ty = x;
+            const auto [tx, ty] = barcodes::rotatedPixel(x, y, n, n, degree);
             dst.setPixel(tx, ty, src.pixel(x, y));
         }
 }

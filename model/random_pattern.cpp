@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "model/color_convert.h"
+#include "model/element_colors.h"
 #include "model/element_host.h"
 #include "model/public_text.h"
 #include "vcl/inifiles.h"
@@ -20,27 +20,17 @@ int randomline(TMemIniFile& ini, const char* key, const char* def)
     return designint("RANDLINE", key, ini.ReadString("RANDLINE", key, def));
 }
 
-std::vector<int> colourparts(const String& text, bool& numbers)
-{
-    std::vector<int> out;
-    numbers = true;
-    for (const QString& part : text.qt().split('_')) {
-        bool ok = false;
-        out.push_back(part.trimmed().toInt(&ok));
-        numbers = numbers && ok;
-    }
-    return out;
-}
-
 // The colour of a list entry: four parts CMYK percentages, three red, green
 // and blue; anything else leaves `colour` as it was.
 void takecolour(const String& text, TColor& colour)
 {
-    bool numbers = false;
-    const std::vector<int> v = colourparts(text, numbers);
-    if (!numbers) return;
-    if (v.size() == 4) colour = cmyktocolor(v[0], v[1], v[2], v[3]);
-    else if (v.size() == 3) colour = RGB(v[0], v[1], v[2]);
+    const qsizetype parts = text.qt().count('_') + 1;
+    if (parts != 3 && parts != 4) return;
+    try {
+        colour = colortexttocolor(text);
+    } catch (const Exception&) {
+        // not numbers: the colour stays
+    }
 }
 
 }  // namespace
