@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "vcl/forms.h"
 
@@ -13,17 +14,24 @@ int MaxInt(int a, int b) { return a > b ? a : b; }
 
 namespace {
 
-// The handles alive now, for ReleaseFromAll (user-interface thread only).
-std::vector<TStretchHandle*>& liveHandles()
+// The integer nearest to v, halves to the even one.
+int rnd(double v) { return int(std::nearbyint(v)); }
+
+}  // namespace
+
+// Every live handle, so that a control being freed can leave each selection
+// that still points at it.
+static std::vector<TStretchHandle*>& liveHandles()
 {
     static std::vector<TStretchHandle*> handles;
     return handles;
 }
 
-// The integer nearest to v, halves to the even one.
-int rnd(double v) { return int(std::nearbyint(v)); }
-
-}  // namespace
+void TStretchHandle::ReleaseFromAll(TControl* AChild)
+{
+    for (TStretchHandle* h : liveHandles())
+        if (h->IndexOf(AChild) >= 0) h->ReleaseChild(AChild);
+}
 
 TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
 {
@@ -43,14 +51,8 @@ TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
 
 TStretchHandle::~TStretchHandle()
 {
-    auto& live = liveHandles();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
-
-void TStretchHandle::ReleaseFromAll(TControl* AChild)
-{
-    for (TStretchHandle* h : liveHandles())
-        if (h->IndexOf(AChild) >= 0) h->ReleaseChild(AChild);
+    auto& all = liveHandles();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 void TStretchHandle::Attach(TControl* AChild)

@@ -43,9 +43,8 @@ public:
     void Attach(TControl* AChild);
     void Detach();
     void ReleaseChild(TControl* AChild);
-    // Takes a control that is being freed out of every handle that holds it
-    // (the handles keep plain pointers); element controls call it from their
-    // destructors. A handle freed before them is no longer asked.
+    // Takes AChild out of every handle's selection: element controls call it
+    // when they are freed, since a handle keeps plain pointers.
     static void ReleaseFromAll(TControl* AChild);
     int IndexOf(TControl* AChild) const;
     int GetChildCount() const { return int(FChildList.size()); }

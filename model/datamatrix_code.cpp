@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "barcodes/render/bitmap_layout.h"
-#include "model/element_host.h"
+#include "app/stretch_handle.h"
 #include "symbols/datamatrix.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
@@ -16,7 +16,7 @@ const char* const kVersionTooLow = "版本号太低！";
 
 TMonCode::TMonCode(TComponent* owner) : TImage(owner) {}
 
-TMonCode::~TMonCode() { releaseselection(this); }
+TMonCode::~TMonCode() { TStretchHandle::ReleaseFromAll(this); }
 
 TMatrxCode::TMatrxCode(TComponent* owner) : TImage(owner), encoder_(std::make_unique<TDataMatrix>())
 {
@@ -25,7 +25,7 @@ TMatrxCode::TMatrxCode(TComponent* owner) : TImage(owner), encoder_(std::make_un
     gs1 = "0";
 }
 
-TMatrxCode::~TMatrxCode() { releaseselection(this); }
+TMatrxCode::~TMatrxCode() { TStretchHandle::ReleaseFromAll(this); }
 
 void TMatrxCode::setdata(const String& text)
 {

@@ -46,8 +46,6 @@ void setelementhost(const ElementHost* host) { standIn = host; }
 
 bool mainwindowvisible() { return !TMyCode::mainWindowVisible || TMyCode::mainWindowVisible(); }
 
-void releaseselection(TControl* control) { TStretchHandle::ReleaseFromAll(control); }
-
 void showsizeingrid(TControl* control, double w, double h)
 {
     const ElementHost host = elementhost();

@@ -34,10 +34,6 @@ void setelementhost(const ElementHost* host);
 // repaint only then (TMyCode::mainWindowVisible; always while it is unset).
 bool mainwindowvisible();
 
-// Takes `control` out of the selection handle, if it holds it. Every element
-// control calls this when it is freed: the handle keeps plain pointers.
-void releaseselection(TControl* control);
-
 // Shows w and h of the selected element in the property grid under the
 // captions geti18("89") and geti18("90"), when the handle holds exactly this
 // one control.

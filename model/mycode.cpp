@@ -4,6 +4,7 @@
 
 #include "barcodes/encode/element.h"
 #include "dialogs/bardatabind.h"
+#include "app/stretch_handle.h"
 #include "model/element_host.h"
 
 const char* const kBarcodeTypeNames[29] = {
@@ -23,7 +24,7 @@ TMyCode::TMyCode(TComponent* owner) : TImage(owner), FFont(new TFont)
 
 TMyCode::~TMyCode()
 {
-    releaseselection(this);
+    TStretchHandle::ReleaseFromAll(this);
     delete FFont;
 }
 

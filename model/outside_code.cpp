@@ -3,7 +3,7 @@
 #include "app/credentials.h"
 #include "app/log.h"
 #include "app/settings.h"
-#include "model/element_host.h"
+#include "app/stretch_handle.h"
 #include "vcl/inifiles.h"
 
 int TWeCode::gid = 0;
@@ -25,4 +25,4 @@ TWeCode::TWeCode(TComponent* owner) : TImage(owner)
     wdatapath = "wecode/wecode.wdata";
 }
 
-TWeCode::~TWeCode() { releaseselection(this); }
+TWeCode::~TWeCode() { TStretchHandle::ReleaseFromAll(this); }

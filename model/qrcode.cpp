@@ -135,7 +135,7 @@ TQrCode::TQrCode(TComponent* owner) : TImage(owner)
     }
 }
 
-TQrCode::~TQrCode() { releaseselection(this); }
+TQrCode::~TQrCode() { TStretchHandle::ReleaseFromAll(this); }
 
 void TQrCode::SetDegree(int value)
 {
@@ -262,7 +262,7 @@ TRandQr::TRandQr(TComponent* owner) : TImage(owner)
     crosscolor = "0_0_255:255_0_0:255_0_255:0_0_0";
 }
 
-TRandQr::~TRandQr() { releaseselection(this); }
+TRandQr::~TRandQr() { TStretchHandle::ReleaseFromAll(this); }
 
 int TRandQr::setdata()
 {

@@ -6,7 +6,7 @@
 
 #include "app/settings.h"
 #include "model/element_colors.h"
-#include "model/element_host.h"
+#include "app/stretch_handle.h"
 #include "model/public_text.h"
 #include "vcl/inifiles.h"
 
@@ -46,7 +46,7 @@ TRandLine::TRandLine(TComponent* owner) : TImage(owner)
     color = "0_0_0_100";
 }
 
-TRandLine::~TRandLine() { releaseselection(this); }
+TRandLine::~TRandLine() { TStretchHandle::ReleaseFromAll(this); }
 
 void TRandLine::draw()
 {
@@ -126,7 +126,7 @@ TRandGrid::TRandGrid(TComponent* owner) : TImage(owner)
 
 TRandGrid::~TRandGrid()
 {
-    releaseselection(this);
+    TStretchHandle::ReleaseFromAll(this);
     delete RandLines;
 }
 
