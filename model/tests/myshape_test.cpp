@@ -81,7 +81,7 @@ TEST(ShapeControl, EveryKindPaintsWithPenAndBrushAtZoomOneAndTwo)
                 const bool square = r.kind == lsRect || r.kind == lsSquare;
                 // Rectangles reach their corners; ellipses and rounded ones do not.
                 EXPECT_EQ(sameColor(at(img, 0, 0), red, 60), square) << what;
-                if (!square) EXPECT_TRUE(sameColor(at(img, 1, 1), white, 10)) << what;
+                if (!square) { EXPECT_TRUE(sameColor(at(img, 1, 1), white, 10)) << what; }
                 break;
             }
             }
@@ -175,7 +175,7 @@ TEST(ShapeControl, RepaintsOnEveryShapeChangeButNotOnTheSameTransparency)
         s->invalidations = 0;
         r.change();
         EXPECT_GE(s->invalidations, r.repaints) << r.what;
-        if (r.repaints == 0) EXPECT_EQ(s->invalidations, 0) << r.what;
+        if (r.repaints == 0) { EXPECT_EQ(s->invalidations, 0) << r.what; }
     }
     EXPECT_EQ(s->FBrush->Color(), clYellow);
 }

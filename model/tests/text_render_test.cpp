@@ -118,7 +118,7 @@ TEST(TextPreview, AlignmentLetterSpacingAndZoomSteps)
         // Lines of several-line text: right alignment starts at Width - line
         // width x 1.1 (a line of 100 in a control of 200 starts at 90).
         EXPECT_EQ(left[0][2] - left[0][0], W - int(lw * 1.1)) << zoom;
-        if (zoom == 1.0) EXPECT_EQ(W - int(lw * 1.1), 90);
+        if (zoom == 1.0) { EXPECT_EQ(W - int(lw * 1.1), 90); }
         EXPECT_EQ(left[0][1] - left[0][0], (W - lw) / 2) << zoom;
         // Single-line text: at Width - line width.
         EXPECT_EQ(left[1][2] - left[1][0], W - lw) << zoom;
@@ -198,9 +198,9 @@ TEST(TextPreview, VerticalPlacementOfTheInk)
             const std::string what = std::to_string(r.type) + " " + r.vposition;
             ASSERT_FALSE(ink.isEmpty()) << what;
             const int H = img.height();
-            if (std::string(r.where) == "top") EXPECT_EQ(ink.top(), 0) << what;
-            if (std::string(r.where) == "bottom") EXPECT_EQ(ink.bottom(), H - 1) << what;
-            if (std::string(r.where) == "middle") EXPECT_LE(std::abs(ink.top() - (H - 1 - ink.bottom())), 1) << what;
+            if (std::string(r.where) == "top") { EXPECT_EQ(ink.top(), 0) << what; }
+            if (std::string(r.where) == "bottom") { EXPECT_EQ(ink.bottom(), H - 1) << what; }
+            if (std::string(r.where) == "middle") { EXPECT_LE(std::abs(ink.top() - (H - 1 - ink.bottom())), 1) << what; }
             delete x.edit;
             delete x.preview;
         }
