@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "libxl.h"
-#include "workbook_files.h"
+#include "testsupport/workbook_files.h"
 
 namespace {
 

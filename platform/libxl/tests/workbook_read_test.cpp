@@ -9,7 +9,7 @@
 #include "book_impl.h"
 #include "libxl.h"
 #include "testsupport/data_oracles.h"
-#include "workbook_files.h"
+#include "testsupport/workbook_files.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Workbooks for the tests: written by libxlsxwriter (not by our writer), and
+// Workbooks for the tests, header-only (a test that includes it links
+// xlsxwriter and minizip): written by libxlsxwriter (not by our writer), and
 // raw zip containers for files no spreadsheet program would write.
 #pragma once
 
