@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -103,8 +104,11 @@ public:
     bool chunk(const char** p, const char** end)
     {
         if (cd_ == iconv_t(-1)) {
-            if (rawPos_ >= rawLen_ && !fillRaw())
-                return false;
+            if (rawPos_ >= rawLen_) {
+                if (!fillRaw())
+                    return false;
+                rawPos_ = 0;
+            }
             *p = raw_.data() + rawPos_;
             *end = raw_.data() + rawLen_;
             rawPos_ = rawLen_;
@@ -188,6 +192,9 @@ public:
     RecordReader(const String& path, char delim, const TTextLimits& limits)
         : in_(path), name_(QFileInfo(path.qt()).fileName()), delim_(delim), limits_(limits)
     {
+        // The bytes that end a run of ordinary characters, outside and inside quotes.
+        plainEnds_[static_cast<unsigned char>(delim)] = plainEnds_['\n'] = plainEnds_['\r'] = true;
+        quotedEnds_['"'] = quotedEnds_['\n'] = true;
     }
 
     // The next non-empty record; false at the end.
@@ -204,6 +211,23 @@ public:
     QString field(int i) const
     {
         return QString::fromUtf8(rec_.data() + bounds_[size_t(2 * i)], qsizetype(bounds_[size_t(2 * i + 1)] - bounds_[size_t(2 * i)]));
+    }
+    // The same into a string of the caller's, reusing its storage when nobody
+    // else holds it (a job reads each value once, so no record allocates).
+    void fieldInto(int i, QString& into)
+    {
+        const char* b = rec_.data() + bounds_[size_t(2 * i)];
+        const qsizetype n = qsizetype(bounds_[size_t(2 * i + 1)] - bounds_[size_t(2 * i)]);
+        into.resize(n);
+        char16_t* o = reinterpret_cast<char16_t*>(into.data());
+        for (qsizetype k = 0; k < n; ++k) {
+            const unsigned char c = static_cast<unsigned char>(b[k]);
+            if (c >= 0x80) {
+                into = QString::fromUtf8(b, n);  // not ASCII: the full decoder
+                return;
+            }
+            o[k] = c;
+        }
     }
     long long line() const { return recLine_; }
     const String& name() const { return name_; }
@@ -243,6 +267,86 @@ private:
         return false;
     }
 
+    // The common case: a whole record on one line that lies in the buffer,
+    // read with local pointers only. false (nothing consumed) leaves the line
+    // to the full reader: a quoted field that goes on past the line end, a
+    // lone CR, a line beyond the limits or one the buffer cuts.
+    bool readBufferedLine()
+    {
+        if (p_ == end_)
+            return false;
+        const char* nl = static_cast<const char*>(std::memchr(p_, '\n', size_t(end_ - p_)));
+        if (!nl || size_t(nl - p_) > size_t(limits_.maxRecordBytes))
+            return false;
+        const char* q = p_;
+        const char* e = nl > p_ && nl[-1] == '\r' ? nl - 1 : nl;
+        rec_.resize(size_t(e - q));
+        char* const base = rec_.data();
+        char* o = base;
+        const char d = delim_;
+        bool quoteSeen = false;
+        size_t fieldStart = 0;
+        enum { Start, Plain, Quoted, QuoteInQuoted } st = Start;
+        for (; q < e; ++q) {
+            const char c = *q;
+            switch (st) {
+            case Start:
+                if (c == '"') {
+                    st = Quoted;
+                    quoteSeen = true;
+                    continue;
+                }
+                st = Plain;
+                [[fallthrough]];
+            case Plain:
+                if (c == d) {
+                    bounds_.push_back(std::uint32_t(fieldStart));
+                    bounds_.push_back(std::uint32_t(o - base));
+                    fieldStart = size_t(o - base);
+                    st = Start;
+                } else if (c == '\r') {
+                    return false;
+                } else {
+                    *o++ = c;
+                }
+                break;
+            case Quoted:
+                if (c == '"')
+                    st = QuoteInQuoted;
+                else
+                    *o++ = c;
+                break;
+            case QuoteInQuoted:
+                if (c == '"') {
+                    *o++ = '"';
+                    st = Quoted;
+                } else if (c == d) {
+                    bounds_.push_back(std::uint32_t(fieldStart));
+                    bounds_.push_back(std::uint32_t(o - base));
+                    fieldStart = size_t(o - base);
+                    st = Start;
+                } else if (c == '\r') {
+                    return false;
+                } else {
+                    *o++ = c;
+                    st = Plain;
+                }
+                break;
+            }
+        }
+        if (st == Quoted || bounds_.size() >= size_t(2 * limits_.maxFields)) {
+            bounds_.clear();
+            return false;
+        }
+        bounds_.push_back(std::uint32_t(fieldStart));
+        bounds_.push_back(std::uint32_t(o - base));
+        rec_.resize(size_t(o - base));
+        emptyLine_ = e == p_ && !quoteSeen;
+        ++nextLine_;
+        p_ = nl + 1;
+        return true;
+    }
+
     bool readOne()
     {
         rec_.clear();
@@ -250,15 +354,38 @@ private:
         fieldStart_ = 0;
         recLine_ = nextLine_;
         emptyLine_ = true;
+        if (readBufferedLine())
+            return true;
+        rec_.clear();
+        bounds_.clear();
         enum { Start, Plain, Quoted, QuoteInQuoted } st = Start;
         char c;
         bool any = false;
-        while (get(&c)) {
-            any = true;
+        for (;;) {
             if (rec_.size() > size_t(limits_.maxRecordBytes) || bounds_.size() > size_t(2 * limits_.maxFields))
                 throw EADOError(name_ + " line " + String(int(recLine_)) + " is longer than the limit of " +
                                 String(int(limits_.maxRecordBytes)) + " bytes or " + String(limits_.maxFields) +
                                 " fields");
+            // Inside a field, ordinary characters are taken a run at a time.
+            if (st == Plain || st == Quoted) {
+                if (p_ == end_ && !in_.chunk(&p_, &end_))
+                    break;
+                const char* q = p_;
+                const size_t room = size_t(limits_.maxRecordBytes) + 1 - std::min(rec_.size(), size_t(limits_.maxRecordBytes));
+                const char* stop = end_ - p_ > std::ptrdiff_t(room) ? p_ + room : end_;
+                const bool* ends = st == Plain ? plainEnds_ : quotedEnds_;
+                while (q < stop && !ends[static_cast<unsigned char>(*q)])
+                    ++q;
+                if (q > p_) {
+                    rec_.append(p_, size_t(q - p_));
+                    p_ = q;
+                    any = true;
+                    continue;
+                }
+            }
+            if (!get(&c))
+                break;
+            any = true;
             switch (st) {
             case Start:
                 if (c == '"') {
@@ -328,6 +455,8 @@ private:
     TTextLimits limits_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
+    bool plainEnds_[256] = {};
+    bool quotedEnds_[256] = {};
     std::string rec_;
     std::vector<std::uint32_t> bounds_;
     std::uint32_t fieldStart_ = 0;
@@ -388,13 +517,17 @@ public:
             out = String();
             return false;
         }
-        out = String(rd_.field(i));
+        if (cache_.size() < columns.size())
+            cache_.resize(columns.size());
+        rd_.fieldInto(i, cache_[size_t(i)]);
+        out = String(cache_[size_t(i)]);
         return true;
     }
 
 private:
     static constexpr long long kLogged = 20;
-    RecordReader rd_;
+    mutable RecordReader rd_;
+    mutable std::vector<QString> cache_;
     LogFn log_;
     bool noRows_;
     bool held_ = false;

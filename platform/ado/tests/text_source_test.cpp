@@ -167,6 +167,32 @@ TEST(TextSource, EncodingsDelimitersAndHeadersAgreeWithPythonCsv)
     }
 }
 
+TEST(TextSource, FilesLargerThanTheReadBufferAgreeWithPythonCsv)
+{
+    // Several MiB, so that records, quoted fields, CR LF pairs and multi-byte
+    // characters fall across the reader's buffer boundaries in every encoding.
+    std::string text = "id,name,note\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += std::to_string(i) + ",产品" + std::string(size_t(i % 7), 'x') + "名,\"lot " + std::to_string(i % 31) +
+                ", \"\"box\"\"\"\r\n";
+    for (const char* enc : {"utf-8-sig", "gb18030", "utf-16"}) {
+        SCOPED_TRACE(enc);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.csv");
+        writeFile(path, encode(text, enc));
+        TADOConnection conn;
+        conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+        const Read got = readAll(conn, "select * from big#csv");
+        std::string err;
+        Rows oracle = testsupport::pythonCsvRows(path.toStdString(), enc, ',', &err);
+        ASSERT_TRUE(err.empty()) << err;
+        oracle.erase(oracle.begin());
+        ASSERT_EQ(got.rows.size(), 40000u);
+        EXPECT_TRUE(got.rows == oracle);
+        EXPECT_EQ(got.rows[39999][2], "lot 9, \"box\"");
+    }
+}
+
 TEST(TextSource, RecordsTakeTheHeadersFieldCount)
 {
     QTemporaryDir dir;
@@ -193,6 +219,11 @@ TEST(TextSource, RecordsTakeTheHeadersFieldCount)
     EXPECT_EQ(q.RecordCount, -1);
     q.Next();
     EXPECT_THROW(q.First(), EADOError);  // forward-only
+    // A value the caller keeps stays as it was when the cursor moves on.
+    const String kept = q.Fields->Fields[0]->AsString;
+    q.Next();
+    EXPECT_EQ(kept, "1");
+    EXPECT_EQ(q.Fields->Fields[0]->AsString().Length(), 20000);
 }
 
 TEST(TextSource, HostileFilesAreRefused)
