@@ -438,6 +438,8 @@ TADOQuery::TADOQuery()
       Eof([this] { return !cursor_ || eof_; }),
       RecordCount([] { return -1; })
 {
+    // As the VCL does: a query whose statement changes is closed.
+    SQL->OnChange = [this](TObject*) { Close(); };
 }
 
 TADOQuery::~TADOQuery()

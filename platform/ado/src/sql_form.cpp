@@ -27,8 +27,10 @@ ConnString ConnString::parse(const String& text)
         if (i >= n)
             break;
         const qsizetype eq = s.indexOf(u'=', i);
-        if (eq < 0)
-            throw err("the connection string has an item without \"=\": " + String(s.mid(i, 40)));
+        const qsizetype semi = s.indexOf(u';', i);
+        if (eq < 0 || (semi >= 0 && semi < eq))
+            // The text itself is not shown: it may be part of a password.
+            throw err("the connection string has an item without \"=\" after item " + String(int(cs.items.size())));
         const QString key = s.mid(i, eq - i).trimmed();
         i = eq + 1;
         while (i < n && s[i] == u' ')

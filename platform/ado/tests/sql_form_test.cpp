@@ -83,6 +83,12 @@ TEST(SqlForm, ConnectionStrings)
     EXPECT_EQ(cs.get("X"), "a;}b");
     EXPECT_FALSE(cs.has("HDR"));
     EXPECT_THROW(ConnString::parse("Provider=x;Password=\"open"), EADOError);
+    try {
+        ConnString::parse("Provider=x;Password=abc;Top-Secret;User ID=u");  // an unquoted ";" in a password
+        ADD_FAILURE() << "no error";
+    } catch (const EADOError& e) {
+        EXPECT_EQ(e.Message.toStdString().find("Top-Secret"), std::string::npos) << e.Message.toStdString();
+    }
 
     struct Q {
         const char* in;

@@ -224,6 +224,9 @@ TEST(TextSource, RecordsTakeTheHeadersFieldCount)
     q.Next();
     EXPECT_EQ(kept, "1");
     EXPECT_EQ(q.Fields->Fields[0]->AsString().Length(), 20000);
+    q.SQL->Text = "select count(*) from odd#csv";  // a new statement closes the query
+    EXPECT_FALSE(q.Active);
+    EXPECT_EQ(q.FieldCount, 0);
 }
 
 TEST(TextSource, HostileFilesAreRefused)
