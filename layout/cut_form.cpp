@@ -6,6 +6,7 @@
 #include "layout/imposition_form.h"
 #include "layout/margin_form.h"
 #include "layout/o2n_form.h"
+#include "layout/sheet/sheet.h"
 
 TCutForm* CutForm = nullptr;
 
@@ -267,3 +268,25 @@ void TCutForm::NextBtnClick(TObject*)
 }
 
 void TCutForm::CancelClick(TObject*) { ModalResult = mrCancel; }
+
+layout::SpacingTexts spacingtexts()
+{
+    layout::SpacingTexts t;
+    if (!CutForm) {
+        t.on = false;
+        return t;
+    }
+    t.on = CutForm->RadioButton2->Checked;
+    t.advanced = CutForm->SpaceChk->Checked && CutForm->SpaceChk->Enabled && MarginForm;
+    t.margin = CutForm->MarginEdt->Text;
+    t.space = CutForm->SpaceEdt->Text;
+    if (MarginForm) {
+        t.left = MarginForm->LMargin->Text;
+        t.top = MarginForm->TMargin->Text;
+        t.right = MarginForm->RMargin->Text;
+        t.bottom = MarginForm->BMargin->Text;
+        t.hspace = MarginForm->HSpace->Text;
+        t.vspace = MarginForm->VSpace->Text;
+    }
+    return t;
+}

@@ -62,3 +62,10 @@ private:
     void enableSimple(bool on);
 };
 extern TCutForm* CutForm;
+
+namespace layout {
+struct SpacingTexts;
+}
+// The margins and gaps that CutForm and MarginForm now hold (none without
+// CutForm), for the imposition calculation and the output commands.
+layout::SpacingTexts spacingtexts();

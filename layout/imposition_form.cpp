@@ -11,13 +11,6 @@ TImposition* Imposition = nullptr;
 
 namespace {
 
-// A box's number; an empty box counts 0. Raises EConvertError for other text.
-float boxmm(TEdit* e)
-{
-    const String t = e->Text;
-    return t.IsEmpty() ? 0.0f : float(StrToFloat(t));
-}
-
 void addItems(TComboBox* box, std::initializer_list<String> items)
 {
     for (const String& s : items) box->Items()->Add(s);
@@ -221,32 +214,13 @@ void TImposition::Calc()
     const double W = StrToFloat(WidthEdt->Text);
     const double H = StrToFloat(HeightEdt->Text);
 
-    // 2. Margins and gap tables from the margins dialogs. The texts are all
-    // read before anything is published, so a refused text changes nothing.
+    // 2. Margins and gap tables from the margins dialogs, all read before
+    // anything is published, so a refused text changes nothing.
     Margins m;
     GapTable h{}, v{};
-    if (CutForm && CutForm->RadioButton2->Checked) {
-        const bool advanced = CutForm->SpaceChk->Checked && CutForm->SpaceChk->Enabled && MarginForm;
-        if (!advanced) {
-            const float mg = boxmm(CutForm->MarginEdt);
-            m = Margins{mg, mg, mg, mg};
-            if (!CutForm->SpaceEdt->Text().IsEmpty()) {
-                const double s = StrToFloat(CutForm->SpaceEdt->Text);
-                h.fill(float(s));
-                v.fill(float(s));
-            }
-        } else {
-            m.left = boxmm(MarginForm->LMargin);
-            m.top = boxmm(MarginForm->TMargin);
-            m.right = boxmm(MarginForm->RMargin);
-            m.bottom = boxmm(MarginForm->BMargin);
-            for (auto [box, table] : {std::pair{MarginForm->HSpace, &h}, std::pair{MarginForm->VSpace, &v}}) {
-                if (fillAdvancedGaps(*table, box->Text().Trim(), 1) != GapStatus::ok) {
-                    ShowMessage(geti18("342"));
-                    return;
-                }
-            }
-        }
+    if (sheetSpacing(spacingtexts(), 1, 1, m, h, v) != GapStatus::ok) {
+        ShowMessage(geti18("342"));
+        return;
     }
 
     // 3-5. Cells that fit, orientation and the grid.

@@ -67,6 +67,41 @@ GapStatus fillAdvancedGaps(GapTable& t, const String& text, int count)
     return GapStatus::ok;
 }
 
+GapStatus sheetSpacing(const SpacingTexts& t, int cols, int rows, Margins& m, GapTable& hgap, GapTable& vgap)
+{
+    Margins mm;
+    GapTable h{}, v{};
+    auto length = [](const String& text, float& out) {
+        double d = 0;
+        if (text.Trim().IsEmpty()) {
+            out = 0;
+            return true;
+        }
+        if (!TryStrToFloat(text.Trim(), d)) return false;
+        out = float(d);
+        return true;
+    };
+    if (t.on && !t.advanced) {
+        float g = 0;
+        if (!length(t.margin, mm.left) || !length(t.space, g)) return GapStatus::notNumber;
+        mm.top = mm.right = mm.bottom = mm.left;
+        if (!t.space.Trim().IsEmpty()) {
+            fillSimpleGaps(h, g, cols);
+            fillSimpleGaps(v, g, rows);
+        }
+    } else if (t.on) {
+        if (!length(t.left, mm.left) || !length(t.top, mm.top) || !length(t.right, mm.right) ||
+            !length(t.bottom, mm.bottom))
+            return GapStatus::notNumber;
+        if (GapStatus st = fillAdvancedGaps(h, t.hspace.Trim(), cols); st != GapStatus::ok) return st;
+        if (GapStatus st = fillAdvancedGaps(v, t.vspace.Trim(), rows); st != GapStatus::ok) return st;
+    }
+    m = mm;
+    hgap = h;
+    vgap = v;
+    return GapStatus::ok;
+}
+
 Fit fitCells(double sheetW, double sheetH, double cw, double ch, const Margins& m, const GapTable& hgap,
              const GapTable& vgap)
 {

@@ -44,6 +44,20 @@ GapStatus fillAdvancedGaps(GapTable& t, const String& text, int count);
 // Entry 0 := the sum of the gaps between `count` cells (entries 1 .. count-1).
 void setGapTotal(GapTable& t, int count);
 
+// The margins and gaps as the margins dialogs hold them, as texts.
+struct SpacingTexts {
+    bool on = true;          // margins, gaps and marks at all ("边空")
+    bool advanced = false;   // separate margins and gap lists
+    String margin, space;                                // the simple form
+    String left, top, right, bottom, hspace, vspace;     // the advanced form
+};
+// The sheet margins and both gap tables for a grid of cols x rows, as the
+// imposition calculation and the output commands use them. An empty text is
+// 0 (an empty gap list clears its table). A margin or gap that is not a
+// number gives notNumber, a list of more than 999 values tooMany; the outputs
+// are then left as they were.
+GapStatus sheetSpacing(const SpacingTexts& t, int cols, int rows, Margins& m, GapTable& hgap, GapTable& vgap);
+
 // The largest numbers of columns and rows of cw x ch cells that fit, with the
 // margins and gaps, within the sheet plus 0.01 mm. A direction in which not
 // even one cell fits gives 1 x 1; one in which 999 still fit counts 999.

@@ -3,6 +3,8 @@
 // one-to-n dialogs shut during a load, and the wizard's three endings.
 #include "layout_dialogs.h"
 
+#include "app/i18.h"
+
 using namespace layouttest;
 
 TEST_F(Dialogs, NextChecksTheBoxesInOrder)
@@ -170,4 +172,45 @@ TEST_F(Dialogs, FlagKeepsPageNumbersAndOneToNShutDuringALoad)
     EXPECT_EQ(SmartForm->footleft, 12);
     EXPECT_EQ(SmartForm->footorient, 3);
     EXPECT_EQ(SmartForm->footcontent, String("第n页"));
+}
+
+TEST_F(Dialogs, AdvancedMarginsKeepTheLastConfirmedTexts)
+{
+    // First show after start: empty boxes; confirming stores "0" everywhere.
+    later([&] {
+        EXPECT_EQ(margin->LMargin->Text, String(""));
+        EXPECT_EQ(margin->HSpace->Text, String(""));
+        margin->Confirm->Click();
+    });
+    EXPECT_EQ(margin->ShowModal(), mrOk);
+    EXPECT_EQ(String(margin->lstr), String("0"));
+    EXPECT_EQ(String(margin->vstr), String("0"));
+
+    // A margin that is no number is refused with 342; a gap text is not checked here.
+    margin->LMargin->Text = "a";
+    margin->Confirm->Click();
+    EXPECT_EQ(margin->ModalResult, mrOk);   // unchanged from the last close
+    EXPECT_EQ(last(), geti18("342").toStdString());
+    EXPECT_EQ(String(margin->lstr), String("0"));
+    later([&] {
+        margin->LMargin->Text = "5";
+        margin->HSpace->Text = "a";
+        margin->Confirm->Click();
+    });
+    EXPECT_EQ(margin->ShowModal(), mrOk);
+    EXPECT_EQ(String(margin->lstr), String("5"));
+    EXPECT_EQ(String(margin->hstr), String("a"));
+
+    // Cancel after editing: the next show has the confirmed texts again.
+    later([&] {
+        margin->TMargin->Text = "9";
+        margin->Cancel->Click();
+    });
+    EXPECT_EQ(margin->ShowModal(), mrCancel);
+    later([&] {
+        EXPECT_EQ(margin->TMargin->Text, String("0"));
+        EXPECT_EQ(margin->LMargin->Text, String("5"));
+        margin->Cancel->Click();
+    });
+    margin->ShowModal();
 }

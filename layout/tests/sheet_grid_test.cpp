@@ -215,3 +215,60 @@ TEST(SheetCutMarks, TwoByTwoGivesThirtyTwoStrokesOutsideTheBlock)
         EXPECT_FALSE(mx > left && mx < right && my > bottom && my < top) << mx << "," << my;
     }
 }
+
+TEST(SheetSpacing, FromTheMarginsDialogsTexts)
+{
+    struct Row {
+        const char* name;
+        SpacingTexts t;
+        int cols, rows;
+        GapStatus status;
+        Margins m;
+        float h0, v0, h1, h4;
+    };
+    SpacingTexts off;
+    off.on = false;
+    off.margin = "6";
+    off.space = "3";
+    SpacingTexts simple;
+    simple.margin = "6";
+    simple.space = "3";
+    SpacingTexts noGap = simple;
+    noGap.space = "";
+    SpacingTexts adv;
+    adv.advanced = true;
+    adv.left = "1";
+    adv.top = "2";
+    adv.right = "";
+    adv.bottom = "4.5";
+    adv.hspace = "1 2 3";
+    adv.vspace = " 2 ";
+    SpacingTexts badMargin = simple;
+    badMargin.margin = "a";
+    SpacingTexts badList = adv;
+    badList.hspace = "1 x";
+    const Row rows[] = {
+        {"no margins or marks", off, 4, 5, GapStatus::ok, {0, 0, 0, 0}, 0, 0, 0, 0},
+        {"simple 6 and 3 on 4 x 5", simple, 4, 5, GapStatus::ok, {6, 6, 6, 6}, 9, 12, 3, 3},
+        {"simple without a gap", noGap, 4, 5, GapStatus::ok, {6, 6, 6, 6}, 0, 0, 0, 0},
+        {"advanced lists on 4 x 3", adv, 4, 3, GapStatus::ok, {1, 2, 0, 4.5f}, 6, 4, 1, 0},
+        {"a margin that is no number", badMargin, 4, 5, GapStatus::notNumber, {9, 9, 9, 9}, 9, 9, 9, 9},
+        {"a gap that is no number", badList, 4, 5, GapStatus::notNumber, {9, 9, 9, 9}, 9, 9, 9, 9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Margins m{9, 9, 9, 9};
+        GapTable h, v;
+        h.fill(9);
+        v.fill(9);
+        ASSERT_EQ(sheetSpacing(r.t, r.cols, r.rows, m, h, v), r.status);
+        EXPECT_FLOAT_EQ(m.left, r.m.left);
+        EXPECT_FLOAT_EQ(m.top, r.m.top);
+        EXPECT_FLOAT_EQ(m.right, r.m.right);
+        EXPECT_FLOAT_EQ(m.bottom, r.m.bottom);
+        EXPECT_FLOAT_EQ(h[0], r.h0);
+        EXPECT_FLOAT_EQ(v[0], r.v0);
+        EXPECT_FLOAT_EQ(h[1], r.h1);
+        EXPECT_FLOAT_EQ(h[4], r.h4);
+    }
+}
