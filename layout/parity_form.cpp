@@ -90,6 +90,14 @@ struct Writer {
 
 bool mergeparity(const String& odd, const String& even, bool append, const String& out, String& error)
 {
+    // Only regular files: a FIFO or a device would block the import or never end.
+    for (const String& f : {odd, even}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::u8path(f.toStdString()), ec)) {
+            error = "不是PDF文件：" + f;
+            return false;
+        }
+    }
     Writer w;
     PDF* p = w.p;
     PDF_set_option(p, "errorpolicy=return");

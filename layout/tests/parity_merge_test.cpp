@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "pdflib.h"
@@ -30,17 +32,13 @@ void makePdf(const std::string& path, const char* tag, int n, double w, double h
     PDF_delete(p);
 }
 
-// The text of every page, in order.
+// The text of every page, in order, blanks dropped.
 std::vector<std::string> pageTexts(const std::string& path)
 {
     std::vector<std::string> out;
-    const int n = testsupport::pdfPageCount(path);
-    for (int i = 1; i <= n; ++i) {
-        auto r = testsupport::runTool(
-            {"pdftotext", "-f", std::to_string(i), "-l", std::to_string(i), path, "-"});
+    for (const auto& words : testsupport::pdfWords(path)) {
         std::string t;
-        for (char c : r.output)
-            if (!isspace(static_cast<unsigned char>(c)) && c != '\f') t += c;
+        for (const auto& w : words) t += w.text;
         out.push_back(t);
     }
     return out;
@@ -98,6 +96,11 @@ TEST_F(Dialogs, DamagedInputGivesAMessageAndNoFile)
     EXPECT_FALSE(error.IsEmpty());
     EXPECT_EQ(slurp(target), "old contents");
     EXPECT_FALSE(mergeparity(String(env->folder->path("bad.pdf")), String(odd), true, String(target), error));
+    EXPECT_EQ(slurp(target), "old contents");
+    // A FIFO is refused at once instead of blocking the import.
+    const std::string fifo = env->folder->path("pipe.pdf").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(mergeparity(String(odd), String(fifo), false, String(target), error));
     EXPECT_EQ(slurp(target), "old contents");
 }
 

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "layout/sheet/fill_order.h"
 #include "layout/sheet/page_numbers.h"
@@ -49,28 +48,7 @@ struct Case {
     bool colHeads, rowHeads;
 };
 
-struct Word {
-    double xMin, yMin, xMax, yMax;   // points, origin top left
-    std::string text;
-};
-
-// pdftotext -bbox: the words of every page.
-std::vector<std::vector<Word>> words(const std::string& path)
-{
-    auto r = testsupport::runTool({"pdftotext", "-bbox", path, "-"});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::vector<std::vector<Word>> pages;
-    std::regex page("<page "), word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    std::istringstream in(r.output);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, page)) pages.emplace_back();
-        std::smatch m;
-        if (!pages.empty() && std::regex_search(line, m, word))
-            pages.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-    }
-    return pages;
-}
+using Word = testsupport::PdfWord;
 
 SheetGeometry geometryOf(const Case& c)
 {
@@ -165,7 +143,7 @@ TEST(ImposedPdf, FramesNumbersAndPageNumbersLandWhereTheArithmeticPutsThem)
         ASSERT_TRUE(testsupport::qpdfCheck(path, &report)) << report;
         ASSERT_EQ(testsupport::pdfPageCount(path), kSheets);
         CellOrder order(kSheets, c.rows, c.cols, kSheets, c.fill, c.mirror, c.W, c.H);
-        auto pagesWords = words(path);
+        auto pagesWords = testsupport::pdfWords(path);
         ASSERT_EQ(pagesWords.size(), size_t(kSheets));
 
         for (int s = 0; s < kSheets; ++s) {
