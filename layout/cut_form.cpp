@@ -3,6 +3,7 @@
 #include "app/i18.h"
 #include "app/smartform.h"
 #include "layout/foot_form.h"
+#include "layout/form_parts.h"
 #include "layout/imposition_form.h"
 #include "layout/margin_form.h"
 #include "layout/o2n_form.h"
@@ -20,14 +21,10 @@ TCutForm::TCutForm(TComponent* AOwner) : TForm(AOwner)
     i18reader f;
     Caption = f.text("207", "边空设置");
     auto label = [&](const char* name, int x, int y, const char* key, const char* text) {
-        TLabel* l = MakeControl<TLabel>(this, this, name, x, y, 0, 0);
-        l->Caption = f.text(key, text);
-        return l;
+        return layout::putlabel(this, this, name, x, y, f.text(key, text));
     };
     auto edit = [&](const char* name, int x, int y, const char* text) {
-        TEdit* e = MakeControl<TEdit>(this, this, name, x, y, 60, 22);
-        e->Text = text;
-        return e;
+        return layout::putedit(this, this, name, x, y, 60, text);
     };
     RadioButton1 = MakeControl<TRadioButton>(this, this, "RadioButton1", 10, 10, 220, 22);
     RadioButton1->Caption = f.text("208", "不留边空或标记");
@@ -201,7 +198,7 @@ void TCutForm::OffsetKeyPress(TObject*, WideChar& Key)
         BLen->SetFocus();
         return;
     }
-    if ((Key >= u'0' && Key <= u'9') || Key == u'.' || Key == VK_BACK) return;
+    if (layout::numberkey(Key, true)) return;
     Key = 0;
     ShowMessage(geti18("301"));
 }

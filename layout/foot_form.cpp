@@ -1,6 +1,7 @@
 #include "layout/foot_form.h"
 
 #include "app/i18.h"
+#include "layout/form_parts.h"
 
 TFoot* Foot = nullptr;
 
@@ -14,10 +15,8 @@ TFoot::TFoot(TComponent* AOwner) : TForm(AOwner)
     Caption = f.text("345", "页码");
     auto row = [&](const char* lname, const char* key, const char* text, const char* ename, const char* value,
                    int y, TLabel*& l, TEdit*& e) {
-        l = MakeControl<TLabel>(this, this, lname, 10, y + 4, 0, 0);
-        l->Caption = f.text(key, text);
-        e = MakeControl<TEdit>(this, this, ename, 120, y, 180, 22);
-        e->Text = value;
+        l = layout::putlabel(this, this, lname, 10, y + 4, f.text(key, text));
+        e = layout::putedit(this, this, ename, 120, y, 180, value);
     };
     row("Label7", "285", "前缀", "Prefix", "", 10, Label7, Prefix);
     row("Label6", "111", "字体大小", "footsize", "7", 40, Label6, footsize);

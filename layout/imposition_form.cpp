@@ -3,6 +3,7 @@
 #include "app/i18.h"
 #include "app/smartform.h"
 #include "layout/cut_form.h"
+#include "layout/form_parts.h"
 #include "layout/margin_form.h"
 #include "layout/sheet/page_setup.h"
 #include "layout/sheet/sheet.h"
@@ -379,7 +380,7 @@ void TImposition::SizeKeyPress(TEdit* box, WideChar& Key)
             ColNum->SetFocus();
         return;
     }
-    if ((Key >= u'0' && Key <= u'9') || Key == u'.' || Key == VK_BACK) return;
+    if (layout::numberkey(Key, true)) return;
     Key = 0;
     ShowMessage("请输入数字！");
 }
@@ -407,7 +408,7 @@ void TImposition::CountKeyPress(TSpinEdit* box, WideChar& Key)
             OverLevel->SetFocus();
         return;
     }
-    if ((Key >= u'0' && Key <= u'9') || Key == VK_BACK) return;
+    if (layout::numberkey(Key, false)) return;
     Key = 0;
     // 302 is the list separator of the layout text; the refusal has its own text.
     ShowMessage(geti18("301"));

@@ -1,6 +1,7 @@
 #include "layout/margin_form.h"
 
 #include "app/i18.h"
+#include "layout/form_parts.h"
 
 TMarginForm* MarginForm = nullptr;
 
@@ -16,10 +17,8 @@ TMarginForm::TMarginForm(TComponent* AOwner) : TForm(AOwner)
     GroupBox1->Caption = f.text("303", "纸张边空分别设置(mm)");
     auto pair = [&](TGroupBox* g, const char* lname, const char* key, const char* text, const char* ename, int x,
                     int y, TLabel*& l, TEdit*& e, int w = 50) {
-        l = MakeControl<TLabel>(this, g, lname, x, y + 4, 0, 0);
-        l->Caption = f.text(key, text);
-        e = MakeControl<TEdit>(this, g, ename, x + 70, y, w, 22);
-        e->Text = "0";
+        l = layout::putlabel(this, g, lname, x, y + 4, f.text(key, text));
+        e = layout::putedit(this, g, ename, x + 70, y, w, "0");
     };
     pair(GroupBox1, "Label1", "941", "左", "LMargin", 10, 20, Label1, LMargin);
     pair(GroupBox1, "Label2", "304", "顶", "TMargin", 170, 20, Label2, TMargin);

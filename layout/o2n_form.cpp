@@ -1,6 +1,7 @@
 #include "layout/o2n_form.h"
 
 #include "app/i18.h"
+#include "layout/form_parts.h"
 
 To2nfrm* o2nfrm = nullptr;
 
@@ -13,15 +14,10 @@ To2nfrm::To2nfrm(TComponent* AOwner) : TForm(AOwner)
     SetBounds(0, 0, 320, 200);
     i18reader f;
     auto label = [&](const char* name, int x, int y, const String& text) {
-        TLabel* l = MakeControl<TLabel>(this, this, name, x, y, 0, 0);
-        l->Caption = text;
-        return l;
+        return layout::putlabel(this, this, name, x, y, text);
     };
     auto edit = [&](const char* name, int x, int y, const char* text) {
-        TEdit* e = MakeControl<TEdit>(this, this, name, x, y, 50, 22);
-        e->NumbersOnly = true;
-        e->Text = text;
-        return e;
+        return layout::putedit(this, this, name, x, y, 50, text, true);
     };
     Label1 = label("Label1", 10, 14, f.text("479", "小包标签数量"));
     num = edit("num", 150, 10, "100");
