@@ -171,4 +171,8 @@ TEST_F(Dialogs, PreviewDrawsTheFillOrderUpToItsLimit)
     imposition->colnum = imposition->rownum = 71;   // 10,082 numbers: not drawn
     imposition->Preview();
     EXPECT_EQ(dark(imposition->Image1), seventy);
+    // Drawn again, a sheet shows the new grid only.
+    imposition->colnum = imposition->rownum = 2;
+    imposition->Preview();
+    EXPECT_EQ(dark(imposition->Image1), twoByTwo);
 }
