@@ -1,6 +1,8 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "dialogs/bardatabind.h"
 
+#include <mutex>
+
 TBardataBind* BardataBind = nullptr;
 
 TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
@@ -13,7 +15,24 @@ TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
 
 TBardataBind::~TBardataBind() = default;
 
+namespace {
+std::mutex publishedLock;
+BarcodeEnvironment published;
+}  // namespace
+
+void publishBarcodeEnvironment(const BarcodeEnvironment& env)
+{
+    std::lock_guard<std::mutex> l(publishedLock);
+    published = env;
+}
+
+BarcodeEnvironment publishedBarcodeEnvironment()
+{
+    std::lock_guard<std::mutex> l(publishedLock);
+    return published;
+}
+
 BarcodeEnvironment TBardataBind::currentEnvironment() const
 {
-    return environment ? environment() : BarcodeEnvironment{};
+    return environment ? environment() : publishedBarcodeEnvironment();
 }
