@@ -1,21 +1,29 @@
 #include "layout/sheet/page_numbers.h"
 
+#include <vector>
+
 namespace layout {
 
 String pageNumberText(const String& content, const String& hint, int page, int total, const FieldLookup& field)
 {
     const String s = content + hint;
     const String pageText = IntToStr(page), totalText = IntToStr(total);
-    String out;
     const int n = s.Length();
+    // Where the next closing bracket of each kind stands (n + 1: none), so a
+    // text of many opening brackets is read in one pass.
+    std::vector<int> nextSquare(n + 2, n + 1), nextCjk(n + 2, n + 1);
+    for (int i = n; i >= 1; --i) {
+        nextSquare[i] = s[i] == u']' ? i : nextSquare[i + 1];
+        nextCjk[i] = s[i] == u'】' ? i : nextCjk[i + 1];
+    }
+    String out;
     for (int i = 1; i <= n; ++i) {
         const WideChar ch = s[i];
-        const WideChar close = ch == u'[' ? u']' : ch == u'【' ? u'】' : 0;
-        if (close && field) {
-            int j = i + 1;
-            while (j <= n && s[j] != close) ++j;
+        if ((ch == u'[' || ch == u'【') && field) {
+            const int j = (ch == u'[' ? nextSquare : nextCjk)[i + 1];
+            const int len = j - i - 1;
             String value;
-            if (j <= n && j > i + 1 && field(s.SubString(i + 1, j - i - 1), value)) {
+            if (j <= n && len > 0 && len <= kMaxFieldName && field(s.SubString(i + 1, len), value)) {
                 out += value;
                 i = j;
                 continue;

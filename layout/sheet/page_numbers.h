@@ -17,6 +17,8 @@ using FieldLookup = std::function<bool(const String& name, String& value)>;
 // replaced by its value first and then every letter "n" of the rest by the
 // page number and every "t" by the total. A field's value is taken as it is:
 // its letters n and t stay. A bracket that names no field stays as text.
+// Longer bracketed texts are never field names.
+constexpr int kMaxFieldName = 256;
 String pageNumberText(const String& content, const String& hint, int page, int total, const FieldLookup& field);
 
 // Where the sheet number goes, in points (k = 2.83465 per mm), for the edge

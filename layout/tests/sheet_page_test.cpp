@@ -36,6 +36,19 @@ TEST(PageNumberText, PagesTotalsAndFields)
     }
 }
 
+TEST(PageNumberText, ManyBracketsAreReadInOnePass)
+{
+    int lookups = 0;
+    FieldLookup field = [&](const String&, String&) {
+        ++lookups;
+        return false;
+    };
+    const String many = String::StringOfChar(u'[', 300000) + "]";
+    String out = pageNumberText(many, "", 1, 1, field);
+    EXPECT_EQ(out.Length(), many.Length());
+    EXPECT_EQ(lookups, 256);   // only brackets close enough to name a field
+}
+
 TEST(PageNumberPlace, EdgesOfTheSheet)
 {
     const double k = kPointsPerMm;
