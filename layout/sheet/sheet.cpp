@@ -11,6 +11,8 @@ namespace layout {
 namespace {
 
 constexpr double kTolerance = 0.01;
+// No gap is written with more characters than this.
+constexpr int kMaxNumberText = 64;
 
 bool isBlank(WideChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0x3000; }
 
@@ -28,6 +30,7 @@ GapStatus parseGapList(const String& text, std::vector<double>& values)
         int j = i;
         while (j <= n && !isBlank(text[j])) ++j;
         if (int(out.size()) == kGapEntries - 1) return GapStatus::tooMany;
+        if (j - i > kMaxNumberText) return GapStatus::notNumber;
         double v = 0;
         if (!TryStrToFloat(text.SubString(i, j - i), v)) return GapStatus::notNumber;
         out.push_back(v);

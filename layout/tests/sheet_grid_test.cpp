@@ -127,6 +127,7 @@ TEST(SheetGaps, LongOrBadListsAreRefusedAndChangeNothing)
     std::vector<double> values;
     EXPECT_EQ(parseGapList(huge, values), GapStatus::tooMany);
     EXPECT_TRUE(values.empty());
+    EXPECT_EQ(parseGapList("1 " + String::StringOfChar(u'5', 1 << 20), values), GapStatus::notNumber);
 }
 
 TEST(SheetGeometry, CellPlacesFollowTheGapTables)
