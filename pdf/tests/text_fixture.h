@@ -177,3 +177,34 @@ inline void plain(htext& t, const String& text, const String& type = "5")
 }
 
 }  // namespace texttests
+
+namespace texttests {
+
+// The box of the ink (pixels darker than `below`) of a rendered page, in
+// millimetres from the page's top-left corner; empty when there is none.
+struct Ink {
+    bool any = false;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    double cx() const { return (left + right) / 2; }
+    double cy() const { return (top + bottom) / 2; }
+};
+
+inline Ink inkof(const testsupport::GrayImage& g, int dpi, int below = 160, double x0 = 0, double y0 = 0,
+                 double x1 = 1e9, double y1 = 1e9)
+{
+    Ink k;
+    const double mm = 25.4 / dpi;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            double xm = (x + 0.5) * mm, ym = (y + 0.5) * mm;
+            if (xm < x0 || xm > x1 || ym < y0 || ym > y1 || g.at(x, y) >= below) continue;
+            k.any = true;
+            k.left = std::min(k.left, x * mm);
+            k.right = std::max(k.right, (x + 1) * mm);
+            k.top = std::min(k.top, y * mm);
+            k.bottom = std::max(k.bottom, (y + 1) * mm);
+        }
+    return k;
+}
+
+}  // namespace texttests
