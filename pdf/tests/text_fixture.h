@@ -37,7 +37,7 @@ inline const std::vector<std::pair<std::string, std::string>>& jobfonts()
             {"宋体", fontfile("WenQuanYi Micro Hei")},
             {"Microsoft Sans Serif", fontfile("DejaVu Sans")},
             {"Arial", fontfile("DejaVu Sans")},
-            {"SimHei", fontfile("Droid Sans Fallback")},
+            {"SimHei", fontfile("DejaVu Serif")},
             {"Broken", "/nonexistent/broken-font.ttf"},
         };
         for (auto& [name, file] : f) {
