@@ -26,18 +26,10 @@ struct FlowRun {
 // Adds one piece to the element's flow (and, while lines are measured, to
 // the measuring flow). A font that cannot be opened abandons the element; any
 // other failure is reported and the flow keeps what it had.
-void addflow(TextCall& c, const FlowRun& r, const String& text, const String& opts, bool ansi = false)
+void addflow(TextCall& c, const FlowRun& r, const String& text, const String& opts)
 {
-    AnsiString a;
-    std::unique_ptr<char[]> u;
-    const char* bytes;
-    if (ansi) {
-        a = AnsiString(text);
-        bytes = a.c_str();
-    } else {
-        u.reset(bchar(text));
-        bytes = u.get();
-    }
+    // Texts go as UTF-8 with its mark: code-page bytes can read as UTF-8.
+    U8 bytes(text);
     int h = PDF_add_textflow(c.p, c.flow, bytes, 0, U8(opts));
     if (h < 0) {
         String msg = PDF_get_errmsg(c.p);
@@ -336,7 +328,7 @@ void superscript(TextCall& c, FlowRun& r)
 {
     WideChar sep = c.s.supsplit.IsEmpty() ? u'.' : c.s.supsplit[1];
     std::vector<String> pieces = strict(r.text, sep);
-    if (!pieces[0].IsEmpty()) addflow(c, r, pieces[0], r.oplist, true);
+    if (!pieces[0].IsEmpty()) addflow(c, r, pieces[0], r.oplist);
     if (pieces.size() == 2) {
         String raised = r.oplist;
         raised.qt().replace("fontsize=" + numf(r.fontsize).qt(), "fontsize=" + numf(r.fontsize / 2.0f).qt());

@@ -6,6 +6,7 @@
 #include "app/i18.h"
 #include "designer/font_names.h"
 #include "model/pages.h"
+#include "output/text_bytes.h"
 #include "pdf/text_call.h"
 
 using namespace textrender;
@@ -32,11 +33,11 @@ private:
     double dx_, dy_, deg_;
 };
 
-// A flow of one text in the system code page; -1 (reported) when the writer
+// A flow of one text; -1 (reported) when the writer
 // refuses it. A font that cannot be opened abandons the element.
 int labelflow(TextCall& c, const String& family, const String& text, const String& opts)
 {
-    int h = PDF_add_textflow(c.p, -1, AnsiString(text).c_str(), 0, AnsiString(opts).c_str());
+    int h = PDF_add_textflow(c.p, -1, U8(text), 0, U8(opts));
     if (h < 0) {
         String msg = PDF_get_errmsg(c.p);
         if (msg.Pos("Couldn't open font file") > 0) {
@@ -142,7 +143,7 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
             if (!value.IsEmpty()) {
                 int f = labelflow(c, family, value, opts);
                 if (f >= 0) {
-                    PDF_fit_textflow(p, f, left + a, bottom - 1000, right, ypos, AnsiString(base + " blind=true").c_str());
+                    PDF_fit_textflow(p, f, left + a, bottom - 1000, right, ypos, U8(base + " blind=true"));
                     int idx = int(PDF_info_textflow(p, f, "fittext"));
                     String fitted = UTF8ToUnicode(UTF8String(PDF_get_string(p, idx, "")));
                     for (const String& l : strict(fitted, u'\n')) lines.push_back(l);
@@ -155,7 +156,7 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
             if (n > 0) {
                 int f = labelflow(c, family, name, opts);
                 if (f >= 0) {
-                    PDF_fit_textflow(p, f, left, bottom - 1000, right + 1000, ypos, AnsiString(base + " blind=true").c_str());
+                    PDF_fit_textflow(p, f, left, bottom - 1000, right + 1000, ypos, U8(base + " blind=true"));
                     double ex = PDF_info_textflow(p, f, "textendx"), ey = PDF_info_textflow(p, f, "textendy");
                     PDF_delete_textflow(p, f);
                     lineheight = ypos - ey;
@@ -166,14 +167,14 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
             double nx = left;
             double gap = n > 1 ? (a - charw - charw * n) / (n - 1) : 0;
             for (int k = 1; k <= n; ++k) {
-                PDF_fit_textline(p, AnsiString(name.SubString(k, 1)).c_str(), 0, nx, baseline - 0.22 * lineheight,
-                                 AnsiString(nameopts).c_str());
+                PDF_fit_textline(p, U8(name.SubString(k, 1)), 0, nx, baseline - 0.22 * lineheight,
+                                 U8(nameopts));
                 checked(c, p, "PDF_fit_textline");
                 nx += charw + gap;
             }
             if (n > 0) {
-                PDF_fit_textline(p, AnsiString("：").c_str(), 0, left + a - charw, baseline - 0.22 * lineheight,
-                                 AnsiString(nameopts).c_str());
+                PDF_fit_textline(p, U8("："), 0, left + a - charw, baseline - 0.22 * lineheight,
+                                 U8(nameopts));
                 checked(c, p, "PDF_fit_textline");
             }
             if (lines.empty()) lines.push_back("");
@@ -185,7 +186,7 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
                     int f = labelflow(c, family, l, jopts);
                     if (f >= 0) {
                         PDF_fit_textflow(p, f, left + a, ypos - 2 * lineheight * advance, right, ypos,
-                                         AnsiString(base + " fitmethod=nofit verticalalign=top").c_str());
+                                         U8(base + " fitmethod=nofit verticalalign=top"));
                         checked(c, p, "PDF_fit_textflow");
                         PDF_delete_textflow(p, f);
                     }

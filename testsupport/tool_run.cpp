@@ -52,7 +52,9 @@ bool qpdfCheck(const std::string& path, std::string* report)
 
 }  // namespace testsupport
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 namespace testsupport {
 
@@ -77,6 +79,17 @@ std::vector<PageGlyph> pageGlyphs(const std::string& path, int page)
         g.x = std::stod(m[1]);
         g.y = std::stod(m[2]);
         g.size = size;
+        static const std::regex quad("quad=\"([^\"]*)\"");
+        std::smatch q;
+        if (std::regex_search(line, q, quad)) {
+            std::istringstream in(q[1].str());
+            double v[8] = {};
+            for (double& d : v) in >> d;
+            g.qx0 = std::min({v[0], v[2], v[4], v[6]});
+            g.qx1 = std::max({v[0], v[2], v[4], v[6]});
+            g.qy0 = std::min({v[1], v[3], v[5], v[7]});
+            g.qy1 = std::max({v[1], v[3], v[5], v[7]});
+        }
         g.color = unsigned(std::stoul(m[3], nullptr, 16));
         std::string c = m[4];
         if (c.rfind("&#x", 0) == 0) g.c = std::u32string(1, char32_t(std::stoul(c.substr(3), nullptr, 16)));

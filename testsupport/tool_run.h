@@ -26,6 +26,7 @@ namespace testsupport {
 struct PageGlyph {
     double x = 0, y = 0, size = 0;
     unsigned color = 0;
+    double qx0 = 0, qy0 = 0, qx1 = 0, qy1 = 0;  // bounds of the character's quad
     std::u32string c;
 };
 
