@@ -78,6 +78,7 @@ void runloops(TextCall& c)
         c.v.remainder = "";
         c.v.textcopy = t.Text;
         const int runs = int(para->m_lableList.size());
+        bool brokeline = false;  // the paragraph's first flow run has been given its line
         for (int j = 0; j < runs; ++j) {
             rtf_lable* run = para->m_lableList[size_t(t.randqr ? 0 : j)];
             String text;
@@ -108,6 +109,17 @@ void runloops(TextCall& c)
                 if (c.fontfailed) break;  // this run's font could not be opened
             } else {
                 if (text.IsEmpty()) continue;
+                // A paragraph after the first starts a new line of the flow,
+                // unless the text before already ends one.
+                if (i >= 1 && c.flow >= 0 && !brokeline) {
+                    int before = c.instr.Length() - text.Length();
+                    WideChar last = before >= 1 ? c.instr[before] : WideChar(0);
+                    if (last != u'\n' && last != u'\r') {
+                        text = "\n" + text;
+                        c.instr.Insert("\n", before + 1);
+                    }
+                }
+                brokeline = true;
                 flowrun(c, text, j);
             }
             if (endafter) break;

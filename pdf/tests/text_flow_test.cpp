@@ -68,11 +68,11 @@ TEST(Flows, TypesPlaceTheFlowInTheirBoxes)
         EXPECT_GE(k.left, 20 - 0.5);
         EXPECT_LE(k.right, 80 + 0.5);
         EXPECT_GE(k.top, 20 - 0.5);
-        if (i <= 1) EXPECT_LE(k.bottom, 40.5);              // shrunk into the box
-        if (i == 2) EXPECT_NEAR(k.bottom, 40, 2.5);         // bottom aligned
-        if (i == 3) EXPECT_GT(k.bottom, 41);                // runs on below the box
-        if (i == 4) EXPECT_NEAR(k.cy(), 30, 1.5);           // centred
-        if (i == 1) EXPECT_LT(k.top, 23);                   // from the top
+        if (i <= 1) { EXPECT_LE(k.bottom, 40.5); }              // shrunk into the box
+        if (i == 2) { EXPECT_NEAR(k.bottom, 40, 2.5); }         // bottom aligned
+        if (i == 3) { EXPECT_GT(k.bottom, 41); }                // runs on below the box
+        if (i == 4) { EXPECT_NEAR(k.cy(), 30, 1.5); }           // centred
+        if (i == 1) { EXPECT_LT(k.top, 23); }                   // from the top
     }
     EXPECT_DOUBLE_EQ(j.job.offset, 0);
 }
@@ -260,4 +260,22 @@ TEST(Flows, ScatteredCharactersStayInTheBox)
     EXPECT_LE(k.right, 80.5);
     EXPECT_GE(k.top, 19.5);
     EXPECT_LE(k.bottom, 40.5);
+}
+
+// Paragraphs of a rich text each start a line of the flow.
+TEST(Flows, ParagraphsStartNewLines)
+{
+    Job j;
+    Cell cell("paragraphs.pdf");
+    htext t;
+    plain(t, "", "1");
+    t.rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs24 {\\b First}\\par\\pard\\fs24 Second\\par}";
+    j.job.DrawTextA(cell.p, 0, 0, &t);
+    cell.finish();
+    auto g = pageGlyphs(cell.path);
+    const PageGlyph* f = find(g, U'F');
+    const PageGlyph* s = find(g, U'S');
+    ASSERT_TRUE(f && s);
+    EXPECT_GT(s->y, f->y + 5);
+    EXPECT_NEAR(s->x, f->x, 0.5);
 }

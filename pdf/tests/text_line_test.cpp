@@ -127,15 +127,15 @@ TEST(Lines, PlacementKeepsTheInkInTheBoxOnItsSide)
         double bw = turned ? 20 : 60, bh = turned ? 60 : 20;
         if (std::string(c.type) == "6") continue;  // entire: the text fills the box
         if (ex < bw - 4) {
-            if (c.h == 0) EXPECT_LT(lx, -(bw - ex) / 2 + 2);
-            if (c.h == 1) EXPECT_NEAR(lx, 0, 2);
-            if (c.h == 2) EXPECT_GT(lx, (bw - ex) / 2 - 2);
+            if (c.h == 0) { EXPECT_LT(lx, -(bw - ex) / 2 + 2); }
+            if (c.h == 1) { EXPECT_NEAR(lx, 0, 2); }
+            if (c.h == 2) { EXPECT_GT(lx, (bw - ex) / 2 - 2); }
         }
         if (ey < bh - 4) {
             // The line's box holds the font's ascender and descender beside the ink.
-            if (c.v == 0) EXPECT_GT(ly, (bh - ey) / 2 - 3.5);
-            if (c.v == 1) EXPECT_NEAR(ly, 0, 2.5);
-            if (c.v == 2) EXPECT_LT(ly, -(bh - ey) / 2 + 3.5);
+            if (c.v == 0) { EXPECT_GT(ly, (bh - ey) / 2 - 3.5); }
+            if (c.v == 1) { EXPECT_NEAR(ly, 0, 2.5); }
+            if (c.v == 2) { EXPECT_LT(ly, -(bh - ey) / 2 + 3.5); }
         }
     }
 }

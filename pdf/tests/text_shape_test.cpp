@@ -82,7 +82,7 @@ TEST(Shapes, ArcGlyphsStandOnTheArc)
         EXPECT_LT(*hi - *lo, page == 3 ? 0.5 : 0.2) << *lo << " .. " << *hi;
         if (page == 3)
             for (const auto& g : pageGlyphs(cell.path, 3))
-                if (g.c != U" ") EXPECT_EQ(g.color, 0xFF0000u);
+                if (g.c != U" ") { EXPECT_EQ(g.color, 0xFF0000u); }
     }
 }
 
