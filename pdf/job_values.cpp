@@ -283,7 +283,10 @@ void emphasis(PDFThread& job, JobExpression& e, RunValues& v, String& text)
     QString vw = e.view().qt();
     if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
     String err;
-    if (!e.evaluate(job, err)) return;  // the run text stays as it was
+    if (!e.evaluate(job, err)) {  // the run text stays as it was
+        job.errors.push_back("表达式错误：" + e.plain() + "：" + err);
+        return;
+    }
     QStringList items = loosesplit(e.plain(), u'_');
     if (items.size() < 3) throw EConvertError("FONTSIZE: '" + e.plain() + "' holds fewer than three items");
     bool ok = false;

@@ -67,4 +67,32 @@ String fillof(const String& entry);
 // The blank insertions of spacestr into text.
 String insertspaces(const String& spacestr, String text);
 
+// The colour grids' random order: a colour of `used` not taken yet in this
+// run, drawn as Random(count) + offset; once every colour is taken the
+// order starts again.
+int randompick(std::vector<char>& used, long long offset);
+// The export line of a run: its text quoted (quotes doubled) behind an
+// apostrophe, and the term of one character's colour ("RGB(r,g,b)",
+// "CMYK(c,m,y,k)", "" for other entries).
+String exportline(const String& text, bool quoted);
+String exportterm(const String& colour);
+// Writes the line (line feeds removed, one at its end) in the system code
+// page to the job's export file, when exporting and it holds a colour.
+void writeexport(TextCall& c, const String& line);
+
+// Undoes a move and rotation, and sets a restore graphics state, on every
+// way out of an element's drawing.
+class Frame {
+public:
+    Frame(PDF* p, double dx, double dy, double deg, int restore = -1);
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+private:
+    PDF* p_;
+    double dx_, dy_, deg_;
+    int restore_;
+};
+
 }  // namespace textrender

@@ -11,29 +11,6 @@ using namespace textrender;
 
 namespace {
 
-// Undoes the element's move, rotation and graphics state on every way out.
-class Frame {
-public:
-    Frame(PDF* p, double dx, double dy, double deg, int restore) : p_(p), dx_(dx), dy_(dy), deg_(deg), restore_(restore)
-    {
-        PDF_translate(p_, dx_, dy_);
-        PDF_rotate(p_, deg_);
-    }
-    ~Frame()
-    {
-        PDF_rotate(p_, -deg_);
-        PDF_translate(p_, -dx_, -dy_);
-        if (restore_ >= 0) PDF_set_gstate(p_, restore_);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-private:
-    PDF* p_;
-    double dx_, dy_, deg_;
-    int restore_;
-};
-
 void makepattern(TextCall& c)
 {
     htext& t = c.t;

@@ -148,25 +148,6 @@ void buildoptions(TextCall& c, FlowRun& r, int j)
         r.oplist += " adjustmethod=shrink minspacing=100% shrinklimit=" + c.s.shrinklimit + "% ";
 }
 
-// Picks a colour not taken yet in this visit; when all are taken the order
-// starts again.
-int randompick(std::vector<char>& used, int k, int n, int* pick)
-{
-    int cnt = int(used.size());
-    bool anyfree = false;
-    for (char u : used) anyfree = anyfree || !u;
-    if (!anyfree) std::fill(used.begin(), used.end(), 0);
-    for (;;) {
-        long long x = Random(cnt) + (long long)(k % n) * n;
-        int at = int(x % cnt);
-        if (!used[at]) {
-            used[at] = 1;
-            *pick = at;
-            return at;
-        }
-    }
-}
-
 String gradient(const FlowRun& r, const String& a, const String& b, int k, int n, const String& prev)
 {
     std::vector<String> A = strict(a, u'_'), B = strict(b, u'_');
@@ -211,14 +192,6 @@ String gradient(const FlowRun& r, const String& a, const String& b, int k, int n
     return prev;
 }
 
-String exportterm(const String& colour)
-{
-    std::vector<String> f = strict(colour, u'_');
-    if (f.size() == 4) return ",\"CMYK(" + f[0] + "," + f[1] + "," + f[2] + "," + f[3] + ")\"";
-    if (f.size() == 3) return ",\"RGB(" + f[0] + "," + f[1] + "," + f[2] + ")\"";
-    return "";
-}
-
 void gridpieces(TextCall& c, const FlowRun& r)
 {
     htext& t = c.t;
@@ -230,7 +203,7 @@ void gridpieces(TextCall& c, const FlowRun& r)
     int L = (T.Pos(" ") > 0 ? T.Length() + 1 : T.Length()) / t.rows;
     if (L == 0) L = 1;
     bool exporting = c.s.excelexport == 1 && !qr;
-    String line = exporting ? "\"'" + String(QString(T.qt()).replace("\"", "\"\"")) + "\"" : "'" + T;
+    String line = exportline(T, exporting);
     String pieceopts = r.oplist;
     for (int row = 0; row < t.rows; ++row) {
         String rowtext = row < t.rows - 1 ? T.SubString(row * L + 1, L) : T.SubString(row * L + 1, T.Length());
@@ -243,7 +216,10 @@ void gridpieces(TextCall& c, const FlowRun& r)
             String code;
             int pick = -1;
             if (count) code = lines[size_t((row * t.cols + (k % n)) % count)];
-            if (t.randomchk == 1 && count) code = lines[size_t(randompick(used, k, n, &pick))];
+            if (t.randomchk == 1 && count) {
+                pick = randompick(used, (long long)(k % n) * n);
+                code = lines[size_t(pick)];
+            }
             if (qr) {
                 int at = row * t.cols + k;
                 TColor cc = (at >= 0 && at < 256) ? qr->currentcolorarr[at] : 0;
@@ -279,14 +255,7 @@ void gridpieces(TextCall& c, const FlowRun& r)
             if (!piece.IsEmpty()) addflow(c, r, piece, pieceopts);
         }
     }
-    if (exporting && c.job.fp && (line.Pos("RGB") > 0 || line.Pos("CMYK") > 0)) {
-        String l = line;
-        l.qt().remove('\n');
-        l += "\n";
-        AnsiString a(l);
-        if (std::fwrite(a.c_str(), 1, size_t(a.Length()), c.job.fp) != size_t(a.Length()))
-            c.job.errors.push_back("颜色导出文件写入失败");
-    }
+    if (exporting) writeexport(c, line);
 }
 
 void colouredrun(TextCall& c, const FlowRun& r)

@@ -13,26 +13,6 @@ using namespace textrender;
 
 namespace {
 
-class LabelFrame {
-public:
-    LabelFrame(PDF* p, double dx, double dy, double deg) : p_(p), dx_(dx), dy_(dy), deg_(deg)
-    {
-        PDF_translate(p_, dx_, dy_);
-        PDF_rotate(p_, deg_);
-    }
-    ~LabelFrame()
-    {
-        PDF_rotate(p_, -deg_);
-        PDF_translate(p_, -dx_, -dy_);
-    }
-    LabelFrame(const LabelFrame&) = delete;
-    LabelFrame& operator=(const LabelFrame&) = delete;
-
-private:
-    PDF* p_;
-    double dx_, dy_, deg_;
-};
-
 // A flow of one text; -1 (reported) when the writer
 // refuses it. A font that cannot be opened abandons the element.
 int labelflow(TextCall& c, const String& family, const String& text, const String& opts)
@@ -69,7 +49,7 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
 {
     htext& t = *obj;
     TextCall c(*this, p, x, y, t);
-    LabelFrame frame(p, t.l - PageWidth / 2 + t.w / 2, PageHeight / 2 - t.t - settings->poffseth - t.h / 2, t.rotate);
+    Frame frame(p, t.l - PageWidth / 2 + t.w / 2, PageHeight / 2 - t.t - settings->poffseth - t.h / 2, t.rotate);
     t.vposition = "top";
     String label = t.Text;
     if (hpage* pg = currentpage(); pg && pg->colnamelist && !label.IsEmpty())

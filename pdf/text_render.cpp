@@ -2,7 +2,11 @@
 // (fonts and options, "qrtext" quarters, the colour grid, arcs, waves,
 // arched and scattered characters, plain lines on the page or the plates).
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/fontstudio.h"
 #include "designer/font_names.h"
@@ -60,6 +64,60 @@ String insertspaces(const String& spacestr, String text)
         text = text.SubString(1, at) + ins + text.SubString(at + 1, text.Length());
     }
     return text;
+}
+
+int randompick(std::vector<char>& used, long long offset)
+{
+    const int n = int(used.size());
+    if (std::find(used.begin(), used.end(), 0) == used.end()) std::fill(used.begin(), used.end(), 0);
+    for (;;) {
+        int at = int((Random(n) + offset) % n);
+        if (!used[size_t(at)]) {
+            used[size_t(at)] = 1;
+            return at;
+        }
+    }
+}
+
+String exportline(const String& text, bool quoted)
+{
+    if (!quoted) return "'" + text;
+    String q = text;
+    q.qt().replace("\"", "\"\"");
+    return "\"'" + q + "\"";
+}
+
+String exportterm(const String& colour)
+{
+    std::vector<String> f = strict(colour, u'_');
+    if (f.size() == 4) return ",\"CMYK(" + f[0] + "," + f[1] + "," + f[2] + "," + f[3] + ")\"";
+    if (f.size() == 3) return ",\"RGB(" + f[0] + "," + f[1] + "," + f[2] + ")\"";
+    return "";
+}
+
+void writeexport(TextCall& c, const String& line)
+{
+    if (c.s.excelexport != 1 || !c.job.fp) return;
+    if (line.Pos("RGB") == 0 && line.Pos("CMYK") == 0) return;
+    String l = line;
+    l.qt().remove('\n');
+    l += "\n";
+    AnsiString a(l);
+    if (std::fwrite(a.c_str(), 1, size_t(a.Length()), c.job.fp) != size_t(a.Length()))
+        c.job.errors.push_back("颜色导出文件写入失败");
+}
+
+Frame::Frame(PDF* p, double dx, double dy, double deg, int restore) : p_(p), dx_(dx), dy_(dy), deg_(deg), restore_(restore)
+{
+    PDF_translate(p_, dx_, dy_);
+    PDF_rotate(p_, deg_);
+}
+
+Frame::~Frame()
+{
+    PDF_rotate(p_, -deg_);
+    PDF_translate(p_, -dx_, -dy_);
+    if (restore_ >= 0) PDF_set_gstate(p_, restore_);
 }
 
 bool checked(TextCall& c, PDF* p, const char* what)
@@ -228,32 +286,6 @@ void quarters(TextCall& c, const LineRun& r)
     }
 }
 
-// Picks the next colour of a random order: a colour not taken yet in this
-// run; once every colour is taken the order starts again.
-int randompick(std::vector<char>& used, int j, int colsloop)
-{
-    int n = int(used.size());
-    bool anyfree = false;
-    for (char u : used) anyfree = anyfree || !u;
-    if (!anyfree) std::fill(used.begin(), used.end(), 0);
-    for (;;) {
-        long long k = Random(n) + (long long)j * colsloop;
-        int at = int(k % n);
-        if (!used[at]) {
-            used[at] = 1;
-            return at;
-        }
-    }
-}
-
-String exportterm(const String& colour)
-{
-    std::vector<String> f = strict(colour, u'_');
-    if (f.size() == 4) return ",\"CMYK(" + f[0] + "," + f[1] + "," + f[2] + "," + f[3] + ")\"";
-    if (f.size() == 3) return ",\"RGB(" + f[0] + "," + f[1] + "," + f[2] + ")\"";
-    return "";
-}
-
 String gradientline(const String& oplist, const String& a, const String& b, float tpos, int spothandle, const String& prev)
 {
     if (spothandle >= 0) return oplist + " fillcolor={spot " + IntToStr(spothandle) + " 1}";
@@ -279,25 +311,6 @@ String gradientline(const String& oplist, const String& a, const String& b, floa
     return prev;
 }
 
-void writeexport(TextCall& c, const String& line)
-{
-    if (c.s.excelexport != 1 || !c.job.fp) return;
-    if (line.Pos("RGB") == 0 && line.Pos("CMYK") == 0) return;
-    String l = line;
-    l.qt().remove('\n');
-    l += "\n";
-    AnsiString a(l);
-    if (std::fwrite(a.c_str(), 1, size_t(a.Length()), c.job.fp) != size_t(a.Length()))
-        c.job.errors.push_back("颜色导出文件写入失败");
-}
-
-String quotedforexport(const String& text)
-{
-    String q = text;
-    q.qt().replace("\"", "\"\"");
-    return q;
-}
-
 void grid(TextCall& c, const LineRun& r)
 {
     htext& t = c.t;
@@ -310,7 +323,7 @@ void grid(TextCall& c, const LineRun& r)
     int xoffset = (text.Pos(" ") > 0 ? len + 1 : len) / t.rows;
     if (xoffset == 0) xoffset = 1;
     bool exporting = c.s.excelexport == 1 && !qr;
-    String strstr = exporting ? "\"'" + quotedforexport(text) + "\"" : "'" + text;
+    String strstr = exportline(text, exporting);
     String showdata, oplistadd;
     const String black = r.oplist + " position={left top} fillcolor={cmyk 0 0 0 1}";
     const double band = t.h / t.rows;
@@ -325,7 +338,7 @@ void grid(TextCall& c, const LineRun& r)
         for (int j = 0; j < colsloop; ++j) {
             int index = row * t.cols + j;
             String colour = count ? lines[size_t(index % count)] : String();
-            if (t.randomchk == 1 && count) colour = lines[size_t(randompick(used, j, colsloop))];
+            if (t.randomchk == 1 && count) colour = lines[size_t(randompick(used, (long long)j * colsloop))];
             if (qr && index >= 0 && index < 256) {
                 TColor k = qr->currentcolorarr[index];
                 colour = IntToStr(int(k & 0xFF)) + "_" + IntToStr(int((k >> 8) & 0xFF)) + "_" + IntToStr(int((k >> 16) & 0xFF));
@@ -368,7 +381,7 @@ void grid(TextCall& c, const LineRun& r)
             startoffset += textwidth(c, perstr, oplistadd);
         }
     }
-    if (c.s.excelexport == 1 && !qr) writeexport(c, strstr);
+    if (exporting) writeexport(c, strstr);
 }
 
 int pathpoint(TextCall& c, int path, double x, double y, const char* type)
@@ -493,30 +506,42 @@ void plateline(TextCall& c, const LineRun& r)
     const double k = 0.0393700787402 * c.s.xDPI;
     TRect rect(int(t.l * k), int(t.t * k), int((t.l + t.w) * k), int((t.t + t.h) * k));
     bool turned = t.degree == 90 || t.degree == 270;
-    cv->Font->Orientation = turned ? t.degree * 10 : 0;
-    TSize ext = cv->TextExtent(r.text);
-    int x;
-    if (turned) {
-        // Turned text runs down (90) or up (270) the box; its height lies across.
-        x = t.degree == 90 ? rect.Left + (rect.Right - rect.Left - ext.cy) / 2 : rect.Right - (rect.Right - rect.Left - ext.cy) / 2;
-        int along = rect.Bottom - rect.Top;
-        int start;
-        if (t.align == "left") start = 0;
-        else if (t.align == "center") start = (along - ext.cx) / 2;
-        else if (t.align == "right") start = along - ext.cx;
-        else return;
-        int y = t.degree == 90 ? rect.Bottom - start : rect.Top + start;
-        cv->Brush->Style = bsClear;
-        cv->TextRect(rect, x, y, r.text);
-    } else {
-        int wdt = rect.Right - rect.Left;
+    if (!turned) {
+        TSize ext = cv->TextExtent(r.text);
+        int wdt = rect.Right - rect.Left, x;
         if (t.align == "left") x = rect.Left;
         else if (t.align == "center") x = rect.Left + (wdt - ext.cx) / 2;
         else if (t.align == "right") x = rect.Right - ext.cx;
         else return;
         cv->TextRect(rect, x, rect.Top, r.text);
+        return;
     }
-    cv->Font->Orientation = 0;
+    // Turned text runs up (90) or down (270) the rectangle, centred across it.
+    QFont f = cv->Font->qfont();
+    QFontMetrics fm(f);
+    const int tw = fm.horizontalAdvance(r.text.qt()), th = fm.height();
+    const int along = rect.Bottom - rect.Top, across = rect.Right - rect.Left;
+    int start;
+    if (t.align == "left") start = 0;
+    else if (t.align == "center") start = (along - tw) / 2;
+    else if (t.align == "right") start = along - tw;
+    else return;
+    cv->Lock();
+    {
+        QPainter qp(&c.job.small_bitmap[0]->image());
+        qp.setClipRect(QRect(rect.Left, rect.Top, across, along));
+        qp.setFont(f);
+        qp.setPen(TColorToQColor(cv->Font->Color));
+        if (t.degree == 90) {
+            qp.translate(rect.Left + (across - th) / 2, rect.Bottom - start);
+            qp.rotate(-90);
+        } else {
+            qp.translate(rect.Right - (across - th) / 2, rect.Top + start);
+            qp.rotate(90);
+        }
+        qp.drawText(QPoint(0, fm.ascent()), r.text.qt());
+    }
+    cv->Unlock();
 }
 
 }  // namespace

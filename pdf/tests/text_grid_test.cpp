@@ -116,6 +116,28 @@ TEST(Grids, CellsAndPiecesTakeTheirColours)
         for (size_t k = 0; k < c.colours.size(); ++k)
             EXPECT_TRUE(near(d.colours[k], c.colours[k])) << k << ": " << std::hex << d.colours[k];
     }
+    // The first grid's cells in an RGB rendering: red, green, blue thirds of its ink.
+    {
+        const int dpi = 150;
+        auto img = testsupport::renderPdfPageRgb(cell.path, 0, dpi);
+        Ink k = inkof(testsupport::renderPdfPageGray(cell.path, 0, dpi), dpi);
+        ASSERT_TRUE(k.any);
+        const int want[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        for (int third = 0; third < 3; ++third) {
+            int hits = 0, other = 0;
+            double x0 = k.left + (k.right - k.left) * (third + 0.1) / 3, x1 = k.left + (k.right - k.left) * (third + 0.9) / 3;
+            for (double xm = x0; xm < x1; xm += 0.1)
+                for (double ym = k.top; ym < k.bottom; ym += 0.1) {
+                    const uint8_t* px = img.at(int(xm / 25.4 * dpi), int(ym / 25.4 * dpi));
+                    if (std::max({255 - px[0], 255 - px[1], 255 - px[2]}) < 180) continue;  // paper, soft edges
+                    bool match = std::abs(px[0] - want[third][0]) < 100 && std::abs(px[1] - want[third][1]) < 100 &&
+                                 std::abs(px[2] - want[third][2]) < 100;
+                    (match ? hits : other)++;
+                }
+            EXPECT_GT(hits, 50) << third;
+            EXPECT_LT(other, hits / 10 + 5) << third;
+        }
+    }
     // Line cells follow each other; rows stand in bands from the top.
     Drawn cells = drawn(cell.path, 1);
     for (size_t k = 1; k < cells.glyphs.size(); ++k) EXPECT_GT(cells.glyphs[k].x, cells.glyphs[k - 1].x);

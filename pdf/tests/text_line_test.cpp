@@ -54,6 +54,10 @@ TEST(Lines, ValuesReadBackFromThePage)
         {"(【Price】*2)", "x", 1, "25"},
         {"'No.'+ RECNO", "x", 1, "No.1"},
         {"COUNT(1,9,1,4)", "x", 1, "0005"},
+        {"'No.'+RECNO", "x", 1, "'No.'+1"},
+        {"abc", "x", 1, "abc"},
+        {"\"1.5#-2#text\"+\"hwoffset\".substring(0,0)", "x", 1, "text"},
+        {"\"A$B\"", "x", 1, "AB"},
     };
     Job j({"名称", "Name", "Price", "Quote"}, {{"产品A1", "Widget (big) $5", "12.5", "say \"hi\""}});
     j.job.pageno = 7;
@@ -375,4 +379,81 @@ TEST(Lines, ChineseTextFallsBackToSongti)
     EXPECT_TRUE(j.job.errors.empty()) << j.job.errors.front();
     EXPECT_EQ(squeeze(pdftotext(cell.path, 1)), "中文");
     EXPECT_EQ(squeeze(pdftotext(cell.path, 2)), "中文");
+}
+
+// A failure that ends an element (a counter that is no number) still leaves
+// the frame as it was, so the next element stands in place.
+TEST(Lines, AnElementThatFailsLeavesTheFrame)
+{
+    Job j;
+    Cell cell("throws.pdf");
+    htext bad;
+    plain(bad, "x");
+    bad.expstr = "COUNT(a)";
+    bad.degree = 90;
+    EXPECT_THROW(j.job.DrawTextA(cell.p, 0, 0, &bad), EConvertError);
+    htext good;
+    plain(good, "OK");
+    good.l = 5, good.t = 5, good.w = 20, good.h = 10;
+    j.job.DrawTextA(cell.p, 0, 0, &good);
+    cell.finish();
+    Ink k = inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150);
+    ASSERT_TRUE(k.any);
+    EXPECT_GE(k.left, 4.5);
+    EXPECT_LE(k.right, 25.5);
+    EXPECT_GE(k.top, 4.5);
+    EXPECT_LE(k.bottom, 15.5);
+}
+
+// An element with its own font settings draws only its first paragraph;
+// the next element's paragraphs are all drawn again.
+TEST(Lines, FirstParagraphOnlyHoldsForItsOwnElement)
+{
+    Job j;
+    j.settings.textmode = 1;
+    Cell cell("textmode.pdf");
+    const char* two = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs24 {\\i One}\\par\\pard Two\\par}";
+    htext line;
+    plain(line, "", "5");
+    line.rtf = two;
+    line.t = 5, line.h = 10;
+    j.job.DrawTextA(cell.p, 0, 0, &line);
+    htext flow;
+    plain(flow, "", "1");
+    flow.rtf = two;
+    flow.t = 30, flow.h = 20;
+    j.job.DrawTextA(cell.p, 0, 0, &flow);
+    cell.finish();
+    EXPECT_EQ(squeeze(pdftotext(cell.path)), "OneOneTwo");
+}
+
+// Text turned by 90 degrees reaches the plates turned, inside its rectangle.
+TEST(Lines, TurnedPlateTextStaysInItsRectangle)
+{
+    Job j;
+    j.settings.tiff = 2;
+    j.settings.xDPI = 300;
+    TBitmap plate(1200, 800);
+    plate.Canvas()->Brush->Color = clWhite;
+    plate.Canvas()->FillRect(TRect(0, 0, 1200, 800));
+    j.job.small_bitmap[0] = &plate;
+    htext t;
+    plain(t, "Upwards");
+    t.l = 10, t.t = 20, t.w = 10, t.h = 30;
+    t.degree = 90;
+    t.align = "center";
+    j.job.DrawTextA(nullptr, 0, 0, &t);
+    const QImage& img = plate.image();
+    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0);
+    EXPECT_GE(x0, 118);
+    EXPECT_GE(y0, 236);
+    EXPECT_LE(x1, 236);
+    EXPECT_LE(y1, 590);
+    EXPECT_GT(y1 - y0, x1 - x0);  // runs up the plate
 }

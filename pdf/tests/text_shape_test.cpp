@@ -86,6 +86,26 @@ TEST(Shapes, ArcGlyphsStandOnTheArc)
     }
 }
 
+// No bend: every shape sets its text on one straight line.
+TEST(Shapes, NoBendGivesStraightText)
+{
+    Job j;
+    Cell cell("straight.pdf");
+    for (int shapeindex : {1, 2, 3}) {
+        htext t;
+        shape(t, "STRAIGHT", shapeindex, 0);
+        j.job.DrawTextA(cell.p, 0, 0, &t);
+        cell.nextpage();
+    }
+    cell.finish();
+    EXPECT_TRUE(j.job.errors.empty()) << j.job.errors.front();
+    for (int page : {1, 2, 3}) {
+        auto g = pageGlyphs(cell.path, page);
+        ASSERT_EQ(g.size(), 8u) << page;
+        for (const auto& x : g) EXPECT_NEAR(x.y, g[0].y, 0.05) << page;
+    }
+}
+
 // Wave of rangle 150: two arcs of swing a = r - e, the first up, the second
 // down; the glyphs of each half keep one distance from its arc's centre.
 TEST(Shapes, WaveGlyphsFollowItsTwoArcs)
