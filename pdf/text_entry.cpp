@@ -135,13 +135,16 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     // Only this element: an element of its own font settings draws only its
     // first paragraph, which must not change how later elements draw.
     if (t.type > "4") c.textmode = 0;
-    struct DropMeasure {
+    // The element's flows serve this call only: they go with it, placed or
+    // not, so that nothing piles up over the records of a long job.
+    struct DropFlows {
         TextCall& c;
-        ~DropMeasure()
+        ~DropFlows()
         {
             if (c.mflow >= 0 && c.job.PDFlib_p) PDF_delete_textflow(c.job.PDFlib_p, c.mflow);
+            if (c.flow >= 0) PDF_delete_textflow(c.p, c.flow);
         }
-    } dropmeasure{c};
+    } dropflows{c};
     try {
         runloops(c);
     } catch (const Abandon&) {

@@ -206,13 +206,14 @@ void gridpieces(TextCall& c, const FlowRun& r)
     String line = exportline(T, exporting);
     String pieceopts = r.oplist;
     for (int row = 0; row < t.rows; ++row) {
+        if (row * L >= T.Length()) break;  // the text is used up
         String rowtext = row < t.rows - 1 ? T.SubString(row * L + 1, L) : T.SubString(row * L + 1, T.Length());
-        if (rowtext.IsEmpty()) continue;
         int m = rowtext.Length() / t.cols;
         if (m == 0) m = 1;
         int n = t.randomchk == 2 ? rowtext.Length() : t.cols;
         int s = 0;
         for (int k = 0; k < n; ++k) {
+            if (k > 0 && (t.randomchk == 2 ? k : k * m + s) >= rowtext.Length()) break;  // the row's text is used up
             String code;
             int pick = -1;
             if (count) code = lines[size_t((row * t.cols + (k % n)) % count)];

@@ -48,6 +48,7 @@ String fillof(const String& entry)
 
 String insertspaces(const String& spacestr, String text)
 {
+    constexpr long long kMaxInsert = 4096;
     if (spacestr.IsEmpty()) return text;
     std::vector<String> entries = loose(spacestr, u',');
     for (int i = 0; i < int(entries.size()); ++i) {
@@ -58,6 +59,9 @@ String insertspaces(const String& spacestr, String text)
         if (s == "\\n") s = "\n";
         int pos = f[0].ToIntDef(0), cnt = n.ToIntDef(0);
         if (pos == 0 || cnt == 0) continue;
+        // A count no label can show is refused like a bad one, so that a
+        // template cannot make the text grow without bound.
+        if (cnt < 0 || (long long)cnt * s.Length() > kMaxInsert) continue;
         String ins;
         for (int k = 0; k < cnt; ++k) ins += s;
         int at = pos + i;
@@ -328,6 +332,7 @@ void grid(TextCall& c, const LineRun& r)
     const String black = r.oplist + " position={left top} fillcolor={cmyk 0 0 0 1}";
     const double band = t.h / t.rows;
     for (int row = 0; row < t.rows; ++row) {
+        if (row * xoffset >= len && row > 0) break;  // the text is used up
         String randstr = row < t.rows - 1 ? text.SubString(row * xoffset + 1, xoffset)
                                           : text.SubString(row * xoffset + 1, len);
         int yoffset = std::max(1, randstr.Length() / t.cols);
@@ -336,6 +341,7 @@ void grid(TextCall& c, const LineRun& r)
         // Each row stands in its own band of the box, from the top.
         const double y = t.h / 2 - (row + 1) * band;
         for (int j = 0; j < colsloop; ++j) {
+            if (j > 0 && (t.randomchk == 2 ? j : j * yoffset) >= randstr.Length()) break;  // the row's text is used up
             int index = row * t.cols + j;
             String colour = count ? lines[size_t(index % count)] : String();
             if (t.randomchk == 1 && count) colour = lines[size_t(randompick(used, (long long)j * colsloop))];
@@ -369,7 +375,10 @@ void grid(TextCall& c, const LineRun& r)
             bool last = row == t.rows - 1 && j == colsloop - 1;
             if (colour == "0_0_0_100" && colsloop == 1) {
                 showdata += perstr;
-                if (last) fitline(c, showdata, startoffset - t.w / 2, y, black);
+                if (last) {
+                    fitline(c, showdata, startoffset - t.w / 2, y, black);
+                    showdata = "";
+                }
                 continue;
             }
             if (!showdata.IsEmpty()) {
@@ -381,6 +390,8 @@ void grid(TextCall& c, const LineRun& r)
             startoffset += textwidth(c, perstr, oplistadd);
         }
     }
+    // Black held back by rows that stopped early is drawn at the end.
+    if (!showdata.IsEmpty()) fitline(c, showdata, -t.w / 2, t.h / 2 - band, black);
     if (exporting) writeexport(c, strstr);
 }
 
