@@ -279,3 +279,45 @@ TEST(Flows, ParagraphsStartNewLines)
     EXPECT_GT(s->y, f->y + 5);
     EXPECT_NEAR(s->x, f->x, 0.5);
 }
+
+// Font sizes of lines and flows: the run's size scaled by fscale, or the
+// element's own size where it wins.
+TEST(Flows, FontSizesFollowScaleAndElementSettings)
+{
+    struct {
+        const char* type;
+        int fscale, textmode;
+        const char* fontname;
+        const char* fontsize;
+        int runsize;
+        double points;
+    } cases[] = {
+        {"7", 50, 1, "", "", 12, 6},          // line: 12 pt at 50 %
+        {"7", 100, 1, "Arial", "8", 12, 8},   // line: the element's size
+        {"1", 150, 1, "", "", 10, 15},        // flow: 10 pt at 150 %
+        {"1", 150, 0, "", "8", 10, 12},       // flow: the element's 8 pt at 150 %
+        {"1", 100, 1, "", "8", 10, 10},       // flow: textmode 1 keeps the run's
+    };
+    Cell cell("sizes.pdf");
+    int page = 0;
+    for (const auto& c : cases) {
+        if (page++) cell.nextpage();
+        Job j;
+        j.settings.fscale = c.fscale;
+        j.settings.textmode = c.textmode;
+        htext t;
+        plain(t, "Size", c.type);
+        t.rtf = rtfof("Size", c.runsize);
+        t.fontname = c.fontname;
+        t.fontsize = c.fontsize;
+        j.job.DrawTextA(cell.p, 0, 0, &t);
+    }
+    cell.finish();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto g = pageGlyphs(cell.path, int(i) + 1);
+        ASSERT_FALSE(g.empty()) << i;
+        // Flows scale points to millimetres by 0.3528, lines by 1 / 2.83465.
+        double want = cases[i].type[0] == '1' ? cases[i].points * 0.3528 * kPt : cases[i].points;
+        EXPECT_NEAR(g[0].size, want, 0.05) << i;
+    }
+}

@@ -198,7 +198,7 @@ TEST(Lines, OpacityAndOverprintGoIntoTheGraphicsState)
     EXPECT_NE(q.find("/OP true"), std::string::npos);
 }
 
-// A spot-coloured text lands alone on its own separation.
+// A spot-coloured text, fill and outline, lands alone on its own separation.
 TEST(Lines, SpotTextIsAloneOnItsPlate)
 {
     testsupport::ProgramFolder folder;
@@ -208,6 +208,9 @@ TEST(Lines, SpotTextIsAloneOnItsPlate)
     plain(t, "SPOT", "6");
     t.color = "fillcolor={cmyk 0 1 1 0}";
     t.spotcolor = "Tavik Red";
+    // Outlined in the spot colour too: its handle is the document's first, 0.
+    t.pathwidth = 12;
+    t.strokecolor = "strokecolor={cmyk 0 0 0 1}";  // what a text without a spot colour would take
     j.job.DrawTextA(cell.p, 0, 0, &t);
     cell.finish();
     QDir().mkpath(folder.path("temp"));
