@@ -84,8 +84,9 @@ public:
 
     // The current page of the job, null without one.
     hpage* currentpage() const;
-    // The value of column k of the current record, or nullptr-safe "" with
-    // ok = false when there is none.
+    // The value of column k (from 0) of the current record: entry
+    // n * (recno - 1) + k of the page's data, n its column count. False, with
+    // `value` unchanged, without a record or past the data.
     bool recordvalue(int k, String& value) const;
     // The pattern handle of element `t` valid in writer p's current document
     // (-1 when none was made there yet), and its record.
