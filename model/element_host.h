@@ -30,6 +30,11 @@ ElementHost elementhost();
 // A stand-in for the main window (tests); nullptr goes back to the main window.
 void setelementhost(const ElementHost* host);
 
+// The longest side, in pixels, that a code or pattern preview is drawn at:
+// 2.6 m at zoom 1. A larger box (a damaged template) keeps its picture
+// instead of taking gigabytes for one.
+constexpr int previewsidemax = 10000;
+
 // Whether the main window is visible: the setters of the code controls
 // repaint only then (TMyCode::mainWindowVisible; always while it is unset).
 bool mainwindowvisible();

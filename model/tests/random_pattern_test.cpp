@@ -110,6 +110,7 @@ TEST(RandGrid, ArrangesAtMostSixteenEntries)
         {6, 6, 20, 0, 14},  // more cells than entries: still 16
         {2, 2, 6, 2, 2},    // fewer cells
         {0, 0, 5, 0, 0},    // no cells: the two fixed entries
+        {100000, 100000, 3, 0, 14},  // a cell count past the int range
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rows << " x " << r.cols << ", " << r.length << " characters");
