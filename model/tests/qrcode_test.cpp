@@ -331,6 +331,9 @@ TEST(QrPreview, RefusesHugeDataAndBoxesQuickly)
     const QRect box = page.place(&c, 2, 2, 30, 30);
     c.SetBounds(box.left(), box.top(), 400000, 300000);
     EXPECT_EQ(c.setdata("HUGE"), 1);
+    c.SetBounds(box.left(), box.top(), 0, 80);  // no room for a module: the note only
+    EXPECT_EQ(c.setdata("NONE"), 1);
+    EXPECT_EQ(c.GetHeight(), 0);
     c.rows = c.cols = 1 << 20;  // a grid whose cell count overflows an int
     c.qrtype = qrcross;
     c.SetBounds(box.left(), box.top(), 120, 120);
@@ -343,7 +346,9 @@ TEST(QrPreview, RefusesHugeDataAndBoxesQuickly)
 // the random QR code takes the selection handle along.
 TEST(QrPreview, ShowsItsNewSizeInThePropertyGrid)
 {
-    testsupport::ProgramFolder folder;
+    testsupport::ProgramFolder folder(false);  // the captions of the shipped i18.ini
+    ASSERT_TRUE(QFile::copy(QString(TAVIK_SOURCE_DIR) + "/resources/i18.ini", folder.path("i18.ini")));
+    ASSERT_NE(geti18("89"), geti18("90"));
     codetest::Host host;
     ElementPage page(1, 400, 400);
     TStretchHandle handle(page.form());
