@@ -75,7 +75,8 @@ public:
     void SetFont(TFont* value);  // takes over the settings, not the object
 
     // Whether the main window is visible; the setters repaint only then. The
-    // main window installs its own test; until it does, they always repaint.
+    // main window installs its test when it is made (its visibility, and
+    // false off the user-interface thread); until then they always repaint.
     static std::function<bool()> mainWindowVisible;
 };
 

@@ -171,6 +171,12 @@ void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, con
     // Only the job's own calls paint into its plates; a repaint of the
     // design page while a raster job runs stays on the design page.
     const bool raster = bitmap[0] != nullptr && !vcl::InMainThread();
+    // Empty data draws nothing: the design page keeps its picture, and a
+    // job leaves the element out as it does for the PDF twin.
+    if (!caption || caption->IsEmpty()) {
+        if (raster) throw InvalidData(kInvalidDataMessage);
+        return;
+    }
     BitmapSettings set;
     set.raster = raster;
     set.controlWidth = code->Width;
@@ -272,6 +278,11 @@ void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, con
         }
         TBitmap* plate = bitmap[k];
         if (!plate) continue;
+        // One-bit output: the element's picture is reduced to ink or none
+        // before it goes onto the plate, an ink percentage as a dot pattern
+        // of that share (a threshold would drop every ink below a half).
+        if (env.gray == 1)
+            out.FromImage(out.image().convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::OrderedDither));
         const int left = mmToDots(in.l, env.xDPI), top = mmToDots(in.t, env.xDPI);
         TCanvas* pc = plate->Canvas();
         pc->Lock();
