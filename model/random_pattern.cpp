@@ -67,7 +67,7 @@ void TRandLine::draw()
         for (const QString& part : color.qt().split(':')) C.push_back(String(part));
     const int n = int(C.size());
     TColor A = clBlack, B = clBlack;
-    for (int i = 0; n > 0 && i < count; ++i) {
+    for (int i = 0; n > 0 && i < std::min(count, drawmax); ++i) {
         const int cell = Random(4);
         const int a = Random(n);
         int b = Random(n - 1);
