@@ -41,5 +41,5 @@ bool mainwindowvisible();
 
 // Shows w and h of the selected element in the property grid under the
 // captions geti18("89") and geti18("90"), when the handle holds exactly this
-// one control.
+// one control; nothing on a job's thread (the grid is the window's).
 void showsizeingrid(TControl* control, double w, double h);

@@ -286,7 +286,8 @@ int TRandQr::setdata()
     const int size = enc->m_nSymbleSize;
     const float m = makesquare(this, w, h, size, host);
 
-    if (host.handle && host.handle->GetChildCount() == 1) {
+    // The handle and the grid are the window's: a job's thread leaves them.
+    if (host.handle && host.handle->GetChildCount() == 1 && vcl::InMainThread()) {
         showsizeingrid(this, w, h);
         host.handle->Detach();
         host.handle->Parent = host.mainWindow;
