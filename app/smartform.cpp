@@ -58,6 +58,8 @@ void TSmartForm::buildmenus() {
     line(this, Nfile);
     Npageset = item(this, Nfile, "Npageset", "页面设置");
     ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
+    Npageset->OnClick = [this](TObject* s) { NpagesetClick(s); };
+    ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
     line(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
@@ -145,6 +147,7 @@ void TSmartForm::buildmenus() {
 
     P1 = item(this, top, "P1", "PDF助手");
     Nparity = item(this, P1, "Nparity", "奇偶页合并");
+    Nparity->OnClick = [this](TObject* s) { NparityClick(s); };
     Ngen = item(this, top, "Ngen", "生码助手");
     N11 = item(this, top, "N11", "防伪追溯");
     N3151 = item(this, N11, "N3151", "登录防伪溯源平台");

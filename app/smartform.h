@@ -90,6 +90,16 @@ public:
     virtual void PDFProgressEvent(TMessage& Message);
     virtual void PrintNumEvent(TMessage& Message);
 
+    // --- page setup and imposition (layout/): what the dialogs hand to the
+    // output jobs, and the commands that open them
+    bool ImpositeChk = false;
+    String mergefilename;
+    String footalign = "left", footcontent;
+    int footsize = 7, footleft = 28, footbottom = 18, footorient = 1, footheight = 6, pageindex = 0;
+    void NpagesetClick(TObject* Sender);
+    void ImpositeSetClick(TObject* Sender);
+    void NparityClick(TObject* Sender);
+
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem *Nfile, *Nnew, *Nmodelnew, *Nsave, *SaveAs, *Npdfback, *NMirror, *N12, *N13, *Nsplit, *Npic,
