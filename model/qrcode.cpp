@@ -45,9 +45,9 @@ float makesquare(TImage* c, double& w, double& h, int size, const ElementHost& h
     return float(side) / float(size);
 }
 
-// The finder areas: with L = loctype, each of the three finders from -L
-// modules inside its outer edge; L = 1 covers all 7 x 7 modules of every
-// finder.
+// The finder areas that take the finder colour, by loctype L: 1 covers all
+// 7 x 7 modules of each of the three finders, 0 the 5 x 5 within the outer
+// ring (its dark part is the 3 x 3 centre). The three areas mirror each other.
 bool infinder(int x, int y, int size, int L)
 {
     const bool nearX = -L < x && x < L + 6, nearY = -L < y && y < L + 6;
