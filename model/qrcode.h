@@ -71,8 +71,8 @@ public:
     // than 256 cells is refused with a message and draws nothing.
     int setdata(const String& text);
 
-    // Colour texts of the dark modules and of the finder patterns (Part of
-    // the colour buttons): "c_m_y_k" with type 2, "r_g_b" with type 1.
+    // Colour texts of the dark modules and of the finder patterns, as the
+    // colour buttons set them: "c_m_y_k" with type 2, "r_g_b" with type 1.
     void setcmyk(int c, int m, int y, int k);
     void setrgb(int r, int g, int b);
     void setcmyksquare(int c, int m, int y, int k);
