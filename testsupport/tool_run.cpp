@@ -50,4 +50,9 @@ bool qpdfCheck(const std::string& path, std::string* report)
     return r.exitCode == 0;
 }
 
+std::string xWindowProperty(unsigned long window, const std::string& property)
+{
+    return runTool({"xprop", "-id", std::to_string(window), property}).output;
+}
+
 }  // namespace testsupport

@@ -16,4 +16,8 @@ ToolResult runTool(const std::vector<std::string>& argv);
 // `qpdf --check` on a file; true when qpdf finds no error (warnings are failures too).
 bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 
+// One property of a window on the X server the tests run on, as xprop prints
+// it ("_NET_WM_NAME(UTF8_STRING) = \"Tavik\""); the xprop error otherwise.
+std::string xWindowProperty(unsigned long window, const std::string& property);
+
 }  // namespace testsupport
