@@ -7,7 +7,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -265,8 +267,17 @@ TEST_F(MainWindow, ASecondInstanceLeavesTheWorkingFoldersOfTheFirstAlone) {
 }
 
 // The windows as a user sees them; under Xvfb (the app_screen test) also as
-// the X server holds them.
+// the X server holds them. With TAVIK_SCREENSHOT set, the screen is saved
+// there as <TAVIK_SCREENSHOT>-<what>.png.
 using MainWindowOnScreen = MainWindow;
+
+void saveScreen(const char* what) {
+    if (!qEnvironmentVariableIsSet("TAVIK_SCREENSHOT") || !testsupport::onXServer()) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("TAVIK_SCREENSHOT") + "-" + what + ".png");
+}
 
 TEST_F(MainWindowOnScreen, TheMainWindowIsTitledTavikAndShowsMaximised) {
     start();
@@ -280,6 +291,7 @@ TEST_F(MainWindowOnScreen, TheMainWindowIsTitledTavikAndShowsMaximised) {
             testsupport::waitForXProperty(form->Widget(), "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
         EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos) << state;
     }
+    saveScreen("main");
     form->Hide();
 }
 
@@ -295,6 +307,7 @@ TEST_F(MainWindowOnScreen, AboutIsTitledFixedAndClosesWithEscapeOrReturn) {
             std::string name = testsupport::waitForXProperty(w, "_NET_WM_NAME", "关于Tavik");
             EXPECT_NE(name.find("= \"关于Tavik\""), std::string::npos) << name;
         }
+        if (k == Qt::Key_Escape) saveScreen("about");
         QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? "\r" : "\x1b");
         QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &down);
         EXPECT_FALSE(bool(about.Visible)) << k;
