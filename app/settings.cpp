@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/smartform.h"
+#include "pdflib.h"
 
 #include <QRegularExpression>
 
@@ -155,6 +156,31 @@ void DesignSettings::readoutputsettings(TCustomIniFile& ini, const std::function
     xDPI = r.I("JET", "xDPI", "600");
     yDPI = r.I("JET", "yDPI", "600");
     gray = r.I("JET", "gray", "1");
+}
+
+void DesignSettings::readbarcodesettings(TCustomIniFile& ini) {
+    Reader r{ini};
+    barspace = r.I("barcode", "barspace", "5");
+    barmaxscale = r.I("barcode", "barmaxscale", "3");
+    colorPlane = r.I("JET", "colorPlane", "1");
+    xDPI = r.I("JET", "xDPI", "600");
+    gray = r.I("JET", "gray", "1");
+}
+
+void DesignSettings::readlimits(TCustomIniFile& ini) {
+    Reader r{ini};
+    auto positive = [&](const char* key, const char* def) {
+        const String text = r.S("LIMITS", key, def);
+        const int v = designint("LIMITS", key, text);
+        if (v < 1) conversionError("LIMITS", key, text, "正整数");
+        return v;
+    };
+    maxpixels = positive("maxpixels", "400000000");
+    csvlinemb = positive("csvlinemb", "16");
+}
+
+void DesignSettings::setwriterlimits(PDF* writer) const {
+    PDF_set_option(writer, ("maximagepixels=" + std::to_string(maxpixels)).c_str());
 }
 
 void DesignSettings::loadfontoffsets(const String& path) {

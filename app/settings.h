@@ -14,6 +14,8 @@
 
 #include "vcl/vcl.h"
 
+typedef struct PDF_s PDF;
+
 // The path of the settings file: ProgramDir() + "design.ini".
 String designpath();
 
@@ -71,6 +73,11 @@ struct DesignSettings {
     TStringList* fontslist = nullptr;
     // The PDF reader's folder (kept for the printing commands).
     String adobedir;
+    // Limits on outside input, read by both readers (readlimits): the largest
+    // picture a PDF writer decodes ([LIMITS] maxpixels, width x height) and
+    // the longest line the CSV reader takes ([LIMITS] csvlinemb, megabytes).
+    int maxpixels = 400000000;
+    int csvlinemb = 16;
 
     // The 55 start-up options in their order, with the fixed values cut,
     // thin and print set where they belong. `dbFontNameRead` runs right after
@@ -78,6 +85,15 @@ struct DesignSettings {
     void readstartsettings(TCustomIniFile& ini, const std::function<void()>& dbFontNameRead = {});
     // The 43 output-time options; a faulty offsetx1 gives 1.5.
     void readoutputsettings(TCustomIniFile& ini, const std::function<void()>& dbFontNameRead = {});
+    // The settings the barcode pictures of the design page need before any
+    // output run: [barcode] barspace and barmaxscale, [JET] colorPlane, xDPI
+    // and gray, with the output-time reader's defaults.
+    void readbarcodesettings(TCustomIniFile& ini);
+    // maxpixels and csvlinemb; a value below 1 is refused like a value that
+    // is no number.
+    void readlimits(TCustomIniFile& ini);
+    // Sets a PDF writer's picture limit from maxpixels.
+    void setwriterlimits(PDF* writer) const;
     // Replaces fontslist by a new list loaded from `path`; a missing file
     // raises the file error after the new, empty list is stored.
     void loadfontoffsets(const String& path);

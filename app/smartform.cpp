@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "model/mycode.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/script.h"
@@ -57,6 +58,8 @@ void TSmartForm::buildmenus() {
     line(this, Nfile);
     Npageset = item(this, Nfile, "Npageset", "页面设置");
     ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
+    Npageset->OnClick = [this](TObject* s) { NpagesetClick(s); };
+    ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
     line(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
@@ -144,6 +147,7 @@ void TSmartForm::buildmenus() {
 
     P1 = item(this, top, "P1", "PDF助手");
     Nparity = item(this, P1, "Nparity", "奇偶页合并");
+    Nparity->OnClick = [this](TObject* s) { NparityClick(s); };
     Ngen = item(this, top, "Ngen", "生码助手");
     N11 = item(this, top, "N11", "防伪追溯");
     N3151 = item(this, N11, "N3151", "登录防伪溯源平台");
@@ -413,13 +417,14 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     printflag = 3;
     opercnt = 1000;
     nowrap = 0;
-    imagelist = new TStringList();
+    imagelist = std::make_unique<TStringList>();
 
     // Page controls fill the screen: design pages on the left, the side
     // panel on the right.
     PageControl2->Left = Screen->Width() - 288;
     PageControl2->Height = PageControl1->Height + 60;
-    pdf417 = new TPDF417();
+    pdf417owner_ = std::make_unique<TPDF417>();
+    pdf417 = pdf417owner_.get();
     Height = Screen->Height();
     Width = Screen->Width();
     PageControl1->Height = Height - PageControl1->Top - 80;
@@ -486,17 +491,17 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     seq_start_index = seq_num_index = -1;
     double ppi = Screen->PixelsPerInch();
     screenX = screenY = 25.39999968 / ppi;
-    fontlist = new TStringList();
-    pattern_list = new TStringList();
+    fontlist = std::make_unique<TStringList>();
+    pattern_list = std::make_unique<TStringList>();
     StringGrid1->Cells[0][0] = "名称";
     StringGrid1->Cells[1][0] = "内容";
     StringGrid1->Cells[2][0] = "类型";
-    MyTrans = new TList();
-    allshape = new TList();
-    poslist = new TStringList();
-    PDFImage = new TList();
-    FONTImage = new TList();
-    bt = new TBitmap();
+    MyTrans = std::make_unique<TList>();
+    allshape = std::make_unique<TList>();
+    poslist = std::make_unique<TStringList>();
+    PDFImage = std::make_unique<TList>();
+    FONTImage = std::make_unique<TList>();
+    bt = std::make_unique<TBitmap>();
     bt->LoadFromFile(ProgramDir() + "icon/varyimage.bmp");
     StretchHandle1 = MakeControl<TStretchHandle>(this, nullptr, "StretchHandle1");
     StretchHandle1->PopupMenu = CodeMenu;
@@ -515,7 +520,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     CurveT->Visible = xz == 1;
     NUpload->Visible = false;
     NDownLoad->Visible = false;
-    loglist = new TStringList();
+    loglist = std::make_unique<TStringList>();
     N10->Enabled = false;
     N26->Enabled = false;
     OpenPreview->Enabled = false;
@@ -543,7 +548,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
 
     if (shwu) {
         for (int n = 0; n < 10; ++n) {
-            bmpmap[n] = new TBitmap();
+            bmpmap[n] = std::make_unique<TBitmap>();
             bmpmap[n]->PixelFormat = pf1bit;
             bmpmap[n]->LoadFromFile(ProgramDir() + "pic/bmp/" + IntToStr(n) + ".bmp");
         }
@@ -573,9 +578,21 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     MessageMap[WM_PDFERROR] = [this](TMessage& m) { PDFError(m); };
     MessageMap[WM_PDFPROGRESS] = [this](TMessage& m) { PDFProgressEvent(m); };
     MessageMap[WM_PRINTNUM] = [this](TMessage& m) { PrintNumEvent(m); };
+
+    // The element controls repaint from their setters only while this window
+    // is visible (a job's hidden controls, filled on its thread, never do).
+    TMyCode::mainWindowVisible = [] { return vcl::InMainThread() && SmartForm && SmartForm->Visible; };
 }
 
 TSmartForm::~TSmartForm() {
     ScriptControl1.reset();
-    if (SmartForm == this) SmartForm = nullptr;
+    if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;
+    if (SmartForm == this) {
+        SmartForm = nullptr;
+        TMyCode::mainWindowVisible = {};  // controls without a window repaint as before one was made
+    }
+}
+
+double TSmartForm::screentomm(int value, bool horizontal) const {
+    return ::screentomm(value, horizontal, screenX, screenY);
 }

@@ -36,10 +36,10 @@ public:
     int handleflag = 0, mirror = 0;
     int iwidth1 = 0, iheight1 = 0, irownum1 = 0, icolnum1 = 0;
     int printflag = 0, opercnt = 0;
-    TStringList *imagelist = nullptr, *fontlist = nullptr, *pattern_list = nullptr, *poslist = nullptr,
-                *loglist = nullptr;
-    TList *MyTrans = nullptr, *allshape = nullptr, *PDFImage = nullptr, *FONTImage = nullptr;
-    TBitmap* bt = nullptr;
+    // The lists and pictures the constructor makes belong to the window.
+    std::unique_ptr<TStringList> imagelist, fontlist, pattern_list, poslist, loglist;
+    std::unique_ptr<TList> MyTrans, allshape, PDFImage, FONTImage;
+    std::unique_ptr<TBitmap> bt;
     double OriginX = 0, OriginY = 0;
     float PageWidth = 0, PageHeight = 0;
     float TMargin = 0, BMargin = 0, LMargin = 0, RMargin = 0;
@@ -48,17 +48,23 @@ public:
     int seq_start_index = 0, seq_num_index = 0;
     // Millimetres per screen pixel at zoom 1.
     double screenX = 0, screenY = 0;
+    // The output preview's state for the text previews (2: the cached
+    // output pictures are being made; showimage sets 0 when it has none).
+    int wenziflag = 0;
     bool selarrow = false;
     TTransEdit* transource = nullptr;
     std::unique_ptr<win::ScriptEngine> ScriptControl1;
-    TBitmap* bmpmap[10] = {};
+    std::unique_ptr<TBitmap> bmpmap[10];
     int m_thresholdmin = 0;
     String hotdir;
     // The output-time reader: the options of the run and fonts.ini.
     void getinidata1();
 
     // --- settings and interface texts (app/settings_form.cpp, app/interface_texts.cpp)
+    // Both readers end by publishing what the barcode renderers read.
     void getinidata();
+    void publishbarcodesettings();
+    bool outputsettingsread = false;  // getinidata1 has run
     void geti18data();
 
     // --- About window (app/about.cpp): the Help menu's About command shows
@@ -83,6 +89,16 @@ public:
     virtual void PDFError(TMessage& Message);
     virtual void PDFProgressEvent(TMessage& Message);
     virtual void PrintNumEvent(TMessage& Message);
+
+    // --- page setup and imposition (layout/): what the dialogs hand to the
+    // output jobs, and the commands that open them
+    bool ImpositeChk = false;
+    String mergefilename;
+    String footalign = "left", footcontent;
+    int footsize = 7, footleft = 28, footbottom = 18, footorient = 1, footheight = 6, pageindex = 0;
+    void NpagesetClick(TObject* Sender);
+    void ImpositeSetClick(TObject* Sender);
+    void NparityClick(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -141,11 +157,19 @@ public:
     TStretchHandle* StretchHandle1 = nullptr;
     TTransEdit* TransEditTemp = nullptr;
 
+    // Pixels to millimetres with this window's screenX and screenY, rounded
+    // to two decimals (ties to even).
+    double screentomm(int value, bool horizontal) const;
+
 protected:
     void buildwindow();
     void buildmenus();
     void buildtoolbars();
     void buildpages();
+
+private:
+    // The PDF417 encoder the window makes at start-up; `pdf417` points to it.
+    std::unique_ptr<TPDF417> pdf417owner_;
 };
 
 extern TSmartForm* SmartForm;
@@ -153,6 +177,7 @@ extern double bl;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
+// The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it
 // ends. Express and Printfile hold it at its next safe point while they run.

@@ -1,6 +1,10 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "dialogs/bardatabind.h"
 
+#include <mutex>
+
+#include "app/smartform.h"
+
 TBardataBind* BardataBind = nullptr;
 
 TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
@@ -13,7 +17,40 @@ TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
 
 TBardataBind::~TBardataBind() = default;
 
+namespace {
+std::mutex publishedLock;
+BarcodeEnvironment published;
+thread_local const BarcodeJobPage* jobPage = nullptr;
+}  // namespace
+
+void publishBarcodeEnvironment(const BarcodeEnvironment& env)
+{
+    std::lock_guard<std::mutex> l(publishedLock);
+    published = env;
+}
+
+BarcodeEnvironment publishedBarcodeEnvironment()
+{
+    std::lock_guard<std::mutex> l(publishedLock);
+    return published;
+}
+
+BarcodeJobPage::BarcodeJobPage(double width, double height) : outer_(jobPage), width_(width), height_(height)
+{
+    jobPage = this;
+}
+
+BarcodeJobPage::~BarcodeJobPage() { jobPage = outer_; }
+
 BarcodeEnvironment TBardataBind::currentEnvironment() const
 {
-    return environment ? environment() : BarcodeEnvironment{};
+    BarcodeEnvironment env = environment ? environment() : publishedBarcodeEnvironment();
+    // Read at every call: the zoom changes while the designer runs, and each
+    // job draws its own page.
+    env.zoom = bl > 0 ? bl : 1;
+    if (jobPage) {
+        env.pdf.pageWidth = jobPage->width_;
+        env.pdf.pageHeight = jobPage->height_;
+    }
+    return env;
 }

@@ -17,6 +17,7 @@
 
 class MyCode;
 class TMyCode;
+class TImage;
 
 // What the renderers read of the main window at the time of a call.
 struct BarcodeEnvironment {
@@ -30,7 +31,13 @@ struct BarcodeEnvironment {
     double zoom = 1;
     int xDPI = 600;
     int colorPlane = 1;
+    int gray = 1;  // 1: plates take one-bit pictures
 };
+
+// The settings the main window's design.ini readers published last (the
+// defaults on an A4 page until they have run). Any thread may read them.
+void publishBarcodeEnvironment(const BarcodeEnvironment& env);
+BarcodeEnvironment publishedBarcodeEnvironment();
 
 class TBardataBind : public TForm {
 public:
@@ -46,14 +53,14 @@ public:
     // The raster plates (cyan, magenta, yellow, black; plate 0 alone with one
     // plate) while a raster job runs; the first entry is null otherwise.
     TBitmap* bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
-    // The main window installs the reader of its settings; the default gives
-    // the design.ini defaults on an A4 page.
+    // What the renderers read of the main window; when not set, the
+    // published settings (publishBarcodeEnvironment).
     std::function<BarcodeEnvironment()> environment;
 
     // PDF twins: draw `barcode` into the current page of `PDFlib`. OriginX and
     // OriginY (the cell origin) are not needed: the page's user space already
-    // has its origin at the cell's centre. Data the symbology cannot carry
-    // draws nothing and raises barcodes::InvalidData, which the job's code
+    // has its origin at the cell's centre. Empty data, and data the
+    // symbology cannot carry, draw nothing and raise barcodes::InvalidData, which the job's code
     // drawing catches (the element is left out and logged). EAN/UPC write the
     // completed data back into barcode->Caption.
     void draw_isbn(PDF* PDFlib, double OriginX, double OriginY, MyCode* barcode);
@@ -80,7 +87,10 @@ public:
     // symbology cannot carry paints nothing: the design page shows an empty
     // white picture, and in a raster job barcodes::InvalidData goes to the
     // job, which leaves the element out and logs it; EAN/UPC also show
-    // "不是有效的条码数字！".
+    // "不是有效的条码数字！". Empty data draws nothing: the design page keeps
+    // its picture, and a raster job gets barcodes::InvalidData. With gray 1
+    // the plates take one-bit pictures (ink percentages as dot patterns).
+    // Automatic Code 128 shows 22-character data as four groups of five.
     void drawisbn(TObject* Sender);
     void drawisbn8(TObject* Sender);
     void drawvpca(TObject* Sender);
@@ -97,7 +107,8 @@ public:
     void Draw128C(TObject* Sender);
     void DrawEAN128(TObject* Sender);
     void Drawgs128(TObject* Sender);
-    // The electronic supervision code: 20 digits after "21", set C.
+    // The electronic supervision code (Sender a TMonCode): 20 digits after
+    // "21", set C.
     void DrawMon128(TObject* Sender);
 
     // Any linear symbology by its list index (the PDF twins above call this).
@@ -110,7 +121,27 @@ public:
     barcodes::BarColorMemory colorMemory;
 
 private:
+    // The environment of this call: what `environment` gives, with the
+    // design zoom `bl` as it is now and, on a job's thread, that job's page.
     BarcodeEnvironment currentEnvironment() const;
+    void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
+                     TColor foreColor, const TColor* textColours, String* caption);
+};
+
+// The page (cell) that a job's thread is drawing: the job sets it around its
+// drawing calls, and the twins called on that thread place the symbol on it.
+// Scopes nest; each thread has its own.
+class BarcodeJobPage {
+public:
+    BarcodeJobPage(double width, double height);
+    ~BarcodeJobPage();
+    BarcodeJobPage(const BarcodeJobPage&) = delete;
+    BarcodeJobPage& operator=(const BarcodeJobPage&) = delete;
+
+private:
+    const BarcodeJobPage* outer_;
+    double width_, height_;
+    friend class TBardataBind;
 };
 
 // The dialog's single instance, made at start-up.

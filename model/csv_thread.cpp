@@ -1,8 +1,12 @@
 #include "model/csv_thread.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -143,41 +147,103 @@ bool CsvThread::handover(State s)
     return !stop_;
 }
 
+namespace {
+// A file descriptor closed on every path.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+}  // namespace
+
 void CsvThread::Execute()
 {
-    const std::filesystem::path path(filename.toStdString());
-    std::error_code ec;
-    std::ifstream in;
-    if (!std::filesystem::is_directory(path, ec))
-        in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    auto finish = [this](State s, const String& why) {
         std::lock_guard<std::mutex> lock(mu_);
-        state_ = csvcannotopen;
+        errortext = why;
+        state_ = s;
         cv_.notify_all();
+    };
+    // Opened without waiting and taken only when it is a regular file: a FIFO
+    // or a device (/dev/zero) would block the open or never end.
+    Fd f;
+    f.fd = ::open(filename.toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        finish(csvcannotopen, f.fd < 0 ? String("cannot open " + filename)
+                                       : String(filename + " is not a regular file"));
         return;
     }
 
+    const size_t chunk = 65536;
+    std::string buf(chunk, '\0');
+    size_t have = 0, at = 0;  // bytes in buf, next byte to look at
+    bool eof = false, readfailed = false;
+    auto fill = [&] {
+        if (at < have || eof)
+            return;
+        ssize_t n;
+        do
+            n = ::read(f.fd, buf.data(), chunk);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            readfailed = true;
+        if (n <= 0)
+            eof = true;
+        have = n > 0 ? size_t(n) : 0;
+        at = 0;
+    };
+
     // The encoding, from the byte-order mark or the first 64 KiB.
     bool utf8 = false;
-    {
-        std::string head(65536, '\0');
-        in.read(head.data(), std::streamsize(head.size()));
-        head.resize(size_t(in.gcount()));
-        in.clear();
-        in.seekg(0);
-        if (head.size() >= 3 && head.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            utf8 = true;
-            in.seekg(3);
-        } else {
-            utf8 = isutf8(head.data(), head.size());
-        }
+    fill();
+    if (have >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        utf8 = true;
+        at = 3;
+    } else {
+        utf8 = isutf8(buf.data(), have);
     }
 
     std::string raw;
     std::vector<String> fields;
     bool go = true;
-    while (go && !Terminated() && std::getline(in, raw)) {
+    const size_t limit = maxlinebytes > 0 ? size_t(maxlinebytes) : size_t(-1);
+    while (go && !Terminated()) {
+        // One line, read a block at a time so that a stop is seen within a
+        // block and no line grows past the limit.
+        raw.clear();
+        bool gotline = false, toolong = false;
+        while (!Terminated()) {
+            fill();
+            if (at >= have)
+                break;
+            const char* start = buf.data() + at;
+            const void* nl = std::memchr(start, '\n', have - at);
+            const size_t take = nl ? size_t(static_cast<const char*>(nl) - start) : have - at;
+            gotline = true;
+            if (raw.size() + take > limit)
+                toolong = true;
+            else
+                raw.append(start, take);
+            at += take;
+            if (nl) {
+                ++at;
+                break;
+            }
+            if (toolong)
+                break;
+        }
+        if (!gotline || Terminated())
+            break;
         ++rowno;
+        if (toolong) {
+            finish(csvreaderror, "line " + IntToStr(rowno) + " of " + filename + " is longer than " +
+                                     String(std::to_string(limit).c_str()) + " bytes");
+            return;
+        }
         if (rowno <= maxsize)
             continue;
         if (!raw.empty() && raw.back() == '\r')
@@ -187,9 +253,9 @@ void CsvThread::Execute()
         splitcsvline(line, fields);
         if (int(fields.size()) != colnum)
             continue;
-        for (String& f : fields) {
-            f.qt().remove(u'"');
-            list->Add(f);
+        for (String& fld : fields) {
+            fld.qt().remove(u'"');
+            list->Add(fld);
         }
         ++step;
         if (step >= maxsize) {
@@ -198,13 +264,10 @@ void CsvThread::Execute()
             step = 0;
         }
     }
-    if (go && !Terminated() && in.bad()) {
-        std::lock_guard<std::mutex> lock(mu_);
-        state_ = csvreaderror;
-        cv_.notify_all();
+    if (go && !Terminated() && readfailed) {
+        finish(csvreaderror, "reading " + filename + " failed");
         return;
     }
-    in.close();
     if (!go || Terminated())
         return;
     if (handover(csvfileend)) {

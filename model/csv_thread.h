@@ -19,8 +19,12 @@
 // lost and list is never read while it is written. After the Resume that
 // follows csvfileend the thread frees list (list becomes null) and ends.
 //
-// Lines: read whole, whatever their length; a line end (LF or CR LF) is not
-// part of the data. Encoding: UTF-8 when the file starts with a UTF-8
+// Only a regular file is read (a FIFO or a device is refused as
+// csvcannotopen, without waiting for it). Lines: read whole up to
+// maxlinebytes; a longer line ends the reading with csvreaderror, naming the
+// line in errortext, after the records before it. The reader reads a block
+// at a time, so that Stop reaches it within a block. A line end (LF or
+// CR LF) is not part of the data. Encoding: UTF-8 when the file starts with a UTF-8
 // byte-order mark or its first 64 KiB are valid UTF-8, else the system code
 // page (GBK). A line is accepted when it has exactly colnum fields (see
 // splitcsvline); each field goes to list with every double quote removed.
@@ -63,6 +67,11 @@ public:
     int flag = 0;      // 1 once a block was full
     int rowno = 0;     // lines read so far
     int step = 0;      // records of the current block
+    // The longest line taken, in bytes (design.ini [CSV] maxlinemb; 0: no bound).
+    long long maxlinebytes = 16LL * 1024 * 1024;
+    // Why the reader ended with csvcannotopen or csvreaderror; read it after
+    // WaitBlock has reported that state.
+    String errortext;
 
     // Waits at most timeoutMs for the reader to stop at a hand-over point (or
     // to end) and returns the state; csvrunning when the time ran out.

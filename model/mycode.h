@@ -18,6 +18,10 @@ public:
     ~TMyCode() override;
     String ClassName() const override { return "TMyCode"; }
 
+    // Elements made since the last new design or opened template; the maker
+    // of an element counts it up and stores the new value in `id`.
+    static int gid;
+
     String expstr;
     String colname;
     void* scriptctrl = nullptr;
@@ -71,7 +75,8 @@ public:
     void SetFont(TFont* value);  // takes over the settings, not the object
 
     // Whether the main window is visible; the setters repaint only then. The
-    // main window installs its own test; until it does, they always repaint.
+    // main window installs its test when it is made (its visibility, and
+    // false off the user-interface thread); until then they always repaint.
     static std::function<bool()> mainWindowVisible;
 };
 

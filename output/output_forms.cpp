@@ -37,15 +37,6 @@ TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "PreviewForm";
 }
 
-TCostForm* CostForm = nullptr;
-
-TCostForm::TCostForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "CostForm";
-    StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
-    Memo1 = MakeControl<TMemo>(this, this, "Memo1", 8, 172, 220, 80);
-    CtpCount = MakeControl<TSpinEdit>(this, this, "CtpCount", 8, 256, 220, 22);
-}
-
 TMsgfrm* Msgfrm = nullptr;
 
 TMsgfrm::TMsgfrm(TComponent* AOwner) : TForm(AOwner) {

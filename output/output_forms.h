@@ -38,17 +38,6 @@ public:
 };
 extern TPreviewForm* PreviewForm;
 
-class TCostForm : public TForm {
-public:
-    explicit TCostForm(TComponent* AOwner);
-    String ClassName() const override { return "TCostForm"; }
-    TStringGrid* StringGrid1 = nullptr;
-    TMemo* Memo1 = nullptr;
-    TSpinEdit* CtpCount = nullptr;
-    double preval = 0;
-};
-extern TCostForm* CostForm;
-
 class TMsgfrm : public TForm {
 public:
     explicit TMsgfrm(TComponent* AOwner);

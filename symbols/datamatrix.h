@@ -54,8 +54,10 @@ struct Symbol {
 // outside 0..30.
 Symbol encode(const std::vector<uint8_t>& input, int width, int height, int ver, bool gs1 = false);
 
-// The unit's entry point: fills matrix, cols and rows only when the whole
-// symbol has been built.
+// The unit's entry point, over encode: fills matrix, cols and rows only when
+// the whole symbol has been built. Throws EncodeError as encode does (the
+// data does not fit, ver outside 0..30), and then leaves matrix, cols and
+// rows as they were.
 void CalcECC200(const std::vector<uint8_t>& input, std::vector<uint8_t>& matrix, int width, int height, int& cols,
                 int& rows, int ver, bool gs1 = false);
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <regex>
+#include <sstream>
 
 extern char** environ;
 
@@ -48,6 +50,24 @@ bool qpdfCheck(const std::string& path, std::string* report)
     ToolResult r = runTool({"qpdf", "--check", path});
     if (report) *report = r.output;
     return r.exitCode == 0;
+}
+
+std::vector<std::vector<PdfWord>> pdfWords(const std::string& path)
+{
+    std::vector<std::vector<PdfWord>> pages;
+    ToolResult r = runTool({"pdftotext", "-bbox", path, "-"});
+    if (r.exitCode != 0) return pages;
+    static const std::regex page("<page "),
+        word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::istringstream in(r.output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, page)) pages.emplace_back();
+        std::smatch m;
+        if (!pages.empty() && std::regex_search(line, m, word))
+            pages.back().push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return pages;
 }
 
 std::string xWindowProperty(unsigned long window, const std::string& property)

@@ -16,6 +16,14 @@ ToolResult runTool(const std::vector<std::string>& argv);
 // `qpdf --check` on a file; true when qpdf finds no error (warnings are failures too).
 bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 
+// The words pdftotext -bbox finds, page by page, in points from the page's
+// top left corner.
+struct PdfWord {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+std::vector<std::vector<PdfWord>> pdfWords(const std::string& path);
+
 // One property of a window on the X server the tests run on, as xprop prints
 // it ("_NET_WM_NAME(UTF8_STRING) = \"Tavik\""); the xprop error otherwise.
 std::string xWindowProperty(unsigned long window, const std::string& property);

@@ -20,6 +20,8 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
+#include "dialogs/bardatabind.h"
+#include "model/mycode.h"
 #include "layout/layout_forms.h"
 #include "testsupport/program_folder.h"
 #include "win/script.h"
@@ -92,6 +94,66 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     if (log.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(log.readAll().contains("has no control"));
     }
+}
+
+// What the window makes at start-up it frees; the globals that point into it
+// are cleared with it.
+TEST_F(MainWindow, TheWindowOwnsWhatItMakes) {
+    start();
+    ASSERT_NE(pdf417, nullptr);
+    form.reset();
+    EXPECT_EQ(pdf417, nullptr);
+    EXPECT_EQ(SmartForm, nullptr);
+}
+
+// The element controls repaint from their setters while the window is
+// visible, and never from another thread.
+TEST_F(MainWindow, ControlsRepaintOnlyWhileTheWindowIsVisible) {
+    start();
+    ASSERT_TRUE(bool(TMyCode::mainWindowVisible));
+    EXPECT_FALSE(TMyCode::mainWindowVisible());
+    form->Show();
+    EXPECT_TRUE(TMyCode::mainWindowVisible());
+    bool onWorker = true;
+    std::thread([&] { onWorker = TMyCode::mainWindowVisible(); }).join();
+    EXPECT_FALSE(onWorker);
+    form->Hide();
+    EXPECT_FALSE(TMyCode::mainWindowVisible());
+    form.reset();
+    EXPECT_FALSE(bool(TMyCode::mainWindowVisible));  // without a window the controls repaint as before
+}
+
+TEST_F(MainWindow, ScreenToMillimetresUsesTheWindowsFactors) {
+    start();
+    form->screenX = 0.2645;
+    form->screenY = 0.125;
+    EXPECT_DOUBLE_EQ(form->screentomm(3, true), 0.79);
+    EXPECT_DOUBLE_EQ(form->screentomm(1, false), 0.12);  // ties to even
+}
+
+// The barcode pictures take their settings from design.ini: at start-up
+// and again with the output-time reader.
+TEST_F(MainWindow, BarcodeSettingsArePublishedFromDesignIni) {
+    design("[barcode]\nbarspace=7\nbarmaxscale=2\n[JET]\nxDPI=300\ncolorPlane=4\ngray=0\n");
+    start();
+    BarcodeEnvironment env = publishedBarcodeEnvironment();
+    EXPECT_EQ(env.pdf.barspace, 7);
+    EXPECT_EQ(env.pdf.barmaxscale, 2);
+    EXPECT_EQ(env.xDPI, 300);
+    EXPECT_EQ(env.colorPlane, 4);
+    EXPECT_EQ(env.gray, 0);
+    EXPECT_DOUBLE_EQ(env.screenX, form->screenX);
+    EXPECT_DOUBLE_EQ(env.pdf.upcfirstfont, 0.75);  // not read at start-up: the renderers' default
+    design("[barcode]\nbarspace=3\nupcfirstfont=0.5\n[JET]\nxDPI=1200\n");
+    form->getinidata1();
+    env = publishedBarcodeEnvironment();
+    EXPECT_EQ(env.pdf.barspace, 3);
+    EXPECT_EQ(env.pdf.barmaxscale, 3);
+    EXPECT_EQ(env.xDPI, 1200);
+    EXPECT_EQ(env.colorPlane, 1);
+    EXPECT_EQ(env.gray, 1);
+    EXPECT_DOUBLE_EQ(env.pdf.upcfirstfont, 0.5);
+    publishBarcodeEnvironment(BarcodeEnvironment{});
 }
 
 TEST_F(MainWindow, UserFontFolderIsMadeWhenTheDataFolderExists) {

@@ -1,7 +1,10 @@
 // design.ini readers, the font offset table and the per-font line spacing.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "app/settings.h"
+#include "pdflib.h"
 #include "testsupport/program_folder.h"
 
 namespace {
@@ -305,6 +308,36 @@ TEST_F(Settings, MissingFontOffsetTable) {
     EXPECT_THROW(s.loadfontoffsets(folder.path("fonts.ini")), EFOpenError);
     ASSERT_NE(s.fontslist, nullptr);
     EXPECT_DOUBLE_EQ(s.getfontoffset(10, "Arial"), 0);
+}
+
+// The input limits come from design.ini and reach a PDF writer.
+TEST_F(Settings, InputLimitsReachTheWriter) {
+    {
+        DesignSettings d;
+        TIniFile ini(folder.path("absent.ini"));
+        d.readlimits(ini);
+        EXPECT_EQ(d.maxpixels, 400000000);
+        EXPECT_EQ(d.csvlinemb, 16);
+    }
+    for (const char* bad : {"[LIMITS]\nmaxpixels=0\n", "[LIMITS]\ncsvlinemb=-1\n", "[LIMITS]\nmaxpixels=lots\n"}) {
+        design(bad);
+        TIniFile ini(designpath());
+        std::string msg = conversionError([&] { s.readlimits(ini); });
+        EXPECT_NE(msg.find("[LIMITS]"), std::string::npos) << bad << " gave: " << msg;
+    }
+    design("[LIMITS]\nmaxpixels=100\ncsvlinemb=2\n");
+    TIniFile ini(designpath());
+    s.readlimits(ini);
+    EXPECT_EQ(s.csvlinemb, 2);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(folder.path("40x20.png")));
+    PDF* p = PDF_new();
+    s.setwriterlimits(p);
+    ASSERT_EQ(PDF_begin_document(p, folder.path("limits.pdf").toStdString().c_str(), 0, ""), 1);
+    EXPECT_EQ(PDF_load_image(p, "auto", folder.path("40x20.png").toStdString().c_str(), 0, ""), -1);
+    EXPECT_NE(std::string(PDF_get_errmsg(p)).find("limit of 100 pixels"), std::string::npos) << PDF_get_errmsg(p);
+    PDF_delete(p);
 }
 
 TEST_F(Settings, LineSpacing) {

@@ -205,11 +205,17 @@ BitmapLayout layoutBitmap(int index, const CodeInput& in, const BitmapSettings& 
             for (size_t i = 0; i < shown.size(); ++i)
                 L.text.push_back({shown.substr(i, 1), int(std::trunc(x0 + bs * mw + double(i) * cell + 1)), y, i});
         } else if (in.hasText && !shown.empty()) {
+            // Automatic Code 128 shows 22-character data as four groups of
+            // five from its third character; the extent stays the data's.
+            const std::string regrouped = index == kCode128Auto && shown.size() == 22
+                                              ? shown.substr(2, 5) + " " + shown.substr(7, 5) + " " +
+                                                    shown.substr(12, 5) + " " + shown.substr(17, 5)
+                                              : shown;
             const double start = float((W - textW) / 2.0);
-            const int advance = textW / int(shown.size());
+            const int advance = textW / int(regrouped.size());
             const int y = int(std::trunc(H - textH - in.offseth));
-            for (size_t i = 0; i < shown.size(); ++i)
-                L.text.push_back({shown.substr(i, 1), int(std::trunc(start + double(i) * advance + 1)), y, i});
+            for (size_t i = 0; i < regrouped.size(); ++i)
+                L.text.push_back({regrouped.substr(i, 1), int(std::trunc(start + double(i) * advance + 1)), y, i});
         }
     }
     L.moduleWidth = mw;

@@ -206,7 +206,11 @@ Geometry geometryFor(Family f, int index, size_t count, const CodeInput& in, con
         // precision, Code 2 of 5 in single.
         const bool single = index == kCode25;
         auto keep = [single](double v) { return single ? f32(v) : v; };
-        const double mw = G.mw = keep(fixedOr(clampTo(f32(in.w) / (7 * n + 2 * bs), 0.16, 0.4)));
+        // The automatic module makes the symbol and its quiet zones fill the
+        // element, as the design page shows it; only the 0.16 mm floor stays.
+        // (Dividing by seven times the module count drew a seventh of that,
+        // and held ITF-14 at the floor, far below what its scanners need.)
+        const double mw = G.mw = keep(fixedOr(std::max(f32(in.w) / (n + 2 * bs), 0.16)));
         const double whole = keep((n + 2 * bs) * mw);
         const double right = index == kCode25 ? whole : keep((n + 10.5) * mw);
         G.tx = anchor(in, set, whole, right);
@@ -406,6 +410,8 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     // zeros (that would print a number the record does not hold): it is
     // refused, so the job leaves the element out and can say so.
     if (index == kEan13 && in.caption.size() < 12) throw InvalidData(kInvalidDataMessage);
+    // Empty data is no symbol (Code 128 would draw start, check and stop).
+    if (in.caption.empty()) throw InvalidData(kInvalidDataMessage);
     const EncodedElement enc = encodeElement(index, in.caption);
     const Symbol& sym = enc.symbol;
     const Family f = familyOf(index);

@@ -352,6 +352,48 @@ TEST(BitmapLayout, RotationMapsCornersAsTheElementTurns)
     EXPECT_EQ(rotatedPixel(1, 1, 4, 2, 45), std::make_pair(1, 1));
 }
 
+// Automatic Code 128 shows 22-character data as four groups of five from the
+// third character; the characters share the width of the data's own text.
+TEST(BitmapLayout, Code128AutoRegroupsTwentyTwoCharacters)
+{
+    struct Row {
+        int index;
+        const char* data;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {kCode128Auto, "0123456789012345678901", "23456 78901 23456 78901"},
+        {kCode128Auto, "012345678901234567890", "012345678901234567890"},     // 21: as it is
+        {kCode128Auto, "01234567890123456789012", "01234567890123456789012"}, // 23: as it is
+        {kCode128B, "0123456789012345678901", "0123456789012345678901"},      // set B: as it is
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.data);
+        for (const bool raster : {false, true}) {
+            CodeInput in;
+            in.caption = r.data;
+            in.hasText = true;
+            in.fontPoints = 9;
+            in.w = 80;
+            in.h = 20;
+            BitmapSettings set;
+            set.raster = raster;
+            set.controlWidth = 800;
+            set.controlHeight = 200;
+            set.screenX = 0.1;
+            const BitmapLayout L = layoutBitmap(r.index, in, set, measure);
+            std::string shown;
+            for (const TextItem& t : L.text) shown += t.text;
+            EXPECT_EQ(shown, r.shown);
+            ASSERT_EQ(L.text.size(), std::string(r.shown).size());
+            const int textW = measure(r.data, L.fontPoints).first;
+            const int advance = textW / int(L.text.size());
+            for (size_t i = 1; i < L.text.size(); ++i) EXPECT_EQ(L.text[i].x - L.text[i - 1].x, advance) << i;
+            EXPECT_EQ(L.text.back().colorSlot, L.text.size() - 1);  // the blanks take their colour slots too
+        }
+    }
+}
+
 TEST(BitmapLayout, RefusedDataLaysOutNothing)
 {
     CodeInput in;

@@ -129,8 +129,8 @@ struct Case {
 
 // Module widths of the kinds whose automatic width has no round value.
 const double kM93 = 40 / 100.5;
-const double kM25 = double(float(60.0 / (7 * 51 + 10)));
-const double kMItf14 = 150.0 / (7 * 106 + 10);
+const double kM25 = double(float(60.0 / (51 + 10)));
+const double kMItf14 = 150.0 / (106 + 10);
 
 // l = 10, t = 20, h = 20, Font 9 points, fontsize 9, barspace 5, offsetvpc 3;
 // so ty = 100 - 20 - 10 = 70 and the box's bottom y0 = -10.
@@ -175,7 +175,7 @@ const Case kCases[] = {
     // text band.
     {"Code 93", kCode93, "TEST93", 40, 1, -70, true, -20, 90 * kM93 + 10.5, -20 + 4.5 * kM93,
      -10 + 3.175 + 2 * kM93, 20 - 3.175 - 2 * kM93},
-    // Code 2 of 5 "123", 51 modules: mw = w / (7 n + 2 barspace) in single
+    // Code 2 of 5 "123", 51 modules: mw = w / (n + 2 barspace) in single
     // precision, quiet zones of barspace modules; right alignment puts the
     // end of the right quiet zone on the element's right edge. No white box.
     {"Code 2 of 5 right", kCode25, "123", 60, 2, 10 - 100 + 60 - 61 * kM25 / 2, false, 0, 0, -61 * kM25 / 2 + 5 * kM25,
@@ -242,9 +242,11 @@ TEST(LinearPdfGeometry, QuietZonesInModulesCentreTheBars)
     const size_t itf = encodeElement(kItf, "12345678").symbol.modules.size();
     const size_t codabar = encodeElement(kCodabar, "40156").symbol.modules.size();
     const Q cases[] = {
-        // w / (7 n + 2 barspace) is below the 0.16 mm floor
-        {kItf, "12345678", 60, false, 0.16},
-        {kItf, "12345678", 3000, false, 0.4},
+        // w / (n + 2 barspace): the symbol and its quiet zones fill the element
+        {kItf, "12345678", 60, false, 60.0 / double(itf + 10)},
+        {kItf, "12345678", 300, false, 300.0 / double(itf + 10)},
+        // below the 0.16 mm floor
+        {kItf, "12345678", 10, false, 0.16},
         {kCodabar, "40156", 30, true, float(30.0 / double(codabar + 10))},
     };
     std::vector<std::pair<int, CodeInput>> elements;

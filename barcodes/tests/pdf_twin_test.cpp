@@ -137,6 +137,61 @@ TEST(LinearPdf, EverySymbologyDecodesFromTheRenderedPage)
     }
 }
 
+// The 2-of-5 kinds fill their element as the design page shows them: the
+// bars take the element's width less the quiet zones of barspace modules.
+TEST(LinearPdf, TwoOfFiveSymbolsFillTheirElement)
+{
+    struct Row {
+        int index;
+        const char* data;
+        double w;
+        const char* format;  // "" for Code 2 of 5, which no reader here knows
+        const char* decoded;
+    };
+    const Row rows[] = {
+        {kItf, "12345678", 60, "ITF", "12345678"},
+        {kItf14, "1540014128876", 85, "ITF", "15400141288763"},
+        {kCode25, "123", 60, "", ""},
+    };
+    const std::string path = tempPath("tavik_two_of_five_fill.pdf");
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    for (const Row& r : rows) {
+        beginMillimetrePage(p);
+        CodeInput in = placed(r.data, (kPageW - r.w) / 2, 30, r.w, 30);
+        in.fontPoints = 6;
+        drawLinearPdf(p, r.index, in, pageSettings());
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.data);
+        const testsupport::GrayImage img = testsupport::renderPdfPageGray(path, int(i), 600);
+        ASSERT_GT(img.width, 0);
+        if (*r.format) {
+            const auto d = testsupport::decode(img, r.format);
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.bytes, r.decoded);
+        }
+        // The dark extent along a row through the bars, against the modules'
+        // share of the element: w x L / (L + 2 barspace).
+        const int y = int(40 / 25.4 * 600);
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width; ++x)
+            if (img.at(x, y) < 128) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        ASSERT_GE(first, 0);
+        const double modules = double(encodeElement(r.index, r.data).symbol.modules.size());
+        const double expected = r.w * modules / (modules + 10);
+        EXPECT_NEAR((last - first + 1) * 25.4 / 600, expected, 0.3);
+    }
+}
+
 TEST(LinearPdf, RefusedDataDrawsNothing)
 {
     const std::string path = tempPath("tavik_linear_refused.pdf");
@@ -148,6 +203,8 @@ TEST(LinearPdf, RefusedDataDrawsNothing)
         {kCode128C, "12AB"},      {kGs1_128, "(01)12345678901234"}, {kSupervision, "123"},
         {kCode39Extended, "ABC"},
         {kEan13, "12345"},        {kEan13, ""},
+        // empty data is no symbol, for every kind
+        {kCode128Auto, ""},       {kCode128B, ""},      {kItf, ""},          {kCode25, ""},
     };
     for (const auto& [index, data] : bad) {
         CodeInput in;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "barcodes/encode/element.h"
@@ -185,6 +186,89 @@ TEST(BardataBindBitmap, RasterJobIsToldOfRefusedDataAndItsPlatesStayClean)
     BardataBind->bitmap[0] = nullptr;
     EXPECT_TRUE(refused);
     EXPECT_EQ(darkPixels(plate.image()), 0);
+}
+
+// Empty data is no symbol: the design page keeps the picture it had, and a
+// raster job is told, as the PDF twin tells it, with its plates untouched.
+TEST(BardataBindBitmap, EmptyDataDrawsNothing)
+{
+    for (const Element& e : {kElements[9], kElements[11], kElements[4]}) {  // Code 128 auto and B, Code 39
+        SCOPED_TRACE(e.data);
+        std::unique_ptr<TMyCode> code(makeElement(e));
+        code->Caption = String(e.data);
+        const QImage before = code->Picture()->Bitmap()->image();
+        ASSERT_GT(darkPixels(before), 0);
+        code->FCaption = String();
+        BardataBind->drawBitmap(e.type, code.get());
+        EXPECT_EQ(code->Picture()->Bitmap()->image(), before);
+
+        TBitmap plate(1200, 600);
+        plate.Canvas()->Brush->Color = clWhite;
+        plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+        BardataBind->bitmap[0] = &plate;
+        bool refused = false;
+        std::thread job([&] {
+            try {
+                BardataBind->drawBitmap(e.type, code.get());
+            } catch (const barcodes::InvalidData&) {
+                refused = true;
+            }
+        });
+        job.join();
+        BardataBind->bitmap[0] = nullptr;
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(darkPixels(plate.image()), 0);
+    }
+}
+
+// gray 1 (design.ini [JET] gray) gives one-bit pictures on the plates: a
+// 40 % ink is dithered into full ink and none, never a grey level.
+TEST(BardataBindBitmap, OneBitPlatesHoldInkOrNone)
+{
+    int inked[2] = {0, 0};  // pixels with any ink, for gray 1 and 0
+    for (const int gray : {1, 0}) {
+        SCOPED_TRACE(gray);
+        TBitmap plates[4];
+        for (TBitmap& plate : plates) {
+            plate.SetSize(1200, 600);
+            plate.Canvas()->Brush->Color = clWhite;
+            plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+        }
+        for (int k = 0; k < 4; ++k) BardataBind->bitmap[k] = &plates[k];
+        BardataBind->environment = [gray] {
+            BarcodeEnvironment env;
+            env.colorPlane = 4;
+            env.gray = gray;
+            return env;
+        };
+        std::unique_ptr<TMyCode> code(new TMyCode(nullptr));
+        code->FBarcodeType = barcodes::kCode128B;
+        code->thin = 0.3;
+        code->autothin = 1;
+        code->l = code->t = 2.54;
+        code->w = 45;
+        code->h = 15;
+        code->forecolor = String("0_0_0_40");
+        code->FCaption = String("Grey");
+        std::thread job([&] { code->PaintCode(); });
+        job.join();
+        for (TBitmap*& b : BardataBind->bitmap) b = nullptr;
+        std::set<int> levels;
+        const QImage& k = plates[3].image();
+        for (int y = 60; y < 300; ++y)
+            for (int x = 0; x < k.width(); ++x) {
+                levels.insert(qGray(k.pixel(x, y)));
+                inked[gray == 1 ? 0 : 1] += qGray(k.pixel(x, y)) < 255;
+            }
+        if (gray == 1) {
+            EXPECT_EQ(levels, (std::set<int>{0, 255}));
+        } else {
+            EXPECT_TRUE(levels.count(255 - 40 * 255 / 100)) << "the 40 % grey";
+            EXPECT_FALSE(levels.count(0));
+        }
+    }
+    // The dots cover about 40 % of the bars.
+    EXPECT_NEAR(double(inked[0]) / inked[1], 0.4, 0.08);
 }
 
 TEST(BardataBindBitmap, ShortEanDataIsCompletedIntoTheElement)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +130,51 @@ TEST(CsvThread, MissingFileIsReportedAtOnce)
         csv.Resume();
         EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvcannotopen) << name;
     }
+}
+
+// What is not a regular file is refused at once: a FIFO would block the
+// open, a device such as /dev/zero would give one endless line.
+TEST(CsvThread, OnlyRegularFilesAreRead)
+{
+    const fs::path fifo = fs::temp_directory_path() / ("tavik_csv_fifo_" + std::to_string(::getpid()));
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo.string(), std::string("/dev/zero")}) {
+        CsvThread csv(true);
+        csv.filename = String(name);
+        csv.maxsize = 10;
+        csv.colnum = 2;
+        csv.Resume();
+        EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvcannotopen) << name;
+        EXPECT_NE(csv.errortext.Pos("not a regular file"), 0) << csv.errortext.toStdString();
+    }
+    fs::remove(fifo);
+}
+
+// A line past the bound ends the reading with an error naming it, after the
+// records before it were handed over; nothing of it reaches the list.
+TEST(CsvThread, OverlongLineIsAnError)
+{
+    const fs::path file = fs::temp_directory_path() / ("tavik_csv_long_" + std::to_string(::getpid()) + ".csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "id,name\n1,a\n2," << std::string(3 << 20, 'x') << "\n3,c\n";
+    }
+    CsvThread csv(true);
+    csv.filename = String(file.string());
+    csv.maxlinebytes = 1 << 20;
+    csv.maxsize = 1;
+    csv.colnum = 2;
+    csv.Resume();
+    ASSERT_EQ(csv.WaitBlock(20000), CsvThread::csvblockfull);
+    EXPECT_EQ(csv.list->Count(), 2);
+    csv.list->Clear();
+    csv.Resume();
+    EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvreaderror);
+    EXPECT_EQ(csv.list->Count(), 0);
+    EXPECT_NE(csv.errortext.Pos("line 3 of"), 0) << csv.errortext.toStdString();
+    EXPECT_NE(csv.errortext.Pos("1048576 bytes"), 0) << csv.errortext.toStdString();
+    fs::remove(file);
 }
 
 TEST(CsvThread, StoppedWhileWaitingForTheJob)

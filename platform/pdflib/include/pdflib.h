@@ -30,8 +30,10 @@ void PDF_delete(PDF* p);
 // folder set again moves to the front rather than being listed twice),
 // compatibility (the default for new documents), the resource keys
 // (FontOutline, which the text calls read; FontAFM, FontPFM, Encoding, ...),
-// and logging, fontwarning, textformat, ..., which are accepted and change
-// nothing.
+// maximagepixels (the largest picture PDF_load_image decodes, width x height,
+// default 400000000; a picture above it is refused before anything is
+// allocated for it), and logging, fontwarning, textformat, ..., which are
+// accepted and change nothing.
 void PDF_set_option(PDF* p, const char* optlist);
 // filename: UTF-8, a leading byte-order mark is dropped, "\" becomes "/";
 // len 0 = zero-terminated. Returns 1, or -1 when the file cannot be made.
@@ -91,7 +93,10 @@ void PDF_end_pattern(PDF* p);
 
 // Images: type "auto" (or jpeg, png, tiff, bmp, gif) detects the format from
 // the content. Every load reads the file again; bytes identical to an image
-// already loaded in this document give that image's handle back.
+// already loaded in this document give that image's handle back. A picture
+// whose header declares more pixels than the writer's maximagepixels, or
+// more than the data the file holds can encode, is refused (ErrImage, the
+// message names the file) before its raster is allocated.
 int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist);
 // Keys: boxsize, fitmethod (nofit clip meet slice entire auto), position,
 // orientate, rotate, scale, shrinklimit.

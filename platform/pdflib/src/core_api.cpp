@@ -90,6 +90,11 @@ void PDF_set_option(PDF* p, const char* optlist) {
                 // whatever the policy, every call returns its error; nothing is thrown
             } else if (key == "compatibility") {
                 p->compatibility = v.raw;
+            } else if (key == "maximagepixels") {
+                double n = v.number(key);
+                if (!(n >= 1 && n <= 1e15) || n != std::floor(n))
+                    fail(ErrOption, "Bad value '" + v.raw + "' for option 'maximagepixels' (a whole number above 0)");
+                p->maxImagePixels = uint64_t(n);
             } else if (resource != std::end(resourceKeys)) {
                 // "{name=file}" or "{{name=file} {name=file}}"
                 const std::string cat = resource->second;
@@ -381,12 +386,19 @@ void PDF_arc(PDF* p, double x, double y, double r, double alpha, double beta) {
         requireFinite({x, y, r, alpha, beta});
         if (r < 0) fail(ErrValue, "Negative radius");
         ContentFrame& f = drawFrame(p, "PDF_arc");
-        while (beta < alpha) beta += 360;
-        if (beta - alpha > 360) beta = alpha + std::fmod(beta - alpha, 360.0);
-        double t = alpha * std::numbers::pi / 180;
+        // The sweep from alpha up to beta, a beta below alpha wrapped by 360
+        // and a sweep above 360 taken modulo 360; computed from the angles
+        // modulo 360 (fmod is exact), so that huge angles cost nothing.
+        const double a = std::fmod(alpha, 360.0), diff = beta - alpha;
+        double sweep = diff;
+        if (!(diff >= 0 && diff <= 360)) {
+            sweep = std::fmod(std::fmod(beta, 360.0) - a, 360.0);
+            if (sweep < 0) sweep += 360;
+        }
+        double t = a * std::numbers::pi / 180;
         num(f.data, x + r * std::cos(t)), num(f.data, y + r * std::sin(t));
         f.data += f.inPath ? "l\n" : "m\n";  // joined to the current point, as a path continues
-        if (beta > alpha) arcSegments(f.data, x, y, r, alpha, beta);
+        if (sweep > 0) arcSegments(f.data, x, y, r, a, a + sweep);
         f.inPath = true;
     });
 }
@@ -501,9 +513,9 @@ void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1,
         } else if (sp == "cmyk") {
             c.space = Color::CMYK, c.c[0] = unit(c1), c.c[1] = unit(c2), c.c[2] = unit(c3), c.c[3] = unit(c4);
         } else if (sp == "spot") {
-            c.space = Color::Spot, c.handle = int(c1), c.c[0] = unit(c2);
+            c.space = Color::Spot, c.handle = handleNumber(c1, "Spot colour"), c.c[0] = unit(c2);
         } else if (sp == "pattern") {
-            c.space = Color::Pattern, c.handle = int(c1);
+            c.space = Color::Pattern, c.handle = handleNumber(c1, "Pattern");
         } else {
             fail(ErrValue, "Bad colour space '" + sp + "' (gray, rgb, cmyk, spot or pattern)");
         }

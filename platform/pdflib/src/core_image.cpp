@@ -4,10 +4,13 @@
 // written as grey with the ink as darkness.
 #include "pdf_core.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -40,6 +43,28 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
+// A picture's header is checked before its raster is allocated: a few bytes
+// from a data field must not be able to ask for gigabytes.
+void checkPixels(const std::string& name, uint64_t w, uint64_t h, uint64_t maxPixels) {
+    if (w == 0 || h == 0) fail(ErrImage, "Image '" + name + "' is empty");
+    if (w > maxPixels || h > maxPixels || w * h > maxPixels || w > uint64_t(INT_MAX) || h > uint64_t(INT_MAX))
+        fail(ErrImage, "Image '" + name + "' is " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels, more than the limit of " + std::to_string(maxPixels) + " pixels");
+}
+
+// `needed` bytes of decoded samples cannot come from `present` bytes of
+// coded data when the coding expands by at most `expansion` (0: no bound
+// is known for the coding).
+void checkData(const std::string& name, uint64_t w, uint64_t h, uint64_t needed, uint64_t present,
+               uint64_t expansion) {
+    if (expansion == 0 || needed <= present * expansion + 1024) return;
+    fail(ErrImage, "Image '" + name + "' declares " + std::to_string(w) + " x " + std::to_string(h) +
+                       " pixels but holds only " + std::to_string(present) + " bytes of image data");
+}
+
+// Deflate expands at most 1032 to 1 (a 258-byte match per two bits).
+constexpr uint64_t deflateExpansion = 1040;
+
 // An alpha channel that is opaque everywhere needs no soft mask.
 void dropOpaqueAlpha(std::string& alpha) {
     if (std::all_of(alpha.begin(), alpha.end(), [](char a) { return static_cast<unsigned char>(a) == 255; }))
@@ -62,7 +87,7 @@ void jpegExit(j_common_ptr c) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
-Decoded readJpeg(const std::string& bytes, const std::string& name) {
+Decoded readJpeg(const std::string& bytes, const std::string& name, uint64_t maxPixels) {
     jpeg_decompress_struct cinfo;
     JpegErr err;
     std::memset(err.msg, 0, sizeof err.msg);
@@ -83,6 +108,8 @@ Decoded readJpeg(const std::string& bytes, const std::string& name) {
     comps = cinfo.num_components;
     adobe = cinfo.saw_Adobe_marker;
     jpeg_destroy_decompress(&cinfo);
+    // passed through undecoded, but whoever renders the page decodes it
+    checkPixels(name, uint64_t(w), uint64_t(h), maxPixels);
     Decoded d;
     d.width = w, d.height = h;
     if (comps == 1) d.colorSpace = "/DeviceGray";
@@ -100,21 +127,46 @@ Decoded readJpeg(const std::string& bytes, const std::string& name) {
 
 // ---- PNG through libpng's simplified reader
 
-Decoded readPng(const std::string& bytes, const std::string& name) {
+uint32_t be32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint32_t(uint8_t(b[at + 3]));
+}
+
+// The bytes of all IDAT chunks that lie inside the file.
+uint64_t pngDataBytes(const std::string& b) {
+    uint64_t sum = 0;
+    for (size_t at = 8; at + 8 <= b.size();) {
+        uint64_t len = be32(b, at);
+        bool idat = b.compare(at + 4, 4, "IDAT") == 0;
+        uint64_t avail = std::min<uint64_t>(len, b.size() - (at + 8));
+        if (idat) sum += avail;
+        if (b.compare(at + 4, 4, "IEND") == 0 || avail < len) break;
+        at += size_t(len) + 12;
+    }
+    return sum;
+}
+
+Decoded readPng(const std::string& bytes, const std::string& name, uint64_t maxPixels) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
         fail(ErrImage, "Damaged PNG image '" + name + "': " + img.message);
+    struct Freer { png_image* i; ~Freer() { png_image_free(i); } } freer{&img};
+    checkPixels(name, img.width, img.height, maxPixels);
+    {
+        // the filtered rows the IHDR's depth and colour type give
+        const int depth = uint8_t(bytes[24]), type = uint8_t(bytes[25]);
+        const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+        const uint64_t row = (uint64_t(img.width) * channels * depth + 7) / 8 + 1;
+        checkData(name, img.width, img.height, row * img.height, pngDataBytes(bytes), deflateExpansion);
+    }
     bool color = img.format & PNG_FORMAT_FLAG_COLOR;
     bool alpha = img.format & PNG_FORMAT_FLAG_ALPHA;
     img.format = color ? (alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB) : (alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY);
-    std::string buf(PNG_IMAGE_SIZE(img), '\0');
-    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) {
-        std::string m = img.message;
-        png_image_free(&img);
-        fail(ErrImage, "Damaged PNG image '" + name + "': " + m);
-    }
+    std::string buf(size_t(uint64_t(img.width) * img.height * PNG_IMAGE_PIXEL_SIZE(img.format)), '\0');
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr))
+        fail(ErrImage, "Damaged PNG image '" + name + "': " + img.message);
     Decoded d;
     d.width = int(img.width), d.height = int(img.height);
     int ch = color ? 3 : 1;
@@ -179,7 +231,34 @@ int tiffMap(thandle_t h, void** base, toff_t* size) {
 }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 
-Decoded readTiff(const std::string& bytes, const std::string& name) {
+// How far a TIFF compression can expand its data (0: no bound known).
+uint64_t tiffExpansion(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // two bytes give at most 128
+    case COMPRESSION_LZW: return 4096;     // a 9-bit code gives at most the table's longest string
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return deflateExpansion;
+    default: return 0;
+    }
+}
+
+// The bytes of the image's strips or tiles that lie inside the file, counted
+// up to `enough`.
+uint64_t tiffDataBytes(TIFF* t, uint64_t fileSize, uint64_t enough) {
+    uint64_t sum = 0;
+    const uint32_t n = TIFFIsTiled(t) ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    for (uint32_t i = 0; i < n && sum < enough; ++i) {
+        int err = 0;
+        uint64_t off = TIFFGetStrileOffsetWithErr(t, i, &err);
+        uint64_t len = err ? 0 : TIFFGetStrileByteCountWithErr(t, i, &err);
+        if (err) break;
+        if (off < fileSize) sum += std::min(len, fileSize - off);
+    }
+    return sum;
+}
+
+Decoded readTiff(const std::string& bytes, const std::string& name, uint64_t maxPixels) {
     std::string msg;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffError, &msg);
@@ -199,8 +278,15 @@ Decoded readTiff(const std::string& bytes, const std::string& name) {
     TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photo);
     TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inkset);
-    if (w == 0 || h == 0 || uint64_t(w) * h > (1ull << 31))
-        fail(ErrImage, "TIFF image '" + name + "' has a bad size");
+    checkPixels(name, w, h, maxPixels);
+    {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+        const uint64_t row = (uint64_t(w) * spp * bps + 7) / 8, expansion = tiffExpansion(compression);
+        // subsampled YCbCr holds fewer samples than its pixels have channels
+        if (expansion && photo != PHOTOMETRIC_YCBCR)
+            checkData(name, w, h, row * h, tiffDataBytes(t, bytes.size(), row * h / expansion + 1), expansion);
+    }
     Decoded d;
     d.width = int(w), d.height = int(h);
 
@@ -267,8 +353,53 @@ Decoded readTiff(const std::string& bytes, const std::string& name) {
 
 // ---- BMP and GIF through Qt's readers
 
-Decoded readQt(const std::string& bytes, const char* format, const std::string& name) {
-    QImage img = QImage::fromData(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())), format);
+// Little-endian header fields of BMP and GIF (0 past the end).
+uint64_t le(const std::string& b, size_t at, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | uint8_t(at + i < b.size() ? b[at + i] : 0);
+    return v;
+}
+
+// The size a BMP or GIF header declares: the BMP information header's, the
+// GIF logical screen's. Read here, because Qt's readers refuse large sizes
+// as damaged files before saying how large they are.
+std::pair<uint64_t, uint64_t> headerSize(const std::string& b, bool bmp) {
+    if (!bmp) return {le(b, 6, 2), le(b, 8, 2)};
+    if (le(b, 14, 4) < 40) return {le(b, 18, 2), le(b, 20, 2)};  // the old core header
+    const auto height = int32_t(uint32_t(le(b, 22, 4)));           // negative: rows top-down
+    return {uint64_t(int32_t(uint32_t(le(b, 18, 4))) < 0 ? 0 : le(b, 18, 4)),
+            uint64_t(height < 0 ? -int64_t(height) : height)};
+}
+
+// The pixels a BMP or GIF can hold in `b`: a BMP stored without compression
+// needs all its rows; GIF's LZW codes are at least 3 bits and give at most
+// 4096 pixels each. 0 where no bound is known (run-length BMP may end early).
+uint64_t qtDataBound(const std::string& b, bool bmp, uint64_t w, uint64_t h, uint64_t& needed) {
+    if (bmp) {
+        const uint64_t infoSize = le(b, 14, 4), offset = le(b, 10, 4);
+        const uint64_t bpp = infoSize >= 40 ? le(b, 28, 2) : le(b, 24, 2);
+        const uint64_t compression = infoSize >= 40 ? le(b, 30, 4) : 0;
+        if (compression != 0 && compression != 3) return 0;  // BI_RGB, BI_BITFIELDS
+        needed = (w * bpp + 31) / 32 * 4 * h;
+        return offset < b.size() ? b.size() - offset : 0;
+    }
+    needed = w * h;
+    return (b.size() * 8 / 3 + 1) * 4096;
+}
+
+Decoded readQt(const std::string& bytes, const char* format, const std::string& name, uint64_t maxPixels) {
+    const bool bmp = std::strcmp(format, "BMP") == 0;
+    const auto [w, h] = headerSize(bytes, bmp);
+    checkPixels(name, w, h, maxPixels);
+    uint64_t needed = 0;
+    if (uint64_t present = qtDataBound(bytes, bmp, w, h, needed)) checkData(name, w, h, needed, present, 1);
+    QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&raw);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Qt's own cap (a few hundred megabytes) gives way to the writer's limit.
+    reader.setAllocationLimit(int(std::min<uint64_t>(w * h * 4 / (1024 * 1024) + 1, 1u << 30)));
+    QImage img = reader.read();
     if (img.isNull()) fail(ErrImage, std::string("Damaged ") + format + " image '" + name + "'");
     bool alpha = img.hasAlphaChannel();
     QImage rgb = img.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -363,10 +494,11 @@ int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len,
         // so that neither the file nor the handle table grows per record.
         auto seen = d.imageByDigest.find(digest);
         if (seen != d.imageByDigest.end() && p->images.count(seen->second)) return seen->second;
-        Decoded img = fmt == "jpeg" ? readJpeg(bytes, name)
-                      : fmt == "png" ? readPng(bytes, name)
-                      : fmt == "tiff" ? readTiff(bytes, name)
-                                      : readQt(bytes, fmt == "bmp" ? "BMP" : "GIF", name);
+        const uint64_t maxPixels = p->maxImagePixels;
+        Decoded img = fmt == "jpeg" ? readJpeg(bytes, name, maxPixels)
+                      : fmt == "png" ? readPng(bytes, name, maxPixels)
+                      : fmt == "tiff" ? readTiff(bytes, name, maxPixels)
+                                      : readQt(bytes, fmt == "bmp" ? "BMP" : "GIF", name, maxPixels);
         if (img.width <= 0 || img.height <= 0) fail(ErrImage, "Image '" + name + "' is empty");
         bytes.clear();
         std::string smask;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cmath>
 
 namespace pdflib {
 
@@ -13,40 +16,46 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-// Reads one value at s[i]: a braced group (nested) or an atom up to a blank,
-// '=' is part of an atom. `inList` makes ',' a separator.
-OptValue readValue(std::string_view s, size_t& i, bool inList, std::string_view whole);
+// Braced values nest at most this deep: more than any option list needs,
+// and few enough that the parser's recursion stays shallow.
+constexpr int maxDepth = 32;
 
-std::vector<OptValue> readItems(std::string_view inner, std::string_view whole) {
-    std::vector<OptValue> items;
-    size_t i = 0;
-    for (;;) {
-        while (i < inner.size() && (isBlank(inner[i]) || inner[i] == ',')) ++i;
-        if (i >= inner.size()) break;
-        items.push_back(readValue(inner, i, true, whole));
-    }
-    return items;
+std::string shown(std::string_view whole) {
+    return whole.size() <= 80 ? quoted(whole) : quoted(std::string(whole.substr(0, 80)) + "...");
 }
 
-OptValue readValue(std::string_view s, size_t& i, bool inList, std::string_view whole) {
+OptValue readValue(std::string_view s, size_t& i, bool inList, int depth, std::string_view whole);
+
+// The items of a braced value whose '{' is just before s[i], read in place
+// from the whole text; stops at its '}'.
+std::vector<OptValue> readItems(std::string_view s, size_t& i, int depth, std::string_view whole) {
+    std::vector<OptValue> items;
+    for (;;) {
+        while (i < s.size() && (isBlank(s[i]) || s[i] == ',')) ++i;
+        if (i >= s.size()) fail(ErrOption, "Unbalanced braces in option list " + shown(whole));
+        if (s[i] == '}') return items;
+        items.push_back(readValue(s, i, true, depth, whole));
+    }
+}
+
+// Reads one value at s[i]: a braced group (nested) or an atom up to a blank,
+// '=' is part of an atom. `inList` makes ',' a separator and '}' the end.
+OptValue readValue(std::string_view s, size_t& i, bool inList, int depth, std::string_view whole) {
     OptValue v;
     if (s[i] == '{') {
-        int depth = 0;
-        size_t start = i + 1;
-        for (; i < s.size(); ++i) {
-            if (s[i] == '{') ++depth;
-            else if (s[i] == '}' && --depth == 0) break;
-        }
-        if (i >= s.size()) fail(ErrOption, "Unbalanced braces in option list " + quoted(whole));
+        if (depth >= maxDepth)
+            fail(ErrOption, "Option list " + shown(whole) + " nests braces deeper than " + std::to_string(maxDepth) +
+                                " levels");
+        size_t start = ++i;
+        v.items = readItems(s, i, depth + 1, whole);
         v.braced = true;
         v.raw = std::string(s.substr(start, i - start));
-        ++i;
-        v.items = readItems(v.raw, whole);
+        ++i;  // the closing brace
         return v;
     }
     size_t start = i;
-    while (i < s.size() && !isBlank(s[i]) && s[i] != '{' && !(inList && s[i] == ',')) {
-        if (s[i] == '}') fail(ErrOption, "Unbalanced braces in option list " + quoted(whole));
+    while (i < s.size() && !isBlank(s[i]) && s[i] != '{' && !(inList && (s[i] == ',' || s[i] == '}'))) {
+        if (s[i] == '}') fail(ErrOption, "Unbalanced braces in option list " + shown(whole));
         ++i;
     }
     v.raw = std::string(s.substr(start, i - start));
@@ -68,6 +77,7 @@ bool parseNumber(std::string_view s, double& out) {
     double v = 0;
     auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+    if (!std::isfinite(v)) return false;  // "inf" and "nan" are no option values
     out = neg ? -v : v;
     return true;
 }
@@ -159,7 +169,7 @@ OptList parseOptList(std::string_view text) {
             while (i < n && isBlank(text[i])) ++i;
         }
         if (i >= n) fail(ErrOption, "Option " + quoted(key) + " has no value in option list " + quoted(text));
-        OptValue v = readValue(text, i, false, text);
+        OptValue v = readValue(text, i, false, 0, text);
         out.entries.emplace_back(lower(key), std::move(v));
     }
     return out;
@@ -170,6 +180,15 @@ void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allo
         bool ok = std::any_of(allowed.begin(), allowed.end(), [&k = k](std::string_view a) { return lower(a) == k; });
         if (!ok) fail(ErrOption, "Unknown option " + quoted(k) + (fn && *fn ? std::string(" for ") + fn : ""));
     }
+}
+
+int handleNumber(double v, const char* what) {
+    if (!std::isfinite(v) || v < double(INT_MIN) || v > double(INT_MAX)) {
+        char shownValue[32];
+        std::snprintf(shownValue, sizeof shownValue, "%g", v);
+        fail(ErrHandle, std::string(what) + " handle " + shownValue + " is not valid");
+    }
+    return int(v);
 }
 
 Color parseColor(const OptValue& v) {
@@ -200,12 +219,12 @@ Color parseColor(const OptValue& v) {
     } else if (sp == "spot") {
         if (it.size() != 3) fail(ErrOption, "Colour " + quoted("{" + v.raw + "}") + " needs a spot handle and a tint");
         col.space = Color::Spot;
-        col.handle = int(it[1].number("spot"));
+        col.handle = handleNumber(it[1].number("spot"), "Spot colour");
         col.c[0] = comp(2);
     } else if (sp == "pattern") {
         need(1);
         col.space = Color::Pattern;
-        col.handle = int(it[1].number("pattern"));
+        col.handle = handleNumber(it[1].number("pattern"), "Pattern");
     } else {
         fail(ErrOption, "Unknown colour space " + quoted(it[0].raw));
     }

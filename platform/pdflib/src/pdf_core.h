@@ -101,6 +101,10 @@ struct Color {
     int handle = -1;             // spot or pattern handle
 };
 
+// A handle passed as a number: PdfError(ErrHandle) naming `what` unless it
+// is finite and within int's range.
+int handleNumber(double v, const char* what);
+
 // "{gray g}", "{rgb r g b}", "{cmyk c m y k}", "{spot N tint}", "{pattern N}".
 Color parseColor(const OptValue& v);
 
@@ -284,6 +288,9 @@ struct PDF_s {
     std::vector<std::string> searchPath;  // folders, most recent setting first
     std::map<std::string, std::map<std::string, std::string>, std::less<>> resources;  // "FontOutline" -> name -> file
     std::string compatibility;  // default PDF version for new documents ("" = 1.7)
+    // Pictures above this many pixels are refused before they are decoded.
+    static constexpr uint64_t defaultMaxImagePixels = 400'000'000;
+    uint64_t maxImagePixels = defaultMaxImagePixels;
 
     std::unique_ptr<pdflib::Document> doc;      // open output document, or null
     std::unique_ptr<pdflib::Extension> text;    // text state (made by the text calls)

@@ -183,7 +183,7 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
         if (pl.glyphs.empty()) return;
         if (const OptValue* tp = pl.opts.find("textpath")) {
             OptList t = tp->optlist();
-            int path = static_cast<int>(t.getNumber("path", -1));
+            int path = handleNumber(t.getNumber("path", -1), "Path");
             TextState& ts = textState(p);
             auto it = ts.paths.find(path);
             if (it == ts.paths.end()) fail(ErrHandle, "Path handle " + std::to_string(path) + " is unknown");

@@ -71,6 +71,35 @@ TEST(Drawing, OperatorsReachTheContent) {
     EXPECT_EQ(d.pages[0].getObjectHandle().getKey("/Contents").getDict().getKey("/Filter").getName(), "/FlateDecode");
 }
 
+// Any finite angles give an arc at once: huge ones are taken modulo 360.
+TEST(Drawing, ArcsWithHugeAnglesReturnAtOnce) {
+    struct Case {
+        double alpha, beta;
+        size_t curves;  // quarter segments expected
+    };
+    const Case cases[] = {
+        {1e20, 0, 1},           // 1e20 = 280 (mod 360): 280 -> 360
+        {0, 1e20, 4},           // 0 -> 280
+        {-1e300, 1e300, 0},     // 1e300 is 0 (mod 360): nothing to draw
+        {1e308, -1e308, 2},     // 296 -> 64 + 360
+        {-90, 0, 1},
+        {10, 730, 0},           // two full turns: as before, nothing
+        {0, 450, 1},            // more than a turn: the rest after the turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alpha) + " -> " + std::to_string(c.beta));
+        Writer w("arc.pdf");
+        PDF_arc(w.p, 50, 50, 10, c.alpha, c.beta);
+        EXPECT_EQ(PDF_get_errnum(w.p), 0) << PDF_get_errmsg(w.p);
+        PDF_stroke(w.p);
+        w.finish();
+        expectValid(w.path);
+        std::string content = Doc(w.path).content(0);
+        EXPECT_EQ(count(content, " c\n"), c.curves) << content;
+        EXPECT_EQ(content.find("nan"), std::string::npos) << content;
+    }
+}
+
 TEST(Drawing, CmykRectangleLandsWhereDrawnEvenAfterInitGraphicsState) {
     Writer w("rect.pdf");
     PDF* p = w.p;
@@ -261,6 +290,11 @@ TEST(Errors, FailingCallsReturnAndTheDocumentStillFinishes) {
         {"restore without save", [](PDF* p) { PDF_restore(p); return -1; }, "PDF_save"},
         {"bad colour space", [](PDF* p) { PDF_setcolor(p, "fill", "hsv", 0, 0, 0, 0); return -1; }, "hsv"},
         {"unknown spot handle", [](PDF* p) { PDF_setcolor(p, "fill", "spot", 999, 1, 0, 0); return -1; }, "999"},
+        // handles beyond int's range are refused, not converted
+        {"spot handle 1e300", [](PDF* p) { PDF_setcolor(p, "fill", "spot", 1e300, 1, 0, 0); return -1; },
+         "handle 1e+300 is not valid"},
+        {"pattern handle -3e9", [](PDF* p) { PDF_setcolor(p, "stroke", "pattern", -3e9, 0, 0, 0); return -1; },
+         "not valid"},
         {"bad dash", [](PDF* p) { PDF_set_graphics_option(p, "dasharray={0 0}"); return -1; }, "dasharray"},
         {"unknown import document", [](PDF* p) { return int(PDF_pcos_get_number(p, 12345, "length:pages")) - 1; }, "12345"},
     };

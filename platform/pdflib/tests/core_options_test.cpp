@@ -81,6 +81,35 @@ TEST(OptionList, MalformedListsNameTheFault) {
     EXPECT_THROW(parseOptList("x=yes").getBool("x", false), PdfError);
 }
 
+TEST(OptionList, DeepNestingIsRefusedAndWideListsParse) {
+    auto nested = [](int depth) { return "x=" + std::string(size_t(depth), '{') + "a" + std::string(size_t(depth), '}'); };
+    // 20,000 levels in 40 KB: refused without overflowing the stack
+    for (int depth : {33, 20000}) {
+        SCOPED_TRACE(depth);
+        try {
+            parseOptList(nested(depth));
+            ADD_FAILURE() << "no error";
+        } catch (const PdfError& e) {
+            EXPECT_EQ(e.errnum, ErrOption);
+            EXPECT_NE(std::string(e.what()).find("deeper than 32 levels"), std::string::npos);
+            EXPECT_LT(std::string(e.what()).size(), 300u);  // the message does not repeat the whole list
+        }
+    }
+    OptList deepest = parseOptList(nested(32));
+    const OptValue* v = deepest.find("x");
+    for (int level = 1; level < 32; ++level) {
+        ASSERT_EQ(v->items.size(), 1u) << level;
+        v = &v->items[0];
+    }
+    EXPECT_EQ(v->raw, "a");
+    EXPECT_EQ(deepest.find("x")->raw, std::string(31, '{') + "a" + std::string(31, '}'));
+    // one value of 100,000 items
+    std::string wide = "x={";
+    for (int i = 0; i < 100000; ++i) wide += "{1 2} ";
+    wide += "}";
+    EXPECT_EQ(parseOptList(wide).find("x")->items.size(), 100000u);
+}
+
 TEST(OptionList, Colours) {
     struct Case {
         const char* text;
@@ -102,7 +131,8 @@ TEST(OptionList, Colours) {
         EXPECT_DOUBLE_EQ(col.c[0], c.c0);
         EXPECT_EQ(col.handle, c.handle);
     }
-    for (const char* bad : {"{rgb 1 0}", "{hsv 1 0 0}", "{cmyk 0 0 0 x}", "{spot 1}"}) {
+    for (const char* bad : {"{rgb 1 0}", "{hsv 1 0 0}", "{cmyk 0 0 0 x}", "{spot 1}", "{spot 1e300 0.5}",
+                            "{pattern inf}", "{pattern nan}", "{pattern -1e10}", "{gray nan}", "{gray inf}"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(parseColor(*parseOptList(std::string("c=") + bad).find("c")), PdfError);
     }

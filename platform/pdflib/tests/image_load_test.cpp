@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 using namespace readback;
 
@@ -280,4 +281,155 @@ TEST(Images, RewrittenFileIsReadAgainAndBareNamesUseTheSearchPath) {
     EXPECT_GT(redGrey, 50);                      // red, read again
     EXPECT_LT(redGrey, 110);
     EXPECT_NEAR(mean(img, 142, 42, 178, 78), redGrey, 2);
+}
+
+namespace {
+
+void put32le(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+}
+void put16le(std::string& b, uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); }
+void put32be(std::string& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b += char((v >> (8 * i)) & 0xFF);
+}
+
+// A PNG of the given header whose only IDAT holds a few stored bytes.
+std::string pngHeaderOnly(uint32_t w, uint32_t h, uint8_t colorType) {
+    std::string b("\x89PNG\r\n\x1A\n", 8);
+    auto chunk = [&](const char* type, const std::string& data) {
+        put32be(b, uint32_t(data.size()));
+        std::string td = type + data;
+        b += td;
+        put32be(b, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(td.data()), uInt(td.size()))));
+    };
+    std::string ihdr;
+    put32be(ihdr, w);
+    put32be(ihdr, h);
+    ihdr += std::string("\x08", 1) + char(colorType) + std::string(3, '\0');
+    chunk("IHDR", ihdr);
+    chunk("IDAT", std::string("\x78\x9C\x63\x00\x00\x00\x01\x00\x01", 9));
+    chunk("IEND", "");
+    return b;
+}
+
+// An uncompressed 8-bit RGB TIFF that says w x h in one strip of `stripBytes`
+// bytes, of which only `present` follow the directory.
+std::string tiffHeaderOnly(uint32_t w, uint32_t h, uint32_t stripBytes, uint32_t present) {
+    std::string b("II*\0", 4);
+    put32le(b, 8);
+    const uint16_t n = 9;
+    const uint32_t dataAt = 8 + 2 + n * 12 + 4 + 6;  // directory, then the bits-per-sample values
+    put16le(b, n);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        put16le(b, tag), put16le(b, type), put32le(b, count), put32le(b, value);
+    };
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 3, dataAt - 6);  // 8, 8, 8
+    entry(259, 3, 1, 1);           // no compression
+    entry(262, 3, 1, 2);           // RGB
+    entry(273, 4, 1, dataAt);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, h);
+    entry(279, 4, 1, stripBytes);
+    put32le(b, 0);
+    put16le(b, 8), put16le(b, 8), put16le(b, 8);
+    b += std::string(present, '\x7F');
+    return b;
+}
+
+std::string bmpHeaderOnly(int32_t w, int32_t h) {
+    std::string b = "BM";
+    put32le(b, 54 + 16), put32le(b, 0), put32le(b, 54);
+    put32le(b, 40), put32le(b, uint32_t(w)), put32le(b, uint32_t(h));
+    put16le(b, 1), put16le(b, 24);
+    put32le(b, 0), put32le(b, 0), put32le(b, 2835), put32le(b, 2835), put32le(b, 0), put32le(b, 0);
+    return b + std::string(16, '\0');
+}
+
+std::string gifHeaderOnly(uint16_t w, uint16_t h) {
+    std::string g = redGif;
+    g[6] = char(w & 0xFF), g[7] = char(w >> 8), g[8] = char(h & 0xFF), g[9] = char(h >> 8);
+    // the image descriptor's size too (after the two palette entries and its position)
+    g[24] = g[6], g[25] = g[7], g[26] = g[8], g[27] = g[9];
+    return g;
+}
+
+// A real JPEG whose frame header is made to say w x h.
+std::string jpegSaying(uint16_t w, uint16_t h) {
+    std::string j = readBytes(writeJpeg("small.jpg", 8, 8, 1, [](int, int, int) { return 128; }));
+    size_t sof = j.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    j[sof + 5] = char(h >> 8), j[sof + 6] = char(h & 0xFF), j[sof + 7] = char(w >> 8), j[sof + 8] = char(w & 0xFF);
+    return j;
+}
+
+} // namespace
+
+// Pictures come from data fields: a few bytes that declare a huge raster are
+// refused from the header, naming the file, before anything is allocated.
+TEST(Images, HugeOrHollowHeadersAreRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"png 30000x30000 rgba", pngHeaderOnly(30000, 30000, 6), "more than the limit of 400000000 pixels"},
+        {"tiff 40000x40000", tiffHeaderOnly(40000, 40000, 40000u * 40000u, 10), "more than the limit"},
+        {"bmp 30000x30000", bmpHeaderOnly(30000, 30000), "more than the limit"},
+        {"gif 65535x65535", gifHeaderOnly(65535, 65535), "more than the limit"},
+        {"jpeg 65000x65000", jpegSaying(65000, 65000), "more than the limit"},
+        // under the limit, but the file cannot hold such a raster
+        {"png 15000x15000 gray", pngHeaderOnly(15000, 15000, 0), "holds only"},
+        {"tiff 10000x10000 10 bytes", tiffHeaderOnly(10000, 10000, 300000000, 10), "holds only"},
+        {"bmp 10000x10000", bmpHeaderOnly(10000, 10000), "holds only"},
+        {"gif 20000x20000", gifHeaderOnly(20000, 20000), "holds only"},
+    };
+    PDF* p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, tempFile("hostile.pdf").c_str(), 0, ""), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = tempFile("hostile-picture");
+        writeBytes(file, c.bytes);
+        EXPECT_EQ(PDF_load_image(p, "auto", file.c_str(), 0, ""), -1);
+        std::string msg = PDF_get_errmsg(p);
+        EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+        EXPECT_NE(msg.find(file), std::string::npos) << msg;
+    }
+    PDF_delete(p);
+}
+
+// Pictures that compress as far as their coding goes still load: the data
+// bound is the coding's own limit, not a guess below it.
+TEST(Images, UniformPicturesCompressedToTheLimitLoad) {
+    const Pixel white = [](int, int, int) { return 255; };
+    const std::string files[] = {writePngRgba("white.png", 2000, 2000, white),
+                                 writeTiff("white.tif", 2000, 2000, 3, PHOTOMETRIC_RGB, white)};
+    PDF* p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, tempFile("uniform.pdf").c_str(), 0, ""), 1);
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        EXPECT_GT(PDF_load_image(p, "auto", f.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    }
+    PDF_delete(p);
+}
+
+TEST(Images, TheWritersPixelLimitIsASetting) {
+    std::string bmp = tempFile("40x20.bmp"), small = tempFile("10x10.bmp");
+    writeBytes(bmp, bmpBytes(40, 20, [](int, int, int) { return 0; }));
+    writeBytes(small, bmpBytes(10, 10, [](int, int, int) { return 0; }));
+    PDF* p = PDF_new();
+    PDF_set_option(p, "maximagepixels=100");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    ASSERT_EQ(PDF_begin_document(p, tempFile("limit.pdf").c_str(), 0, ""), 1);
+    EXPECT_EQ(PDF_load_image(p, "auto", bmp.c_str(), 0, ""), -1);
+    EXPECT_NE(std::string(PDF_get_errmsg(p)).find("40 x 20 pixels, more than the limit of 100"), std::string::npos)
+        << PDF_get_errmsg(p);
+    EXPECT_GT(PDF_load_image(p, "auto", small.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
+    for (const char* bad : {"maximagepixels=0", "maximagepixels=-5", "maximagepixels=2.5", "maximagepixels=nan"}) {
+        PDF_set_option(p, bad);
+        EXPECT_NE(PDF_get_errnum(p), 0) << bad;
+    }
+    PDF_delete(p);
 }

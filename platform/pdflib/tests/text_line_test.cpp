@@ -291,6 +291,9 @@ TEST(TextLine, TextFollowsACircularArcPath)
     EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
     PDF_fit_textline(p, "x", 0, 90, 60, "fontname={DejaVu Sans} fontsize=14 textpath={path=99}");
     EXPECT_GT(PDF_get_errnum(p), 0);
+    PDF_fit_textline(p, "x", 0, 90, 60, "fontname={DejaVu Sans} fontsize=14 textpath={path=1e300}");
+    EXPECT_NE(std::string(PDF_get_errmsg(p)).find("Path handle 1e+300 is not valid"), std::string::npos)
+        << PDF_get_errmsg(p);
     EXPECT_EQ(PDF_add_path_point(p, path, 1, 1, "bezier", ""), -1);
     pg.finish();
     ASSERT_TRUE(testsupport::qpdfCheck(pg.path));

@@ -3,15 +3,34 @@
 // network or process access.
 #include "win/script.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QJSEngine>
 
 namespace win {
 
-// Interrupts the engine when an evaluation outlives its bound.
+namespace {
+// The resident memory of the process in kilobytes (0 where unknown).
+long long residentKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return 0;
+}
+}  // namespace
+
+// Interrupts the engine when an evaluation outlives its time bound or makes
+// the process grow by more than its memory bound.
 struct ScriptEngine::Watchdog {
     explicit Watchdog(QJSEngine* e) : engine(e), thread([this] { run(); }) {}
     ~Watchdog() {
@@ -22,15 +41,18 @@ struct ScriptEngine::Watchdog {
         cv.notify_all();
         thread.join();
     }
-    void arm(unsigned ms) {
+    void arm(unsigned ms, unsigned memoryMb) {
+        long long base = residentKb();
         std::lock_guard<std::mutex> l(m);
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        memoryCeilingKb = base > 0 && memoryMb > 0 ? base + (long long)memoryMb * 1024 : 0;
         armed = true;
-        fired = false;
+        fired = Fired::No;
         cv.notify_all();
     }
-    // True when the bound was reached.
-    bool disarm() {
+    enum class Fired { No, Time, Memory };
+    // What stopped the evaluation, if anything.
+    Fired disarm() {
         std::lock_guard<std::mutex> l(m);
         armed = false;
         engine->setInterrupted(false);
@@ -43,8 +65,15 @@ struct ScriptEngine::Watchdog {
                 cv.wait(l);
                 continue;
             }
-            if (cv.wait_until(l, deadline) == std::cv_status::timeout && armed) {
-                fired = true;
+            // the memory is looked at every few milliseconds
+            auto wake = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+            cv.wait_until(l, wake);
+            if (!armed || quit) continue;
+            Fired why = Fired::No;
+            if (std::chrono::steady_clock::now() >= deadline) why = Fired::Time;
+            else if (memoryCeilingKb > 0 && residentKb() > memoryCeilingKb) why = Fired::Memory;
+            if (why != Fired::No) {
+                fired = why;
                 armed = false;
                 engine->setInterrupted(true);
             }
@@ -54,22 +83,76 @@ struct ScriptEngine::Watchdog {
     std::mutex m;
     std::condition_variable cv;
     std::chrono::steady_clock::time_point deadline;
-    bool armed = false, fired = false, quit = false;
+    long long memoryCeilingKb = 0;
+    bool armed = false, quit = false;
+    Fired fired = Fired::No;
     std::thread thread;
 };
 
-ScriptEngine::ScriptEngine() : engine_(std::make_unique<QJSEngine>()) {
-    watchdog_ = std::make_unique<Watchdog>(engine_.get());
+// The engine lives on a thread of its own that runs no event loop. Promise
+// reactions (then, await) are queued as events of the engine's thread: they
+// never run there, and what an evaluation queued is dropped when it ends, so
+// nothing of an expression runs after its evaluation has returned.
+struct ScriptEngine::Host {
+    Host() : thread([this] { run(); }) {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [this] { return engine != nullptr; });
+    }
+    ~Host() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            quit = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+    // Runs f on the engine's thread and waits for it (f is bounded by the
+    // watchdog); an exception of f reaches the caller.
+    void call(const std::function<void(QJSEngine&)>& f) {
+        std::lock_guard<std::mutex> one(callers);
+        std::unique_lock<std::mutex> l(m);
+        job = &f;
+        error = nullptr;
+        cv.notify_all();
+        cv.wait(l, [this] { return job == nullptr; });
+        if (error) std::rethrow_exception(error);
+    }
+    void run() {
+        QJSEngine e;
+        std::unique_lock<std::mutex> l(m);
+        engine = &e;
+        cv.notify_all();
+        for (;;) {
+            cv.wait(l, [this] { return quit || job != nullptr; });
+            if (quit) break;
+            try {
+                (*job)(e);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QCoreApplication::removePostedEvents(nullptr, 0);  // this thread's queued reactions
+            job = nullptr;
+            cv.notify_all();
+        }
+        QCoreApplication::removePostedEvents(nullptr, 0);
+        engine = nullptr;
+    }
+    std::mutex callers, m;
+    std::condition_variable cv;
+    const std::function<void(QJSEngine&)>* job = nullptr;
+    std::exception_ptr error;
+    QJSEngine* engine = nullptr;
+    bool quit = false;
+    std::thread thread;
+};
+
+ScriptEngine::ScriptEngine() : host_(std::make_unique<Host>()) {
+    watchdog_ = std::make_unique<Watchdog>(host_->engine);
 }
 
 ScriptEngine::~ScriptEngine() {
     watchdog_.reset();
-    engine_.reset();
-}
-
-void ScriptEngine::SetLanguage(const String& language) {
-    if (language.qt().compare("JavaScript", Qt::CaseInsensitive) != 0)
-        throw EScriptError("The script language \"" + language + "\" is not known");
+    host_.reset();
 }
 
 namespace {
@@ -78,22 +161,61 @@ String errorText(const QJSValue& v) {
 }
 }  // namespace
 
+// The value is turned into text on the engine's thread: no value of the
+// engine leaves it.
+ScriptEngine::Result ScriptEngine::evaluate(const QString& text, const char* what) {
+    Result r;
+    Watchdog::Fired fired = Watchdog::Fired::No;
+    host_->call([&](QJSEngine& e) {
+        watchdog_->arm(TimeoutMs, MemoryLimitMB);
+        QJSValue v = e.evaluate(text);
+        fired = watchdog_->disarm();
+        if (fired != Watchdog::Fired::No) {
+            if (fired == Watchdog::Fired::Memory) e.collectGarbage();
+            return;
+        }
+        if (v.isError()) {
+            r.error = true;
+            r.syntaxError = v.errorType() == QJSValue::SyntaxError;
+            r.text = errorText(v);
+        } else if (v.isUndefined() || v.isNull()) {
+            r.text = "";
+        } else if (v.isBool()) {
+            r.text = v.toBool() ? "True" : "False";
+        } else if (v.isNumber()) {
+            r.text = FloatToStr(v.toNumber());
+        } else {
+            r.text = String(v.toString());
+        }
+    });
+    if (fired == Watchdog::Fired::Time)
+        throw EScriptError(String(what) + " ran longer than " + IntToStr(int(TimeoutMs)) + " ms");
+    if (fired == Watchdog::Fired::Memory)
+        throw EScriptError(String(what) + " took more than " + IntToStr(int(MemoryLimitMB)) + " MB of memory");
+    return r;
+}
+
+void ScriptEngine::SetLanguage(const String& language) {
+    if (language.qt().compare("JavaScript", Qt::CaseInsensitive) != 0)
+        throw EScriptError("The script language \"" + language + "\" is not known");
+}
+
 void ScriptEngine::AddCode(const String& code) {
     QString text = pending_.IsEmpty() ? code.qt() : pending_.qt() + "\n" + code.qt();
-    watchdog_->arm(TimeoutMs);
-    QJSValue v = engine_->evaluate(text);
-    bool timedOut = watchdog_->disarm();
-    if (timedOut) {
+    Result r;
+    try {
+        r = evaluate(text, "The script");
+    } catch (const EScriptError&) {
         pending_ = "";
-        throw EScriptError("The script ran longer than " + IntToStr(int(TimeoutMs)) + " ms");
+        throw;
     }
-    if (v.isError()) {
-        if (v.errorType() == QJSValue::SyntaxError) {
+    if (r.error) {
+        if (r.syntaxError) {
             pending_ = String(text);   // may be completed by the next lines
             return;
         }
         pending_ = "";
-        throw EScriptError(errorText(v));
+        throw EScriptError(r.text);
     }
     pending_ = "";
 }
@@ -101,21 +223,16 @@ void ScriptEngine::AddCode(const String& code) {
 void ScriptEngine::EndCode() {
     if (pending_.IsEmpty()) return;
     QString first = pending_.qt().section('\n', 0, 0);
-    QJSValue v = engine_->evaluate(pending_.qt());
+    QString text = pending_.qt();
     pending_ = "";
-    throw EScriptError("The script code from \"" + String(first) + "\" is incomplete or wrong: " + errorText(v));
+    Result r = evaluate(text, "The script");
+    throw EScriptError("The script code from \"" + String(first) + "\" is incomplete or wrong: " + r.text);
 }
 
 String ScriptEngine::Eval(const String& expression) {
-    watchdog_->arm(TimeoutMs);
-    QJSValue v = engine_->evaluate(expression.qt());
-    bool timedOut = watchdog_->disarm();
-    if (timedOut) throw EScriptError("The expression ran longer than " + IntToStr(int(TimeoutMs)) + " ms");
-    if (v.isError()) throw EScriptError(errorText(v));
-    if (v.isUndefined() || v.isNull()) return "";
-    if (v.isBool()) return v.toBool() ? "True" : "False";
-    if (v.isNumber()) return FloatToStr(v.toNumber());
-    return String(v.toString());
+    Result r = evaluate(expression.qt(), "The expression");
+    if (r.error) throw EScriptError(r.text);
+    return r.text;
 }
 
 }  // namespace win

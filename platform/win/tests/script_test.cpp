@@ -85,4 +85,39 @@ TEST(Script, ErrorsAndBounds) {
     EXPECT_EQ(e.Eval("1+1"), "2");   // the engine still works after an interrupt
 }
 
+// Promise reactions never run once Eval has returned: a chain that queues
+// itself again, or an endless reaction, leaves nothing behind for the
+// event loop.
+TEST(Script, NothingOfAnExpressionRunsAfterItsEvaluation) {
+    win::ScriptEngine e;
+    e.AddCode("var n = 0; function step() { n++; Promise.resolve().then(step); }");
+    struct Row {
+        const char* expr;
+    } rows[] = {
+        {"step(), n"},
+        {"new Promise(function (ok) { ok(); }).then(step), n"},
+        {"Promise.resolve().then(function () { for (;;) {} }), n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.expr);
+        String before = e.Eval(r.expr);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents();
+        EXPECT_EQ(e.Eval("n"), before);
+    }
+    EXPECT_EQ(e.Eval("n"), "1");
+}
+
+TEST(Script, MemoryIsBounded) {
+    win::ScriptEngine e;
+    e.MemoryLimitMB = 64;
+    try {
+        e.Eval("var keep = []; for (;;) keep.push(new Array(1 << 20).fill(keep.length));");
+        ADD_FAILURE() << "no error";
+    } catch (const win::EScriptError& err) {
+        EXPECT_NE(err.Message.Pos("64 MB"), 0) << err.Message.toStdString();
+    }
+    EXPECT_EQ(e.Eval("1+1"), "2");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "vcl/vcl.h"
 
 class QJSEngine;
+class QString;
 
 namespace win {
 
@@ -36,14 +37,28 @@ public:
     // Evaluates an expression and answers its value as text: numbers with 15
     // significant digits ("0.333333333333333"), true/false as "True"/"False",
     // undefined and null as "". Errors, and an evaluation that runs longer
-    // than TimeoutMs, raise EScriptError.
+    // than TimeoutMs or makes the process grow by more than MemoryLimitMB,
+    // raise EScriptError.
+    //
+    // Nothing of an evaluation runs after it returns: promise reactions
+    // (then, await) that it queued are dropped, never run later from an
+    // event loop. Any thread may call; calls are taken one at a time.
     String Eval(const String& expression);
 
     unsigned TimeoutMs = 2000;
+    unsigned MemoryLimitMB = 512;  // 0: no memory bound
 
 private:
     struct Watchdog;
-    std::unique_ptr<QJSEngine> engine_;
+    struct Host;
+    // Evaluates on the engine's thread within the bounds; `what` names the
+    // text in the bound's message ("The expression").
+    struct Result {
+        bool error = false, syntaxError = false;
+        String text;  // the value as text, or the error's name and message
+    };
+    Result evaluate(const QString& text, const char* what);
+    std::unique_ptr<Host> host_;
     std::unique_ptr<Watchdog> watchdog_;
     String pending_;
 };
