@@ -436,6 +436,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     Panel3->Height = PageControl1->Height;
     Left = 0;
     Top = 0;
+    // Screen-sized at 0,0 is the platform's maximised main window; a window
+    // manager places a maximised window below its own panels and title bar.
+    WindowState = wsMaximized;
     // The menu bar takes the window's width when it is attached.
     Menu = MainMenu1;
 
@@ -537,12 +540,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         ScriptControl1->EndCode();
     }
 
-    // The working folders start empty.
-    for (const char* d : {"temp", "templ"}) {
-        String path = ProgramDir() + d;
-        if (DirectoryExists(path)) DeleteFolder(AnsiString(path));
-        CreateDir(path);
-    }
+    // The working folders start empty (unless another instance uses them).
+    prepareworkfolders();
     scrollbox = Scroll0;
     geti18data();
     SendMessage(ComboBox1, CB_SETDROPPEDWIDTH, 180, 0);

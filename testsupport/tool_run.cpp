@@ -70,6 +70,11 @@ std::vector<std::vector<PdfWord>> pdfWords(const std::string& path)
     return pages;
 }
 
+std::string xWindowProperty(unsigned long window, const std::string& property)
+{
+    return runTool({"xprop", "-id", std::to_string(window), property}).output;
+}
+
 }  // namespace testsupport
 
 #include <algorithm>

@@ -24,6 +24,10 @@ struct PdfWord {
 };
 std::vector<std::vector<PdfWord>> pdfWords(const std::string& path);
 
+// One property of a window on the X server the tests run on, as xprop prints
+// it ("_NET_WM_NAME(UTF8_STRING) = \"Tavik\""); the xprop error otherwise.
+std::string xWindowProperty(unsigned long window, const std::string& property);
+
 }  // namespace testsupport
 
 namespace testsupport {
