@@ -25,6 +25,14 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
     Label1->SetBounds(146, 83, 45, 14);
     Label1->Color = clHighlight;
     Label1->Caption = "V6.0";
+    // The window has no button: Escape or Return closes it, also where no
+    // window manager gives it a close box.
+    OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+        if (Key == VK_ESCAPE || Key == VK_RETURN) {
+            Key = 0;
+            Close();
+        }
+    };
     OnCreate = [this](TObject* s) { FormCreate(s); };
     try {
         FormCreate(this);

@@ -15,3 +15,13 @@ String logpath();
 // working folders are passed here. The window handle is not used. Nothing is
 // reported: a folder that cannot be deleted stays (and is logged).
 void DeleteFolder(const AnsiString& path, void* handle = nullptr);
+
+// Holds the lock file "tavik.lock" of the program folder for the rest of the
+// run; true when this process holds it. A second instance on the same folder
+// gets false and must leave the working folders of the first one alone.
+bool holdprogramfolder();
+
+// The working folders temp/ and templ/ start empty: deleted and made again.
+// Another instance running on the program folder keeps them as they are (its
+// job's files are in them), which is logged; a missing folder is still made.
+void prepareworkfolders();

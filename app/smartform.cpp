@@ -58,6 +58,8 @@ void TSmartForm::buildmenus() {
     line(this, Nfile);
     Npageset = item(this, Nfile, "Npageset", "页面设置");
     ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
+    Npageset->OnClick = [this](TObject* s) { NpagesetClick(s); };
+    ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
     line(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
@@ -145,6 +147,7 @@ void TSmartForm::buildmenus() {
 
     P1 = item(this, top, "P1", "PDF助手");
     Nparity = item(this, P1, "Nparity", "奇偶页合并");
+    Nparity->OnClick = [this](TObject* s) { NparityClick(s); };
     NPdfgray = item(this, P1, "NPdfgray", "转单黑");
     NPdfgray->OnClick = [this](TObject* s) { NPdfgrayClick(s); };
     OpenDialog1 = new TOpenDialog(this);
@@ -436,6 +439,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     Panel3->Height = PageControl1->Height;
     Left = 0;
     Top = 0;
+    // Screen-sized at 0,0 is the platform's maximised main window; a window
+    // manager places a maximised window below its own panels and title bar.
+    WindowState = wsMaximized;
     // The menu bar takes the window's width when it is attached.
     Menu = MainMenu1;
 
@@ -537,12 +543,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         ScriptControl1->EndCode();
     }
 
-    // The working folders start empty.
-    for (const char* d : {"temp", "templ"}) {
-        String path = ProgramDir() + d;
-        if (DirectoryExists(path)) DeleteFolder(AnsiString(path));
-        CreateDir(path);
-    }
+    // The working folders start empty (unless another instance uses them).
+    prepareworkfolders();
     scrollbox = Scroll0;
     geti18data();
     SendMessage(ComboBox1, CB_SETDROPPEDWIDTH, 180, 0);

@@ -48,6 +48,9 @@ public:
     int seq_start_index = 0, seq_num_index = 0;
     // Millimetres per screen pixel at zoom 1.
     double screenX = 0, screenY = 0;
+    // The output preview's state for the text previews (2: the cached
+    // output pictures are being made; showimage sets 0 when it has none).
+    int wenziflag = 0;
     bool selarrow = false;
     TTransEdit* transource = nullptr;
     std::unique_ptr<win::ScriptEngine> ScriptControl1;
@@ -94,6 +97,16 @@ public:
     virtual void PDFError(TMessage& Message);
     virtual void PDFProgressEvent(TMessage& Message);
     virtual void PrintNumEvent(TMessage& Message);
+
+    // --- page setup and imposition (layout/): what the dialogs hand to the
+    // output jobs, and the commands that open them
+    bool ImpositeChk = false;
+    String mergefilename;
+    String footalign = "left", footcontent;
+    int footsize = 7, footleft = 28, footbottom = 18, footorient = 1, footheight = 6, pageindex = 0;
+    void NpagesetClick(TObject* Sender);
+    void ImpositeSetClick(TObject* Sender);
+    void NparityClick(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "vcl/forms.h"
 
@@ -18,8 +19,23 @@ int rnd(double v) { return int(std::nearbyint(v)); }
 
 }  // namespace
 
+// Every live handle, so that a control being freed can leave each selection
+// that still points at it.
+static std::vector<TStretchHandle*>& liveHandles()
+{
+    static std::vector<TStretchHandle*> handles;
+    return handles;
+}
+
+void TStretchHandle::ReleaseFromAll(TControl* AChild)
+{
+    for (TStretchHandle* h : liveHandles())
+        if (h->IndexOf(AChild) >= 0) h->ReleaseChild(AChild);
+}
+
 TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
 {
+    liveHandles().push_back(this);
     BaseSetBounds(0, 0, 24, 24);
     enabled_ = false;
     EnabledChanged();
@@ -33,7 +49,11 @@ TStretchHandle::TStretchHandle(TComponent* AOwner) : TCustomControl(AOwner)
     canvas_->Brush->Color = clWhite;
 }
 
-TStretchHandle::~TStretchHandle() = default;
+TStretchHandle::~TStretchHandle()
+{
+    auto& all = liveHandles();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void TStretchHandle::Attach(TControl* AChild)
 {

@@ -43,6 +43,9 @@ public:
     void Attach(TControl* AChild);
     void Detach();
     void ReleaseChild(TControl* AChild);
+    // Takes AChild out of every handle's selection: element controls call it
+    // when they are freed, since a handle keeps plain pointers.
+    static void ReleaseFromAll(TControl* AChild);
     int IndexOf(TControl* AChild) const;
     int GetChildCount() const { return int(FChildList.size()); }
     // nullptr for an empty list or a negative index; past the end raises EListError.

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "app/smartform.h"
+
 TBardataBind* BardataBind = nullptr;
 
 TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
@@ -18,6 +20,7 @@ TBardataBind::~TBardataBind() = default;
 namespace {
 std::mutex publishedLock;
 BarcodeEnvironment published;
+thread_local const BarcodeJobPage* jobPage = nullptr;
 }  // namespace
 
 void publishBarcodeEnvironment(const BarcodeEnvironment& env)
@@ -32,7 +35,22 @@ BarcodeEnvironment publishedBarcodeEnvironment()
     return published;
 }
 
+BarcodeJobPage::BarcodeJobPage(double width, double height) : outer_(jobPage), width_(width), height_(height)
+{
+    jobPage = this;
+}
+
+BarcodeJobPage::~BarcodeJobPage() { jobPage = outer_; }
+
 BarcodeEnvironment TBardataBind::currentEnvironment() const
 {
-    return environment ? environment() : publishedBarcodeEnvironment();
+    BarcodeEnvironment env = environment ? environment() : publishedBarcodeEnvironment();
+    // Read at every call: the zoom changes while the designer runs, and each
+    // job draws its own page.
+    env.zoom = bl > 0 ? bl : 1;
+    if (jobPage) {
+        env.pdf.pageWidth = jobPage->width_;
+        env.pdf.pageHeight = jobPage->height_;
+    }
+    return env;
 }

@@ -17,6 +17,7 @@
 
 class MyCode;
 class TMyCode;
+class TImage;
 
 // What the renderers read of the main window at the time of a call.
 struct BarcodeEnvironment {
@@ -106,7 +107,8 @@ public:
     void Draw128C(TObject* Sender);
     void DrawEAN128(TObject* Sender);
     void Drawgs128(TObject* Sender);
-    // The electronic supervision code: 20 digits after "21", set C.
+    // The electronic supervision code (Sender a TMonCode): 20 digits after
+    // "21", set C.
     void DrawMon128(TObject* Sender);
 
     // Any linear symbology by its list index (the PDF twins above call this).
@@ -119,7 +121,27 @@ public:
     barcodes::BarColorMemory colorMemory;
 
 private:
+    // The environment of this call: what `environment` gives, with the
+    // design zoom `bl` as it is now and, on a job's thread, that job's page.
     BarcodeEnvironment currentEnvironment() const;
+    void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
+                     TColor foreColor, const TColor* textColours, String* caption);
+};
+
+// The page (cell) that a job's thread is drawing: the job sets it around its
+// drawing calls, and the twins called on that thread place the symbol on it.
+// Scopes nest; each thread has its own.
+class BarcodeJobPage {
+public:
+    BarcodeJobPage(double width, double height);
+    ~BarcodeJobPage();
+    BarcodeJobPage(const BarcodeJobPage&) = delete;
+    BarcodeJobPage& operator=(const BarcodeJobPage&) = delete;
+
+private:
+    const BarcodeJobPage* outer_;
+    double width_, height_;
+    friend class TBardataBind;
 };
 
 // The dialog's single instance, made at start-up.

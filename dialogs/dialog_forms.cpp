@@ -26,22 +26,6 @@ Trandgridfrm::Trandgridfrm(TComponent* AOwner) : TForm(AOwner) {
     ColName = MakeControl<TComboBox>(this, this, "ColName", 8, 60, 220, 22);
 }
 
-TPageSetForm* PageSetForm = nullptr;
-
-TPageSetForm::TPageSetForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "PageSetForm";
-    Caption = "页面设置";
-    WidthEdt = MakeControl<TEdit>(this, this, "WidthEdt", 8, 8, 220, 22);
-    HeightEdt = MakeControl<TEdit>(this, this, "HeightEdt", 8, 34, 220, 22);
-    ComboBox3 = MakeControl<TComboBox>(this, this, "ComboBox3", 8, 60, 220, 22);
-    ImpositeChk = MakeControl<TCheckBox>(this, this, "ImpositeChk", 8, 86, 220, 22);
-    Button1 = MakeControl<TButton>(this, this, "Button1", 8, 112, 220, 22);
-    Button1->Caption = "确定";
-    Timer1 = new TTimer(this);
-    Timer1->Name = "Timer1";
-    Timer1->Enabled = false;
-}
-
 TPatternForm* PatternForm = nullptr;
 
 TPatternForm::TPatternForm(TComponent* AOwner) : TForm(AOwner) {
@@ -52,35 +36,6 @@ TPicfrm* Picfrm = nullptr;
 
 TPicfrm::TPicfrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "Picfrm";
-}
-
-TCutForm* CutForm = nullptr;
-
-TCutForm::TCutForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "CutForm";
-    Caption = "边空设置";
-    MarginEdt = MakeControl<TEdit>(this, this, "MarginEdt", 8, 8, 220, 22);
-    MarginEdt->Text = "6";
-    SpaceEdt = MakeControl<TEdit>(this, this, "SpaceEdt", 8, 34, 220, 22);
-    SpaceEdt->Text = "3";
-    RadioButton1 = MakeControl<TRadioButton>(this, this, "RadioButton1", 8, 60, 220, 22);
-    RadioButton1->Caption = "不留边空或标记";
-    RadioButton2 = MakeControl<TRadioButton>(this, this, "RadioButton2", 8, 86, 220, 22);
-    RadioButton2->Caption = "边空";
-    CutChk = MakeControl<TCheckBox>(this, this, "CutChk", 8, 112, 220, 22);
-    CutChk->Caption = "添加裁切标记";
-    BOffset = MakeControl<TEdit>(this, this, "BOffset", 8, 138, 220, 22);
-    BOffset->Text = "1";
-    BLen = MakeControl<TEdit>(this, this, "BLen", 8, 164, 220, 22);
-    BLen->Text = "10";
-    Offset = MakeControl<TEdit>(this, this, "Offset", 8, 190, 220, 22);
-    Offset->Text = "3";
-    ThinEdt = MakeControl<TEdit>(this, this, "ThinEdt", 8, 216, 220, 22);
-    SpaceChk = MakeControl<TCheckBox>(this, this, "SpaceChk", 8, 242, 220, 22);
-    AlignChk = MakeControl<TCheckBox>(this, this, "AlignChk", 8, 268, 220, 22);
-    PageNoBox = MakeControl<TCheckBox>(this, this, "PageNoBox", 8, 294, 220, 22);
-    O2nBox = MakeControl<TCheckBox>(this, this, "O2nBox", 8, 320, 220, 22);
-    mergefilename = MakeControl<TEdit>(this, this, "mergefilename", 8, 346, 220, 22);
 }
 
 TSelfFitForm* SelfFitForm = nullptr;

@@ -34,19 +34,6 @@ public:
 };
 extern Trandgridfrm* randgridfrm;
 
-class TPageSetForm : public TForm {
-public:
-    explicit TPageSetForm(TComponent* AOwner);
-    String ClassName() const override { return "TPageSetForm"; }
-    TEdit* WidthEdt = nullptr;
-    TEdit* HeightEdt = nullptr;
-    TComboBox* ComboBox3 = nullptr;
-    TCheckBox* ImpositeChk = nullptr;
-    TButton* Button1 = nullptr;
-    TTimer* Timer1 = nullptr;
-};
-extern TPageSetForm* PageSetForm;
-
 class TPatternForm : public TForm {
 public:
     explicit TPatternForm(TComponent* AOwner);
@@ -60,28 +47,6 @@ public:
     String ClassName() const override { return "TPicfrm"; }
 };
 extern TPicfrm* Picfrm;
-
-class TCutForm : public TForm {
-public:
-    explicit TCutForm(TComponent* AOwner);
-    String ClassName() const override { return "TCutForm"; }
-    TEdit* MarginEdt = nullptr;
-    TEdit* SpaceEdt = nullptr;
-    TRadioButton* RadioButton1 = nullptr;
-    TRadioButton* RadioButton2 = nullptr;
-    TCheckBox* CutChk = nullptr;
-    TEdit* BOffset = nullptr;
-    TEdit* BLen = nullptr;
-    TEdit* Offset = nullptr;
-    TEdit* ThinEdt = nullptr;
-    TCheckBox* SpaceChk = nullptr;
-    TCheckBox* AlignChk = nullptr;
-    TCheckBox* PageNoBox = nullptr;
-    TCheckBox* O2nBox = nullptr;
-    TEdit* mergefilename = nullptr;
-    int flag = 0;
-};
-extern TCutForm* CutForm;
 
 class TSelfFitForm : public TForm {
 public:

@@ -4,6 +4,8 @@
 
 #include "barcodes/encode/element.h"
 #include "dialogs/bardatabind.h"
+#include "app/stretch_handle.h"
+#include "model/element_host.h"
 
 const char* const kBarcodeTypeNames[29] = {
     "EAN-13",  "EAN-8",  "EAN-5",  "EAN-2",      "UPC-A",   "UPC-E",      "Code39", "Code39Extended",
@@ -12,6 +14,7 @@ const char* const kBarcodeTypeNames[29] = {
     "MSIPlessey", "PDF417", "Code11", "PLANET",  "GS1-128"};
 
 std::function<bool()> TMyCode::mainWindowVisible;
+int TMyCode::gid = 0;
 
 TMyCode::TMyCode(TComponent* owner) : TImage(owner), FFont(new TFont)
 {
@@ -19,7 +22,11 @@ TMyCode::TMyCode(TComponent* owner) : TImage(owner), FFont(new TFont)
     FFont->Name = String("Arial");
 }
 
-TMyCode::~TMyCode() { delete FFont; }
+TMyCode::~TMyCode()
+{
+    TStretchHandle::ReleaseFromAll(this);
+    delete FFont;
+}
 
 void TMyCode::PaintCode()
 {
@@ -48,24 +55,22 @@ void TMyCode::PaintCode()
     (BardataBind->*draw)(this);
 }
 
-static bool repaintAllowed() { return !TMyCode::mainWindowVisible || TMyCode::mainWindowVisible(); }
-
 void TMyCode::SetBarcodeType(int value)
 {
     FBarcodeType = value;
-    if (repaintAllowed()) PaintCode();
+    if (mainwindowvisible()) PaintCode();
 }
 
 void TMyCode::SetCaption(const String& value)
 {
     FCaption = value;
-    if (repaintAllowed()) PaintCode();
+    if (mainwindowvisible()) PaintCode();
 }
 
 void TMyCode::SetDegree(int value)
 {
     Fdegree = value;
-    if (repaintAllowed()) PaintCode();
+    if (mainwindowvisible()) PaintCode();
 }
 
 void TMyCode::SetTitle(const String& value) { FTitle = value; }

@@ -18,6 +18,10 @@ public:
     ~TMyCode() override;
     String ClassName() const override { return "TMyCode"; }
 
+    // Elements made since the last new design or opened template; the maker
+    // of an element counts it up and stores the new value in `id`.
+    static int gid;
+
     String expstr;
     String colname;
     void* scriptctrl = nullptr;

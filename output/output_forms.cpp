@@ -23,13 +23,3 @@ TRecordFrm::TRecordFrm(TComponent* AOwner) : TForm(AOwner) {
     Caption = "数据记录";
     StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
 }
-
-TCostForm* CostForm = nullptr;
-
-TCostForm::TCostForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "CostForm";
-    StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
-    Memo1 = MakeControl<TMemo>(this, this, "Memo1", 8, 172, 220, 80);
-    CtpCount = MakeControl<TSpinEdit>(this, this, "CtpCount", 8, 256, 220, 22);
-}
-

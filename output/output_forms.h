@@ -29,14 +29,3 @@ public:
 };
 extern TRecordFrm* RecordFrm;
 
-class TCostForm : public TForm {
-public:
-    explicit TCostForm(TComponent* AOwner);
-    String ClassName() const override { return "TCostForm"; }
-    TStringGrid* StringGrid1 = nullptr;
-    TMemo* Memo1 = nullptr;
-    TSpinEdit* CtpCount = nullptr;
-    double preval = 0;
-};
-extern TCostForm* CostForm;
-

@@ -70,6 +70,8 @@ public:
     int FDrawRows = 0;
     float FDrawPix = 0;
     float FDrawRowHeightPix = 0;
+    float FWidth = 0;
+    float FHeight = 0;
 
 private:
     struct _pdf417class {

@@ -20,4 +20,34 @@ bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 // fixture PDFs that nobody here wrote. True when gs succeeded.
 bool psToPdf(const std::string& ps, const std::string& pdf, std::string* report = nullptr);
 
+// The words pdftotext -bbox finds, page by page, in points from the page's
+// top left corner.
+struct PdfWord {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+std::vector<std::vector<PdfWord>> pdfWords(const std::string& path);
+
+// One property of a window on the X server the tests run on, as xprop prints
+// it ("_NET_WM_NAME(UTF8_STRING) = \"Tavik\""); the xprop error otherwise.
+std::string xWindowProperty(unsigned long window, const std::string& property);
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+// One character of a page as MuPDF's text extraction (mutool draw -F stext)
+// reports it: origin on the baseline in points from the page's top-left
+// corner, font size in points, fill colour as 0xRRGGBB.
+struct PageGlyph {
+    double x = 0, y = 0, size = 0;
+    unsigned color = 0;
+    double qx0 = 0, qy0 = 0, qx1 = 0, qy1 = 0;  // bounds of the character's quad
+    std::u32string c;
+};
+
+// The characters of page `page` (from 1) in reading order; empty when
+// mutool fails.
+std::vector<PageGlyph> pageGlyphs(const std::string& path, int page = 1);
+
 }  // namespace testsupport

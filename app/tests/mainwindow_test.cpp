@@ -7,6 +7,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -14,6 +17,7 @@
 #include "app/about.h"
 #include "app/fontstudio.h"
 #include "app/i18.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "dialogs/bardatabind.h"
@@ -23,6 +27,8 @@
 #include "win/script.h"
 #include "win/spooler.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/x_window.h"
+#include "win/filelock.h"
 
 namespace {
 
@@ -298,6 +304,76 @@ TEST_F(MainWindow, AboutWindow) {
     form->H1->OnClick(form->H1);
     EXPECT_TRUE(bool(about.Visible));
     AboutForm = nullptr;
+}
+
+TEST_F(MainWindow, ASecondInstanceLeavesTheWorkingFoldersOfTheFirstAlone) {
+    folder.write("temp/print0.pdf", "a job's output");
+    folder.write("templ/page.vdp", "x");
+    {
+        // The first instance, in another process: its lock on the folder.
+        win::FileLock first(folder.path("tavik.lock"));
+        ASSERT_TRUE(first.Held());
+        start();
+        EXPECT_TRUE(QFileInfo::exists(folder.path("temp/print0.pdf")));
+        EXPECT_TRUE(QFileInfo::exists(folder.path("templ/page.vdp")));
+        QFile log(folder.path("log/tavik.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("temp and templ are left as they are"));
+        form.reset();
+    }
+    // Once the first has ended, the next start empties them and holds the lock.
+    start();
+    EXPECT_TRUE(QDir(folder.path("temp")).isEmpty());
+    EXPECT_TRUE(QDir(folder.path("templ")).isEmpty());
+    EXPECT_FALSE(win::FileLock(folder.path("tavik.lock")).Held());
+}
+
+// The windows as a user sees them; under Xvfb (the app_screen test) also as
+// the X server holds them. With TAVIK_SCREENSHOT set, the screen is saved
+// there as <TAVIK_SCREENSHOT>-<what>.png.
+using MainWindowOnScreen = MainWindow;
+
+void saveScreen(const char* what) {
+    if (!qEnvironmentVariableIsSet("TAVIK_SCREENSHOT") || !testsupport::onXServer()) return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("TAVIK_SCREENSHOT") + "-" + what + ".png");
+}
+
+TEST_F(MainWindowOnScreen, TheMainWindowIsTitledTavikAndShowsMaximised) {
+    start();
+    form->Show();
+    EXPECT_EQ(form->Widget()->windowTitle(), "Tavik");
+    EXPECT_TRUE(form->Widget()->isMaximized());
+    if (testsupport::onXServer()) {
+        std::string name = testsupport::waitForXProperty(form->Widget(), "_NET_WM_NAME", "Tavik");
+        EXPECT_NE(name.find("= \"Tavik\""), std::string::npos) << name;
+        std::string state =
+            testsupport::waitForXProperty(form->Widget(), "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
+        EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos) << state;
+    }
+    saveScreen("main");
+    form->Hide();
+}
+
+TEST_F(MainWindowOnScreen, AboutIsTitledFixedAndClosesWithEscapeOrReturn) {
+    TAboutForm about(nullptr);
+    for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Return}) {
+        about.Show();
+        QWidget* w = about.Widget();
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("关于Tavik"));
+        EXPECT_EQ(w->minimumSize(), w->maximumSize());
+        EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        if (testsupport::onXServer()) {
+            std::string name = testsupport::waitForXProperty(w, "_NET_WM_NAME", "关于Tavik");
+            EXPECT_NE(name.find("= \"关于Tavik\""), std::string::npos) << name;
+        }
+        if (k == Qt::Key_Escape) saveScreen("about");
+        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Return ? "\r" : "\x1b");
+        QApplication::sendEvent(w->focusWidget() ? w->focusWidget() : w, &down);
+        EXPECT_FALSE(bool(about.Visible)) << k;
+    }
 }
 
 // A main window whose job handlers record what reached them.

@@ -10,6 +10,7 @@
 #include "dialogs/bardatabind.h"
 #include "model/color_convert.h"
 #include "model/elements.h"
+#include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "vcl/classes.h"
 
@@ -71,6 +72,30 @@ CodeInput fromControl(const TMyCode& c)
     return in;
 }
 
+// The drug-supervision code control: its font size is text, and its bars are
+// black (the code has no colour of its own).
+CodeInput fromMonCode(const TMonCode& c)
+{
+    CodeInput in;
+    in.caption = c.caption.toStdString();
+    in.l = c.l;
+    in.t = c.t;
+    in.w = c.w;
+    in.h = c.h;
+    in.degree = c.degree;
+    in.thin = c.thin;
+    in.autothin = c.autothin;
+    in.offseth = c.offseth;
+    in.type = 100;
+    in.fontName = c.fontname.IsEmpty() ? std::string("Arial") : c.fontname.toStdString();
+    double points = 0;
+    if (TryStrToFloat(c.fontsize, points) && points > 0) {
+        in.fontsize = points;
+        in.fontPoints = int(points);
+    }
+    return in;
+}
+
 // Ink percentages (c, m, y, k) of a colour text; 0, 0, 0, 100 for anything
 // that is not a colour.
 void inkOf(const std::string& colour, int cmyk[4])
@@ -125,18 +150,33 @@ void TBardataBind::drawPdf(int index, PDF* PDFlib, MyCode* barcode)
 
 void TBardataBind::drawBitmap(int index, TMyCode* code)
 {
-    if (!code || code->Width > 100000 || code->thin < 0.000001) return;
+    if (!code) return;
+    paintBitmap(index, code, fromControl(*code), code->FFont->Name(), code->ForeColor, code->codecolorarr,
+                &code->FCaption);
+}
+
+void TBardataBind::DrawMon128(TObject* Sender)
+{
+    auto* code = dynamic_cast<TMonCode*>(Sender);
+    if (!code) return;
+    paintBitmap(kSupervision, code, fromMonCode(*code), code->fontname.IsEmpty() ? String("Arial") : code->fontname,
+                clBlack, nullptr, &code->caption);
+}
+
+void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, const String& fontName,
+                               TColor foreColor, const TColor* textColours, String* caption)
+{
+    if (!code || code->Width > 100000 || in.thin < 0.000001) return;
     const BarcodeEnvironment env = currentEnvironment();
     // Only the job's own calls paint into its plates; a repaint of the
     // design page while a raster job runs stays on the design page.
     const bool raster = bitmap[0] != nullptr && !vcl::InMainThread();
     // Empty data draws nothing: the design page keeps its picture, and a
     // job leaves the element out as it does for the PDF twin.
-    if (code->FCaption.IsEmpty()) {
+    if (!caption || caption->IsEmpty()) {
         if (raster) throw InvalidData(kInvalidDataMessage);
         return;
     }
-    const CodeInput in = fromControl(*code);
     BitmapSettings set;
     set.raster = raster;
     set.controlWidth = code->Width;
@@ -149,7 +189,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
 
     TBitmap scratch(1, 1);
     TCanvas* measureCanvas = scratch.Canvas();
-    measureCanvas->Font->Name = code->FFont->Name();
+    measureCanvas->Font->Name = fontName;
     auto measure = [&](const std::string& text, int points) {
         measureCanvas->Font->Size = std::max(1, points);
         const TSize extent = measureCanvas->TextExtent(String(text));
@@ -172,7 +212,7 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         return;
     }
     if (layout.width <= 0 || layout.height <= 0) return;
-    if (layout.caption != in.caption) code->FCaption = String(layout.caption);  // completed data
+    if (caption && layout.caption != in.caption) *caption = String(layout.caption);  // completed data
     // The job's hidden control is never shown; only the user-interface thread
     // touches a control's visibility.
     if (!raster) code->Hide();
@@ -197,23 +237,23 @@ void TBardataBind::drawBitmap(int index, TMyCode* code)
         if (layout.outlinedBars) {
             // Black bars inside a 1-pixel outline in the element's bar colour.
             c->Brush->Color = planes == 4 ? plateShade(barInk[k]) : clBlack;
-            c->Pen->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : code->ForeColor;
+            c->Pen->Color = planes == 4 ? plateShade(barInk[k]) : raster ? clBlack : foreColor;
             c->Pen->Width = 1;
             for (const PixelRect& r : layout.bars) c->Rectangle(r.left, r.top, r.right, r.bottom);
         } else {
             c->Brush->Color = planes == 4               ? plateShade(barInk[k])
                               : raster || layout.blackBars ? clBlack
-                                                           : code->ForeColor;
+                                                           : foreColor;
             for (const PixelRect& r : layout.bars) c->FillRect(TRect(r.left, r.top, r.right, r.bottom));
         }
         if (in.hasText) {
-            c->Font->Name = code->FFont->Name();
+            c->Font->Name = fontName;
             c->Font->Size = std::max(1, layout.fontPoints);
             c->Brush->Color = clWhite;
             for (const TextItem& item : layout.text) {
                 TColor colour = clBlack;
                 if (planes == 4) colour = plateShade(textInk[k]);
-                else if (!raster && layout.gridText) colour = code->codecolorarr[item.colorSlot % size_t(used)];
+                else if (!raster && layout.gridText && textColours) colour = textColours[item.colorSlot % size_t(used)];
                 c->Font->Color = colour;
                 c->TextOut(item.x, item.y, String(item.text));
             }
@@ -289,5 +329,4 @@ BITMAP_TWIN(Draw128B, kCode128B)
 BITMAP_TWIN(Draw128C, kCode128C)
 BITMAP_TWIN(DrawEAN128, kUccEan128)
 BITMAP_TWIN(Drawgs128, kGs1_128)
-BITMAP_TWIN(DrawMon128, kSupervision)
 #undef BITMAP_TWIN

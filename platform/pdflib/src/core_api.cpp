@@ -71,7 +71,7 @@ void PDF_set_option(PDF* p, const char* optlist) {
             {"hostfont", "HostFont"},       {"cmap", "CMap"},       {"iccprofile", "ICCProfile"}};
         for (const auto& [key, v] : o.entries) {
             auto resource = std::find_if(std::begin(resourceKeys), std::end(resourceKeys),
-                                         [&](const auto& r) { return r.first == key; });
+                                         [&key = key](const auto& r) { return r.first == key; });
             if (key == "searchpath") {
                 std::vector<std::string> dirs;
                 for (const OptValue& it : v.list()) {

@@ -177,7 +177,7 @@ OptList parseOptList(std::string_view text) {
 
 void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn) {
     for (const auto& [k, v] : opts.entries) {
-        bool ok = std::any_of(allowed.begin(), allowed.end(), [&](std::string_view a) { return lower(a) == k; });
+        bool ok = std::any_of(allowed.begin(), allowed.end(), [&k = k](std::string_view a) { return lower(a) == k; });
         if (!ok) fail(ErrOption, "Unknown option " + quoted(k) + (fn && *fn ? std::string(" for ") + fn : ""));
     }
 }

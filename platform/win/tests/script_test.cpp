@@ -111,6 +111,9 @@ TEST(Script, NothingOfAnExpressionRunsAfterItsEvaluation) {
 TEST(Script, MemoryIsBounded) {
     win::ScriptEngine e;
     e.MemoryLimitMB = 64;
+    // Only the memory bound may stop it, however slowly a loaded machine
+    // allocates.
+    e.TimeoutMs = 60000;
     try {
         e.Eval("var keep = []; for (;;) keep.push(new Array(1 << 20).fill(keep.length));");
         ADD_FAILURE() << "no error";

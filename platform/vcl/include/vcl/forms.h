@@ -113,6 +113,11 @@ typedef Closure<void(TMessage& Message)> TMessageHandler;
 // A top-level window. Its children live in the client area below the menu
 // bar. A form is hidden until Show/ShowModal; Close hides it (the main form's
 // Close ends the application), so a dialog keeps its state between uses.
+// Caption is the window's title. BorderStyle fbsSingle, fbsDialog,
+// fbsToolWindow and fbsNone give a window of fixed size; BorderIcons choose
+// the minimise and maximise buttons (a dialog has neither); a form shows
+// in its WindowState. Escape in a modal form presses its Cancel button, or
+// closes the form (mrCancel) when it has none.
 //
 // The message map: MessageMap[WM_USER + 807] = [this](TMessage& m) { ... };
 // messages without an entry go to the base handling.
@@ -143,7 +148,9 @@ public:
     TBorderIcons BorderIcons{biSystemMenu, biMinimize, biMaximize};
     TPosition Position = poDesigned;
     TFormStyle FormStyle = fsNormal;
-    TWindowState WindowState = wsNormal;
+    TWindowState GetWindowState() const;
+    void SetWindowState(TWindowState s);
+    VCL_PROP(TWindowState, WindowState, GetWindowState, SetWindowState);
     bool KeyPreview = false;
     // A menu shortcut of this form's menus for the key, handled: true.
     bool IsShortCut(TShortCut sc);
@@ -173,9 +180,17 @@ public:
     void HandleWindowResize(int w, int h);
     void HandleWindowMove(int x, int y);
     void HandlePaint();
+    void HandleWindowState();
+    // Escape reached the form unhandled.
+    void HandleEscape();
 
 protected:
     void BoundsChanged() override;
+    void TextChanged() override;
+    // True when BorderStyle gives a window the user cannot resize.
+    bool FixedSize() const;
+    // Window flags and size limits from BorderStyle, BorderIcons and FormStyle.
+    void ApplyWindowStyle();
     void SetParent(TWinControl* p) override;
 
     TMainMenu* menu_ = nullptr;
@@ -186,6 +201,7 @@ protected:
     TWinControl* activeControl_ = nullptr;
     class QEventLoop* modalLoop_ = nullptr;
     bool placing_ = false;
+    TWindowState windowState_ = wsNormal;
 };
 typedef TForm TCustomForm;
 

@@ -111,7 +111,7 @@ public:
 
 protected:
     void UpdateFixed();
-    void Resize(int cols, int rows);
+    void ResizeTable(int cols, int rows);
     int fixedCols_ = 1, fixedRows_ = 1;
     int defaultRowHeight_ = 24, defaultColWidth_ = 64;
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};

@@ -1,9 +1,28 @@
 // Speed buttons and bitmap buttons.
 #include "vcl/buttons.h"
 
+#include <QPainter>
 #include <QPushButton>
 
 #include "widgets.h"
+
+namespace vcl {
+
+QImage DisabledImage(const QImage& image)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            // Half way between the pixel's grey and white.
+            int g = 128 + qGray(row[x]) / 2;
+            row[x] = qRgba(g, g, g, qAlpha(row[x]));
+        }
+    }
+    return out;
+}
+
+}  // namespace vcl
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), glyph_(new TBitmap)
 {
@@ -101,14 +120,32 @@ void TSpeedButton::Paint()
     }
     int off = sunk ? 1 : 0;
     if (!glyph_->Empty()) {
-        int gw = glyph_->Width / std::max(1, NumGlyphs);
+        int n = std::max(1, NumGlyphs);
+        int gw = glyph_->Width / n;
+        // The glyph strip's second picture is the disabled one; a button with
+        // a single picture shows it greyed.
+        int from = !enabled_ && n >= 2 ? gw : 0;
         TBitmap part(gw, glyph_->Height);
-        part.Canvas()->CopyRect(Rect(0, 0, gw, glyph_->Height), glyph_->Canvas(), Rect(0, 0, gw, glyph_->Height));
+        part.Canvas()->CopyRect(Rect(0, 0, gw, glyph_->Height), glyph_->Canvas(), Rect(from, 0, from + gw, glyph_->Height));
         part.Transparent = true;
-        canvas_->Draw((width_ - gw) / 2 + off, (height_ - glyph_->Height) / 2 + off, &part);
+        int x = (width_ - gw) / 2 + off, y = (height_ - glyph_->Height) / 2 + off;
+        if (enabled_ || n >= 2) {
+            canvas_->Draw(x, y, &part);
+        } else {
+            QImage masked(gw, glyph_->Height, QImage::Format_ARGB32);
+            masked.fill(Qt::transparent);
+            {
+                QPainter p(&masked);
+                part.DrawTo(p, masked.rect());
+            }
+            TBitmap grey;
+            grey.FromImage(vcl::DisabledImage(masked));
+            canvas_->Draw(x, y, &grey);
+        }
     } else if (!text_.IsEmpty()) {
         canvas_->Brush->Style = bsClear;
         canvas_->Font->Assign(font_);
+        if (!enabled_) canvas_->Font->Color = clGrayText;
         TSize s = canvas_->TextExtent(text_);
         canvas_->TextOut((width_ - s.cx) / 2 + off, (height_ - s.cy) / 2 + off, text_);
     }

@@ -850,11 +850,11 @@ bool TCustomImageList::GetBitmap(int index, TBitmap* image) const
     return true;
 }
 
-void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, bool) const
+void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) const
 {
     if (index < 0 || index >= Count() || !canvas) return;
     TBitmap b;
-    b.FromImage(images_[size_t(index)]);
+    b.FromImage(enabled ? images_[size_t(index)] : vcl::DisabledImage(images_[size_t(index)]));
     canvas->Draw(x, y, &b);
 }
 
@@ -919,6 +919,7 @@ void TToolButton::Paint()
         tb->Images->Draw(canvas_, x, y, ImageIndex, enabled_);
     } else if (!text_.IsEmpty()) {
         canvas_->Brush->Style = bsClear;
+        if (!enabled_) canvas_->Font->Color = clGrayText;
         TSize s = canvas_->TextExtent(text_);
         canvas_->TextOut((width_ - s.cx) / 2, (height_ - s.cy) / 2, text_);
     }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "vcl/menus.h"
+#include "vcl/stdctrls.h"
 #include "widgets.h"
 
 TApplication* Application = nullptr;
@@ -324,6 +325,17 @@ protected:
     {
         Bridged<QWidget>::changeEvent(e);
         if (e->type() == QEvent::ActivationChange) form_->HandleActivate(isActiveWindow());
+        if (e->type() == QEvent::WindowStateChange) form_->HandleWindowState();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QPointer<QWidget> self(this);
+        Bridged<QWidget>::keyPressEvent(e);
+        // Neither a control nor the form's own key handler took it.
+        if (self && !e->isAccepted() && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            vcl::Safely(form_, [&] { form_->HandleEscape(); });
+        }
     }
 
 private:
@@ -378,11 +390,88 @@ void TForm::BoundsChanged()
 {
     if (widget_) {
         placing_ = true;
+        // A fixed border keeps the size the program gives, not the user's.
+        if (FixedSize()) widget_->setFixedSize(width_, height_);
         widget_->setGeometry(left_, top_, width_, height_);
         placing_ = false;
     }
     UpdateBars();
     Realign();
+}
+
+void TForm::TextChanged()
+{
+    if (widget_) widget_->setWindowTitle(text_.qt());
+}
+
+bool TForm::FixedSize() const { return BorderStyle != fbsSizeable && BorderStyle != fbsSizeToolWin; }
+
+void TForm::ApplyWindowStyle()
+{
+    if (!widget_) return;
+    Qt::WindowFlags flags = BorderStyle == fbsToolWindow || BorderStyle == fbsSizeToolWin ? Qt::Tool
+                            : BorderStyle == fbsDialog                                     ? Qt::Dialog
+                                                                                           : Qt::Window;
+    if (BorderStyle == fbsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (BorderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        // A dialog border has no minimise or maximise button; a fixed one cannot be maximised.
+        bool tool = BorderStyle == fbsToolWindow || BorderStyle == fbsSizeToolWin;
+        if (BorderStyle != fbsDialog && !tool && BorderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+        if (!FixedSize() && !tool && BorderIcons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+        if (BorderIcons.Contains(biHelp)) flags |= Qt::WindowContextHelpButtonHint;
+    }
+    if (FormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    // Setting the flags makes a new native window: only when they change.
+    if (widget_->windowFlags() != flags) widget_->setWindowFlags(flags);
+    placing_ = true;
+    if (FixedSize()) {
+        widget_->setFixedSize(width_, height_);
+    } else {
+        widget_->setMinimumSize(0, 0);
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    widget_->setGeometry(left_, top_, width_, height_);
+    placing_ = false;
+}
+
+TWindowState TForm::GetWindowState() const { return windowState_; }
+
+void TForm::SetWindowState(TWindowState s)
+{
+    windowState_ = s;
+    if (!widget_ || !widget_->isVisible()) return;
+    switch (s) {
+    case wsMaximized: widget_->showMaximized(); break;
+    case wsMinimized: widget_->showMinimized(); break;
+    default: widget_->showNormal(); break;
+    }
+}
+
+void TForm::HandleWindowState()
+{
+    Qt::WindowStates st = widget_->windowState();
+    windowState_ = st & Qt::WindowMinimized ? wsMinimized : st & Qt::WindowMaximized ? wsMaximized : wsNormal;
+}
+
+void TForm::HandleEscape()
+{
+    if (!modal_) return;
+    // The platform presses the Cancel button; a form without one closes.
+    std::function<TButton*(TWinControl*)> cancelOf = [&](TWinControl* w) -> TButton* {
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl* c = w->GetControl(i);
+            if (!c->GetVisible() || !c->GetEnabled()) continue;
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Cancel) return b;
+            if (c->IsWindowed())
+                if (TButton* b = cancelOf(static_cast<TWinControl*>(c))) return b;
+        }
+        return nullptr;
+    };
+    if (TButton* b = cancelOf(this)) b->Click();
+    else Close();
 }
 
 void TForm::HandleWindowResize(int w, int h)
@@ -417,6 +506,7 @@ void TForm::SetVisible(bool v)
     visible_ = v;
     if (!widget_) return;
     if (v) {
+        ApplyWindowStyle();
         if (Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
             Position == poOwnerFormCenter) {
             QRect area;
@@ -431,7 +521,11 @@ void TForm::SetVisible(bool v)
                 BoundsChanged();
             }
         }
-        widget_->show();
+        switch (windowState_) {
+        case wsMaximized: widget_->showMaximized(); break;
+        case wsMinimized: widget_->showMinimized(); break;
+        default: widget_->show(); break;
+        }
         if (OnShow) OnShow(this);
     } else {
         widget_->hide();

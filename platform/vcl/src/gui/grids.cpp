@@ -132,13 +132,13 @@ TStringList* TStringGrid::ColsCopy(int c) const
 }
 
 int TStringGrid::GetColCount() const { return Table()->columnCount(); }
-void TStringGrid::SetColCount(int n) { Resize(std::max(1, n), Table()->rowCount()); }
+void TStringGrid::SetColCount(int n) { ResizeTable(std::max(1, n), Table()->rowCount()); }
 int TStringGrid::GetRowCount() const { return Table()->rowCount(); }
-void TStringGrid::SetRowCount(int n) { Resize(Table()->columnCount(), std::max(1, n)); }
+void TStringGrid::SetRowCount(int n) { ResizeTable(Table()->columnCount(), std::max(1, n)); }
 
 // The table only holds the cells inside the grid: the texts of cells cut off
 // are parked and put back when the grid grows over them again.
-void TStringGrid::Resize(int cols, int rows)
+void TStringGrid::ResizeTable(int cols, int rows)
 {
     QTableWidget* t = Table();
     const int oldCols = t->columnCount(), oldRows = t->rowCount();

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -20,6 +21,10 @@ void NoteInput(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 WORD VirtualKeyOf(const QKeyEvent* e);
 Qt::CursorShape QtCursorShape(TCursor c);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+
+// How a disabled button shows its picture: the image in light greys, its
+// transparent pixels kept (ARGB32 in, ARGB32 out).
+QImage DisabledImage(const QImage& image);
 
 // Raises EListError "List index out of bounds (<index>)" unless 0 <= index < count.
 inline void CheckListIndex(int index, int count)

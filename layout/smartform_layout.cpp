@@ -1,0 +1,42 @@
+// The main window's commands of page setup, imposition and odd/even merging.
+#include "app/smartform.h"
+#include "layout/layout_forms.h"
+
+void TSmartForm::NpagesetClick(TObject*)
+{
+    if (PageSetForm->ShowModal() != mrOk) return;
+    PageWidth = float(PageSetForm->WidthMM());
+    PageHeight = float(PageSetForm->HeightMM());
+    Enabled = true;
+    OriginX = 0;
+    OriginY = 0;
+    ImpositeChk = PageSetForm->ImpositeChk->Checked;
+    if (ParamCount() == 1) PageSetForm->Timer1->Enabled = false;
+    Invalidate();
+}
+
+void TSmartForm::ImpositeSetClick(TObject*)
+{
+    if (CutForm->ShowModal() != mrOk) return;
+    PageSetForm->ImpositeChk->Checked = true;
+    mergefilename = CutForm->mergefilename->Text;
+    ImpositeChk = true;
+}
+
+void TSmartForm::NparityClick(TObject*)
+{
+    if (FParity->ShowModal() != mrOk) return;
+    const String temp = ProgramDir() + "temp/print.pdf";
+    ForceDirectories(ProgramDir() + "temp");
+    String error;
+    if (!mergeparity(FParity->Edit1->Text, FParity->Edit2->Text, FParity->CheckBox1->Checked, temp, error)) {
+        ShowMessage(error);
+        return;
+    }
+    TSaveDialog dlg(this);
+    dlg.Filter = "PDF files (*.pdf)|*.pdf";
+    dlg.DefaultExt = "pdf";
+    dlg.FileName = "";
+    if (!dlg.Execute()) return;   // the merge stays in temp/print.pdf
+    if (!replacefile(temp, dlg.FileName, error)) ShowMessage(error);
+}

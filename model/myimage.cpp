@@ -1,0 +1,32 @@
+#include "model/myimage.h"
+
+#include "app/stretch_handle.h"
+
+int TMyImage::gid = 0;
+int TCurveImage::gid = 0;
+
+TMyImage::TMyImage(TComponent* owner) : TImage(owner) { Stretch = true; }
+
+TMyImage::TMyImage(const TMyImage& o)
+    : TImage(o.Owner()), filename(o.filename), pathname(o.pathname), expstr(o.expstr), w(o.w), h(o.h), l(o.l),
+      t(o.t), oldw(o.oldw), oldh(o.oldh), oldx(o.oldx), oldy(o.oldy), imghandle(o.imghandle), degree(o.degree),
+      option(o.option), id(o.id)
+{
+    Stretch = true;
+}
+
+TMyImage::~TMyImage() { TStretchHandle::ReleaseFromAll(this); }
+
+TCurveImage::TCurveImage(TComponent* owner) : TImage(owner) { Stretch = true; }
+
+TCurveImage::TCurveImage(const TCurveImage& o)
+    : TImage(o.Owner()), id(o.id), itemindex(o.itemindex), colname(o.colname), expstr(o.expstr), w(o.w), h(o.h),
+      l(o.l), t(o.t), oldw(o.oldw), oldh(o.oldh), oldx(o.oldx), oldy(o.oldy), imghandle(o.imghandle),
+      degree(o.degree), option(o.option), bold_ratio(o.bold_ratio), charspacing(o.charspacing),
+      fontsize(o.fontsize), fontname(o.fontname), fontcolor(o.fontcolor), spotcolor(o.spotcolor),
+      filename(o.filename), wordfilename(o.wordfilename)
+{
+    Stretch = true;
+}
+
+TCurveImage::~TCurveImage() { TStretchHandle::ReleaseFromAll(this); }

@@ -1,0 +1,147 @@
+// Hostile workbooks are refused quickly, without allocating for what they claim.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "libxl.h"
+#include "testsupport/workbook_files.h"
+
+namespace {
+
+struct BookPtr {
+    explicit BookPtr(libxl::Book* b) : b(b) {}
+    ~BookPtr() { b->release(); }
+    libxl::Book* operator->() const { return b; }
+    libxl::Book* b;
+};
+
+std::string loadError(const std::string& path, const libxl::Limits* limits = nullptr)
+{
+    BookPtr book(xlCreateXMLBook());
+    if (limits)
+        book->setLimits(*limits);
+    if (book->load(path.c_str()))
+        return "";
+    EXPECT_EQ(book->sheetCount(), 0);
+    return book->errorMessage();
+}
+
+TEST(WorkbookLimits, ZipBombStopsEarly)
+{
+    // 64 MiB of empty elements inside the sheet, a few hundred KiB compressed:
+    // refused after a bounded multiple of its compressed size, long before the end.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bomb.xlsx").toStdString();
+    std::uint64_t left = 64ull << 20;
+    const std::string head = wbtest::sheetXml("").substr(0, wbtest::sheetXml("").find("<sheetData>"));
+    wbtest::ZipPart sheet{"", head, [&](std::string& chunk) {
+                              if (left == 0)
+                                  return false;
+                              chunk.clear();
+                              for (int i = 0; i < (1 << 18); ++i)
+                                  chunk += "<x/>";
+                              left -= chunk.size();
+                              return true;
+                          }};
+    ASSERT_TRUE(wbtest::writeZip(path, wbtest::minimalBook(sheet), Z_BEST_COMPRESSION));
+    EXPECT_NE(loadError(path).find("zip bomb"), std::string::npos);
+}
+
+TEST(WorkbookLimits, HugeStatedSizesCostNothing)
+{
+    // A string table that states four billion entries and a dimension of the
+    // whole sheet, holding three strings and two cells at opposite corners.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("corners.xlsx").toStdString();
+    ASSERT_TRUE(wbtest::writeZip(
+        path, wbtest::minimalBook(
+                  {"", wbtest::sheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"
+                                        R"(<row r="1048576"><c r="XFD1048576" t="s"><v>2</v></c></row>)",
+                                        "A1:XFD1048576"),
+                   {}},
+                  R"(<sst count="4294967295" uniqueCount="4294967295"><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si></sst>)")));
+    BookPtr book(xlCreateXMLBook());
+    ASSERT_TRUE(book->load(path.c_str())) << book->errorMessage();
+    libxl::Sheet* s = book->getSheet(0);
+    EXPECT_EQ(s->lastRow(), 1048576);
+    EXPECT_EQ(s->lastCol(), 16384);
+    EXPECT_STREQ(s->readStr(0, 0), "a");
+    EXPECT_STREQ(s->readStr(1048575, 16383), "c");
+    EXPECT_EQ(s->cellType(500000, 8000), libxl::CELLTYPE_EMPTY);
+}
+
+TEST(WorkbookLimits, OverLimitOrMalformedPartsAreRefused)
+{
+    QTemporaryDir dir;
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<x>";
+    std::string strings = "<sst>";
+    for (int i = 0; i < 11; ++i)
+        strings += "<si><t>s</t></si>";
+    strings += "</sst>";
+    std::string cells;
+    for (int i = 1; i <= 20; ++i)
+        cells += "<row r=\"" + std::to_string(i) + "\"><c><v>1</v></c></row>";
+    libxl::Limits tenStrings;
+    tenStrings.maxStrings = 10;
+    libxl::Limits tenCells;
+    tenCells.maxCells = 10;
+    const std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
+                               R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&b;</t></is></c></row></sheetData></worksheet>)";
+    struct Case {
+        const char* what;
+        std::string sheet, shared;
+        const libxl::Limits* limits;
+        const char* says;
+    } cases[] = {
+        {"deep nesting", wbtest::sheetXml(deep), "", nullptr, "nests deeper"},
+        {"too many strings", wbtest::sheetXml(""), strings, &tenStrings, "shared-string table"},
+        {"too many cells", wbtest::sheetXml(cells), "", &tenCells, "more cells"},
+        {"entities", laughs, "", nullptr, "DTD"},
+        {"a string index past the table", wbtest::sheetXml(R"(<row><c t="s"><v>7</v></c></row>)"), "<sst><si><t>a</t></si></sst>",
+         nullptr, "does not exist"},
+        {"a cell outside the sheet", wbtest::sheetXml(R"(<row><c r="XFE1"><v>1</v></c></row>)"), "", nullptr, "bad reference"},
+        {"a row outside the sheet", wbtest::sheetXml(R"(<row r="1048577"><c><v>1</v></c></row>)"), "", nullptr, "outside"},
+        {"broken XML", wbtest::sheetXml("<row><c>"), "", nullptr, "well-formed"},
+        {"a cell text beyond any workbook's", wbtest::sheetXml("<row><c t=\"inlineStr\"><is><t>" + std::string(2 << 20, 'x') + "</t></is></c></row>"),
+         "", nullptr, "more text"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.filePath(QString("case%1.xlsx").arg(n++)).toStdString();
+        ASSERT_TRUE(wbtest::writeZip(path, wbtest::minimalBook({"", c.sheet, {}}, c.shared)));
+        const std::string err = loadError(path, c.limits);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
+TEST(WorkbookLimits, XlsDimensionBeyondTheCellLimitIsRefused)
+{
+    // The ssconvert fixture with its first sheet's DIMENSION record claiming the
+    // whole .xls sheet (65,536 x 256): freexl would allocate for every cell of it.
+    QFile f(QString(TAVIK_TEST_DIR) + "/fixtures/gnumeric.xls");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    ASSERT_GE(at, 0);
+    const unsigned char rows[4] = {0x00, 0x00, 0x01, 0x00}, cols[2] = {0x00, 0x01};
+    bytes.replace(at + 8, 4, reinterpret_cast<const char*>(rows), 4);
+    bytes.replace(at + 14, 2, reinterpret_cast<const char*>(cols), 2);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("wide.xls").toStdString();
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    libxl::Limits limits;
+    limits.maxCells = 1000000;
+    BookPtr book(xlCreateBook());
+    book->setLimits(limits);
+    EXPECT_FALSE(book->load(path.c_str()));
+    EXPECT_NE(std::string(book->errorMessage()).find("dimensions beyond"), std::string::npos) << book->errorMessage();
+}
+
+}  // namespace

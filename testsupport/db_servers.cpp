@@ -1,0 +1,202 @@
+#include "testsupport/db_servers.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "testsupport/tool_run.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string postgresBin()
+{
+    // The newest installed major version.
+    std::string best;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
+        const std::string b = e.path().string() + "/bin";
+        if (std::filesystem::exists(b + "/postgres") && b > best)
+            best = b;
+    }
+    return best;
+}
+
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+// Starts argv as a child that gets SIGQUIT (the server's immediate shutdown)
+// when this process ends, as uid/gid when they are given.
+int spawn(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile)
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    if (::getppid() != parent)
+        ::_exit(1);
+    if (as && (::setgid(as->pw_gid) != 0 || ::setuid(as->pw_uid) != 0))
+        ::_exit(1);
+    std::FILE* log = std::fopen(logFile.c_str(), "a");
+    if (log) {
+        ::dup2(fileno(log), 1);
+        ::dup2(fileno(log), 2);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+int runAs(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile)
+{
+    const int pid = spawn(argv, as, logFile);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+PostgresServer::PostgresServer(const std::string& password)
+{
+    bin_ = postgresBin();
+    if (bin_.empty()) {
+        why_ = "no PostgreSQL server is installed (Debian package postgresql)";
+        return;
+    }
+    char tmpl[] = "/tmp/tavik-pg-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        why_ = "cannot make a temporary folder";
+        return;
+    }
+    dir_ = tmpl;
+    const passwd* as = nullptr;
+    if (::getuid() == 0) {
+        as = ::getpwnam("postgres");
+        if (!as) {
+            why_ = "running as root and there is no postgres user to run the server as";
+            return;
+        }
+        if (::chown(dir_.c_str(), as->pw_uid, as->pw_gid) != 0) {
+            why_ = "cannot hand the temporary folder to the postgres user";
+            return;
+        }
+    }
+    const std::string log = dir_ + "/log.txt";
+    const std::string pwfile = dir_ + "/pw.txt";
+    {
+        std::ofstream(pwfile) << password << "\n";
+        ::chmod(pwfile.c_str(), 0644);
+    }
+    if (as) {
+        ::chown(pwfile.c_str(), as->pw_uid, as->pw_gid);
+        std::ofstream(log).close();
+        ::chown(log.c_str(), as->pw_uid, as->pw_gid);
+    }
+    const std::string data = dir_ + "/data";
+    if (runAs({bin_ + "/initdb", "-D", data, "-U", user_, "--pwfile=" + pwfile, "--auth-local=trust",
+               "--auth-host=scram-sha-256", "-E", "UTF8", "--locale=C", "--no-sync"},
+              as, log) != 0) {
+        why_ = "initdb failed: " + readFile(log);
+        return;
+    }
+    port_ = freePort();
+    pid_ = spawn({bin_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", dir_, "-c",
+                  "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "max_connections=20"},
+                 as, log);
+    // Ready when psql gets an answer, within a bound.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            why_ = "the server ended at start: " + readFile(log);
+            return;
+        }
+        if (psql("select 1"))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    why_ = "the server did not answer within 30 s: " + readFile(log);
+    ::kill(pid_, SIGQUIT);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+PostgresServer::~PostgresServer()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGINT);  // fast shutdown
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+bool PostgresServer::psql(const std::string& sql, std::string* output) const
+{
+    const ToolResult r = runTool({bin_ + "/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dir_, "-p",
+                                  std::to_string(port_), "-U", user_, "-d", "postgres", "-c", sql});
+    if (output)
+        *output = r.output;
+    return r.exitCode == 0;
+}
+
+std::string PostgresServer::odbcString(const std::string& password) const
+{
+    return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(port_) + ";Database=postgres;UID=" +
+           user_ + ";PWD={" + password + "};";
+}
+
+std::string sqliteOdbcString(const std::string& path) { return "DRIVER={SQLite3};Database=" + path + ";"; }
+
+}  // namespace testsupport

@@ -1,0 +1,40 @@
+#pragma once
+// Database servers and ODBC fixtures for the tests: a private PostgreSQL server
+// that the test starts and stops, and the ODBC connection strings of the
+// drivers installed here (SQLite, PostgreSQL).
+#include <string>
+
+namespace testsupport {
+
+// A PostgreSQL server of the test's own: initdb into a temporary folder, the
+// server on a free loopback port with its socket in that folder, run as the
+// `postgres` user when the test runs as root. The server dies with the test
+// process (also when the test crashes) and is stopped and removed by the
+// destructor. ok() is false, with why(), where no server can start here.
+class PostgresServer {
+public:
+    // password: the superuser's password, required over TCP (the socket needs none).
+    explicit PostgresServer(const std::string& password = "secret");
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+    int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    // Runs SQL through psql on the socket; false (with psql's output) on an error.
+    bool psql(const std::string& sql, std::string* output = nullptr) const;
+    // "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=...;Database=postgres;UID=...;PWD=..."
+    std::string odbcString(const std::string& password) const;
+
+private:
+    std::string dir_, bin_, why_, user_ = "tavik";
+    int port_ = 0;
+    int pid_ = -1;
+};
+
+// An ODBC connection string for the SQLite database file at path.
+std::string sqliteOdbcString(const std::string& path);
+
+}  // namespace testsupport
