@@ -379,6 +379,8 @@ TEST_F(ZipArchives, ResultCodes) {
     std::string longName(260, 'n');
     std::string folder258(258, 'd'), folder259(259, 'd');
     const QByteArray noise = randomBytes(950);
+    const std::string fifo = path("source.fifo");  // nobody writes to it
+    mkfifo(fifo.c_str(), 0600);
 
     struct Row {
         const char* what;
@@ -393,6 +395,7 @@ TEST_F(ZipArchives, ResultCodes) {
         {"memory of length 0", ZipAdd(hz, "a", "x", 0), ZipResultArgs},
         {"missing source file", ZipAdd(hz, "a", path("nope").c_str()), ZipResultNoFile},
         {"source is a folder", ZipAdd(hz, "a", dir.path().toUtf8().constData()), ZipResultNoFile},
+        {"source is a FIFO", ZipAdd(hz, "a", fifo.c_str()), ZipResultNoFile},
         {"bad handle", ZipAddHandle(hz, "a", -1), ZipResultArgs},
         {"name of 260", ZipAdd(hz, longName.c_str(), "x", 1), ZipResultArgs},
         {"folder of 258", ZipAddFolder(hz, folder258.c_str()), ZipResultOk},
