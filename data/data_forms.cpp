@@ -1,5 +1,7 @@
 #include "data/data_forms.h"
 
+#include "ado.h"
+
 TSheetfrm* Sheetfrm = nullptr;
 
 TSheetfrm::TSheetfrm(TComponent* AOwner) : TForm(AOwner) {
@@ -15,11 +17,21 @@ TSeldatasrcForm::TSeldatasrcForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "SeldatasrcForm";
     ListBox1 = MakeControl<TListBox>(this, this, "ListBox1", 8, 8, 220, 120);
     UrlEdt = MakeControl<TEdit>(this, this, "UrlEdt", 8, 132, 220, 22);
+    CheckBox1 = MakeControl<TCheckBox>(this, this, "CheckBox1", 240, 8, 160, 22);
+    CheckBox1->Caption = "首行包含字段名";
+    CheckBox2 = MakeControl<TCheckBox>(this, this, "CheckBox2", 240, 34, 160, 22);
+    CheckBox2->Caption = "首行包含字段名";
     corplist = new TStringList();
+    connection_ = std::make_unique<TADOConnection>();
+    query_ = std::make_unique<TADOQuery>();
+    query_->Connection = connection_.get();
+    ADOConnection1 = connection_.get();
+    ADOQuery1 = query_.get();
 }
 
 TSeldatasrcForm::~TSeldatasrcForm() {
     delete corplist;
+    query_.reset();
 }
 
 TDbmain* Dbmain = nullptr;

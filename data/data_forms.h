@@ -3,7 +3,12 @@
 // of their controls come with the code of each window.
 #pragma once
 
+#include <memory>
+
 #include "vcl/vcl_gui.h"
+
+class TADOConnection;
+class TADOQuery;
 
 class TSheetfrm : public TForm {
 public:
@@ -19,10 +24,19 @@ public:
     explicit TSeldatasrcForm(TComponent* AOwner);
     ~TSeldatasrcForm() override;
     String ClassName() const override { return "TSeldatasrcForm"; }
-    TListBox* ListBox1 = nullptr;
+    TListBox* ListBox1 = nullptr;   // the source kinds, by their index
+    TCheckBox* CheckBox1 = nullptr;  // a workbook's first row holds the names
+    TCheckBox* CheckBox2 = nullptr;  // a text file's first line holds the names
     TEdit* UrlEdt = nullptr;
+    // The one data connection and record query of the program.
+    TADOConnection* ADOConnection1 = nullptr;
+    TADOQuery* ADOQuery1 = nullptr;
     TStringList* corplist = nullptr;
     String token;
+
+private:
+    std::unique_ptr<TADOConnection> connection_;
+    std::unique_ptr<TADOQuery> query_;
 };
 extern TSeldatasrcForm* SeldatasrcForm;
 
