@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ado.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
