@@ -405,7 +405,6 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     SmartForm = this;
     Name = "SmartForm";
     buildwindow();
-    binddatacommands();
     // The working folder is the program's folder.
     QDir::setCurrent(ProgramDir().qt());
     DragAcceptFiles(this, true);
@@ -581,6 +580,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     // The element controls repaint from their setters only while this window
     // is visible (a job's hidden controls, filled on its thread, never do).
     TMyCode::mainWindowVisible = [] { return vcl::InMainThread() && SmartForm && SmartForm->Visible; };
+    // The data-source commands, the navigator and the field drops.
+    binddatacommands();
 }
 
 TSmartForm::~TSmartForm() {

@@ -178,6 +178,10 @@ public:
     void NavShow();
     void PageControl1Change(TObject* Sender);
     TScrollBoxEx* getscrollbox();
+    // Dropping a field of the field grid onto the page, a text, a code or a picture.
+    void StringGrid1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void ComboBox2Select(TObject* Sender);
     // Binds the data-source menu items and buttons to their commands.
     void binddatacommands();
 

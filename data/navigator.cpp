@@ -5,6 +5,7 @@
 #include "app/smartform.h"
 #include "app/trans_edit.h"
 #include "model/mytrans.h"
+#include "app/stretch_handle.h"
 #include "output/output_forms.h"
 
 #include <set>
@@ -128,5 +129,16 @@ void TSmartForm::binddatacommands()
     N8->OnClick = last;
     SButtonendrec->OnClick = last;
     Edit1->OnExit = [this](TObject* s) { RecEdtExit(s); };
+    auto over = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
+        StringGrid1DragOver(s, src, x, y, st, a);
+    };
+    auto drop = [this](TObject* s, TObject* src, int x, int y) { StringGrid1DragDrop(s, src, x, y); };
+    for (TControl* c : {static_cast<TControl*>(Image1), static_cast<TControl*>(StringGrid1),
+                        static_cast<TControl*>(StretchHandle1)}) {
+        c->OnDragOver = over;
+        c->OnDragDrop = drop;
+    }
     RecEdt->OnExit = [this](TObject* s) { RecEdtExit(s); };
 }
+
+void TSmartForm::ComboBox2Select(TObject*) { once("ComboBox2Select"); }
