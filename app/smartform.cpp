@@ -1,5 +1,6 @@
 // The main window: construction, the window's controls and teardown.
 #include "app/smartform.h"
+#include "designer/undo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -586,6 +587,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
 
 TSmartForm::~TSmartForm() {
     ScriptControl1.reset();
+    if (undolist == undolistowner.get()) undolist = nullptr;
     if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;
     if (SmartForm == this) {
         SmartForm = nullptr;

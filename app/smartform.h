@@ -11,6 +11,7 @@ class TStretchHandle;
 class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
+class CUndoList;
 namespace win {
 class ScriptEngine;
 }
@@ -182,6 +183,15 @@ public:
     void StringGrid1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
     void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
     void ComboBox2Select(TObject* Sender);
+    // Shapes: selecting one, and its millimetre geometry, property rows and
+    // undo record following its pixel box.
+    int Validating = 0;  // -1 suspends the refresh
+    int m_bDraw = 0;     // 1 while a shape is being drawn
+    void ShapeDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShapeResize(TObject* Sender);
+    void showbar(int kind);
+    // The undo list of this window (undolist points to it).
+    std::unique_ptr<CUndoList> undolistowner;
     // Binds the data-source menu items and buttons to their commands.
     void binddatacommands();
 

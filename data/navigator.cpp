@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/trans_edit.h"
+#include "designer/undo.h"
 #include "model/mytrans.h"
 #include "app/stretch_handle.h"
 #include "output/output_forms.h"
@@ -107,8 +108,13 @@ void TSmartForm::RichEditChange(TObject* Sender)
     if (auto* t = dynamic_cast<TMyTrans*>(Sender)) t->rtf = AnsiString::FromBytes(t->Rtf()).toUnicode();
 }
 
+void TSmartForm::showbar(int) { once("showbar"); }
+
 void TSmartForm::binddatacommands()
 {
+    undolistowner = std::make_unique<CUndoList>(Sundo, Sredo, NUndo, NRedo);
+    undolist = undolistowner.get();
+    undolist->showstate();
     auto connect = [this](TObject* s) { NnewconnectClick(s); };
     Nnewconnect->OnClick = connect;
     Nnewconnect->ShortCut = TextToShortCut("Ctrl+U");
