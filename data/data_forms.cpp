@@ -55,8 +55,45 @@ TDbmain* Dbmain = nullptr;
 TDbmain::TDbmain(TComponent* AOwner) : TForm(AOwner) {
     Name = "Dbmain";
     Caption = "数据库设置";
-    TreeView1 = MakeControl<TTreeView>(this, this, "TreeView1", 8, 8, 220, 160);
+    ClientWidth = 798;
+    ClientHeight = 480;
+    TreeView1 = MakeControl<TTreeView>(this, this, "TreeView1", 8, 8, 200, 420);
+    TreeView1->Items()->Add(nullptr, "所有数据库");
+    TreeView1->OnClick = [this](TObject* s) { TreeView1Click(s); };
+    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 216, 8, 574, 420);
+    TabSheet1 = MakeControl<TTabSheet>(this, nullptr, "TabSheet1");
+    TabSheet1->PageControl = PageControl1;
+    TabSheet1->Caption = "浏览";
+    TabSheet2 = MakeControl<TTabSheet>(this, nullptr, "TabSheet2");
+    TabSheet2->PageControl = PageControl1;
+    TabSheet2->Caption = "过滤";
+    StringGrid1 = MakeControl<TStringGrid>(this, TabSheet1, "StringGrid1", 4, 4, 560, 380);
+    StringGrid1->FixedCols = 0;
+    WhereGrid = MakeControl<TStringGrid>(this, TabSheet2, "WhereGrid", 4, 4, 560, 170);
+    WhereGrid->FixedCols = 0;
+    WhereGrid->RowCount = 6;
+    WhereGrid->ColCount = 5;
+    WhereGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { WhereGridSelectCell(s, c, r, ok); };
+    MakeControl<TLabel>(this, TabSheet2, "Label1", 4, 184, 100, 20)->Caption = "自定义SQL：   ";
+    MemoSql = MakeControl<TMemo>(this, TabSheet2, "MemoSql", 4, 206, 560, 170);
+    ComboBox1 = MakeControl<TComboBox>(this, TabSheet2, "ComboBox1", 0, 0, 100, 22);
+    ComboBox1->Visible = false;
+    ComboBox1->OnExit = [this](TObject* s) { ComboBox1Exit(s); };
+    ComboBox2 = MakeControl<TComboBox>(this, TabSheet2, "ComboBox2", 0, 0, 100, 22);
+    ComboBox2->Visible = false;
+    for (const char* op : {"=", ">", "<", ">=", "<="}) ComboBox2->Items()->Add(op);
+    ComboBox2->OnExit = [this](TObject* s) { ComboBox2Exit(s); };
+    Confirm = MakeControl<TButton>(this, this, "Confirm", 600, 440, 90, 28);
+    Confirm->Caption = "确认";
+    Confirm->OnClick = [this](TObject* s) { ConfirmClick(s); };
+    Cancel = MakeControl<TButton>(this, this, "Cancel", 700, 440, 90, 28);
+    Cancel->Caption = "取消";
+    Cancel->ModalResult = mrCancel;
+    query_ = std::make_unique<TADOQuery>();
+    ADOQuery1 = query_.get();
 }
+
+TDbmain::~TDbmain() = default;
 
 Tdbsel* dbsel = nullptr;
 

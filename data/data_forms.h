@@ -66,12 +66,35 @@ private:
 };
 extern TSeldatasrcForm* SeldatasrcForm;
 
+// The table and condition dialog: the chosen tables, a table's rows, and
+// the join rows from which the record query's SQL is built.
 class TDbmain : public TForm {
 public:
     explicit TDbmain(TComponent* AOwner);
+    ~TDbmain() override;
     String ClassName() const override { return "TDbmain"; }
     TTreeView* TreeView1 = nullptr;
+    TPageControl* PageControl1 = nullptr;
+    TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr;
+    TStringGrid *StringGrid1 = nullptr, *WhereGrid = nullptr;
+    TMemo* MemoSql = nullptr;
+    TComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
+    TButton *Confirm = nullptr, *Cancel = nullptr;
+    TADOQuery* ADOQuery1 = nullptr;  // browsing, on the wizard's connection
+    int type = 0;                    // 2: join mode
+    void TreeView1Click(TObject* Sender);
+    void WhereGridSelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void ComboBox1Exit(TObject* Sender);
+    void ComboBox2Exit(TObject* Sender);
+    // Rebuilds MemoSql from the complete join rows.
+    void WhereGridSetEditText(TObject* Sender, int ACol, int ARow, const String& Value);
+    void ConfirmClick(TObject* Sender);
+
+private:
+    std::unique_ptr<TADOQuery> query_;
 };
+// The WHERE part of the record query, shared with the record-selection tools.
+extern String where_sql;
 extern TDbmain* Dbmain;
 
 class Tdbsel : public TForm {
