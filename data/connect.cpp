@@ -95,9 +95,11 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     const int limit = limitrecords(f);
     f->recordcnt = 0;
     if (ui) clearfieldlists(false);
-    f->data2list = std::make_unique<TStringList>();
-    f->m_pDataTable = std::make_unique<TStringList>();
-    f->colnamelist = std::make_unique<TStringList>();
+    // The new lists take the place of the old ones only when the whole
+    // source has been read; a failure leaves the previous source's values.
+    auto data2list = std::make_unique<TStringList>();
+    auto table = std::make_unique<TStringList>();
+    auto names = std::make_unique<TStringList>();
     if (ui) f->StringGrid1->RowCount = n + 1;
     if (rec) {
         rec->Visible = false;
@@ -133,7 +135,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         if (line == 0) {
             for (int i = 0; i < n; ++i) {
                 const String name = header ? v[size_t(i)] : "F" + IntToStr(i + 1);
-                f->colnamelist->Add(name);
+                names->Add(name);
                 if (!ui) continue;
                 f->StringGrid1->Cells[0][i + 1] = name;
                 f->StringGrid1->Cells[1][i + 1] = header ? String() : v[size_t(i)];
@@ -146,8 +148,8 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
             const int r = header ? line : line + 1;
             if (r <= limit) {
                 for (int i = 0; i < n; ++i) {
-                    f->data2list->Add(v[size_t(i)]);
-                    f->m_pDataTable->Add(v[size_t(i)]);
+                    data2list->Add(v[size_t(i)]);
+                    table->Add(v[size_t(i)]);
                 }
                 if (!ui && workbook && !header && r == 1 && recordgrid()) {
                     for (int i = 0; i < n; ++i) recordgrid()->Cells[i + 2][1] = v[size_t(i)];
@@ -163,6 +165,9 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         }
         ++line;
     }
+    f->data2list = std::move(data2list);
+    f->m_pDataTable = std::move(table);
+    f->colnamelist = std::move(names);
     f->recordcnt = header && line > 0 ? line - 1 : line;
 }
 
@@ -289,8 +294,14 @@ void TSmartForm::NnewconnectClick(TObject*)
     TSeldatasrcForm* w = SeldatasrcForm;
     if (!w) return;
     TADOQuery* query = w->ADOQuery1;
+    const bool wasopen = query->Active;
     query->Close();
     w->ADOConnection1->Close();
+    // A database source open: its tables and join first.
+    if (wasopen && Dbmain) {
+        Dbmain->Visible = false;
+        if (Dbmain->ShowModal() == mrCancel) return;
+    }
     if (dbflag != 1) {
         if (Sheetfrm) Sheetfrm->ListBox2->Items()->Clear();
         emptyworkfolder("templ");

@@ -220,7 +220,9 @@ c.commit()
     EXPECT_EQ(form->m_pDataTable->Count(), 9);
     EXPECT_EQ(form->m_pDataTable->Get(6), String("6\""));
     EXPECT_EQ(form->colnamelist->Count(), 3);
-    // An empty statement for a database kind ends the command.
+    // An empty statement for a database kind ends the command (the join
+    // dialog, shown while a query is open, comes with its own tests).
+    SeldatasrcForm->ADOQuery1->Close();
     SeldatasrcForm->ADOQuery1->SQL->Clear();
     form->NnewconnectClick(nullptr);
     EXPECT_EQ(form->recordcnt, 3);

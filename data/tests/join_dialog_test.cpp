@@ -1,6 +1,7 @@
 // The join dialog's SQL: names quoted for the driver and checked against the
 // source, and the statement runs on the real driver.
 #include <QFile>
+#include <QTimer>
 
 #include "data/tests/data_window.h"
 #include "testsupport/db_servers.h"
@@ -81,6 +82,21 @@ c.commit()
     Dbmain->ConfirmClick(Dbmain);
     EXPECT_EQ(String(SelectDataForm->MemoSql->Lines()->Text().qt().trimmed()), sql());
     EXPECT_EQ(Dbmain->ModalResult, mrOk);
+
+    // With a database source open, a new connect asks the dialog first; its Cancel ends the connect.
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
+    form->NnewconnectClick(nullptr);
+    ASSERT_EQ(form->recordcnt, 2);
+    ASSERT_TRUE(SeldatasrcForm->ADOQuery1->Active);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = Dbmain->Visible;
+        Dbmain->Cancel->Click();
+    });
+    form->NnewconnectClick(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->recordcnt, 2);
+    EXPECT_EQ(names(), (std::vector<String>{"item name", "code"}));
 }
 
 TEST_F(Join, TextTablesJoinThroughTheTextReader)
