@@ -99,4 +99,25 @@ Tdbsel* dbsel = nullptr;
 
 Tdbsel::Tdbsel(TComponent* AOwner) : TForm(AOwner) {
     Name = "dbsel";
+    Caption = "选择数据类型";
+    const char* const captions[12] = {"文本文件(.txt;.csv;.dat)", "Excel 电子表格(.xls;.xlsx)", "Access数据库(.mdb;.accdb)",
+                                      "SQL Server 数据库", "Oracle 数据库", "MySQL 数据库", "Sybase 数据库",
+                                      "IBM DB2 数据库", "虚拟数据库", "ODBC连接数据库", "Foxpro数据库",
+                                      "进出口产品追溯监管平台"};
+    for (int i = 0; i < 12; ++i) {
+        RadioButton[i] = MakeControl<TRadioButton>(this, this, "RadioButton" + IntToStr(i + 1), 16, 12 + i * 24, 260, 22);
+        RadioButton[i]->Caption = captions[i];
+    }
+    Confirm = MakeControl<TButton>(this, this, "Confirm", 40, 312, 90, 28);
+    Confirm->Caption = "确定";
+    Confirm->OnClick = [this](TObject* s) { ConfirmClick(s); };
+    Cancel = MakeControl<TButton>(this, this, "Cancel", 150, 312, 90, 28);
+    Cancel->Caption = "取消";
+    Cancel->ModalResult = mrCancel;
+}
+
+void Tdbsel::ConfirmClick(TObject*) {
+    for (int i = 0; i < 12; ++i)
+        if (RadioButton[i]->Checked) index = i;
+    ModalResult = mrOk;
 }

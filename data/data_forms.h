@@ -97,9 +97,15 @@ private:
 extern String where_sql;
 extern TDbmain* Dbmain;
 
+// The database-type chooser (no command opens it): `index` is the position
+// of the confirmed radio button (8 virtual, 10 FoxPro: not the wizard's order).
 class Tdbsel : public TForm {
 public:
     explicit Tdbsel(TComponent* AOwner);
     String ClassName() const override { return "Tdbsel"; }
+    TRadioButton* RadioButton[12] = {};
+    TButton *Confirm = nullptr, *Cancel = nullptr;
+    int index = 0;
+    void ConfirmClick(TObject* Sender);
 };
 extern Tdbsel* dbsel;

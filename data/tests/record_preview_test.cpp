@@ -57,7 +57,10 @@ TEST_F(Preview, CodesTakeTheRecordAndDecodeToIt)
     dm->colname = "b";
     auto* grid = add<TRandGrid>("grid1");
     grid->colname = "a";
+    auto* mon = add<TMonCode>("mon1", 200, 200, 200, 60);
+    mon->colname = "a";
     ASSERT_EQ(form->showdata(1), 0);
+    EXPECT_EQ(mon->caption, String("1"));
     EXPECT_EQ(bar->FCaption, String("1"));
     EXPECT_EQ(qr->caption, String(kHostile));
     EXPECT_EQ(dm->caption, String(kHostile));
