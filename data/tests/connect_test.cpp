@@ -174,6 +174,13 @@ TEST_F(Connect, WorkbooksStopAtTheFirstEmptyRowAndSayWhatTheyLeft)
     ASSERT_EQ(boxes.size(), 1u);  // the row after the empty one
     EXPECT_NE(boxes[0].find("1"), std::string::npos);
 
+    // The same table in an .xls that ssconvert wrote.
+    boxes.clear();
+    connect(QString(TAVIK_SOURCE_DIR) + "/platform/libxl/tests/fixtures/gnumeric.xls", 1, true);
+    EXPECT_EQ(names(), (Strings{"名称", "数量", "日期", "时间"}));
+    EXPECT_EQ(record(1), (Strings{"苹果", "3", "2024-03-05", "09:05"}));
+    EXPECT_EQ(boxes.size(), 1u);
+
     // Without a header the first row is record 1; an unknown sheet name reads the last sheet.
     Sheetfrm->ListBox2->Items()->Clear();
     Sheetfrm->ListBox2->Items()->Add("nosuch");
