@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <random>
 
 #include "ado.h"
 #include "testsupport/data_oracles.h"
@@ -190,6 +191,36 @@ TEST(TextSource, FilesLargerThanTheReadBufferAgreeWithPythonCsv)
         ASSERT_EQ(got.rows.size(), 40000u);
         EXPECT_TRUE(got.rows == oracle);
         EXPECT_EQ(got.rows[39999][2], "lot 9, \"box\"");
+    }
+}
+
+TEST(TextSource, RandomQuotingAgreesWithPythonCsv)
+{
+    // Seeded random texts of quotes, doubled quotes, delimiters, blanks and
+    // every kind of line end; without a header the first record sets the
+    // field count, and Python's records are padded or cut to it as ours are.
+    const char* pieces[] = {"a", "b", "1", " ", ",", ",", "\"", "\"", "\n", "\r\n", "\r", "x\"y", "产", "\"\"", "é"};
+    std::mt19937 rng(20261231);
+    QTemporaryDir dir;
+    TADOConnection conn;
+    conn.OnLog = [](const String&) {};
+    conn.ConnectionString = textConn(dir.path(), "text;HDR=No;FMT=Delimited");
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        const int n = 1 + int(rng() % 100);
+        for (int k = 0; k < n; ++k)
+            text += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE(text);
+        const QString path = dir.filePath(QString("r%1.csv").arg(i));
+        writeFile(path, QByteArray::fromStdString(text));
+        std::string err;
+        Rows oracle = testsupport::pythonCsvRows(path.toStdString(), "utf-8", ',', &err);
+        ASSERT_TRUE(err.empty()) << err;
+        std::erase_if(oracle, [](const auto& r) { return r.empty(); });
+        if (!oracle.empty())
+            for (auto& r : oracle)
+                r.resize(oracle.front().size());
+        EXPECT_EQ(readAll(conn, String("select * from r") + String(i) + "#csv").rows, oracle);
     }
 }
 

@@ -88,6 +88,35 @@ TEST(WorkbookSource, SheetsAsTablesInEveryForm)
     }
 }
 
+TEST(WorkbookSource, JoinsNameSheetsAsTheirTables)
+{
+    // Terms name a sheet without its "$" (a.id), as the join dialog writes them.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("j.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* a = workbook_add_worksheet(wb, "a");
+    lxw_worksheet* b = workbook_add_worksheet(wb, "b");
+    worksheet_write_string(a, 0, 0, "id", nullptr);
+    worksheet_write_string(a, 0, 1, "name", nullptr);
+    worksheet_write_string(b, 0, 0, "code", nullptr);
+    worksheet_write_string(b, 0, 1, "label", nullptr);
+    const char* ids[] = {"007", "2", "x"};
+    for (int i = 0; i < 3; ++i) {
+        worksheet_write_string(a, lxw_row_t(i + 1), 0, ids[i], nullptr);  // numbers stored as text
+        worksheet_write_string(a, lxw_row_t(i + 1), 1, std::string(1, char('p' + i)).c_str(), nullptr);
+        worksheet_write_number(b, lxw_row_t(i + 1), 0, double(7 - 5 * i), nullptr);  // 7, 2, -3
+        worksheet_write_string(b, lxw_row_t(i + 1), 1, std::string(1, char('A' + i)).c_str(), nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    TADOConnection conn;
+    conn.ConnectionString = bookConn(QString::fromStdString(path), "Excel 12.0 Xml;HDR=Yes");
+    std::vector<std::string> names;
+    EXPECT_EQ(readAll(conn, "select * from [a$],[b$] where int(a.id)=b.code", &names), (Rows{{"007", "p", "7", "A"}, {"2", "q", "2", "B"}}));
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "name", "code", "label"}));
+    EXPECT_EQ(readAll(conn, "select * from [a$],[b$] where a.id=b.code"), (Rows{{"2", "q", "2", "B"}}));
+    EXPECT_EQ(readAll(conn, "select count(*) from [a$],[b$] where int(a.id)=b.code"), Rows{{"2"}});
+}
+
 TEST(WorkbookSource, UnreadableWorkbooksAreReportedNotConnected)
 {
     QTemporaryDir dir;

@@ -18,6 +18,9 @@ constexpr std::uint64_t kMaxEntries = 100000;
 // Below this many inflated bytes a part is never taken for a bomb, whatever
 // its ratio (tiny parts compress extremely well).
 constexpr std::uint64_t kRatioFloor = 16u << 20;
+// A workbook cell holds at most 32,767 characters; a text far beyond that
+// (in UTF-8 bytes) is no workbook's.
+constexpr size_t kMaxCellText = 1u << 20;
 
 class Zip {
 public:
@@ -305,6 +308,8 @@ Styles readStyles(Zip& zip, const std::string& part, const Limits& limits)
     p.run(
         [&](const char* el) {
             if (!std::strcmp(el, "numFmt")) {
+                if (customDate.size() > 1000000)
+                    throw Failure("too many number formats in " + part);
                 const int id = std::atoi(p.attr("numFmtId").c_str());
                 customDate[id] = isDateFormatCode(p.attr("formatCode"));
             } else if (!std::strcmp(el, "cellXfs")) {
@@ -349,8 +354,11 @@ void readSharedStrings(Zip& zip, const std::string& part, BookImpl& book)
             }
         },
         [&](const char* text) {
-            if (inSi && inT && phonetic == 0)
+            if (inSi && inT && phonetic == 0) {
                 cur += text;
+                if (cur.size() > kMaxCellText)
+                    throw Failure("a shared string holds more text than a workbook cell can");
+            }
         },
         [&](const char* el) {
             if (!std::strcmp(el, "si")) {
@@ -479,8 +487,11 @@ void readSheet(Zip& zip, const std::string& part, BookImpl& book, SheetImpl& she
             }
         },
         [&](const char* t) {
-            if ((inV || (inT && phonetic == 0)) && text.size() < (1u << 20))
+            if (inV || (inT && phonetic == 0)) {
                 text += t;
+                if (text.size() > kMaxCellText)
+                    throw Failure("a cell of " + part + " holds more text than a workbook cell can");
+            }
         },
         [&](const char* el) {
             if (!std::strcmp(el, "c")) {

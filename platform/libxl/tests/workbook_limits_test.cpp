@@ -1,6 +1,7 @@
 // Hostile workbooks are refused quickly, without allocating for what they claim.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "libxl.h"
@@ -104,6 +105,8 @@ TEST(WorkbookLimits, OverLimitOrMalformedPartsAreRefused)
         {"a cell outside the sheet", wbtest::sheetXml(R"(<row><c r="XFE1"><v>1</v></c></row>)"), "", nullptr, "bad reference"},
         {"a row outside the sheet", wbtest::sheetXml(R"(<row r="1048577"><c><v>1</v></c></row>)"), "", nullptr, "outside"},
         {"broken XML", wbtest::sheetXml("<row><c>"), "", nullptr, "well-formed"},
+        {"a cell text beyond any workbook's", wbtest::sheetXml("<row><c t=\"inlineStr\"><is><t>" + std::string(2 << 20, 'x') + "</t></is></c></row>"),
+         "", nullptr, "more text"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -113,6 +116,32 @@ TEST(WorkbookLimits, OverLimitOrMalformedPartsAreRefused)
         const std::string err = loadError(path, c.limits);
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
+}
+
+TEST(WorkbookLimits, XlsDimensionBeyondTheCellLimitIsRefused)
+{
+    // The ssconvert fixture with its first sheet's DIMENSION record claiming the
+    // whole .xls sheet (65,536 x 256): freexl would allocate for every cell of it.
+    QFile f(QString(TAVIK_TEST_DIR) + "/fixtures/gnumeric.xls");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    ASSERT_GE(at, 0);
+    const unsigned char rows[4] = {0x00, 0x00, 0x01, 0x00}, cols[2] = {0x00, 0x01};
+    bytes.replace(at + 8, 4, reinterpret_cast<const char*>(rows), 4);
+    bytes.replace(at + 14, 2, reinterpret_cast<const char*>(cols), 2);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("wide.xls").toStdString();
+    QFile out(QString::fromStdString(path));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    libxl::Limits limits;
+    limits.maxCells = 1000000;
+    BookPtr book(xlCreateBook());
+    book->setLimits(limits);
+    EXPECT_FALSE(book->load(path.c_str()));
+    EXPECT_NE(std::string(book->errorMessage()).find("dimensions beyond"), std::string::npos) << book->errorMessage();
 }
 
 }  // namespace
