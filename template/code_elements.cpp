@@ -38,8 +38,8 @@ TColor colourvalue(const IXMLNode* n, const String& name) {
 
 void label(TImage* image, const String& name) {
     if (image->Picture()->Bitmap->Width == 0) {
-        image->Picture()->Bitmap->Width = std::max(1, int(image->Width));
-        image->Picture()->Bitmap->Height = std::max(1, int(image->Height));
+        image->Picture()->Bitmap->Width = std::clamp(int(image->Width), 1, 4096);
+        image->Picture()->Bitmap->Height = std::clamp(int(image->Height), 1, 4096);
     }
     image->Picture()->Bitmap->Canvas()->TextOut(10, 30, name);
 }

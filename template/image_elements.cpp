@@ -31,7 +31,9 @@ String findpicture(TemplateLoad& load, const String& path, const String& relativ
 }
 
 void showpicture(TMyImage* image, const QImage& picture, int degree) {
-    const int W = image->Width, H = image->Height;
+    // The preview is drawn stretched over the box: it need not be larger
+    // than a screen.
+    const int W = std::min(int(image->Width), 4096), H = std::min(int(image->Height), 4096);
     if (W <= 0 || H <= 0 || picture.isNull()) return;
     QImage work = picture.convertToFormat(QImage::Format_RGB32).scaled(W, H, Qt::IgnoreAspectRatio,
                                                                        Qt::SmoothTransformation);
@@ -95,8 +97,8 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
     image->Name = "VPICTURE" + IntToStr(image->id);
     TBitmap picture;
     TBitmap* bmp = &picture;
-    bmp->Width = std::max(1, int(image->Width));
-    bmp->Height = std::max(1, int(image->Height));
+    bmp->Width = std::clamp(int(image->Width), 1, 4096);
+    bmp->Height = std::clamp(int(image->Height), 1, 4096);
     bmp->Canvas()->Brush->Color = clWhite;
     bmp->Canvas()->Brush->Style = bsSolid;
     bmp->Canvas()->FillRect(TRect(0, 0, bmp->Width, bmp->Height));

@@ -203,7 +203,12 @@ std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n) {
 
 int TSmartForm::mmtoscreen(double mm, bool horizontal) const {
     if (screenX > -0.00001 && screenX < 0.00001) return -1;
-    return int(mm / (horizontal ? screenX : screenY) + 0.5);
+    const double px = mm / (horizontal ? screenX : screenY) + 0.5;
+    // Lengths from a damaged file stay within what a control can take.
+    constexpr double limit = 1e7;
+    if (!(px > -limit)) return px != px ? 0 : int(-limit);
+    if (px > limit) return int(limit);
+    return int(px);
 }
 
 void TSmartForm::openxml(const String& filename, hpage* page) {

@@ -36,8 +36,8 @@ void snapshot(C* c) {
 void label(TImage* image, const String& name) {
     TBitmap* b = image->Picture()->Bitmap;
     if (b->Width == 0 || b->Height == 0) {
-        b->Width = std::max(1, int(image->Width));
-        b->Height = std::max(1, int(image->Height));
+        b->Width = std::clamp(int(image->Width), 1, 4096);
+        b->Height = std::clamp(int(image->Height), 1, 4096);
     }
     b->Canvas()->TextOut(10, 30, name);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "app/smartform.h"
 #include "app/startup.h"
@@ -342,6 +343,63 @@ TEST_F(Template, FoldersWithAmpersandsAndBlanksAreFound) {
     EXPECT_GT(image->Picture()->Width(), 0);
     EXPECT_TRUE(FileExists(ProgramDir() + "templ/da.csv"));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(Template, EveryPageHasItsOwnCanvas) {
+    QString body = "<root " + QString(kRoot) + ">\r\n";
+    for (int i = 0; i < 150; ++i)
+        body += QString("  <page><object type=\"spic\" foreground=\"1,1,1,1\" picid=\"%1\" path=\"\" degree=\"0\"/></page>\r\n").arg(i + 1);
+    SmartForm->openxml(write("many.vdp", body + "</root>"));
+    ASSERT_EQ(SmartForm->PageControl1->PageCount(), 150);
+    for (int i : {0, 10, 100, 149}) {
+        auto images = onpage<TMyImage>(i);
+        ASSERT_EQ(images.size(), 1u) << i;
+        EXPECT_EQ(images[0]->id, i + 1) << i;
+    }
+    // Loading a smaller template after it leaves exactly its own pages.
+    SmartForm->openxml(page(""));
+    EXPECT_EQ(SmartForm->PageControl1->PageCount(), 1);
+}
+
+TEST_F(Template, HostileValuesAreBoundedOrRefused) {
+    QString colours;
+    for (int i = 0; i < 1000; ++i) colours += (i ? ":" : "") + QString("%1_0_0").arg(i % 256);
+    struct Row {
+        QString elements;
+        bool loads;
+    } rows[] = {
+        {"<object type=\"vpic\" foreground=\"0,0,1e300,1e300\" filename=\"f\"/>", true},
+        {"<object type=\"randline\" foreground=\"0,0,-1e300,5\" count=\"2000000000\" rows=\"0\" cols=\"0\"/>", true},
+        {"<object type=\"qrcode\" foreground=\"0,0,20,20\" colname=\"\" caption=\"a\" gradientcolor=\"x\" "
+         "squarecolor=\"x\" forecolor=\"x\" backcolor=\"x\" randomcolor=\"" + colours + "\" crosscolor=\"" + colours +
+             "\" cols=\"2\" rows=\"2\" qrtype=\"-1\" randomnum=\"1\" SquareColor=\"#0\" ForeColor=\"#0\" "
+             "BackColor=\"#0\" GradientColor=\"#0\" expstr=\"\" level=\"0\" maskno=\"0\" autoextent=\"x\" "
+             "curve=\"" + QString(colours).replace('_', ',').replace(':', ',') + "\"/>",
+         true},
+
+        {"<object type=\"stxt\" foreground=\"0,0,1,1\" degree=\"99999999999\" " + QString(kText).mid(11) + "/>", false},
+        {"<object type=\"randline\" foreground=\"0,0,nan,5\"/>", false},
+        {"<object type=\"randgrid\" foreground=\"0,0,9,9\" colname=\"\" filename=\"gone.png\" pathname=\"\" randomcolor=\"" +
+             colours + "\"/>",
+         true},
+    };
+    for (const Row& r : rows) {
+        boxes.clear();
+        if (r.loads)
+            EXPECT_NO_THROW(SmartForm->openxml(page(r.elements))) << r.elements.left(80).toStdString();
+        else
+            EXPECT_THROW(SmartForm->openxml(page(r.elements)), Exception) << r.elements.left(80).toStdString();
+    }
+    auto grids = onpage<TRandGrid>(0);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0]->randomcolorarr[9], TColor(9)) << "the grid takes the ten colours it holds";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("gone.png"), std::string::npos);
+
+    // A FIFO named like a template is refused before anything waits on it.
+    const QString fifo = tmp.path() + "/pipe.vdp";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(SmartForm->openxml(String(fifo)), Exception);
 }
 
 }  // namespace
