@@ -1,5 +1,6 @@
 // Static pictures ("spic") and variable pictures ("vpic").
 #include <QImage>
+#include <QPainter>
 #include <QTransform>
 
 #include "app/smartform.h"
@@ -95,18 +96,23 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
     image->filename = text(n, "filename");
     image->degree = n->HasAttribute("degree") ? integervalue(n, "degree") : 0;
     image->Name = "VPICTURE" + IntToStr(image->id);
-    TBitmap picture;
-    TBitmap* bmp = &picture;
-    bmp->Width = std::clamp(int(image->Width), 1, 4096);
-    bmp->Height = std::clamp(int(image->Height), 1, 4096);
-    bmp->Canvas()->Brush->Color = clWhite;
-    bmp->Canvas()->Brush->Style = bsSolid;
-    bmp->Canvas()->FillRect(TRect(0, 0, bmp->Width, bmp->Height));
-    if (f->bt) bmp->Canvas()->Draw(10, 10, f->bt.get());
-    bmp->Canvas()->TextOut(10, 30, image->Name);
-    const String label = bracketed(image->filename);
-    if (!label.IsEmpty()) bmp->Canvas()->TextOut(30, 10, label);
-    image->Picture()->Bitmap = bmp;
+    // The placeholder: the variable-image icon, the element's name and the
+    // bound field on white.
+    QImage picture(std::clamp(int(image->Width), 1, 4096), std::clamp(int(image->Height), 1, 4096),
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        if (f->bt) painter.drawImage(10, 10, f->bt->ToImage());
+        const int ascent = painter.fontMetrics().ascent();
+        painter.setPen(Qt::black);
+        painter.drawText(10, 30 + ascent, image->Name().qt());
+        const String label = bracketed(image->filename);
+        if (!label.IsEmpty()) painter.drawText(30, 10 + ascent, label.qt());
+    }
+    TBitmap bmp;
+    bmp.FromImage(picture);
+    image->Picture()->Bitmap = &bmp;
     image->oldx = image->Left;
     image->oldy = image->Top;
     image->oldw = image->Width;

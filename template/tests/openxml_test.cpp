@@ -132,6 +132,9 @@ TEST_F(Template, TheSampleOpensWithEveryKindOnItsPage) {
     EXPECT_EQ(find<TMyTrans>("vedit2")->expstr.qt(), QString::fromUtf8("[名称]"));
     EXPECT_TRUE(find<TMyTrans>("sedit1")->Text().qt().contains(QString::fromUtf8("镕")));
     EXPECT_GT(find<TMyImage>("SIMAGE1")->Picture()->Width(), 0) << "the picture beside the template";
+    auto* vpic = find<TMyImage>("VPICTURE2");
+    EXPECT_EQ(vpic->Picture()->Width(), vpic->Width) << "the placeholder fills the box";
+    EXPECT_TRUE(vpic->Visible);
     EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), QString::fromUtf8("https://tavik.example/中文"));
     auto* randqr = find<TRandQr>("RANDQR1");
     ASSERT_NE(randqr->image, nullptr);
