@@ -162,6 +162,7 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     edit->randomchk = intvalue(n, "randomchk", 0);
     edit->newlinechk = intvalue(n, "newlinechk", 0);
     edit->spacestr = text(n, "spacestr", "");
+    edit->filename = text(n, "filename", "");
     edit->expstr = expstr;
     edit->color_colname = URLDecode(text(n, "color_colname", ""));
 

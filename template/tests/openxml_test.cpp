@@ -256,6 +256,38 @@ TEST_F(Template, RootSettingsReachTheirDialogs) {
     EXPECT_EQ(SmartForm->PageControl1->PageCount(), 1);
     SmartForm->openxml(page("", QString(kRoot) + " picid=\"70\""));
     EXPECT_EQ(SmartForm->picid, 70);
+
+    // A background that is gone and not replaced: none, and the commands stay.
+    boxes.clear();
+    SmartForm->openxml(page("", QString(kRoot) + " file=\"gone.pdf\""));
+    EXPECT_TRUE(SmartForm->pdfname.IsEmpty());
+    EXPECT_TRUE(SmartForm->Nmodelnew->Enabled);
+    EXPECT_TRUE(SmartForm->Ninputp->Enabled);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "背景pdf不存在！");
+}
+
+TEST_F(Template, OnlyFileSourcesArePointedAtTheWorkCopy) {
+    struct Row {
+        const char* datafile;
+        const char* conn;
+        QString wantsource;
+    } rows[] = {
+        {"", "Provider=MSDASQL;Data Source=db.example;Initial Catalog=labels;", "Data Source=db.example;"},
+        {"d.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=&quot;text&quot;;",
+         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/\";"},
+        {"d.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=d.xlsx;Extended Properties=&quot;Excel 12.0;HDR=Yes&quot;;",
+         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/da.xlsx\";"},
+    };
+    for (const Row& r : rows) {
+        for (const char* f : {"d.csv", "d.xlsx"}) {
+            QFile file(tmp.path() + "/" + f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a,b\r\n");
+        }
+        SmartForm->openxml(page("", QString(kRoot) + " datafilename=\"" + r.datafile + "\" connectstr=\"" + r.conn + "\""));
+        EXPECT_TRUE(SmartForm->connstr.qt().contains(r.wantsource)) << SmartForm->connstr.toStdString();
+    }
 }
 
 TEST_F(Template, BadFilesLeaveNoHalfLoadedDesign) {
