@@ -75,7 +75,8 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
             // The element stays (blank) with its path, so that a save keeps it.
             load.note("图片文件不存在：" + path);
         } else if (LowerCase(ExtractFileExt(found)) == ".pdf") {
-            f->PDF1Click(nullptr);   // no page preview of PDF pictures yet
+            // The element keeps its PDF; its page preview comes with the PDF
+            // page renderer of the canvas.
         } else {
             QImage picture(found.qt());
             if (picture.isNull())
