@@ -1,5 +1,6 @@
 // The main window: construction, the window's controls and teardown.
 #include "app/smartform.h"
+#include "designer/undo.h"
 
 #include <QDir>
 #include <QTimer>
@@ -590,10 +591,13 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     // The element controls repaint from their setters only while this window
     // is visible (a job's hidden controls, filled on its thread, never do).
     TMyCode::mainWindowVisible = [] { return vcl::InMainThread() && SmartForm && SmartForm->Visible; };
+    // The data-source commands, the navigator and the field drops.
+    binddatacommands();
 }
 
 TSmartForm::~TSmartForm() {
     ScriptControl1.reset();
+    if (undolist == undolistowner.get()) undolist = nullptr;
     if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;
     if (SmartForm == this) {
         SmartForm = nullptr;

@@ -12,6 +12,7 @@ class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
 class hpage;
+class CUndoList;
 namespace win {
 class ScriptEngine;
 }
@@ -102,10 +103,8 @@ public:
     void NparityClick(TObject* Sender);
 
     // --- template reader (template/): the open template and what a load restores
-    String xlspath;        // the template's folder, with its trailing separator
-    String pdfname;        // the background PDF, empty for none
+    // (xlspath, pdfname and datafilename are the data sources' members)
     String vdpfilename;    // the template the design was opened from or saved to
-    String datafilename;   // the data file saved with the template
     int overprint = 0;
     // The data source saved with the template, pointed at the work copy of
     // its file, for the reconnect: connection string and table or query.
@@ -121,16 +120,10 @@ public:
     void Timer3Timer(TObject* Sender);
     // Millimetres (already zoomed) to pixels, rounded: -1 while screenX is 0.
     int mmtoscreen(double mm, bool horizontal) const;
-    // The active page's scroll box ("Scroll" + the number of its tab), with
-    // Image1 moved onto it; nullptr when there is none.
-    TScrollBoxEx* getscrollbox();
-    // Stand-ins until the canvas, data-source and background commands land
+    // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
-    void delpages();
     void N1Click(TObject* Sender);
-    void PageControl1Change(TObject* Sender);
     void PDF1Click(TObject* Sender);
-    void NnewconnectClick(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -189,6 +182,53 @@ public:
     TStretchHandle* StretchHandle1 = nullptr;
     TTransEdit* TransEditTemp = nullptr;
 
+    // --- data sources, field binding and the record preview (data/)
+    String datafilename;   // the chosen text or workbook file (virtual: its list file)
+    String xlspath;        // folder of the user's data file, with a trailing "/"
+    int recordcntbak = 0, fieldcnt1 = 0, fieldcnt2 = 0;
+    // The current source's values, record after record, field after field,
+    // and its field names. Replaced by each connect; read by output jobs,
+    // which is why a connect is refused while a job runs.
+    std::unique_ptr<TStringList> data2list, m_pDataTable, colnamelist;
+    // The anti-counterfeit task's fields, taken from the shown record.
+    String packno, batchid, corpid, spid, token;
+    int scaledata = 100;
+    String pdfname, imagename;
+    void NnewconnectClick(TObject* Sender);
+    void newconnect(String datafilename, bool head, String sheetname);
+    void binddata() {}
+    int showdata(int row);
+    void delpages();
+    void RichEditChange(TObject* Sender);
+    void SButtonfirstrecClick(TObject* Sender);
+    void SButtonprerecClick(TObject* Sender);
+    void SButtonnextrecClick(TObject* Sender);
+    void SButtonendrecClick(TObject* Sender);
+    void RecEdtExit(TObject* Sender);
+    void N10Click(TObject* Sender);
+    // The value of field `field` (from 0) of record `row` (from 1): from the
+    // record list while the window is shown, else from m_pDataTable.
+    String recordvalue(int row, int field);
+    // The canvas calls the record preview makes (stand-ins until the canvas lands).
+    void NavShow();
+    void PageControl1Change(TObject* Sender);
+    TScrollBoxEx* getscrollbox();
+    // Dropping a field of the field grid onto the page, a text, a code or a picture.
+    void StringGrid1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void ComboBox2Select(TObject* Sender);
+    // Shapes: selecting one, and its millimetre geometry, property rows and
+    // undo record following its pixel box.
+    int Validating = 0;  // -1 suspends the refresh
+    int m_bDraw = 0;     // 1 while a shape is being drawn
+    void ShapeDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShapeResize(TObject* Sender);
+    void showbar(int kind);
+    // The undo list of this window (undolist points to it).
+    std::unique_ptr<CUndoList> undolistowner;
+    // Binds the data-source menu items and buttons to their commands.
+    void binddatacommands();
+
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
     double screentomm(int value, bool horizontal) const;
@@ -209,8 +249,9 @@ extern double bl;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
-// 1 while a load restores the data source saved with a template.
+// 1: the next connect skips the wizard and reads what its query holds.
 extern int dbflag;
+// PAGENO, the page number a PDF job shows for [PAGENO], is in app/job_globals.h.
 // The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it

@@ -2,10 +2,9 @@
 // page, and the scroll box that reports each scroll as a scroll action.
 #pragma once
 
-#include "vcl/strutils.h"
-
 #include "vcl/comctrls.h"
 #include "vcl/forms.h"
+#include "vcl/strutils.h"
 
 // A rich edit whose background can let the parent show through; transparent
 // from construction on.
@@ -27,7 +26,8 @@ private:
     int repaints_ = 0;
 };
 
-// PosEx (the 1-based search from an offset) is the one of vcl/strutils.h.
+// PosEx (the 1-based position of sub in s from offset on) is the string
+// layer's.
 
 enum TScrollAction : unsigned char {
     saBottom, saTop, saEndScroll, saLineLeft, saLineRight, saPageLeft, saPageRight,

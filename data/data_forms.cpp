@@ -1,5 +1,7 @@
 #include "data/data_forms.h"
 
+#include "ado.h"
+
 TSheetfrm* Sheetfrm = nullptr;
 
 TSheetfrm::TSheetfrm(TComponent* AOwner) : TForm(AOwner) {
@@ -7,19 +9,45 @@ TSheetfrm::TSheetfrm(TComponent* AOwner) : TForm(AOwner) {
     Caption = "选择表";
     ListBox1 = MakeControl<TListBox>(this, this, "ListBox1", 8, 8, 220, 120);
     ListBox2 = MakeControl<TListBox>(this, this, "ListBox2", 8, 132, 220, 120);
+    AddBtn = MakeControl<TButton>(this, this, "AddBtn", 236, 40, 60, 24);
+    AddBtn->Caption = ">";
+    AddBtn->OnClick = [this](TObject*) {
+        const int i = ListBox1->ItemIndex;
+        // One table, or two for a join.
+        if (i < 0 || ListBox2->Items()->Count() >= 2) return;
+        const String name = ListBox1->Items()->Get(i);
+        if (ListBox2->Items()->IndexOf(name) < 0) ListBox2->Items()->Add(name);
+    };
+    RemoveBtn = MakeControl<TButton>(this, this, "RemoveBtn", 236, 160, 60, 24);
+    RemoveBtn->Caption = "<";
+    RemoveBtn->OnClick = [this](TObject*) {
+        const int i = ListBox2->ItemIndex;
+        if (i >= 0) ListBox2->Items()->Delete(i);
+    };
+    OkBtn = MakeControl<TButton>(this, this, "OkBtn", 8, 260, 80, 26);
+    OkBtn->Caption = "确定";
+    OkBtn->ModalResult = mrOk;
+    CancelBtn = MakeControl<TButton>(this, this, "CancelBtn", 100, 260, 80, 26);
+    CancelBtn->Caption = "取消";
+    CancelBtn->ModalResult = mrCancel;
 }
 
 TSeldatasrcForm* SeldatasrcForm = nullptr;
 
 TSeldatasrcForm::TSeldatasrcForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "SeldatasrcForm";
-    ListBox1 = MakeControl<TListBox>(this, this, "ListBox1", 8, 8, 220, 120);
-    UrlEdt = MakeControl<TEdit>(this, this, "UrlEdt", 8, 132, 220, 22);
+    buildwizard();
     corplist = new TStringList();
+    connection_ = std::make_unique<TADOConnection>();
+    query_ = std::make_unique<TADOQuery>();
+    query_->Connection = connection_.get();
+    ADOConnection1 = connection_.get();
+    ADOQuery1 = query_.get();
 }
 
 TSeldatasrcForm::~TSeldatasrcForm() {
     delete corplist;
+    query_.reset();
 }
 
 TDbmain* Dbmain = nullptr;
@@ -27,11 +55,69 @@ TDbmain* Dbmain = nullptr;
 TDbmain::TDbmain(TComponent* AOwner) : TForm(AOwner) {
     Name = "Dbmain";
     Caption = "数据库设置";
-    TreeView1 = MakeControl<TTreeView>(this, this, "TreeView1", 8, 8, 220, 160);
+    ClientWidth = 798;
+    ClientHeight = 480;
+    TreeView1 = MakeControl<TTreeView>(this, this, "TreeView1", 8, 8, 200, 420);
+    TreeView1->Items()->Add(nullptr, "所有数据库");
+    TreeView1->OnClick = [this](TObject* s) { TreeView1Click(s); };
+    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 216, 8, 574, 420);
+    TabSheet1 = MakeControl<TTabSheet>(this, nullptr, "TabSheet1");
+    TabSheet1->PageControl = PageControl1;
+    TabSheet1->Caption = "浏览";
+    TabSheet2 = MakeControl<TTabSheet>(this, nullptr, "TabSheet2");
+    TabSheet2->PageControl = PageControl1;
+    TabSheet2->Caption = "过滤";
+    StringGrid1 = MakeControl<TStringGrid>(this, TabSheet1, "StringGrid1", 4, 4, 560, 380);
+    StringGrid1->FixedCols = 0;
+    WhereGrid = MakeControl<TStringGrid>(this, TabSheet2, "WhereGrid", 4, 4, 560, 170);
+    WhereGrid->FixedCols = 0;
+    WhereGrid->RowCount = 6;
+    WhereGrid->ColCount = 5;
+    WhereGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { WhereGridSelectCell(s, c, r, ok); };
+    MakeControl<TLabel>(this, TabSheet2, "Label1", 4, 184, 100, 20)->Caption = "自定义SQL：   ";
+    MemoSql = MakeControl<TMemo>(this, TabSheet2, "MemoSql", 4, 206, 560, 170);
+    ComboBox1 = MakeControl<TComboBox>(this, TabSheet2, "ComboBox1", 0, 0, 100, 22);
+    ComboBox1->Visible = false;
+    ComboBox1->OnExit = [this](TObject* s) { ComboBox1Exit(s); };
+    ComboBox2 = MakeControl<TComboBox>(this, TabSheet2, "ComboBox2", 0, 0, 100, 22);
+    ComboBox2->Visible = false;
+    for (const char* op : {"=", ">", "<", ">=", "<="}) ComboBox2->Items()->Add(op);
+    ComboBox2->OnExit = [this](TObject* s) { ComboBox2Exit(s); };
+    Confirm = MakeControl<TButton>(this, this, "Confirm", 600, 440, 90, 28);
+    Confirm->Caption = "确认";
+    Confirm->OnClick = [this](TObject* s) { ConfirmClick(s); };
+    Cancel = MakeControl<TButton>(this, this, "Cancel", 700, 440, 90, 28);
+    Cancel->Caption = "取消";
+    Cancel->ModalResult = mrCancel;
+    query_ = std::make_unique<TADOQuery>();
+    ADOQuery1 = query_.get();
 }
+
+TDbmain::~TDbmain() = default;
 
 Tdbsel* dbsel = nullptr;
 
 Tdbsel::Tdbsel(TComponent* AOwner) : TForm(AOwner) {
     Name = "dbsel";
+    Caption = "选择数据类型";
+    const char* const captions[12] = {"文本文件(.txt;.csv;.dat)", "Excel 电子表格(.xls;.xlsx)", "Access数据库(.mdb;.accdb)",
+                                      "SQL Server 数据库", "Oracle 数据库", "MySQL 数据库", "Sybase 数据库",
+                                      "IBM DB2 数据库", "虚拟数据库", "ODBC连接数据库", "Foxpro数据库",
+                                      "进出口产品追溯监管平台"};
+    for (int i = 0; i < 12; ++i) {
+        RadioButton[i] = MakeControl<TRadioButton>(this, this, "RadioButton" + IntToStr(i + 1), 16, 12 + i * 24, 260, 22);
+        RadioButton[i]->Caption = captions[i];
+    }
+    Confirm = MakeControl<TButton>(this, this, "Confirm", 40, 312, 90, 28);
+    Confirm->Caption = "确定";
+    Confirm->OnClick = [this](TObject* s) { ConfirmClick(s); };
+    Cancel = MakeControl<TButton>(this, this, "Cancel", 150, 312, 90, 28);
+    Cancel->Caption = "取消";
+    Cancel->ModalResult = mrCancel;
+}
+
+void Tdbsel::ConfirmClick(TObject*) {
+    for (int i = 0; i < 12; ++i)
+        if (RadioButton[i]->Checked) index = i;
+    ModalResult = mrOk;
 }

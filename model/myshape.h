@@ -6,7 +6,8 @@
 
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
-#include "model/elements.h"   // TLineShape, the kinds shared with the element records
+
+#include "model/elements.h"  // TLineShape, shared with the element records
 
 class TMyShape : public TGraphicControl {
 public:

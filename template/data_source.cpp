@@ -3,6 +3,8 @@
 // user's file) and the connection string pointed at that copy.
 #include "app/log.h"
 #include "app/smartform.h"
+#include "ado.h"
+#include "data/data_forms.h"
 #include "layout/layout_forms.h"
 #include "template/reader.h"
 #include "template/replacestr.h"
@@ -91,6 +93,35 @@ void readdatasource(TemplateLoad& load) {
     }
     f->connstr = conn;
     f->sql = query;
+    // The wizard's state for the reconnect: connection, kind, header rows and
+    // the tables to use.
+    TSeldatasrcForm* w = SeldatasrcForm;
+    if (w && w->ADOConnection1) w->ADOConnection1->ConnectionString = conn;
+    if (Sheetfrm) Sheetfrm->ListBox1->Items()->Clear();
+    if (w) {
+        const bool header = conn.Pos("HDR=Yes") > 0;
+        if (f->datafilename.Pos(".xls") > 0) {
+            if (Sheetfrm) Sheetfrm->ListBox1->Items()->Add(query);
+            w->ListBox1->ItemIndex = 1;
+            if (w->CheckBox1) w->CheckBox1->Checked = header;
+        } else if (f->datafilename.Pos("csv") > 0 || f->datafilename.Pos("txt") > 0) {
+            w->ListBox1->ItemIndex = 0;
+            if (w->CheckBox2) w->CheckBox2->Checked = header;
+        }
+    }
+    if (Sheetfrm) {
+        TStrings* from = Sheetfrm->ListBox1->Items();
+        TStrings* to = Sheetfrm->ListBox2->Items();
+        to->Clear();
+        for (int i = from->Count() - 1; i >= 0; --i) {
+            if (query.Pos(from->Get(i)) > 0) {
+                to->Insert(0, from->Get(i));
+                from->Delete(i);
+            }
+        }
+    }
+    // Nothing saved: no source to reconnect.
+    if (f->datafilename.IsEmpty() && conn.IsEmpty()) return;
     f->NnewconnectClick(f);
 }
 

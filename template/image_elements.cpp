@@ -4,6 +4,7 @@
 #include <QTransform>
 
 #include "app/smartform.h"
+#include "data/placeholders.h"
 #include "model/myimage.h"
 #include "model/public_text.h"
 #include "template/element_ids.h"
@@ -15,11 +16,6 @@ namespace tpl {
 
 namespace {
 
-String bracketed(const String& name) {
-    if (name.IsEmpty()) return "";
-    const char16_t c = name.qt()[0].unicode();
-    return c > 0x3000 && c < 0x9FFF ? "【" + name + "】" : "[" + name + "]";
-}
 
 // The picture of a static image: its saved path, else its relative
 // "filename" in the template's folder, else a file of its name there.
@@ -108,7 +104,7 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
         const int ascent = painter.fontMetrics().ascent();
         painter.setPen(Qt::black);
         painter.drawText(10, 30 + ascent, image->Name().qt());
-        const String label = bracketed(image->filename);
+        const String label = bracket(image->filename);
         if (!label.IsEmpty()) painter.drawText(30, 10 + ascent, label.qt());
     }
     TBitmap bmp;

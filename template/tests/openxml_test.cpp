@@ -267,6 +267,22 @@ TEST_F(Template, RootSettingsReachTheirDialogs) {
     EXPECT_EQ(boxes[0], "背景pdf不存在！");
 }
 
+TEST_F(Template, ACsvSourceBesideTheTemplateReconnects) {
+    {
+        QFile f(tmp.path() + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder enc("GB18030");
+        f.write(enc.encode(QString::fromUtf8("名称,编号\r\n镕钢,A1\r\n𠀀,A2\r\n")));
+    }
+    SmartForm->openxml(page("", QString(kRoot) +
+                                    " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                    "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+    EXPECT_EQ(dbflag, 0);
+    ASSERT_GE(SmartForm->StringGrid1->RowCount, 3);
+    EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), QString::fromUtf8("名称"));
+    EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
+}
+
 TEST_F(Template, OnlyFileSourcesArePointedAtTheWorkCopy) {
     struct Row {
         const char* datafile;
