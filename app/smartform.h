@@ -11,6 +11,7 @@ class TStretchHandle;
 class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
+class hpage;
 class CUndoList;
 namespace win {
 class ScriptEngine;
@@ -108,6 +109,29 @@ public:
     void NpagesetClick(TObject* Sender);
     void ImpositeSetClick(TObject* Sender);
     void NparityClick(TObject* Sender);
+
+    // --- template reader (template/): the open template and what a load restores
+    // (xlspath, pdfname and datafilename are the data sources' members)
+    String vdpfilename;    // the template the design was opened from or saved to
+    int overprint = 0;
+    // The data source saved with the template, pointed at the work copy of
+    // its file, for the reconnect: connection string and table or query.
+    String connstr, sql;
+    TOpenDialog* OpenDialog1 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    // Opens a ".vdp" template into the design (template/openxml.cpp). A file
+    // that does not parse leaves the open design as it was; a later failure
+    // leaves an empty design that no Save can write over the file. Errors
+    // reach the caller as exceptions; a missing file returns silently.
+    void openxml(const String& filename, hpage* page = nullptr);
+    // Opens the template given as the program's only argument (start-up).
+    void Timer3Timer(TObject* Sender);
+    // Millimetres (already zoomed) to pixels, rounded: -1 while screenX is 0.
+    int mmtoscreen(double mm, bool horizontal) const;
+    // Stand-ins until the canvas and background commands land
+    // (template/standins.cpp): each does the least the reader needs.
+    void N1Click(TObject* Sender);
+    void PDF1Click(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -235,8 +259,7 @@ extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
 // 1: the next connect skips the wizard and reads what its query holds.
 extern int dbflag;
-// The page number a PDF job shows for [PAGENO] (0 before the first job).
-extern int PAGENO;
+// PAGENO, the page number a PDF job shows for [PAGENO], is in app/job_globals.h.
 // The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it

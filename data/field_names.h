@@ -6,7 +6,7 @@
 
 // "" for an empty name; "【" name "】" when the name's first character lies
 // from U+3001 to U+9FFE (CJK punctuation, kana, ideographs); else "[" name "]".
-String bracket(const String& name);
+#include "data/placeholders.h"   // bracket
 
 // The part of `text` after the last `sep`, or the whole text when `sep` does
 // not occur.
