@@ -1,4 +1,4 @@
 #include "app/job_globals.h"
 
-std::atomic<int> PAGENO{1};
+std::atomic<int> PAGENO{0};
 int isBrisol = 0;

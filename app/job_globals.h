@@ -3,8 +3,9 @@
 
 #include <atomic>
 
-// The running page counter of the PDF job: 1 when a job starts, advanced by
-// one for every page by the job engine; "COUNT(" reads it.
+// The running page counter of the PDF job: 0 until a job first starts, 1
+// when a job starts, advanced by one for every page by the job engine;
+// "COUNT(" and the record preview's [PAGENO] read it.
 extern std::atomic<int> PAGENO;
 // Non-zero when the program runs as its sibling edition.
 extern int isBrisol;

@@ -152,7 +152,6 @@ void TSmartForm::buildmenus() {
     Nparity->OnClick = [this](TObject* s) { NparityClick(s); };
     NPdfgray = item(this, P1, "NPdfgray", "转单黑");
     NPdfgray->OnClick = [this](TObject* s) { NPdfgrayClick(s); };
-    OpenDialog1 = new TOpenDialog(this);
     Ngen = item(this, top, "Ngen", "生码助手");
     N11 = item(this, top, "N11", "防伪追溯");
     N3151 = item(this, N11, "N3151", "登录防伪溯源平台");

@@ -87,7 +87,6 @@ public:
     // PDF the user picks; pdf2bmp renders back.pdf in the program's folder to
     // the page images "1back.Png", ... there (true: back.pdf is missing).
     TMenuItem* NPdfgray = nullptr;
-    TOpenDialog* OpenDialog1 = nullptr;
     void NPdfgrayClick(TObject* Sender);
     bool pdf2bmp(String name, int ratio, int count);
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "app/job_globals.h"
-#include "data/field_names.h"
+#include "data/placeholders.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/pdf_thread.h"
@@ -352,7 +352,7 @@ void randomqrtext(htext& t, const rtf_lable& run, int j, String& text)
         source = run.m_text;
         q = source.Length() / n;
     } else {
-        source = str_right(str_right(qr->caption, u'='), u'/');
+        source = str_right(str_right(qr->caption, "="), "/");
     }
     if (j < n - 1) text = source;
     else text = source.SubString(q * (n - 1) + 1, 100);
