@@ -46,24 +46,29 @@ int pdfPageCount(const std::string& path, std::string* error)
     return n;
 }
 
-GrayImage renderPdfPageGray(const std::string& path, int index, int dpi, std::string* error)
+namespace {
+
+// Renders page `index` into `out` as `n` bytes per pixel (1 grey, 3 RGB).
+bool renderPage(const std::string& path, int index, int dpi, bool rgb, int& w, int& h, std::vector<uint8_t>& out,
+                std::string* error)
 {
     Ctx c;
-    GrayImage out;
-    if (!c.ctx) return out;
+    if (!c.ctx) return false;
     fz_document* doc = nullptr;
     fz_pixmap* pix = nullptr;
+    bool ok = true;
     fz_try(c.ctx)
     {
         doc = fz_open_document(c.ctx, path.c_str());
         fz_matrix m = fz_scale(dpi / 72.0f, dpi / 72.0f);
-        pix = fz_new_pixmap_from_page_number(c.ctx, doc, index, m, fz_device_gray(c.ctx), 0);
-        out.width = fz_pixmap_width(c.ctx, pix);
-        out.height = fz_pixmap_height(c.ctx, pix);
-        out.pixels.resize(size_t(out.width) * out.height);
+        pix = fz_new_pixmap_from_page_number(c.ctx, doc, index, m, rgb ? fz_device_rgb(c.ctx) : fz_device_gray(c.ctx), 0);
+        w = fz_pixmap_width(c.ctx, pix);
+        h = fz_pixmap_height(c.ctx, pix);
+        const size_t row = size_t(w) * (rgb ? 3 : 1);
+        out.resize(row * h);
         const unsigned char* s = fz_pixmap_samples(c.ctx, pix);
         const int stride = fz_pixmap_stride(c.ctx, pix);
-        for (int y = 0; y < out.height; ++y) std::memcpy(&out.pixels[size_t(y) * out.width], s + size_t(y) * stride, out.width);
+        for (int y = 0; y < h; ++y) std::memcpy(&out[size_t(y) * row], s + size_t(y) * stride, row);
     }
     fz_always(c.ctx)
     {
@@ -73,8 +78,24 @@ GrayImage renderPdfPageGray(const std::string& path, int index, int dpi, std::st
     fz_catch(c.ctx)
     {
         if (error) *error = fz_caught_message(c.ctx);
-        out = GrayImage();
+        ok = false;
     }
+    return ok;
+}
+
+}  // namespace
+
+GrayImage renderPdfPageGray(const std::string& path, int index, int dpi, std::string* error)
+{
+    GrayImage out;
+    if (!renderPage(path, index, dpi, false, out.width, out.height, out.pixels, error)) return GrayImage();
+    return out;
+}
+
+RgbImage renderPdfPageRgb(const std::string& path, int index, int dpi, std::string* error)
+{
+    RgbImage out;
+    if (!renderPage(path, index, dpi, true, out.width, out.height, out.pixels, error)) return RgbImage();
     return out;
 }
 

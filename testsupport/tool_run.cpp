@@ -71,3 +71,58 @@ std::vector<std::vector<PdfWord>> pdfWords(const std::string& path)
 }
 
 }  // namespace testsupport
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+namespace testsupport {
+
+std::vector<PageGlyph> pageGlyphs(const std::string& path, int page)
+{
+    std::vector<PageGlyph> out;
+    ToolResult r = runTool({"mutool", "draw", "-F", "stext", "-o", "-", path, std::to_string(page)});
+    if (r.exitCode != 0) return out;
+    static const std::regex font("<font [^>]*size=\"([0-9.eE+-]+)\"");
+    static const std::regex ch("<char [^>]*x=\"([0-9.eE+-]+)\" y=\"([0-9.eE+-]+)\" color=\"#([0-9a-fA-F]{6})\" c=\"([^\"]*)\"");
+    double size = 0;
+    std::size_t pos = 0;
+    const std::string& s = r.output;
+    while (pos < s.size()) {
+        std::size_t nl = s.find('\n', pos);
+        std::string line = s.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? s.size() : nl + 1;
+        std::smatch m;
+        if (std::regex_search(line, m, font)) size = std::stod(m[1]);
+        if (!std::regex_search(line, m, ch)) continue;
+        PageGlyph g;
+        g.x = std::stod(m[1]);
+        g.y = std::stod(m[2]);
+        g.size = size;
+        static const std::regex quad("quad=\"([^\"]*)\"");
+        std::smatch q;
+        if (std::regex_search(line, q, quad)) {
+            std::istringstream in(q[1].str());
+            double v[8] = {};
+            for (double& d : v) in >> d;
+            g.qx0 = std::min({v[0], v[2], v[4], v[6]});
+            g.qx1 = std::max({v[0], v[2], v[4], v[6]});
+            g.qy0 = std::min({v[1], v[3], v[5], v[7]});
+            g.qy1 = std::max({v[1], v[3], v[5], v[7]});
+        }
+        g.color = unsigned(std::stoul(m[3], nullptr, 16));
+        std::string c = m[4];
+        if (c.rfind("&#x", 0) == 0) g.c = std::u32string(1, char32_t(std::stoul(c.substr(3), nullptr, 16)));
+        else if (c == "&amp;") g.c = U"&";
+        else if (c == "&lt;") g.c = U"<";
+        else if (c == "&gt;") g.c = U">";
+        else if (c == "&quot;") g.c = U"\"";
+        else if (c == "&apos;") g.c = U"'";
+        else
+            for (unsigned char b : c) g.c += char32_t(b);
+        out.push_back(g);
+    }
+    return out;
+}
+
+}  // namespace testsupport

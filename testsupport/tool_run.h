@@ -25,3 +25,21 @@ struct PdfWord {
 std::vector<std::vector<PdfWord>> pdfWords(const std::string& path);
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// One character of a page as MuPDF's text extraction (mutool draw -F stext)
+// reports it: origin on the baseline in points from the page's top-left
+// corner, font size in points, fill colour as 0xRRGGBB.
+struct PageGlyph {
+    double x = 0, y = 0, size = 0;
+    unsigned color = 0;
+    double qx0 = 0, qy0 = 0, qx1 = 0, qy1 = 0;  // bounds of the character's quad
+    std::u32string c;
+};
+
+// The characters of page `page` (from 1) in reading order; empty when
+// mutool fails.
+std::vector<PageGlyph> pageGlyphs(const std::string& path, int page = 1);
+
+}  // namespace testsupport

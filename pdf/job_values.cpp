@@ -1,0 +1,391 @@
+#include "pdf/job_values.h"
+
+#include <QRegularExpression>
+
+#include "app/job_globals.h"
+#include "data/field_names.h"
+#include "model/elements.h"
+#include "model/pages.h"
+#include "pdf/pdf_thread.h"
+#include "win/script.h"
+
+namespace {
+
+// Stand-ins for the data's own "$", line feeds and double quotes in the text
+// form, so that the expression's swaps and quote removal pass them by.
+const QChar kDollar(0xE001);
+const QChar kLf(0xE002);
+const QChar kQuote(0xE003);
+
+QString protect(const String& v)
+{
+    QString s = v.qt();
+    s.replace('$', kDollar).replace('\n', kLf).replace('"', kQuote);
+    return s;
+}
+
+QString unprotect(QString s)
+{
+    return s.replace(kDollar, '$').replace(kLf, '\n').replace(kQuote, '"');
+}
+
+bool isnumber(const QString& s)
+{
+    static const QRegularExpression re("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$");
+    return re.match(s).hasMatch();
+}
+
+QString jsquote(const QString& s)
+{
+    QString out = "\"";
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case 0x2028: out += "\\u2028"; break;
+        case 0x2029: out += "\\u2029"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+int countint(const QString& s)
+{
+    bool ok = false;
+    int v = s.toInt(&ok);
+    if (!ok) throw EConvertError("'" + String(s) + "' is not a valid integer value");
+    return v;
+}
+
+// The value of one counter call's arguments; false when it cannot be
+// expanded (the call stays as written).
+bool countvalue(const QStringList& args, int pageno, QString& out)
+{
+    long long pg = pageno;
+    if (args.isEmpty()) {
+        out = QString::number(pg);
+        return true;
+    }
+    if (args.size() > 4) return false;
+    long long a = countint(args[0]);
+    if (args.size() == 1) {
+        out = QString::number(a + pg - 1);
+        return true;
+    }
+    long long b = countint(args[1]);
+    long long n = b - a + 1;
+    if (n <= 0) throw EConvertError("COUNT: empty range " + String(args[0]) + " .. " + String(args[1]));
+    long long s = args.size() >= 3 ? countint(args[2]) : 1;
+    long long r = (s * (pg - 1)) % n;
+    if (r < 0) r += n;
+    QString v = QString::number(a + r);
+    if (args.size() == 4) {
+        int w = countint(args[3]);
+        if (w <= 0) return false;
+        QString z = QString(14, '0') + v;
+        v = z.right(w);
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+String scriptliteral(const String& value)
+{
+    return isnumber(value.qt()) ? value : String(jsquote(value.qt()));
+}
+
+String expandcount(const String& e, int pageno)
+{
+    QString s = e.qt();
+    int from = 0;
+    for (;;) {
+        int at = s.indexOf("COUNT(", from);
+        if (at < 0) break;
+        int close = s.indexOf(')', at + 6);
+        if (close < 0) break;
+        QString inner = s.mid(at + 6, close - at - 6);
+        static const QRegularExpression sep("[,\\s]+");
+        QString trimmed = inner.trimmed();
+        QStringList args;
+        if (!trimmed.isEmpty()) {
+            args = inner.split(sep);
+            // Leading and trailing blanks separate nothing; a comma at the end
+            // still leaves its empty argument.
+            if (!args.isEmpty() && args.first().isEmpty() && !inner.trimmed().startsWith(',')) args.removeFirst();
+            if (!args.isEmpty() && args.last().isEmpty() && !inner.trimmed().endsWith(',')) args.removeLast();
+        }
+        QString v;
+        if (countvalue(args, pageno, v)) {
+            s.replace(at, close - at + 1, v);
+            from = 0;
+        } else {
+            from = at + 6;
+        }
+    }
+    return String(s);
+}
+
+JobExpression::JobExpression(const String& e) : text_(e), script_(e) {}
+
+void JobExpression::replacetext(const String& old, const String& text)
+{
+    if (old.IsEmpty()) return;
+    text_.qt().replace(old.qt(), text.qt());
+    script_.qt().replace(old.qt(), text.qt());
+}
+
+void JobExpression::replacevalue(const String& old, const String& value)
+{
+    if (old.IsEmpty()) return;
+    text_.qt().replace(old.qt(), protect(value));
+    QString lit = scriptliteral(value).qt();
+    lit.replace('$', kDollar);
+    script_.qt().replace(old.qt(), lit);
+}
+
+void JobExpression::fill(const PDFThread& job)
+{
+    for (const auto& [name, value] : job.vargrid) {
+        if (name.IsEmpty() || !view().qt().contains(name.qt())) continue;
+        replacevalue("[" + name + "]", value);
+        replacevalue("【" + name + "】", value);
+    }
+    hpage* pg = job.currentpage();
+    if (!pg || !pg->colnamelist || job.recno < 1) return;
+    for (int k = 0; k < pg->colnamelist->Count(); ++k) {
+        String m = pg->colnamelist->Strings[k];
+        if (m.IsEmpty() || !view().qt().contains(m.qt())) continue;
+        String v;
+        if (!job.recordvalue(k, v)) continue;
+        replacevalue("[" + m + "]", v);
+        replacevalue("【" + m + "】", v);
+    }
+}
+
+void JobExpression::expandcounts(int pageno)
+{
+    text_ = expandcount(text_, pageno);
+    script_ = expandcount(script_, pageno);
+}
+
+String JobExpression::view() const { return String(unprotect(text_.qt())); }
+
+void JobExpression::quote()
+{
+    QString keep = text_.qt();
+    keep.replace(kLf, '\n').replace(kQuote, '"');
+    script_ = String(jsquote(keep));
+    text_ = "\"" + text_ + "\"";
+}
+
+void JobExpression::ownlinefeeds(bool remove)
+{
+    if (remove) {
+        text_.qt().remove('\n');
+        script_.qt().remove('\n');
+    } else {
+        text_.qt().replace('\n', '$');
+        script_.qt().replace('\n', '$');
+    }
+}
+
+void JobExpression::removequotes() { text_.qt().remove('"'); }
+
+bool JobExpression::evaluate(PDFThread& job, String& error)
+{
+    if (!job.obj) {
+        error = "no script engine";
+        return false;
+    }
+    try {
+        String r = job.obj->Eval(script_);
+        text_ = r;
+        script_ = r;
+        return true;
+    } catch (const Exception& e) {
+        error = e.Message;
+        return false;
+    }
+}
+
+String JobExpression::finish() const
+{
+    QString s = text_.qt();
+    s.replace('$', '\n');
+    return String(unprotect(s));
+}
+
+String JobExpression::plain() const { return String(unprotect(text_.qt())); }
+
+void beginvalues(htext& t, RunValues& v)
+{
+    if (t.vposition.IsEmpty()) t.vposition = "top";
+    switch (t.alignment) {
+    case 0: v.alignword = "left"; break;
+    case 1: v.alignword = "center"; break;
+    case 2: v.alignword = "right"; break;
+    default: v.alignword = "justify";
+    }
+    QByteArray r = AnsiString(t.rtf).bytes();
+    String para = "left";
+    if (r.contains("\\qr")) para = "right";
+    else if (r.contains("\\qc")) para = "center";
+    else if (r.contains("\\ql")) para = "left";
+    v.m_align = para + " " + t.vposition;
+    v.qrtext = t.rtf.Pos("qrtext") > 0;
+}
+
+namespace {
+
+void columns(PDFThread& job, String& text, String* copy, bool fontexpr, bool& found, bool& endafter)
+{
+    hpage* pg = job.currentpage();
+    if (!pg || !pg->colnamelist || job.recno < 1) return;
+    for (int k = 0; k < pg->colnamelist->Count(); ++k) {
+        String b = bracket(pg->colnamelist->Strings[k]);
+        if (b.IsEmpty()) continue;
+        String v;
+        if (!job.recordvalue(k, v)) continue;
+        if (text.Pos(b) > 0) {
+            text.qt().replace(b.qt(), v.qt());
+            found = true;
+        }
+        if (!copy) continue;
+        if (*copy == b) {
+            *copy = v;
+            if (!fontexpr) endafter = true;
+        } else if (copy->Pos(b) > 0) {
+            copy->qt().replace(b.qt(), v.qt());
+        }
+    }
+}
+
+// Splits as the loose delimited-text rule does: the separator, blanks and
+// control characters cut, double quotes group.
+QStringList loosesplit(const String& s, WideChar sep)
+{
+    TStringList l;
+    l.Delimiter = sep;
+    l.DelimitedText = s;
+    QStringList out;
+    for (int i = 0; i < l.Count(); ++i) out << l.Strings[i].qt();
+    return out;
+}
+
+void emphasis(PDFThread& job, JobExpression& e, RunValues& v, String& text)
+{
+    e.replacetext("RECNO", IntToStr(job.recno));
+    QString vw = e.view().qt();
+    if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
+    String err;
+    if (!e.evaluate(job, err)) {  // the run text stays as it was
+        job.errors.push_back("表达式错误：" + e.plain() + "：" + err);
+        return;
+    }
+    QStringList items = loosesplit(e.plain(), u'_');
+    if (items.size() < 3) throw EConvertError("FONTSIZE: '" + e.plain() + "' holds fewer than three items");
+    bool ok = false;
+    int pos = items[0].toInt(&ok);
+    if (ok) {
+        v.emphpos = pos;
+        v.emphsize = String(items[1]);
+    }
+    text = String(items[2]);
+}
+
+void shift(const String& e, RunValues& v, String& text, const String& textcopy)
+{
+    QStringList items = e.qt().split('#');
+    if (items.size() != 3) return;
+    v.dx = float(StrToFloat(String(items[0])));
+    v.dy = float(StrToFloat(String(items[1])));
+    String item2(items[2]);
+    if (!item2.Trim().IsEmpty()) {
+        text = item2;
+    } else if (!item2.IsEmpty() && (text.Pos("充绒") > 0 || textcopy.Pos("充绒") > 0)) {
+        text.qt().replace("（不可干洗）", item2.qt() + "（不可干洗）");
+    }
+}
+
+void expression(PDFThread& job, htext& t, RunValues& v, String& text, bool& endafter)
+{
+    if (t.expstr.Pos("fontname(") == 0) endafter = true;
+    JobExpression e(t.expstr);
+    e.replacetext("\r\n", " ");
+    e.replacetext("[pageno]", IntToStr(job.pageno));
+    e.fill(job);
+    e.expandcounts(PAGENO.load());
+    if (e.view().Pos("FONTSIZE") > 0) {
+        emphasis(job, e, v, text);
+        return;
+    }
+    if (e.view().qt().startsWith("fontname(")) return;
+    e.replacetext("RECNO", IntToStr(job.recno));
+    QString vw = e.view().qt();
+    if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
+    e.ownlinefeeds(t.type > "4");
+    String source = e.view();
+    vw = source.qt();
+    if (vw.contains('{') || vw.startsWith('\'') || vw.contains(')')) {
+        String err;
+        if (!e.evaluate(job, err)) job.errors.push_back("表达式错误：" + t.expstr + "：" + err);
+    } else {
+        e.removequotes();
+    }
+    if (source.Pos("hwoffset") > 0) shift(e.plain(), v, text, v.textcopy);
+    else text = e.finish();
+}
+
+void randomqrtext(htext& t, const rtf_lable& run, int j, String& text)
+{
+    auto* qr = static_cast<hrandqr*>(t.randqr);
+    int n = t.cols * t.rows;
+    if (n <= 0) return;
+    String source;
+    int q = t.code.Length() / n;
+    if (t.rtf.Pos("]") > 0) {
+        source = run.m_text;
+        q = source.Length() / n;
+    } else {
+        source = str_right(str_right(qr->caption, u'='), u'/');
+    }
+    if (j < n - 1) text = source;
+    else text = source.SubString(q * (n - 1) + 1, 100);
+}
+
+}  // namespace
+
+RunText runtext(PDFThread& job, htext& t, const rtf_lable& run, int i, int j, RunValues& v, String& text,
+                bool& endafter)
+{
+    if (v.remainder == "end") return RunText::end;
+    text = run.m_text;
+    if (!v.remainder.IsEmpty()) text = v.remainder;
+    if (t.type > "4" && !t.Text.IsEmpty()) {
+        text = t.Text;
+        endafter = true;
+    }
+    if (text.IsEmpty()) return RunText::skip;
+    bool fontexpr = t.expstr.Pos("fontname(") > 0;
+    bool found = false;
+    columns(job, text, &v.textcopy, fontexpr, found, endafter);
+    if (!found && text == "[") {
+        text = t.Text;
+        columns(job, text, nullptr, fontexpr, found, endafter);
+        v.textcopy = t.Text;
+    }
+    if (!found && text.Pos("[pageno]") > 0) text.qt().replace("[pageno]", QString::number(job.pageno));
+    if (!found && text.Pos("[") == 0 && !t.expstr.IsEmpty() && i == 0 && j == 0 && v.remainder.IsEmpty() &&
+        isBrisol == 0) {
+        text = t.Text;
+        endafter = true;
+    }
+    if (t.randqr) randomqrtext(t, run, j, text);
+    if (!t.expstr.IsEmpty()) expression(job, t, v, text, endafter);
+    return RunText::draw;
+}

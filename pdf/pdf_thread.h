@@ -1,0 +1,102 @@
+// The output job's worker: the members its drawing operations read and
+// write, and the text drawing operations of the job.
+//
+// The job engine fills the job settings and copies in, before the first
+// element, what the Parts read from windows (smallpage, qrcolor, numcolor,
+// the global variables); no control is read on the job thread. The drawing
+// operations write errorstr and errors, which the engine hands on.
+//
+// Frame of every drawing call: the page of `p` is scaled to millimetres with
+// its origin at the centre of the cell's label area, y up
+// ("initgraphicsstate=true", scale 2.83465, then the cell's translation).
+// Every operation leaves that frame and the graphics state as it found them,
+// on every way out, exceptions included.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "pdflib.h"
+#include "vcl/vcl.h"
+
+class hpages;
+class hpage;
+class htext;
+class hcurvetext;
+class TBitmap;
+struct DesignSettings;
+namespace win {
+class ScriptEngine;
+}
+
+class PDFThread {
+public:
+    PDFThread();
+    ~PDFThread();
+    PDFThread(const PDFThread&) = delete;
+    PDFThread& operator=(const PDFThread&) = delete;
+
+    // Job settings.
+    const DesignSettings* settings = nullptr;  // the main window's; a test's own
+    hpages* pages = nullptr;                    // the job, owned by the window
+    double PageWidth = 0, PageHeight = 0;       // label size (mm)
+    double lmargin = 0, tmargin = 0, height = 0;
+    double OriginX = 0, OriginY = 0;
+    int shwu = 0;
+    // Window values copied in by the engine.
+    int smallpage = 0;                          // index of the current hpage
+    TColor qrcolor[4] = {0, 0, 0, 0};           // colours of the "qrtext" groups
+    String numcolor;                            // digit colour list ("r_g_b:c_m_y_k:...")
+    std::vector<std::pair<String, String>> vargrid;  // global variables: name, value
+
+    // Working state.
+    int recno = 0;   // current record from 1; 0 = no data
+    int pageno = 1;  // page number put for "[pageno]"
+    double offset = 0;
+    String str, oplist;          // text and options of the last plain flow run
+    PDF* PDFlib_p = nullptr;     // measuring writer of blind flow fits (nowrap)
+    FILE* fp = nullptr;          // colour export file while excelexport is 1
+    TBitmap* small_bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<win::ScriptEngine> obj;  // the job's script engine
+    // Documents begun so far; the engine adds one for every document it
+    // begins on any writer, so that handles made in an earlier one are
+    // made again (pattern tiles).
+    int docno = 0;
+
+    // Results handed on by the engine.
+    String errorstr;              // the job's error text; set, never cleared here
+    std::vector<String> errors;   // every element failure, in order
+
+    // Draws text element `obj` of the cell whose offsets are x, y. Returns 0,
+    // or what DrawLabel returns for a label box.
+    int DrawTextA(PDF* p, double x, double y, htext* obj);
+    // A justified label box ("justify(a,b,c)" in the expression). Returns 0.
+    int DrawLabel(PDF* p, double x, double y, htext* obj);
+    // Curved micro-text: not drawn; the element is reported as not drawn and
+    // 0 is returned.
+    int DrawCurveText(PDF* p, double x, double y, hcurvetext* obj);
+
+    // Appends a line to the job log (trace markers only with debug set).
+    void WriteLog(const String& text);
+
+    // The current page of the job, null without one.
+    hpage* currentpage() const;
+    // The value of column k of the current record, or nullptr-safe "" with
+    // ok = false when there is none.
+    bool recordvalue(int k, String& value) const;
+    // The pattern handle of element `t` valid in writer p's current document
+    // (-1 when none was made there yet), and its record.
+    int patternfor(PDF* p, const htext* t) const;
+    void keeppattern(PDF* p, const htext* t, int handle);
+
+private:
+    struct PatternKey {
+        PDF* p;
+        const htext* t;
+        bool operator<(const PatternKey& o) const { return p != o.p ? p < o.p : t < o.t; }
+    };
+    std::map<PatternKey, std::pair<int, int>> patterns_;  // -> (docno, handle)
+};

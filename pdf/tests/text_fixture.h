@@ -1,0 +1,210 @@
+// What the text rendering tests share: a job with one page of data, the
+// fonts a job registers, and a PDF page opened the way the job engine opens
+// a cell (millimetres, origin at the label's centre).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/fontstudio.h"
+#include "app/settings.h"
+#include "model/elements.h"
+#include "model/pages.h"
+#include "output/text_bytes.h"
+#include "pdf/pdf_thread.h"
+#include "testsupport/mupdf_render.h"
+#include "testsupport/qt_app.h"
+#include "testsupport/tool_run.h"
+#include "win/script.h"
+
+namespace texttests {
+
+inline std::string fontfile(const std::string& family)
+{
+    auto r = testsupport::runTool({"fc-match", "-f", "%{file}", family});
+    return r.output;
+}
+
+// The job's font list: 宋体 first (as the job builder puts it), then the
+// families the tests name. Index i is the resource "font" + i.
+inline const std::vector<std::pair<std::string, std::string>>& jobfonts()
+{
+    static const std::vector<std::pair<std::string, std::string>> fonts = [] {
+        std::vector<std::pair<std::string, std::string>> f = {
+            {"宋体", fontfile("WenQuanYi Micro Hei")},
+            {"Microsoft Sans Serif", fontfile("DejaVu Sans")},
+            {"Arial", fontfile("DejaVu Sans")},
+            {"SimHei", fontfile("DejaVu Serif")},
+            {"Broken", "/nonexistent/broken-font.ttf"},
+        };
+        for (auto& [name, file] : f) {
+            fontstudio.insert(String(file), String(name));
+            fontstudio.cinsert(String(name));
+        }
+        return f;
+    }();
+    return fonts;
+}
+
+inline void registerfonts(PDF* p)
+{
+    const auto& fonts = jobfonts();
+    for (size_t i = 0; i < fonts.size(); ++i)
+        PDF_set_option(p, U8("FontOutline={font" + IntToStr(int(i)) + "=" + String(fonts[i].second) + "}"));
+}
+
+inline std::string tempfile(const std::string& name)
+{
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("pdftext-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    static int n = 0;
+    return (dir / (std::to_string(n++) + "-" + name)).string();
+}
+
+// A job with settings of its own and one page of data.
+struct Job {
+    DesignSettings settings;
+    hpages pages;
+    PDFThread job;
+    explicit Job(const std::vector<String>& columns = {}, const std::vector<std::vector<String>>& rows = {})
+    {
+        settings.fscale = 100;
+        settings.textmode = 1;
+        settings.shrinklimit = "50";
+        settings.firstlinedist = "100%";
+        settings.randrows = 4;
+        settings.randcols = 4;
+        settings.supsplit = "^";
+        settings.supsize = "3";
+        settings.xDPI = 300;
+        pages.count = 1;
+        pages.page = new hpage*[1];
+        pages.page[0] = new hpage();
+        pages.page[0]->colnamelist = new TStringList();
+        pages.page[0]->m_pDataTable = new TStringList();
+        for (const String& c : columns) pages.page[0]->colnamelist->Add(c);
+        for (const auto& r : rows)
+            for (const String& v : r) pages.page[0]->m_pDataTable->Add(v);
+        testsupport::ensureQtApplication("pdf_tests");
+        job.settings = &settings;
+        job.pages = &pages;
+        job.PageWidth = 100;
+        job.PageHeight = 60;
+        job.recno = rows.empty() ? 0 : 1;
+        job.obj = std::make_unique<win::ScriptEngine>();
+        job.obj->SetLanguage("JavaScript");
+    }
+};
+
+// One label page of 100 x 60 mm opened as a job cell: "initgraphicsstate",
+// millimetres, origin at the label's centre.
+struct Cell {
+    PDF* p = PDF_new();
+    std::string path;
+    bool open = false;
+    explicit Cell(const std::string& name) : path(tempfile(name))
+    {
+        registerfonts(p);
+        EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+        begin();
+    }
+    void begin()
+    {
+        PDF_begin_page_ext(p, 100 * 2.83465, 60 * 2.83465, "");
+        PDF_set_graphics_option(p, "initgraphicsstate=true");
+        PDF_scale(p, 2.83465, 2.83465);
+        PDF_translate(p, 50, 30);
+        open = true;
+    }
+    void nextpage()
+    {
+        PDF_end_page_ext(p, "");
+        begin();
+    }
+    // Ends the page and the document; the file then passes qpdf --check.
+    void finish()
+    {
+        if (open) PDF_end_page_ext(p, "");
+        open = false;
+        PDF_end_document(p, "");
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        std::string report;
+        EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << report;
+    }
+    ~Cell() { PDF_delete(p); }
+};
+
+inline std::string pdftotext(const std::string& path, int page = 1)
+{
+    auto r = testsupport::runTool({"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), "-raw", "-enc",
+                                   "UTF-8", "-nopgbrk", path, "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+// An RTF text of one paragraph with one run in font 0 ("Arial") at `size`
+// points; `text` is taken as \uN escapes so any characters pass.
+inline String rtfof(const String& text, int size = 12, const char* font = "Arial")
+{
+    std::string s = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil ";
+    s += font;
+    s += ";}}\\pard\\f0\\fs" + std::to_string(size * 2) + " ";
+    for (int i = 1; i <= text.Length(); ++i) {
+        WideChar c = text[i];
+        if (c == '\n') s += "\\line ";
+        else if (c < 128 && c != '\\' && c != '{' && c != '}') s += char(c);
+        else s += "\\u" + std::to_string(int(int16_t(c))) + "?";
+    }
+    s += "\\par}";
+    return String(s);
+}
+
+// A text element over the whole label's centre: 60 x 20 mm at (20, 20).
+inline void plain(htext& t, const String& text, const String& type = "5")
+{
+    t.classname = "text";
+    t.l = 20;
+    t.t = 20;
+    t.w = 60;
+    t.h = 20;
+    t.opacity = 100;
+    t.type = type;
+    t.horizscale = 100;
+    t.rtf = rtfof(text);
+}
+
+}  // namespace texttests
+
+namespace texttests {
+
+// The box of the ink (pixels darker than `below`) of a rendered page, in
+// millimetres from the page's top-left corner; empty when there is none.
+struct Ink {
+    bool any = false;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    double cx() const { return (left + right) / 2; }
+    double cy() const { return (top + bottom) / 2; }
+};
+
+inline Ink inkof(const testsupport::GrayImage& g, int dpi, int below = 160, double x0 = 0, double y0 = 0,
+                 double x1 = 1e9, double y1 = 1e9)
+{
+    Ink k;
+    const double mm = 25.4 / dpi;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            double xm = (x + 0.5) * mm, ym = (y + 0.5) * mm;
+            if (xm < x0 || xm > x1 || ym < y0 || ym > y1 || g.at(x, y) >= below) continue;
+            k.any = true;
+            k.left = std::min(k.left, x * mm);
+            k.right = std::max(k.right, (x + 1) * mm);
+            k.top = std::min(k.top, y * mm);
+            k.bottom = std::max(k.bottom, (y + 1) * mm);
+        }
+    return k;
+}
+
+}  // namespace texttests
