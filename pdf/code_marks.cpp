@@ -1,5 +1,7 @@
 #include "pdf/code_marks.h"
 
+#include <algorithm>
+
 #include "designer/font_names.h"
 
 namespace coderender {
@@ -14,47 +16,55 @@ Ink inkof(const String& colour)
 
 Ink inkof(TColor c) { return Ink::ofrgb(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
-void MarkWriter::state(int gstate)
-{
-    if (gstate < 0 || gstate == state_) return;
-    flush();
-    PDF_set_gstate(p_, gstate);
-    state_ = gstate;
-}
-
 void MarkWriter::colour(const Ink& ink)
 {
-    if (ink.space == Ink::none || ink == ink_) return;
-    flush();
-    PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2], ink.v[3]);
-    ink_ = ink;
+    if (ink.space != Ink::none) ink_ = ink;
 }
 
-void MarkWriter::kind(bool stroke)
+MarkWriter::Group& MarkWriter::group(bool stroke)
 {
-    if (open_ && stroke != stroke_) flush();
-    open_ = true;
-    stroke_ = stroke;
+    auto same = [&](const Group& g) {
+        return g.layer == layer_ && g.state == state_ && g.ink == ink_ && g.stroke == stroke;
+    };
+    if (last_ < groups_.size() && same(groups_[last_])) return groups_[last_];
+    for (size_t k = 0; k < groups_.size(); ++k)
+        if (same(groups_[k])) return groups_[last_ = k];
+    groups_.push_back(Group{layer_, state_, ink_, stroke, {}});
+    last_ = groups_.size() - 1;
+    return groups_.back();
 }
 
 void MarkWriter::rect(double x, double y, double w, double h, bool stroke)
 {
-    kind(stroke);
-    PDF_rect(p_, x, y, w, h);
+    group(stroke).marks.push_back(Mark{false, x, y, w, h});
 }
 
 void MarkWriter::circle(double x, double y, double r, bool stroke)
 {
-    kind(stroke);
-    PDF_circle(p_, x, y, r);
+    group(stroke).marks.push_back(Mark{true, x, y, r, r});
 }
 
 void MarkWriter::flush()
 {
-    if (!open_) return;
-    if (stroke_) PDF_fill_stroke(p_);
-    else PDF_fill(p_);
-    open_ = false;
+    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.layer < b.layer; });
+    int state = -1;
+    Ink ink;
+    for (const Group& g : groups_) {
+        if (g.state >= 0 && g.state != state) PDF_set_gstate(p_, state = g.state);
+        if (g.ink.space != Ink::none && !(g.ink == ink)) {
+            ink = g.ink;
+            PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
+                         ink.v[3]);
+        }
+        for (const Mark& m : g.marks) {
+            if (m.round) PDF_circle(p_, m.x, m.y, m.w);
+            else PDF_rect(p_, m.x, m.y, m.w, m.h);
+        }
+        if (g.stroke) PDF_fill_stroke(p_);
+        else PDF_fill(p_);
+    }
+    groups_.clear();
+    last_ = size_t(-1);
 }
 
 }  // namespace coderender

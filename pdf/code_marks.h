@@ -3,6 +3,8 @@
 // and graphics state join one path, filled once.
 #pragma once
 
+#include <vector>
+
 #include "pdflib.h"
 #include "vcl/vcl.h"
 
@@ -26,6 +28,12 @@ Ink inkof(const String& colour);
 // The RGB of a TColor (red in the low byte).
 Ink inkof(TColor c);
 
+// Collects the marks of one drawing and writes them at flush (or when it
+// goes): every mark of one layer, graphics state, colour and kind joins one
+// path, filled once, so that neighbouring marks of one colour show no seam
+// where a rasteriser's edge falls between them. Layers are written in
+// ascending order, the groups of a layer in the order they first appeared;
+// marks that must cover others go on a higher layer.
 class MarkWriter {
 public:
     explicit MarkWriter(PDF* p) : p_(p) {}
@@ -33,7 +41,8 @@ public:
     MarkWriter(const MarkWriter&) = delete;
     MarkWriter& operator=(const MarkWriter&) = delete;
 
-    void state(int gstate);
+    void layer(int n) { layer_ = n; }
+    void state(int gstate) { state_ = gstate; }
     void colour(const Ink& ink);  // an ink of no space keeps the current one
     void rect(double x, double y, double w, double h, bool stroke = false);
     void circle(double x, double y, double r, bool stroke = false);
@@ -41,11 +50,22 @@ public:
     const Ink& current() const { return ink_; }
 
 private:
-    void kind(bool stroke);
+    struct Mark {
+        bool round;
+        double x, y, w, h;
+    };
+    struct Group {
+        int layer, state;
+        Ink ink;
+        bool stroke;
+        std::vector<Mark> marks;
+    };
+    Group& group(bool stroke);
     PDF* p_;
-    int state_ = -1;
+    int layer_ = 0, state_ = -1;
     Ink ink_;
-    bool open_ = false, stroke_ = false;
+    std::vector<Group> groups_;
+    size_t last_ = size_t(-1);
 };
 
 }  // namespace coderender
