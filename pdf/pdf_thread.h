@@ -30,6 +30,8 @@ class hcode;
 class hmoncode;
 class hqrcode;
 class hdatamatrx;
+class hrandline;
+class hrandgrid;
 class TBitmap;
 class TMyCode;
 struct DesignSettings;
@@ -116,6 +118,15 @@ public:
     // drawn, 1 without data. Data no size holds raises an Exception
     // ("版本号太低！"); a colour text that is no colour, EConvertError.
     int DrawMatrxCode(PDF* p, double x, double y, hdatamatrx* obj);
+    // A random-line element: `count` figures in colours of its list (spots
+    // from spot.ini) at random places and angles. A grid of rows or cols
+    // below 1 is refused in `errors`; a colour entry that is no colour
+    // raises EConvertError. Fresh figures at every call.
+    void DrawRandLine(PDF* p, double x, double y, hrandline* obj);
+    // A random-grid element: white cells with black borders, one random
+    // character each in a random colour of the list, placement and style.
+    // A grid of rows or cols below 1 is refused in `errors`.
+    void DrawRandGrid(PDF* p, double x, double y, hrandgrid* obj);
     // The graphics state of these options in writer p's current document,
     // made there once.
     int gstatefor(PDF* p, const String& options);
