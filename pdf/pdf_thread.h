@@ -32,6 +32,7 @@ class hqrcode;
 class hdatamatrx;
 class hrandline;
 class hrandgrid;
+class hshape;
 class TBitmap;
 class TMyCode;
 struct DesignSettings;
@@ -127,6 +128,12 @@ public:
     // character each in a random colour of the list, placement and style.
     // A grid of rows or cols below 1 is refused in `errors`.
     void DrawRandGrid(PDF* p, double x, double y, hrandgrid* obj);
+    // A shape element (lines, rectangles, ellipses, circles, rounded
+    // rectangles), never turned; line and fill in RGB, CMYK or a spot colour,
+    // dashes, a pattern tile made once per writer and document. On plates,
+    // by colorPlane: four ink plates or one RGB plate. A colour text that is
+    // no colour raises EConvertError.
+    void DrawShape(PDF* p, double x, double y, hshape* obj);
     // The graphics state of these options in writer p's current document,
     // made there once.
     int gstatefor(PDF* p, const String& options);
@@ -151,6 +158,7 @@ private:
         }
     };
     std::map<GstateKey, int> gstates_;
+    std::map<std::pair<PDF*, const hshape*>, std::pair<int, int>> shapepatterns_;  // -> (docno, handle)
 
     struct PatternKey {
         PDF* p;
