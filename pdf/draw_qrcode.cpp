@@ -2,7 +2,13 @@
 // encoding, and the module grid in the element's box.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 
+#include <QDir>
+
+#include <tiffio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -110,6 +116,63 @@ void qrplates(PDFThread& job, const hqrcode& q, coderender::QrModules& modules)
     });
 }
 
+// The modules as a one-ink TIFF, one pixel per module laid out as the
+// vector symbol (row j from the top, column i from the left), 255 full ink
+// for a dark module of the square shapes and shape 6, 0 no ink; placed to
+// fill the element's box in the centred frame. The file is the job's own
+// (temp/, named by job and element) and goes once the writer has read it.
+// Returns false, with the reason in the job's errors, when it cannot be
+// written or placed.
+bool qrtiff(PDFThread& job, PDF* p, const hqrcode& q, coderender::QrModules& modules)
+{
+    const int n = modules.size();
+    std::vector<uint8_t> bytes(size_t(n) * n, 0);
+    if (q.shapetype != 2 && q.shapetype != 3)
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                if (modules.dark(i, j)) bytes[size_t(j) * n + i] = 255;
+    const QString dir = ProgramDir().qt() + "temp";
+    QDir().mkpath(dir);
+    char name[96];
+    std::snprintf(name, sizeof name, "/qrmodules-%d-%p-%p.tif", int(getpid()), static_cast<void*>(&job),
+                  static_cast<const void*>(&q));
+    const std::string path = (dir + name).toStdString();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) {
+        job.errors.push_back("二维码图像文件无法写入：" + String(path));
+        return false;
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(n));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(n));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
+    TIFFSetField(tif, TIFFTAG_INKSET, INKSET_MULTIINK);
+    TIFFSetField(tif, TIFFTAG_NUMBEROFINKS, 1);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(n));
+    const bool written = TIFFWriteRawStrip(tif, 0, bytes.data(), tmsize_t(bytes.size())) == tmsize_t(bytes.size());
+    TIFFClose(tif);
+    job.WriteLog("tiff end");
+    if (!written) {
+        std::remove(path.c_str());
+        job.errors.push_back("二维码图像文件无法写入：" + String(path));
+        return false;
+    }
+    const int image = PDF_load_image(p, "auto", U8(String(path)), 0, "");
+    std::remove(path.c_str());
+    job.WriteLog("load end");
+    if (image < 0) {
+        job.errors.push_back("二维码图像无法载入：" + String(PDF_get_errmsg(p)));
+        return false;
+    }
+    PDF_fit_image(p, image, -q.w / 2, -q.h / 2,
+                  U8("boxsize={" + textrender::num(q.w) + " " + textrender::num(q.h) + "}  fitmethod=entire "));
+    return true;
+}
+
 }  // namespace
 
 int PDFThread::gstatefor(PDF* p, const String& options)
@@ -201,6 +264,10 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
         return 0;
     }
     PDF_setlinewidth(p, 0.000005);
+    if (s.tiff == 1 && s.qtiff == 1) {
+        WriteLog("tiff begin");
+        return qrtiff(*this, p, *obj, modules) ? 0 : 1;
+    }
     WriteLog("loop begin");
     if (!(obj->qrtype == -100 && obj->shapetype == 1 && s.outsql == 0)) {
         coderender::MarkWriter out(p);

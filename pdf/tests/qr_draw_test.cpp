@@ -374,3 +374,47 @@ TEST(DrawQrCodePlates, InksGoToTheirPlatesTurnedWithTheElement)
 }
 
 }  // namespace
+
+namespace {
+
+// With TIFF modules the symbol is one image of a pixel per module, laid out
+// as the vector symbol and dark where it is dark; without them the job draws
+// vectors.
+TEST(DrawQrCodeTiff, ModuleImageMatchesTheVectorSymbol)
+{
+    testsupport::GrayImage pages[3];
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        Job j;
+        qrsettings(j);
+        j.settings.tiff = mode == 0 ? 0 : 1;
+        j.settings.qtiff = mode == 2 ? 1 : 0;
+        Cell cell("qr-tiff.pdf");
+        hqrcode q;
+        placeqr(q, "ABC123 module image", 30, 10, 40, 90);
+        ASSERT_EQ(j.job.DrawQrCode(cell.p, 0, 0, &q), 0);
+        cell.finish();
+        pages[mode] = testsupport::renderPdfPageGray(cell.path, 0, 150);
+        const auto d = testsupport::decode(pages[mode], "QRCode");
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, "ABC123 module image");
+        const auto list = testsupport::runTool({"pdfimages", "-list", cell.path});
+        const bool image = list.output.find("image") != std::string::npos;
+        EXPECT_EQ(image, mode == 2) << list.output;
+    }
+    // Module centres agree between the vector symbol and the image.
+    CQR_Encode enc;
+    const std::string data = "ABC123 module image";
+    ASSERT_TRUE(enc.EncodeData(1, 0, true, -1, data.data(), int(data.size())));
+    const int n = enc.m_nSymbleSize;
+    const double px = 150 / 25.4, m = 40.0 / n;
+    int differ = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const int x = int((30 + (i + 0.5) * m) * px), y = int((10 + (k + 0.5) * m) * px);
+            differ += (pages[0].at(x, y) < 128) != (pages[2].at(x, y) < 128);
+        }
+    EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
