@@ -31,15 +31,9 @@ namespace {
 // The record's value of the column named `name`; empty without one.
 String columnvalue(const PDFThread& job, const String& name)
 {
-    hpage* pg = job.currentpage();
-    if (name.IsEmpty() || !pg || !pg->colnamelist) return String();
-    for (int k = 0; k < pg->colnamelist->Count(); ++k)
-        if (pg->colnamelist->Strings[k] == name) {
-            String v;
-            job.recordvalue(k, v);
-            return v;
-        }
-    return String();
+    String v;
+    coderender::bindcaption(job, name, v);
+    return v;
 }
 
 // The base text: the bound text (a column name, or a text with column

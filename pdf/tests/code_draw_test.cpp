@@ -12,7 +12,7 @@
 
 #include "barcodes/encode/symbol.h"
 #include "dialogs/bardatabind.h"
-#include "pdf/tests/text_fixture.h"
+#include "pdf/tests/code_fixture.h"
 #include "symbols/pdf417.h"
 #include "testsupport/element_page.h"
 #include "testsupport/zxing_decode.h"
@@ -24,6 +24,7 @@ namespace {
 
 using texttests::Cell;
 using texttests::Job;
+using codetests::grayof;
 
 struct CodeEnvironment : ::testing::Environment {
     void SetUp() override
@@ -277,13 +278,6 @@ void onjobthread(F f)
     if (error) std::rethrow_exception(error);
 }
 
-testsupport::GrayImage grayof(const QImage& image, int margin = 40)
-{
-    testsupport::GrayImage g(image.width() + 2 * margin, image.height() + 2 * margin);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) g.at(x + margin, y + margin) = uint8_t(qGray(image.pixel(x, y)));
-    return g;
-}
 
 int darkpixels(const QImage& image)
 {
@@ -293,20 +287,10 @@ int darkpixels(const QImage& image)
     return n;
 }
 
-struct Plates {
-    TBitmap bitmap[4];
-    Plates(Job& j, int planes)
+struct Plates : codetests::JobPlates {
+    Plates(Job& j, int planes) : JobPlates(j, planes)
     {
-        j.settings.tiff = 2;
-        j.settings.xDPI = 300;
-        j.settings.colorPlane = planes;
-        for (int k = 0; k < planes; ++k) {
-            bitmap[k].SetSize(int(100 / 25.4 * 300), int(60 / 25.4 * 300));
-            bitmap[k].Canvas()->Brush->Color = clWhite;
-            bitmap[k].Canvas()->FillRect(TRect(0, 0, bitmap[k].Width, bitmap[k].Height));
-            j.job.small_bitmap[k] = &bitmap[k];
-            BardataBind->bitmap[k] = &bitmap[k];
-        }
+        for (int k = 0; k < planes; ++k) BardataBind->bitmap[k] = &bitmap[k];
         BardataBind->environment = [planes] {
             BarcodeEnvironment env;
             env.xDPI = 300;

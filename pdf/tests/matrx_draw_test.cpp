@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "pdf/tests/text_fixture.h"
+#include "pdf/tests/code_fixture.h"
 #include "testsupport/element_page.h"
 #include "testsupport/zxing_decode.h"
 #include "vcl/graphics.h"
@@ -14,6 +14,7 @@ namespace {
 
 using texttests::Cell;
 using texttests::Job;
+using codetests::grayof;
 
 void placedm(hdatamatrx& d, const String& data, double l = 30, double t = 10, double size = 40, int degree = 0)
 {
@@ -119,29 +120,14 @@ TEST(DrawMatrxCode, DataForTheRecordAndFailures)
     EXPECT_EQ(got.bytes, "after");
 }
 
-testsupport::GrayImage grayof(const QImage& image, int margin = 40)
-{
-    testsupport::GrayImage g(image.width() + 2 * margin, image.height() + 2 * margin);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) g.at(x + margin, y + margin) = uint8_t(qGray(image.pixel(x, y)));
-    return g;
-}
 
 TEST(DrawMatrxCodePlates, CmykGoesToItsPlatesAndRgbToTheOnePlate)
 {
     for (int planes : {4, 1}) {
         SCOPED_TRACE(planes);
         Job j;
-        j.settings.tiff = 2;
-        j.settings.xDPI = 300;
-        j.settings.colorPlane = planes;
-        TBitmap plate[4];
-        for (int k = 0; k < planes; ++k) {
-            plate[k].SetSize(int(100 / 25.4 * 300), int(60 / 25.4 * 300));
-            plate[k].Canvas()->Brush->Color = clWhite;
-            plate[k].Canvas()->FillRect(TRect(0, 0, plate[k].Width, plate[k].Height));
-            j.job.small_bitmap[k] = &plate[k];
-        }
+        codetests::JobPlates plates(j, planes);
+        TBitmap* plate = plates.bitmap;
         hdatamatrx d;
         placedm(d, "on the plates", 12, 8, 30);
         // Four plates: magenta and black ink; one plate: the RGB colour.

@@ -9,7 +9,7 @@
 
 #include "app/job_globals.h"
 #include "dialogs/dialog_forms.h"
-#include "pdf/tests/text_fixture.h"
+#include "pdf/tests/code_fixture.h"
 #include "symbols/qr_encode.h"
 #include "testsupport/element_page.h"
 #include "testsupport/zxing_decode.h"
@@ -19,6 +19,7 @@ namespace {
 
 using texttests::Cell;
 using texttests::Job;
+using codetests::grayof;
 
 // A QR element of `size` mm at (l, t), black modules, level M.
 void placeqr(hqrcode& q, const String& data, double l = 40, double t = 20, double size = 20, int degree = 0)
@@ -312,13 +313,6 @@ TEST(GradientCurve, TheDefaultDiagonalGivesFiveHundredTenPointsOnIt)
     EXPECT_EQ(one.size(), 1u);
 }
 
-testsupport::GrayImage grayof(const QImage& image, int margin = 40)
-{
-    testsupport::GrayImage g(image.width() + 2 * margin, image.height() + 2 * margin);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) g.at(x + margin, y + margin) = uint8_t(qGray(image.pixel(x, y)));
-    return g;
-}
 
 // Plates: four plates take each ink on its own plate, the rotation carried;
 // one plate takes the colour.
@@ -328,16 +322,8 @@ TEST(DrawQrCodePlates, InksGoToTheirPlatesTurnedWithTheElement)
         SCOPED_TRACE(planes);
         Job j;
         qrsettings(j);
-        j.settings.tiff = 2;
-        j.settings.xDPI = 300;
-        j.settings.colorPlane = planes;
-        TBitmap plate[4];
-        for (int k = 0; k < planes; ++k) {
-            plate[k].SetSize(int(100 / 25.4 * 300), int(60 / 25.4 * 300));
-            plate[k].Canvas()->Brush->Color = clWhite;
-            plate[k].Canvas()->FillRect(TRect(0, 0, plate[k].Width, plate[k].Height));
-            j.job.small_bitmap[k] = &plate[k];
-        }
+        codetests::JobPlates plates(j, planes);
+        TBitmap* plate = plates.bitmap;
         hqrcode q;
         placeqr(q, "plates", 10, 10, 25, 90);
         q.forecolor = planes == 4 ? "100_0_0_0" : "0_0_255";

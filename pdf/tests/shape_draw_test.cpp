@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "pdf/tests/text_fixture.h"
+#include "pdf/tests/code_fixture.h"
 #include "testsupport/element_page.h"
 #include "testsupport/ghostscript_plates.h"
 #include "vcl/graphics.h"
@@ -141,16 +141,8 @@ TEST(DrawShapePlates, InksGoToTheirPlatesAndOnePlateTakesTheColour)
     for (int planes : {4, 1}) {
         SCOPED_TRACE(planes);
         Job j;
-        j.settings.tiff = 2;
-        j.settings.xDPI = 100;
-        j.settings.colorPlane = planes;
-        TBitmap plate[4];
-        for (int k = 0; k < planes; ++k) {
-            plate[k].SetSize(int(100 / 25.4 * 100), int(60 / 25.4 * 100));
-            plate[k].Canvas()->Brush->Color = clWhite;
-            plate[k].Canvas()->FillRect(TRect(0, 0, plate[k].Width, plate[k].Height));
-            j.job.small_bitmap[k] = &plate[k];
-        }
+        codetests::JobPlates plates(j, planes, 100);
+        TBitmap* plate = plates.bitmap;
         hshape s;
         placeshape(s, lsRoundRect, 20, 10, 30, 20);
         s.x1 = 3;
