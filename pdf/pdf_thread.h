@@ -33,6 +33,7 @@ class hdatamatrx;
 class hrandline;
 class hrandgrid;
 class hshape;
+class hrandqr;
 class TBitmap;
 class TMyCode;
 struct DesignSettings;
@@ -134,6 +135,22 @@ public:
     // by colorPlane: four ink plates or one RGB plate. A colour text that is
     // no colour raises EConvertError.
     void DrawShape(PDF* p, double x, double y, hshape* obj);
+    // A random anti-counterfeit QR element: group colours (qrtype 2), grid
+    // colours (3) or, with shwu 1, digit mode; drawn on p, and on PDFlib2
+    // while it is open, or on the plates. While outsql is 1 every drawn code
+    // appends one whole trace statement to pfile (under a lock shared by all
+    // jobs); a code that cannot be traced (a value with a backslash or a
+    // control character, a batchid or corpid that is no whole number, group
+    // colours with randomnum outside 1..8) is not drawn and `errors` says
+    // why.
+    void DrawRandQr(PDF* p, double x, double y, hrandqr* obj);
+    // What the random QR codes read of the main window and the trace set-up.
+    PDF* PDFlib2 = nullptr;       // the second document while it is open (xz)
+    FILE* pfile = nullptr;        // trace statements, opened by the output control
+    String batchid, packno, token, spid, corpid;  // the trace's batch and account
+    String digittoken;            // the account token of digit mode
+    String qrurl;                 // the address before the code in data texts
+    const TBitmap* bmpmap[10] = {};  // digit pictures 0 to 9, white with dark digits
     // The graphics state of these options in writer p's current document,
     // made there once.
     int gstatefor(PDF* p, const String& options);
