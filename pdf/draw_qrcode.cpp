@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"
 #include "pdf/code_plates.h"
+#include "pdf/code_trace.h"
 #include "pdf/job_values.h"
 #include "pdf/pdf_thread.h"
 #include "pdf/qr_modules.h"
@@ -253,6 +255,43 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
         return 1;
 
     coderender::QrModules modules(*this, *obj, *enc, colourvalue);
+    // The trace: a code that cannot be traced is not drawn.
+    String code = obj->caption;
+    if (const int slash = code.qt().lastIndexOf('/'); slash >= 0) code = String(code.qt().mid(slash + 1));
+    if (s.outsql == 1) {
+        const String why = coderender::tracerefusal(*this, {code, packno, token, spid}, obj->qrtype == 2, obj->randomnum);
+        if (!why.IsEmpty()) {
+            errors.push_back("二维码无法追溯，未输出：" + code + "：" + why);
+            return 1;
+        }
+    }
+    struct Trace {
+        PDFThread& job;
+        const hqrcode& q;
+        const coderender::QrModules& modules;
+        const String& code;
+        bool on;
+        ~Trace()
+        {
+            if (!on || std::uncaught_exceptions()) return;
+            String head;
+            if (q.qrtype == 2) {
+                for (int k = 0; k < std::min(q.randomnum, 256); ++k) head += coderender::hexcolour(q.randomcolorarr[k]);
+                head += coderender::hexcolour(q.SquareColor);
+            } else if (q.qrtype == 3) {
+                for (int k = 0; k < std::min(q.rows * q.cols, 256); ++k) head += coderender::hexcolour(q.crosscolorarr[k]);
+            }
+            const int n = modules.size();
+            const int cnt = job.shwu == 1 ? n * 1000 + 4 : q.qrtype == 3 ? n * 1000 + q.cols * 10 + q.rows : n;
+            const String sql = "insert into tp_trace_code (batchid,code,parentcode,token,spid,corpid,colorhead,"
+                               "colordesc,colorcnt) values (" +
+                               job.batchid + "," + coderender::sqltext(code) + "," + coderender::sqltext(job.packno) +
+                               "," + coderender::sqltext(job.token) + "," + coderender::sqltext(job.spid) + "," +
+                               job.corpid + "," + coderender::sqltext(head) + "," +
+                               coderender::colordesc(modules.tracevalues()) + "," + IntToStr(cnt) + ");\n";
+            coderender::writetrace(job, sql, code);
+        }
+    } trace{*this, *obj, modules, code, s.outsql == 1};
     if (raster) {
         qrplates(*this, *obj, modules);
         return 0;
@@ -260,7 +299,9 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     PDF_setlinewidth(p, 0.000005);
     if (s.tiff == 1 && s.qtiff == 1) {
         WriteLog("tiff begin");
-        return qrtiff(*this, p, *obj, modules) ? 0 : 1;
+        if (qrtiff(*this, p, *obj, modules)) return 0;
+        trace.on = false;  // nothing drawn, nothing traced
+        return 1;
     }
     WriteLog("loop begin");
     if (!(obj->qrtype == -100 && obj->shapetype == 1 && s.outsql == 0)) {

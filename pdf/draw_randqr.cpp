@@ -4,10 +4,8 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include <QImage>
-#include <QRegularExpression>
 
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"
 #include "pdf/code_plates.h"
+#include "pdf/code_trace.h"
 #include "pdf/job_values.h"
 #include "pdf/pdf_thread.h"
 #include "pdf/text_call.h"
@@ -23,29 +22,6 @@
 #include "vcl/graphics.h"
 
 namespace {
-
-// Every job's statements go to the one trace file whole.
-std::mutex tracelock;
-
-bool wholenumber(const String& s) { return QRegularExpression("^-?[0-9]{1,18}$").match(s.qt()).hasMatch(); }
-
-// A value that the trace cannot carry safely: backslashes and control
-// characters mean different things to different SQL servers.
-bool untraceable(const String& s)
-{
-    for (QChar c : s.qt())
-        if (c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
-
-String literal(const String& s) { return "'" + String(QString(s.qt()).replace("'", "''")) + "'"; }
-
-String hex(TColor c)
-{
-    char b[8];
-    std::snprintf(b, sizeof b, "%02x%02x%02x", c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
-    return String(b);
-}
 
 bool white(const TBitmap* b, int x, int y)
 {
@@ -100,11 +76,8 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
         if (!qrurl.IsEmpty()) code = String(code.qt().replace(qrurl.qt() + "/", "").replace(qrurl.qt(), ""));
     }
     if (tracing) {
-        String why;
-        for (const String& v : {code, packno, token, spid, digittoken})
-            if (untraceable(v)) why = "含有反斜杠或控制字符";
-        if (!wholenumber(batchid) || !wholenumber(corpid)) why = "批次号和企业号须为整数";
-        if (q.qrtype == 2 && !digits && (q.randomnum < 1 || q.randomnum > 8)) why = "分组颜色数须在 1 到 8 之间";
+        const String why =
+            coderender::tracerefusal(*this, {code, packno, token, spid, digittoken}, q.qrtype == 2 && !digits, q.randomnum);
         if (!why.IsEmpty()) {
             errors.push_back("防伪二维码无法追溯，未输出：" + code + "：" + why);
             return;
@@ -146,7 +119,7 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
     String head;
     if (digits) head = "0000004d4d4d";
     else if (tracing)
-        for (int k = 0; k < cells; ++k) head += hex(q.currentcolorarr[k]);
+        for (int k = 0; k < cells; ++k) head += coderender::hexcolour(q.currentcolorarr[k]);
 
     const int L = settings->loctype;
     auto finder = [&](int i, int j) {
@@ -154,7 +127,7 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
                (n - 6 - L <= i && i < n - 1 + L && 1 - L < j && j < L + 6) ||
                (1 - L < i && i < L + 6 && n - 6 - L <= j && j < n - 1 + L);
     };
-    std::vector<String> terms;
+    std::vector<long long> terms;
     long long colorval = 0, modval = 1;
     int colorno = 0;
     std::vector<String> inkname(size_t(n) * n);  // raster: the colour text of each dark module
@@ -210,11 +183,11 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
                 if (q.qrtype == 2) {
                     ++colorno;
                     modval *= q.randomnum + 2;
-                    if (colorno == q.randomnum || last) terms.push_back("char(" + IntToStr(int(colorval)) + ")"), colorval = 0, colorno = 0, modval = 1;
+                    if (colorno == q.randomnum || last) terms.push_back(colorval), colorval = 0, colorno = 0, modval = 1;
                 } else if (q.qrtype == 3) {
                     modval *= 2;
                     ++colorno;
-                    if (colorno == 4 || last) terms.push_back("char(" + IntToStr(int(colorval)) + ")"), colorval = 0, colorno = 0, modval = 1;
+                    if (colorno == 4 || last) terms.push_back(colorval), colorval = 0, colorno = 0, modval = 1;
                 }
             }
             if (!dark) continue;
@@ -252,30 +225,18 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
     }
 
     if (!tracing) return;
-    String desc = "''";
-    if (!terms.empty()) {
-        desc = "concat(";
-        for (size_t k = 0; k < terms.size(); ++k) desc += (k ? "," : "") + terms[k];
-        desc += ")";
-    }
+    const String desc = coderender::colordesc(terms);
     String sql;
     if (digits) {
         sql = "insert into tp_trace_code (code,token,digital,spid,corpid,colorhead,colordesc,colorcnt) values (" +
-              literal(code) + "," + literal(digittoken) + "," + literal(IntToStr(picture)) + "," + literal(spid) + "," +
-              corpid + "," + literal(head) + "," + desc + "," + IntToStr(n * 1000 + 4) + ");\n";
+              coderender::sqltext(code) + "," + coderender::sqltext(digittoken) + "," + coderender::sqltext(IntToStr(picture)) + "," + coderender::sqltext(spid) + "," +
+              corpid + "," + coderender::sqltext(head) + "," + desc + "," + IntToStr(n * 1000 + 4) + ");\n";
     } else {
         const int cnt = q.qrtype == 3 ? n * 1000 + q.cols * 10 + q.rows : n;
         sql = "insert into tp_trace_code (randomnum,batchid,code,parentcode,token,spid,corpid,colorhead,colordesc,"
               "colorcnt) values (0," +
-              batchid + "," + literal(code) + "," + literal(packno) + "," + literal(token) + "," + literal(spid) + "," +
-              corpid + "," + literal(head) + "," + desc + "," + IntToStr(cnt) + ");\n";
+              batchid + "," + coderender::sqltext(code) + "," + coderender::sqltext(packno) + "," + coderender::sqltext(token) + "," + coderender::sqltext(spid) + "," +
+              corpid + "," + coderender::sqltext(head) + "," + desc + "," + IntToStr(cnt) + ");\n";
     }
-    const AnsiString line(sql);
-    if (!pfile) {
-        errors.push_back("追溯文件未打开：" + code);
-        return;
-    }
-    std::lock_guard<std::mutex> lock(tracelock);
-    if (std::fwrite(line.c_str(), 1, size_t(line.Length()), pfile) != size_t(line.Length()))
-        errors.push_back("追溯记录未能写入：" + code);
+    coderender::writetrace(*this, sql, code);
 }

@@ -148,6 +148,36 @@ Ink QrModules::darkink(int i, int j) const
     return Ink{};
 }
 
+std::vector<long long> QrModules::tracevalues() const
+{
+    std::vector<long long> out;
+    const hqrcode& q = q_;
+    const bool grouped = q.qrtype == 2 && q.randomnum > 0, grid = q.qrtype == 3 && q.cols > 0 && q.rows > 0;
+    if (!grouped && !grid) return out;
+    const int per = grouped ? q.randomnum : 4;
+    const long long base = grouped ? q.randomnum + 2 : q.rows * q.cols + 1;
+    long long value = 0, place = 1;
+    int count = 0;
+    for (int i = 0; i < n_; ++i)
+        for (int j = 0; j < n_; ++j) {
+            long long digit;
+            if (grouped)
+                digit = !dark(i, j)       ? q.randomnum + 1
+                        : centre(i, j)    ? q.randomnum
+                        : patches_        ? patches_[size_t(i) * n_ + j].color
+                                          : 0;
+            else
+                digit = !dark(i, j) ? q.rows * q.cols : (j * q.rows / n_) * q.cols + i * q.cols / n_;
+            value += digit * place;
+            place *= base;
+            if (++count == per || (i == n_ - 1 && j == n_ - 1)) {
+                out.push_back(value);
+                value = 0, place = 1, count = 0;
+            }
+        }
+    return out;
+}
+
 void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrstates])
 {
     const double m = float(w / n_);

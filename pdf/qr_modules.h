@@ -41,6 +41,14 @@ public:
     // each to leave the state alone.
     void draw(MarkWriter& out, double w, double h, const int states[qrstates]);
 
+    // The trace's packed colour description, modules in loop order: colour
+    // mode 2 packs randomnum modules a value in base randomnum + 2 (a dark
+    // module's patch colour, randomnum for a finder centre, randomnum + 1 for
+    // a light module); mode 3 four modules a value in base rows x cols + 1
+    // (the block of a dark module, rows x cols for a light one). Other modes
+    // have none.
+    std::vector<long long> tracevalues() const;
+
 private:
     Ink modeink(int i, int j) const;
     bool centre(int i, int j) const;

@@ -6,6 +6,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "app/job_globals.h"
 #include "dialogs/dialog_forms.h"
@@ -401,6 +404,69 @@ TEST(DrawQrCodeTiff, ModuleImageMatchesTheVectorSymbol)
             differ += (pages[0].at(x, y) < 128) != (pages[2].at(x, y) < 128);
         }
     EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With tracing on, a drawn QR code appends one statement whose packed
+// colours give every module's digit; a code that cannot be traced is left
+// out with the reason.
+TEST(DrawQrCodeTrace, OneStatementPerCodeWithEveryModulesDigit)
+{
+    const std::string path = texttests::tempfile("qr-trace.sql");
+    Job j;
+    qrsettings(j);
+    j.settings.outsql = 1;
+    j.job.pfile = std::fopen(path.c_str(), "wb");
+    j.job.batchid = "42";
+    j.job.corpid = "7";
+    j.job.packno = "P'1";
+    Cell cell("qr-trace.pdf");
+    hqrcode q;
+    placeqr(q, "A1/B2/ABC123");
+    q.qrtype = 2;
+    q.randomnum = 3;
+    q.randomcolor = "0_0_0_100:100_0_0_60:0_100_60_30";
+    ASSERT_EQ(j.job.DrawQrCode(cell.p, 0, 0, &q), 0);
+    hqrcode refused;
+    placeqr(refused, "A1/B\\2", 60, 20);
+    EXPECT_EQ(j.job.DrawQrCode(cell.p, 0, 0, &refused), 1);
+    EXPECT_EQ(j.job.errors.size(), 1u);
+    cell.finish();
+    std::fclose(j.job.pfile);
+    j.job.pfile = nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string sql = ss.str();
+    ASSERT_EQ(std::count(sql.begin(), sql.end(), '\n'), 1) << sql;
+    EXPECT_EQ(sql.rfind("insert into tp_trace_code (batchid,code,parentcode,token,spid,corpid,colorhead,colordesc,"
+                        "colorcnt) values (42,'ABC123','P''1','','',7,'",
+                        0),
+              0u)
+        << sql;
+    std::vector<long long> values;
+    for (size_t at = sql.find("char("); at != std::string::npos; at = sql.find("char(", at + 1))
+        values.push_back(std::stoll(sql.substr(at + 5)));
+    CQR_Encode enc;
+    const std::string data = "A1/B2/ABC123";
+    ASSERT_TRUE(enc.EncodeData(1, 0, true, -1, data.data(), int(data.size())));
+    const int n = enc.m_nSymbleSize;
+    ASSERT_EQ(int(values.size()), (n * n + 2) / 3);
+    int idx = 0, wrong = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k, ++idx) {
+            long long v = values[size_t(idx / 3)];
+            for (int e = 0; e < idx % 3; ++e) v /= 5;
+            const int digit = int(v % 5);
+            wrong += (digit == 4) != (enc.m_byModuleData[i][k] == 0);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(sql.find("," + std::to_string(n) + ");"), std::string::npos);
+    // The refused code left no ink.
+    EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(cell.path, 0, 100), 100, 160, 61, 15).any);
 }
 
 }  // namespace
