@@ -34,6 +34,8 @@ class hrandline;
 class hrandgrid;
 class hshape;
 class hrandqr;
+class hwecode;
+class WeCode;
 class TBitmap;
 class TMyCode;
 struct DesignSettings;
@@ -144,6 +146,11 @@ public:
     // colours with randomnum outside 1..8) is not drawn and `errors` says
     // why.
     void DrawRandQr(PDF* p, double x, double y, hrandqr* obj);
+    // An outside-library code element: its expression's text drawn by
+    // `code` (the program's `wecode` when null). What the library refuses,
+    // or a library that could not be prepared, draws nothing and is
+    // reported in `errors` once per job.
+    void DrawWeCode(PDF* p, double x, double y, hwecode* obj, WeCode* code = nullptr);
     // What the random QR codes read of the main window and the trace set-up.
     PDF* PDFlib2 = nullptr;       // the second document while it is open (xz)
     FILE* pfile = nullptr;        // trace statements, opened by the output control
