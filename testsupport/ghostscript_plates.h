@@ -3,6 +3,7 @@
 // page prints on: tiffsep writes one plate file per process ink and per spot
 // colour the page uses.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +33,20 @@ inline std::vector<std::string> separationNames(const std::string& pdf, int dpi 
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Ghostscript's ink coverage of page 1 (inkcov): the share of the page each
+// of cyan, magenta, yellow and black covers, 0 to 1; all -1 on failure.
+struct InkCoverage {
+    double c = -1, m = -1, y = -1, k = -1;
+};
+inline InkCoverage inkCoverage(const std::string& pdf)
+{
+    const ToolResult r = runTool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=inkcov", "-r72",
+                                  "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=-", pdf});
+    InkCoverage ink;
+    if (r.exitCode == 0) std::sscanf(r.output.c_str(), "%lf %lf %lf %lf", &ink.c, &ink.m, &ink.y, &ink.k);
+    return ink;
 }
 
 }  // namespace testsupport

@@ -13,6 +13,7 @@
 #include "app/job_globals.h"
 #include "dialogs/dialog_forms.h"
 #include "pdf/tests/code_fixture.h"
+#include "testsupport/ghostscript_plates.h"
 #include "symbols/qr_encode.h"
 #include "testsupport/element_page.h"
 #include "testsupport/zxing_decode.h"
@@ -270,6 +271,10 @@ TEST(DrawQrCode, NothingToEncodeDrawsNothingAndErrorsRestoreTheFrame)
     const auto d = testsupport::decode(img, "QRCode");
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.bytes, "after the failures");
+    // Process black is black ink alone.
+    const auto cover = testsupport::inkCoverage(cell.path);
+    EXPECT_EQ(cover.c + cover.m + cover.y, 0);
+    EXPECT_GT(cover.k, 0);
 }
 
 // Mode 3 with a 2 x 2 block grid: each quarter of the symbol in its colour.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pdf/tests/text_fixture.h"
+#include "testsupport/ghostscript_plates.h"
 #include "testsupport/program_folder.h"
 
 namespace {
@@ -108,6 +109,8 @@ TEST(DrawRandLine, SpotColoursTakeTheEntrysOwnColourAsAlternate)
     // The alternate's tint transform ends at the entry's own ink, magenta.
     EXPECT_NE(s.find("/C1[0100]"), std::string::npos);
     EXPECT_NE(s.find("0.5SCN"), std::string::npos);
+    const auto plates = testsupport::separationNames(cell.path);
+    EXPECT_NE(std::find(plates.begin(), plates.end(), "TavikRed"), plates.end());
 }
 
 TEST(DrawRandGrid, CellsThenOneCharacterEach)
