@@ -13,6 +13,7 @@
 #include "model/mycode.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
+#include "win/wecode.h"
 #include "win/script.h"
 
 TSmartForm* SmartForm = nullptr;
@@ -429,6 +430,11 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     PageControl2->Height = PageControl1->Height + 60;
     pdf417owner_ = std::make_unique<TPDF417>();
     pdf417 = pdf417owner_.get();
+    // Start-up step 2 also prepares the outside code library; a library that
+    // is missing or refuses its settings is recorded and its codes report it.
+    wecodeowner_ = std::make_unique<WeCode>();
+    wecode = wecodeowner_.get();
+    if (!wecode->ready()) WriteLog(wecode->error());
     Height = Screen->Height();
     Width = Screen->Width();
     PageControl1->Height = Height - PageControl1->Top - 80;
@@ -600,6 +606,7 @@ TSmartForm::~TSmartForm() {
     ScriptControl1.reset();
     if (undolist == undolistowner.get()) undolist = nullptr;
     if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;
+    if (wecode == wecodeowner_.get()) wecode = nullptr;
     if (SmartForm == this) {
         SmartForm = nullptr;
         TMyCode::mainWindowVisible = {};  // controls without a window repaint as before one was made

@@ -13,6 +13,7 @@ class TScrollBoxEx;
 class TPDF417;
 class hpage;
 class CUndoList;
+class WeCode;
 namespace win {
 class ScriptEngine;
 }
@@ -249,6 +250,8 @@ protected:
 private:
     // The PDF417 encoder the window makes at start-up; `pdf417` points to it.
     std::unique_ptr<TPDF417> pdf417owner_;
+    // The outside code library, prepared at start-up; `wecode` points to it.
+    std::unique_ptr<WeCode> wecodeowner_;
 };
 
 extern TSmartForm* SmartForm;
