@@ -408,6 +408,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     SmartForm = this;
     Name = "SmartForm";
     buildwindow();
+    binddatacommands();
     // The working folder is the program's folder.
     QDir::setCurrent(ProgramDir().qt());
     DragAcceptFiles(this, true);

@@ -157,6 +157,40 @@ public:
     TStretchHandle* StretchHandle1 = nullptr;
     TTransEdit* TransEditTemp = nullptr;
 
+    // --- data sources, field binding and the record preview (data/)
+    String datafilename;   // the chosen text or workbook file (virtual: its list file)
+    String xlspath;        // folder of the user's data file, with a trailing "/"
+    int recordcntbak = 0, fieldcnt1 = 0, fieldcnt2 = 0;
+    // The current source's values, record after record, field after field,
+    // and its field names. Replaced by each connect; read by output jobs,
+    // which is why a connect is refused while a job runs.
+    std::unique_ptr<TStringList> data2list, m_pDataTable, colnamelist;
+    // The anti-counterfeit task's fields, taken from the shown record.
+    String packno, batchid, corpid, spid, token;
+    int scaledata = 100;
+    String pdfname, imagename;
+    void NnewconnectClick(TObject* Sender);
+    void newconnect(String datafilename, bool head, String sheetname);
+    void binddata() {}
+    int showdata(int row);
+    void delpages();
+    void RichEditChange(TObject* Sender);
+    void SButtonfirstrecClick(TObject* Sender);
+    void SButtonprerecClick(TObject* Sender);
+    void SButtonnextrecClick(TObject* Sender);
+    void SButtonendrecClick(TObject* Sender);
+    void RecEdtExit(TObject* Sender);
+    void N10Click(TObject* Sender);
+    // The value of field `field` (from 0) of record `row` (from 1): from the
+    // record list while the window is shown, else from m_pDataTable.
+    String recordvalue(int row, int field);
+    // The canvas calls the record preview makes (stand-ins until the canvas lands).
+    void NavShow();
+    void PageControl1Change(TObject* Sender);
+    TScrollBoxEx* getscrollbox();
+    // Binds the data-source menu items and buttons to their commands.
+    void binddatacommands();
+
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
     double screentomm(int value, bool horizontal) const;
@@ -177,6 +211,10 @@ extern double bl;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
+// 1: the next connect skips the wizard and reads what its query holds.
+extern int dbflag;
+// The page number a PDF job shows for [PAGENO] (0 before the first job).
+extern int PAGENO;
 // The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it

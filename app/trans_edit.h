@@ -4,6 +4,7 @@
 
 #include "vcl/comctrls.h"
 #include "vcl/forms.h"
+#include "vcl/strutils.h"
 
 // A rich edit whose background can let the parent show through; transparent
 // from construction on.
@@ -25,9 +26,8 @@ private:
     int repaints_ = 0;
 };
 
-// The 1-based position of the first sub in s that starts at or after offset
-// (1-based), 0 when none or when offset is past the end of s.
-int PosEx(const UnicodeString& sub, const UnicodeString& s, int offset);
+// PosEx (the 1-based position of sub in s from offset on) is the string
+// layer's.
 
 enum TScrollAction : unsigned char {
     saBottom, saTop, saEndScroll, saLineLeft, saLineRight, saPageLeft, saPageRight,

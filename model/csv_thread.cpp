@@ -253,10 +253,10 @@ void CsvThread::Execute()
         splitcsvline(line, fields);
         if (int(fields.size()) != colnum)
             continue;
-        for (String& fld : fields) {
-            fld.qt().remove(u'"');
+        // The fields as splitcsvline gives them: a doubled quote inside a
+        // quoted field is one quote, a quote inside an unquoted field stays.
+        for (const String& fld : fields)
             list->Add(fld);
-        }
         ++step;
         if (step >= maxsize) {
             flag = 1;

@@ -27,7 +27,8 @@
 // CR LF) is not part of the data. Encoding: UTF-8 when the file starts with a UTF-8
 // byte-order mark or its first 64 KiB are valid UTF-8, else the system code
 // page (GBK). A line is accepted when it has exactly colnum fields (see
-// splitcsvline); each field goes to list with every double quote removed.
+// splitcsvline); each field goes to list as splitcsvline gives it, so quotes
+// that belong to the data stay (RFC 4180, as spreadsheet programs write).
 #pragma once
 
 #include <condition_variable>

@@ -91,7 +91,7 @@ TEST(CsvThread, FixtureBlocks)
     const std::string longfield(13000, 'x');
     const std::vector<std::string> want = {
         "1", "John Smith", "Berlin, DE", "25",
-        "2", "Anna Nan Lee", "Paris", "31",
+        "2", "Anna \"Nan\" Lee", "Paris", "31",
         "3", " padded ", "  spaced  ", "7",
         "4", "", "", "",
         "5", longfield, "long", "9",
@@ -102,6 +102,18 @@ TEST(CsvThread, FixtureBlocks)
     ASSERT_EQ(r.blocks.size(), 7u);
     EXPECT_EQ(r.blocks[0].size(), 4u);
     EXPECT_TRUE(r.blocks.back().empty());
+}
+
+TEST(CsvThread, QuotesThatBelongToTheDataStay)
+{
+    const std::string file = (std::filesystem::temp_directory_path() / ("csv_quotes_" + std::to_string(getpid()) + ".csv")).string();
+    std::ofstream(file, std::ios::binary) << "\"a \"\"q\"\" b\",6\" ruler\n\xE4\xBA\xA7\xE5\x93\x81\"A\",\"\"\"\"\n";
+    const Reading r = readall(file, 0, 2);
+    std::filesystem::remove(file);
+    std::vector<std::string> all;
+    for (const auto& b : r.blocks)
+        all.insert(all.end(), b.begin(), b.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"a \"q\" b", "6\" ruler", "产品\"A\"", "\""}));
 }
 
 TEST(CsvThread, ChineseInGbkAndUtf8)

@@ -208,6 +208,8 @@ std::unique_ptr<Provider> makeProvider(const String& connectionString, const TTe
                             "Server Driver for ODBC and list it in /etc/odbcinst.ini, or connect through an ODBC DSN");
         String host, port;
         splitServer(cs.has("Location") ? cs.get("Location") : cs.get("Hostname"), &host, &port);
+        if (port.IsEmpty() && cs.has("Port"))
+            port = cs.get("Port");
         return makeOdbcProvider("db2",
                                 odbcString({{"DRIVER", driver}, {"DATABASE", ds}, {"HOSTNAME", host}, {"PORT", port},
                                             {"PROTOCOL", "TCPIP"}, {"UID", user}, {"PWD", pwd}}),

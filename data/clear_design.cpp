@@ -1,0 +1,62 @@
+// Clearing the design before a template is loaded or a new design starts.
+#include <set>
+
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+
+namespace {
+
+bool removedkind(const String& k)
+{
+    static const char* const kinds[] = {"TOleContainer", "TMyImage", "TRichImage", "TMyCode",   "TMyTrans", "TQrCode",
+                                        "TMatrxCode",    "TRandLine", "TRandGrid", "TCurveImage", "TMonCode"};
+    for (const char* c : kinds)
+        if (k == c) return true;
+    return false;
+}
+
+TScrollBoxEx* pagebox(TTabSheet* tab)
+{
+    for (int i = 0; tab && i < tab->ControlCount(); ++i)
+        if (auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]))) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+void TSmartForm::delpages()
+{
+    PageControl1->ActivePageIndex = 0;
+    StretchHandle1->Detach();
+    StretchHandle1->Parent = Scroll0;
+    Image1->Parent = Scroll0;
+    // Each tab's own scroll box, found among the tab's children, so any
+    // number of pages and any tab names work.
+    for (int k = 0; k < PageControl1->PageCount(); ++k) {
+        TScrollBoxEx* box = pagebox(PageControl1->Pages[k]);
+        if (!box) continue;
+        for (int c = box->ControlCount() - 1; c >= 0; --c) {
+            TControl* ctl = box->Controls[c];
+            if (removedkind(ctl->ClassName())) delete ctl;
+        }
+        if (k > 0 && box != Scroll0) delete box;
+    }
+    for (int k = PageControl1->PageCount() - 1; k >= 1; --k) delete PageControl1->Pages[k];
+    pdfname = "";
+    imagename = "";
+    // One object may fill several consecutive entries; it is freed once. The
+    // entries are the canvas's pictures (TObject-derived).
+    std::set<void*> freed;
+    while (PDFImage->Count() > 0) {
+        void* last = PDFImage->Last();
+        if (last && freed.insert(last).second) delete static_cast<TObject*>(last);
+        PDFImage->Delete(PDFImage->Count() - 1);
+    }
+    PDFImage->Clear();
+    for (int c = Scroll0->ControlCount() - 1; c >= 0; --c) {
+        TControl* ctl = Scroll0->Controls[c];
+        const String n = ctl->Name();
+        if (n != "Image1" && n != "StretchHandle1" && n != "TransEditTemp" && n != "ScriptControl1") delete ctl;
+    }
+}

@@ -1,0 +1,357 @@
+// The connect command: reads the chosen source into the field grid, the
+// record list and the value lists that the record preview and the output
+// jobs read.
+//
+// Text files and workbooks are read through the data layer's own readers
+// (RFC 4180 quoting, UTF-16, UTF-8 and GBK text, the workbook's used range
+// from its first column); database kinds through the wizard's query. Every
+// record has exactly the source's field count, so the flat value lists never
+// shift.
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <vector>
+
+#include "ado.h"
+#include "app/i18.h"
+#include "app/log.h"
+#include "app/smartform.h"
+#include "data/data_forms.h"
+#include "data/work_folder.h"
+#include "dialogs/dialog_forms.h"
+#include "output/output_forms.h"
+
+int dbflag = 0;
+
+namespace {
+
+constexpr int kText = 0, kWorkbook = 1, kVirtual = 10;
+
+int limitrecords(const TSmartForm* f) { return (f->maxsize > 0 ? f->maxsize : 50) * 10000; }
+
+// The field lists of the other dialogs that every connect refills.
+void clearfieldlists(bool keepColList)
+{
+    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Clear();
+    if (expressionform) {
+        if (expressionform->ColBox) expressionform->ColBox->Items()->Clear();
+        if (!keepColList && expressionform->col_list) expressionform->col_list->Clear();
+    }
+}
+
+void addfieldname(const String& name, bool toColList)
+{
+    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Add(name);
+    if (expressionform) {
+        if (expressionform->ColBox) expressionform->ColBox->Items()->Add(name);
+        if (toColList && expressionform->col_list) expressionform->col_list->Add(name);
+    }
+}
+
+String typelabel(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftBytes: case ftVarBytes: case ftLargeint:
+        return geti18("157");
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+        return geti18("332");
+    default:
+        return geti18("333");
+    }
+}
+
+TStringGrid* recordgrid() { return RecordFrm ? RecordFrm->StringGrid1 : nullptr; }
+
+// A connection-string value in double quotes, a quote inside doubled.
+String quoted(const String& v) { return "\"" + StringReplace(v, "\"", "\"\"", TReplaceFlags() << rfReplaceAll) + "\""; }
+
+// The FMT item of the wizard's text connection ("Delimited", "TabDelimited",
+// "Delimited(;)"); the text reader splits with it.
+String textformat()
+{
+    if (!SeldatasrcForm || !SeldatasrcForm->ADOConnection1) return "Delimited";
+    const QString cs = String(SeldatasrcForm->ADOConnection1->ConnectionString).qt();
+    auto m = QRegularExpression("FMT=([A-Za-z]+(\\(.\\))?)", QRegularExpression::CaseInsensitiveOption).match(cs);
+    return m.hasMatch() ? String(m.captured(1)) : String("Delimited");
+}
+
+// A message for the user and a line in the log.
+void report(const String& text)
+{
+    WriteLog(text);
+    vcl::ShowMessageBox(text, "Tavik", MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+// Reads an open cursor of a text file or a workbook sheet (the text form of
+// the connect) into the lists and grids. The first record gives the names
+// when `header` is set; a workbook stops at its first empty row. Without
+// `ui` only the value lists and names are filled (the output job's reload).
+static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workbook, bool ui = true)
+{
+    const int n = q.FieldCount;
+    TStringGrid* rec = ui ? recordgrid() : nullptr;
+    const int limit = limitrecords(f);
+    f->recordcnt = 0;
+    if (ui) clearfieldlists(false);
+    f->data2list = std::make_unique<TStringList>();
+    f->m_pDataTable = std::make_unique<TStringList>();
+    f->colnamelist = std::make_unique<TStringList>();
+    if (ui) f->StringGrid1->RowCount = n + 1;
+    if (rec) {
+        rec->Visible = false;
+        rec->RowCount = 1;
+        rec->ColCount = n + 3;
+        rec->Cells[1][0] = geti18("410");
+        rec->Cells[n + 2][0] = geti18("411");
+    }
+    std::vector<String> v;
+    v.resize(size_t(n));
+    int line = 0;
+    for (; !q.Eof; q.Next()) {
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            v[size_t(i)] = q.Fields->Fields[i]->AsString;
+            any = any || !v[size_t(i)].IsEmpty();
+        }
+        if (workbook && !any) {
+            // Rows below the first empty one are not read; say so when there are any.
+            int skipped = 0;
+            for (q.Next(); !q.Eof; q.Next()) {
+                for (int i = 0; i < n; ++i)
+                    if (!String(q.Fields->Fields[i]->AsString).IsEmpty()) {
+                        ++skipped;
+                        break;
+                    }
+            }
+            if (skipped > 0)
+                report("数据表第 " + IntToStr(line + 1) + " 行为空行，其后的 " + IntToStr(skipped) +
+                       " 行数据没有读入");
+            break;
+        }
+        if (line == 0) {
+            for (int i = 0; i < n; ++i) {
+                const String name = header ? v[size_t(i)] : "F" + IntToStr(i + 1);
+                f->colnamelist->Add(name);
+                if (!ui) continue;
+                f->StringGrid1->Cells[0][i + 1] = name;
+                f->StringGrid1->Cells[1][i + 1] = header ? String() : v[size_t(i)];
+                f->StringGrid1->Cells[2][i + 1] = geti18("333");
+                if (rec) rec->Cells[i + 2][0] = name;
+                addfieldname(name, true);
+            }
+        }
+        if (!(header && line == 0)) {
+            const int r = header ? line : line + 1;
+            if (r <= limit) {
+                for (int i = 0; i < n; ++i) {
+                    f->data2list->Add(v[size_t(i)]);
+                    f->m_pDataTable->Add(v[size_t(i)]);
+                }
+                if (!ui && workbook && !header && r == 1 && recordgrid()) {
+                    for (int i = 0; i < n; ++i) recordgrid()->Cells[i + 2][1] = v[size_t(i)];
+                }
+                if (rec) {
+                    rec->RowCount = r + 1;
+                    rec->Cells[0][r] = IntToStr(r);
+                    rec->Cells[1][r] = "1";
+                    rec->Cells[n + 2][r] = "0";
+                    for (int i = 0; i < n; ++i) rec->Cells[i + 2][r] = v[size_t(i)];
+                }
+            }
+        }
+        ++line;
+    }
+    f->recordcnt = header && line > 0 ? line - 1 : line;
+}
+
+static void connectedstate(TSmartForm* f, bool textform)
+{
+    if (TStringGrid* rec = recordgrid()) rec->Visible = true;
+    f->SButtondelsrc->Enabled = true;
+    f->N1->Enabled = true;
+    f->N10->Enabled = true;
+    f->N26->Enabled = false;
+    f->OpenPreview->Enabled = true;
+    f->ClosePreview->Enabled = false;
+    if (textform) f->recno = 1;
+    f->NavShow();
+    f->PageControl2->ActivePageIndex = 1;
+    if (textform) f->recordcntbak = f->recordcnt;
+}
+
+// Opens a text file or a workbook sheet through a connection of its own.
+// Returns false, with the reason reported, when it cannot be read.
+static bool openfile(TSmartForm* f, TADOConnection& conn, TADOQuery& q, bool workbook, const String& sheet)
+{
+    const String file = f->datafilename;
+    try {
+        if (workbook) {
+            conn.ConnectionString = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + quoted(file) +
+                                    ";Extended Properties=\"Excel 12.0;HDR=No\"";
+            TStringList sheets;
+            conn.GetTableNames(&sheets);
+            if (sheets.Count() == 0) {
+                report("工作簿 " + file + " 没有工作表");
+                return false;
+            }
+            // The sheet of the sheet dialog's first chosen name; without a match the last.
+            const String want = sheet;
+            String table = sheets.Get(sheets.Count() - 1);
+            for (int i = 0; i < sheets.Count(); ++i)
+                if (sheets.Get(i) == want || sheets.Get(i) == want + "$") {
+                    table = sheets.Get(i);
+                    break;
+                }
+            q.SQL->Text = "select * from " + conn.QuoteTable(table);
+        } else {
+            conn.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quoted(file) +
+                                    ";Extended Properties=\"Text;HDR=No;FMT=" + textformat() + "\"";
+            conn.OnLog = [](const String& s) { WriteLog(s); };
+            TStringList tables;
+            conn.GetTableNames(&tables);
+            if (tables.Count() != 1) {
+                report("无法读取数据文件 " + file);
+                return false;
+            }
+            q.SQL->Text = "select * from " + conn.QuoteTable(tables.Get(0));
+        }
+        q.Connection = &conn;
+        q.Open();
+        return true;
+    } catch (const Exception& e) {
+        report("无法读取数据文件 " + file + "：" + e.Message);
+        return false;
+    }
+}
+
+static void readquery(TSmartForm* f, TADOQuery& q)
+{
+    if (!q.Active) return;
+    const int n = q.FieldCount;
+    TStringGrid* rec = recordgrid();
+    f->StringGrid1->RowCount = n + 1;
+    if (rec) {
+        rec->Visible = false;
+        rec->RowCount = 1;
+        rec->ColCount = n + 3;
+        rec->Cells[1][0] = geti18("410");
+        rec->Cells[n + 2][0] = geti18("411");
+    }
+    clearfieldlists(true);
+    // The names of the source, in field order (the template reader and the
+    // jobs divide positions in the value lists by their count).
+    f->colnamelist = std::make_unique<TStringList>();
+    for (int i = 0; i < n; ++i) {
+        TField* fld = q.Fields->Fields[i];
+        const String name = fld->FieldName;
+        f->StringGrid1->Cells[0][i + 1] = name;
+        f->StringGrid1->Cells[2][i + 1] = typelabel(fld->DataType);
+        f->colnamelist->Add(name);
+        addfieldname(name, false);
+        if (rec) rec->Cells[i + 2][0] = name;
+    }
+    f->recordcnt = 0;
+    f->Edit1->Text = "1...";
+    f->data2list = std::make_unique<TStringList>();
+    f->m_pDataTable = std::make_unique<TStringList>();
+    const int limit = limitrecords(f);
+    int k = 1;
+    for (; !q.Eof && k <= limit; q.Next(), ++k) {
+        // A record with an empty first field is a record like any other.
+        if (rec) {
+            rec->RowCount = k + 1;
+            rec->Cells[0][k] = IntToStr(k);
+            rec->Cells[1][k] = "1";
+            rec->Cells[n + 2][k] = "0";
+        }
+        for (int j = 0; j < n; ++j) {
+            const String v = q.Fields->Fields[j]->AsString;
+            if (rec) rec->Cells[j + 2][k] = v;
+            f->data2list->Add(v);
+            f->m_pDataTable->Add(v);
+        }
+        ++f->recordcnt;
+    }
+    f->fieldcnt1 = n;
+    connectedstate(f, false);
+    f->recno = 1;
+}
+
+void TSmartForm::NnewconnectClick(TObject*)
+{
+    // An output job reads the value lists from its own thread.
+    if (hThreads[0]) {
+        vcl::ShowMessageBox("输出任务正在进行，不能更换数据源", "Tavik", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    TSeldatasrcForm* w = SeldatasrcForm;
+    if (!w) return;
+    TADOQuery* query = w->ADOQuery1;
+    query->Close();
+    w->ADOConnection1->Close();
+    if (dbflag != 1) {
+        if (Sheetfrm) Sheetfrm->ListBox2->Items()->Clear();
+        emptyworkfolder("templ");
+        if (w->ShowModal() == mrCancel) return;
+    }
+    query->Close();
+    const int kind = w->ListBox1->ItemIndex;
+    const String sql = String(query->SQL->Text().qt().trimmed());
+    if (sql.IsEmpty() && kind >= 2 && kind != kVirtual) return;
+    const int sheets = Sheetfrm ? Sheetfrm->ListBox2->Items()->Count() : 0;
+    if ((kind == kWorkbook && sheets == 1) || kind == kText || kind == kVirtual) {
+        if (kind == kVirtual) w->CheckBox2->Checked = true;
+        const bool workbook = kind == kWorkbook;
+        if (workbook && maxsize < 50) maxsize = 100;
+        TADOConnection conn;
+        TADOQuery q;
+        const String sheet = Sheetfrm && Sheetfrm->ListBox2->Items()->Count() > 0 ? Sheetfrm->ListBox2->Items()->Get(0)
+                                                                                 : String();
+        if (!openfile(this, conn, q, workbook, sheet)) return;
+        const bool header = workbook ? bool(w->CheckBox1->Checked) : bool(w->CheckBox2->Checked);
+        try {
+            readfilerecords(this, q, header, workbook);
+        } catch (const Exception& e) {
+            report("读取数据文件 " + datafilename + " 出错：" + e.Message);
+            return;
+        }
+        connectedstate(this, true);
+        return;
+    }
+    if (kind > 1 && kind != kVirtual) {
+        query->Open();
+        readquery(this, *query);
+    }
+}
+
+void TSmartForm::newconnect(String file, bool head, String sheetname)
+{
+    // Workbooks by ".xls"/".xlsx", text by ".csv", ".txt" or ".dat", in any letter case.
+    const QString ext = QFileInfo(file.qt()).suffix().toLower();
+    const bool workbook = ext == "xls" || ext == "xlsx";
+    if (!workbook && ext != "csv" && ext != "txt" && ext != "dat") return;
+    if (hThreads[0]) {
+        WriteLog("Reloading " + file + " refused: an output job is running");
+        return;
+    }
+    if (workbook && maxsize < 50) maxsize = 100;
+    String sheet = sheetname;
+    if (sheet.IsEmpty() && Sheetfrm && Sheetfrm->ListBox2->Items()->Count() > 0) sheet = Sheetfrm->ListBox2->Items()->Get(0);
+    const String before = datafilename;
+    datafilename = file;
+    TADOConnection conn;
+    TADOQuery q;
+    const bool opened = openfile(this, conn, q, workbook, sheet);
+    datafilename = before;
+    if (!opened) return;
+    try {
+        readfilerecords(this, q, head, workbook, false);
+    } catch (const Exception& e) {
+        report("读取数据文件 " + file + " 出错：" + e.Message);
+        return;
+    }
+    recno = 1;
+    recordcntbak = recordcnt;
+}

@@ -1,0 +1,254 @@
+// Connecting text files, workbooks and databases: the field grid, the record
+// list and the value lists against what outside readers (Python's csv
+// module, libxlsxwriter's own table, SQLite) hold.
+#include <QFile>
+#include <QStringConverter>
+
+#include "ado.h"
+#include "app/i18.h"
+#include "data/tests/data_window.h"
+#include "testsupport/data_oracles.h"
+#include "testsupport/db_servers.h"
+#include "testsupport/tool_run.h"
+#include "testsupport/workbook_files.h"
+
+namespace {
+
+using datatest::DataWindow;
+using Strings = std::vector<String>;
+
+QByteArray encode(const QString& text, const char* encoding)
+{
+    const std::string e = encoding;
+    if (e == "utf-8-sig") return "\xEF\xBB\xBF" + text.toUtf8();
+    if (e == "utf-16") {
+        QByteArray b("\xFF\xFE", 2);
+        for (QChar c : text) {
+            b += char(c.unicode() & 0xff);
+            b += char(c.unicode() >> 8);
+        }
+        return b;
+    }
+    if (e == "gbk") return vcl::toAnsi(text);
+    return text.toUtf8();
+}
+
+class Connect : public DataWindow {
+protected:
+    QString write(const char* name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+// Quoted commas, doubled quotes, a quote inside an unquoted field, a short
+// and a long line: every record ends with the header's field count.
+const char* const kCsv =
+    "名称,数量,备注\r\n"
+    "\"苹果, 红\",3,\"6\"\" ruler\"\r\n"
+    "产品\"A\",12.5,6\" ruler\r\n"
+    "短行,1\r\n"
+    "长行,2,x,extra\r\n";
+
+TEST_F(Connect, TextFilesAgreeWithPythonCsvInEveryEncodingAndDelimiter)
+{
+    struct Case {
+        const char* encoding;
+        char delimiter;
+        const char* fmt;
+    } cases[] = {
+        {"utf-8", ',', "Delimited"}, {"utf-8-sig", ',', "Delimited"}, {"utf-16", ',', "Delimited"},
+        {"gbk", ',', "Delimited"},   {"utf-8", '\t', "TabDelimited"}, {"gbk", ';', "Delimited(;)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.fmt);
+        QString text = QString::fromUtf8(kCsv);
+        text.replace(',', QChar(c.delimiter));
+        const QString file = write(c.delimiter == '\t' ? "data.txt" : "data.csv", encode(text, c.encoding));
+        std::string error;
+        auto rows = testsupport::pythonCsvRows(file.toStdString(), c.encoding, c.delimiter, &error);
+        ASSERT_EQ(rows.size(), 5u) << error;
+        SeldatasrcForm->ADOConnection1->ConnectionString =
+            String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x;Extended Properties=\"text;HDR=Yes;FMT=") + c.fmt + "\"";
+        for (bool header : {true, false}) {
+            connect(file, 0, header);
+            const size_t first = header ? 1 : 0;
+            ASSERT_EQ(form->recordcnt, int(rows.size() - first));
+            EXPECT_EQ(form->recordcntbak, form->recordcnt);
+            EXPECT_EQ(form->recno, 1);
+            if (header) EXPECT_EQ(names(), (Strings{"名称", "数量", "备注"}));
+            else EXPECT_EQ(names(), (Strings{"F1", "F2", "F3"}));
+            EXPECT_EQ(form->colnamelist->Count(), 3);
+            Strings expected;
+            for (size_t r = first; r < rows.size(); ++r) {
+                Strings rec;
+                for (size_t i = 0; i < 3; ++i) rec.push_back(i < rows[r].size() ? String(rows[r][i]) : String());
+                EXPECT_EQ(record(int(r - first + 1)), rec) << "record " << r;
+                expected.insert(expected.end(), rec.begin(), rec.end());
+            }
+            EXPECT_EQ(values(), expected);
+            EXPECT_EQ(form->m_pDataTable->Count(), form->data2list->Count());
+            EXPECT_EQ(RecordFrm->StringGrid1->Cells[0][2], String("2"));
+            EXPECT_EQ(RecordFrm->StringGrid1->Cells[1][2], String("1"));
+            EXPECT_EQ(RecordFrm->StringGrid1->Cells[5][2], String("0"));
+            // The connected state.
+            EXPECT_TRUE(form->N1->Enabled && form->N10->Enabled && form->OpenPreview->Enabled);
+            EXPECT_FALSE(form->N26->Enabled || form->ClosePreview->Enabled);
+            EXPECT_EQ(String(form->RecEdt->Text), IntToStr(form->recordcnt));
+            EXPECT_EQ(String(form->StringGrid1->Cells[1][1]), record(1)[0]);
+            EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), geti18("333"));
+        }
+    }
+}
+
+TEST_F(Connect, EmptyFilesVirtualListsAndHostileFiles)
+{
+    connect(write("empty.csv", ""), 0, true);
+    EXPECT_EQ(form->recordcnt, 0);
+    EXPECT_EQ(form->data2list->Count(), 0);
+
+    // The virtual source always has its header line "pageno".
+    QByteArray list = "pageno\r\n";
+    for (int i = 1; i <= 5; ++i) list += QByteArray::number(i) + "\r\n";
+    connect(write("virtual.csv", list), 10, false);
+    EXPECT_TRUE(SeldatasrcForm->CheckBox2->Checked);
+    EXPECT_EQ(names(), (Strings{"pageno"}));
+    EXPECT_EQ(form->recordcnt, 5);
+    connect(write("virtual0.csv", "pageno\r\n"), 10, false);
+    EXPECT_EQ(form->recordcnt, 0);
+    EXPECT_EQ(names(), (Strings{"pageno"}));
+
+    // A FIFO is refused at once and the previous source stays.
+    const QString fifo = dir.filePath("pipe.csv");
+    ASSERT_EQ(testsupport::runTool({"/usr/bin/mkfifo", fifo.toStdString()}).exitCode, 0);
+    boxes.clear();
+    connect(fifo, 0, true);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(names(), (Strings{"pageno"}));
+    EXPECT_EQ(form->recordcnt, 0);
+    // So is a missing file.
+    boxes.clear();
+    connect(dir.filePath("missing.csv"), 0, true);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(names(), (Strings{"pageno"}));
+}
+
+TEST_F(Connect, LinesLongerThanTheOldBufferAreReadWhole)
+{
+    const QByteArray longvalue(30000, 'x');
+    connect(write("long.csv", "a,b\r\n" + longvalue + ",1\r\n2,3\r\n"), 0, true);
+    EXPECT_EQ(form->recordcnt, 2);
+    EXPECT_EQ(record(1), (Strings{String(QString::fromLatin1(longvalue)), "1"}));
+    EXPECT_EQ(record(2), (Strings{"2", "3"}));
+}
+
+TEST_F(Connect, AConnectWhileAJobRunsIsRefused)
+{
+    connect(write("a.csv", "a\r\n1\r\n"), 0, true);
+    TThread* running = reinterpret_cast<TThread*>(this);  // only looked at, never called
+    hThreads[0] = running;
+    boxes.clear();
+    connect(write("b.csv", "b\r\n1\r\n2\r\n"), 0, true);
+    hThreads[0] = nullptr;
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(names(), (Strings{"a"}));
+    EXPECT_EQ(form->recordcnt, 1);
+}
+
+TEST_F(Connect, WorkbooksStopAtTheFirstEmptyRowAndSayWhatTheyLeft)
+{
+    const QString book = dir.filePath("table.xlsx");
+    ASSERT_TRUE(wbtest::writeTableXlsx(book.toStdString(), false));
+    Sheetfrm->ListBox2->Items()->Add("数据");
+    form->maxsize = 10;
+    boxes.clear();
+    connect(book, 1, true);
+    EXPECT_EQ(form->maxsize, 100);
+    EXPECT_EQ(names(), (Strings{"名称", "数量", "日期", "时间"}));
+    EXPECT_EQ(form->recordcnt, 1);
+    EXPECT_EQ(record(1), (Strings{"苹果", "3", "2024-03-05", "09:05"}));
+    EXPECT_EQ(values(), (Strings{"苹果", "3", "2024-03-05", "09:05"}));
+    ASSERT_EQ(boxes.size(), 1u);  // the row after the empty one
+    EXPECT_NE(boxes[0].find("1"), std::string::npos);
+
+    // Without a header the first row is record 1; an unknown sheet name reads the last sheet.
+    Sheetfrm->ListBox2->Items()->Clear();
+    Sheetfrm->ListBox2->Items()->Add("nosuch");
+    connect(book, 1, false);
+    EXPECT_EQ(names(), (Strings{"F1", "F2", "F3"}));
+    EXPECT_EQ(record(1), (Strings{"x", "", ""}));
+
+    // A file that is no workbook is reported and not taken as connected.
+    Sheetfrm->ListBox2->Items()->Clear();
+    Sheetfrm->ListBox2->Items()->Add("数据");
+    const int before = form->recordcnt;
+    boxes.clear();
+    connect(write("broken.xlsx", "not a zip"), 1, true);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(form->recordcnt, before);
+    EXPECT_EQ(names(), (Strings{"F1", "F2", "F3"}));
+}
+
+TEST_F(Connect, DatabaseQueriesListTypesAndKeepEveryRecord)
+{
+    const std::string db = dir.filePath("t.db").toStdString();
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c", R"PY(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('create table "order items" ("item name" varchar(40), qty integer, made date)')
+c.execute("insert into \"order items\" values ('苹果', 3, '2024-03-05')")
+c.execute("insert into \"order items\" values ('', 7, '2023-01-01')")
+c.execute("insert into \"order items\" values ('6\"', null, null)")
+c.commit()
+)PY", db});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    SeldatasrcForm->ADOConnection1->ConnectionString = String(testsupport::sqliteOdbcString(db));
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
+    SeldatasrcForm->ListBox1->ItemIndex = 9;
+    form->NnewconnectClick(nullptr);
+    EXPECT_EQ(names(), (Strings{"item name", "qty", "made"}));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), geti18("333"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][2]), geti18("157"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][3]), geti18("332"));
+    // The record with an empty first field is kept.
+    EXPECT_EQ(form->recordcnt, 3);
+    EXPECT_EQ(record(2), (Strings{"", "7", "2023-01-01"}));
+    // The preview's hidden mode and the jobs read the same values.
+    EXPECT_EQ(form->m_pDataTable->Count(), 9);
+    EXPECT_EQ(form->m_pDataTable->Get(6), String("6\""));
+    EXPECT_EQ(form->colnamelist->Count(), 3);
+    // An empty statement for a database kind ends the command.
+    SeldatasrcForm->ADOQuery1->SQL->Clear();
+    form->NnewconnectClick(nullptr);
+    EXPECT_EQ(form->recordcnt, 3);
+}
+
+TEST_F(Connect, ReloadForAJobFillsOnlyTheValueLists)
+{
+    const QString csv = write("r.csv", "a,b\r\n1,2\r\n3,4\r\n");
+    const Strings grid = names();
+    form->newconnect(String(csv), true, "");
+    EXPECT_EQ(form->colnamelist->Count(), 2);
+    EXPECT_EQ(values(), (Strings{"1", "2", "3", "4"}));
+    EXPECT_EQ(form->recordcnt, 2);
+    EXPECT_EQ(form->recordcntbak, 2);
+    EXPECT_EQ(form->recno, 1);
+    EXPECT_EQ(names(), grid);  // the grid is left alone
+    form->newconnect(String(csv), false, "");
+    EXPECT_EQ(form->colnamelist->Get(0), String("F1"));
+    EXPECT_EQ(form->data2list->Count(), 6);
+    EXPECT_EQ(form->recordcnt, 3);
+    // ".dat" and UTF-16 are read as the connect reads them.
+    const QString dat = write("r.dat", encode("名,值\r\n甲,1\r\n", "utf-16"));
+    form->newconnect(String(dat), true, "");
+    EXPECT_EQ(form->colnamelist->Get(0), String("名"));
+    EXPECT_EQ(values(), (Strings{"甲", "1"}));
+    // Other kinds of file do nothing.
+    form->newconnect(String(write("r.json", "{}")), true, "");
+    EXPECT_EQ(values(), (Strings{"甲", "1"}));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The main window with the dialogs a connect and a record preview reach,
+// message boxes answered at once and remembered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado.h"
+#include "app/smartform.h"
+#include "data/data_forms.h"
+#include "datatools/datatools_forms.h"
+#include "dialogs/bardatabind.h"
+#include "dialogs/dialog_forms.h"
+#include "output/output_forms.h"
+#include "testsupport/program_folder.h"
+#include "testsupport/qt_app.h"
+
+namespace datatest {
+
+template <class F>
+void make(F*& global)
+{
+    if (!global) global = new F(nullptr);
+}
+
+class DataWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ensureQtApplication("data_tests");
+        vcl::EnsureGlobals();
+        vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
+            boxes.push_back(text.toStdString());
+            return IDOK;
+        });
+        make(RecordFrm);
+        make(SeldatasrcForm);
+        make(Sheetfrm);
+        make(Varfrm);
+        make(randgridfrm);
+        make(expressionform);
+        make(Progress);
+        make(BardataBind);
+        form = std::make_unique<TSmartForm>(nullptr);
+        form->maxsize = 50;
+        TStrings* kinds = SeldatasrcForm->ListBox1->Items();
+        kinds->Clear();
+        for (int i = 0; i < 12; ++i) kinds->Add("kind" + IntToStr(i));
+        SeldatasrcForm->ADOQuery1->Close();
+        SeldatasrcForm->ADOConnection1->Close();
+        SeldatasrcForm->ADOConnection1->ConnectionString = "";
+        SeldatasrcForm->ADOQuery1->SQL->Clear();
+        Sheetfrm->ListBox2->Items()->Clear();
+        Varfrm->VarGrid->RowCount = 1;
+        dbflag = 1;
+    }
+    void TearDown() override
+    {
+        SeldatasrcForm->ADOQuery1->Close();
+        SeldatasrcForm->ADOConnection1->Close();
+        form.reset();
+        vcl::SetMessageBoxHook(nullptr);
+        dbflag = 0;
+    }
+    // Connects the file as a source of the kind, without the wizard.
+    void connect(const QString& file, int kind, bool header)
+    {
+        SeldatasrcForm->ListBox1->ItemIndex = kind;
+        SeldatasrcForm->CheckBox1->Checked = header;
+        SeldatasrcForm->CheckBox2->Checked = header;
+        form->datafilename = String(file);
+        form->NnewconnectClick(nullptr);
+    }
+    std::vector<String> names() const
+    {
+        std::vector<String> out;
+        for (int r = 1; r < form->StringGrid1->RowCount; ++r) out.push_back(form->StringGrid1->Cells[0][r]);
+        return out;
+    }
+    // The record list's values of record r.
+    std::vector<String> record(int r) const
+    {
+        std::vector<String> out;
+        for (int c = 2; c + 1 < RecordFrm->StringGrid1->ColCount; ++c) out.push_back(RecordFrm->StringGrid1->Cells[c][r]);
+        return out;
+    }
+    std::vector<String> values() const
+    {
+        std::vector<String> out;
+        for (int i = 0; i < form->data2list->Count(); ++i) out.push_back(form->data2list->Get(i));
+        return out;
+    }
+    testsupport::ProgramFolder folder;
+    QTemporaryDir dir;
+    std::unique_ptr<TSmartForm> form;
+    std::vector<std::string> boxes;
+};
+
+}  // namespace datatest

@@ -1,0 +1,238 @@
+// The data-source wizard, driven as a user drives it: each kind's page, the
+// Open branches and their connection strings, the virtual source, Cancel.
+#include <QFile>
+#include <QTimer>
+
+#include "app/credentials.h"
+#include "data/tests/data_window.h"
+#include "testsupport/workbook_files.h"
+
+namespace {
+
+using Strings = std::vector<String>;
+
+class Wizard : public datatest::DataWindow {
+protected:
+    void SetUp() override
+    {
+        DataWindow::SetUp();
+        // The wizard of the program, with its own kind list.
+        delete SeldatasrcForm;
+        SeldatasrcForm = new TSeldatasrcForm(nullptr);
+        w = SeldatasrcForm;
+        dbflag = 0;
+    }
+    void TearDown() override
+    {
+        DataWindow::TearDown();
+    }
+    QString write(const char* name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    // Runs `user` inside the wizard's modal loop, as the connect command shows it.
+    void connectwith(std::function<void()> user)
+    {
+        QTimer::singleShot(0, [=] {
+            user();
+            // Whatever the user did, the loop ends (a wizard left open is cancelled).
+            QTimer::singleShot(0, [] {
+                if (SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
+            });
+        });
+        form->NnewconnectClick(nullptr);
+    }
+    void select(int kind)
+    {
+        w->ListBox1->ItemIndex = kind;
+        w->ListBox1Click(w);
+    }
+    String connection() const { return w->ADOConnection1->ConnectionString; }
+    TSeldatasrcForm* w = nullptr;
+};
+
+TEST_F(Wizard, EachKindShowsItsPage)
+{
+    ASSERT_EQ(w->ListBox1->Items()->Count(), 12);
+    EXPECT_EQ(w->ListBox1->ItemIndex, 1);
+    struct Case {
+        int kind;
+        TPanel* TSeldatasrcForm::*page;
+        bool step3, header, login;
+    } cases[] = {
+        {0, &TSeldatasrcForm::TabSheet2, true, true, false},  {1, &TSeldatasrcForm::TabSheet1, true, true, false},
+        {2, &TSeldatasrcForm::TabSheet1, true, false, false}, {3, &TSeldatasrcForm::TabSheet3, true, true, false},
+        {7, &TSeldatasrcForm::TabSheet3, true, true, false},  {8, &TSeldatasrcForm::TabSheet1, true, false, false},
+        {9, &TSeldatasrcForm::TabSheet3, true, true, false},  {10, &TSeldatasrcForm::TabSheet5, false, true, false},
+    };
+    for (const Case& c : cases) {
+        select(1);  // the header box enabled again
+        select(c.kind);
+        for (TPanel* p : {w->TabSheet1, w->TabSheet2, w->TabSheet3, w->TabSheet4, w->TabSheet5})
+            EXPECT_EQ(bool(p->Visible), p == w->*c.page) << c.kind << " " << p->Name().toStdString();
+        EXPECT_EQ(bool(w->GroupBox12->Visible), c.step3) << c.kind;
+        if (c.page == &TSeldatasrcForm::TabSheet1) EXPECT_EQ(bool(w->CheckBox1->Enabled), c.header) << c.kind;
+        EXPECT_FALSE(w->GroupBox4->Visible);
+    }
+    select(11);
+    EXPECT_TRUE(w->GroupBox4->Visible);
+    // The platform login is not built: OK says so and the wizard stays.
+    boxes.clear();
+    w->Button2Click(w);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(w->ModalResult, 0);
+}
+
+TEST_F(Wizard, TextFilesOpenTheirWorkingCopyWithTheChosenHeaderAndDelimiter)
+{
+    const QString csv = write("My data.csv", "a;b\r\n1;2\r\n");
+    // A template written with other letter cases is rewritten all the same.
+    QFile ini(folder.path("datasource.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[csv]\r\nConnectString=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Extended Properties=\"text;hdr=YES;fmt=delimited\"\r\n");
+    ini.close();
+    struct Case {
+        int delimiter;
+        const char* edit;
+        bool header;
+        const char* expected;  // in the connection string; null: stays open with a message
+    } cases[] = {
+        {0, "", true, "hdr=YES;fmt=delimited"}, {0, "", false, "HDR=No;fmt=delimited"},
+        {1, "", true, "hdr=YES;FMT=TabDelimited"}, {2, ";", false, "HDR=No;FMT=Delimited(;)"},
+        {2, "", true, nullptr}, {2, ";;", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : c.edit);
+        w->ADOConnection1->ConnectionString = "";
+        w->ModalResult = 0;
+        select(0);
+        w->FileEdit1->Text = String(csv);
+        w->ComboBox5->ItemIndex = c.delimiter;
+        w->ComboBox5Change(w);
+        EXPECT_EQ(bool(w->Edit1->Enabled), c.delimiter == 2);
+        w->Edit1->Text = c.edit;
+        w->CheckBox2->Checked = c.header;
+        boxes.clear();
+        w->Button7->Click();
+        if (!c.expected) {
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(w->ModalResult, 0);
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+        EXPECT_EQ(w->ModalResult, mrOk);
+        EXPECT_NE(connection().Pos(c.expected), 0) << connection().toStdString();
+        EXPECT_EQ(form->datafilename, String(csv));
+        EXPECT_EQ(form->xlspath, String(dir.path() + "/"));
+        EXPECT_TRUE(QFile::exists(folder.path("templ/da.csv")));
+        EXPECT_EQ(Sheetfrm->ListBox1->Items()->Get(0), String("da.csv"));
+    }
+}
+
+TEST_F(Wizard, ConnectingThroughTheWizardListsTheSourceAndCancelKeepsIt)
+{
+    const QString csv = write("d.csv", "name,qty\r\n苹果,3\r\n梨,4\r\n");
+    connectwith([&] {
+        select(0);
+        w->FileEdit1->Text = String(csv);
+        w->CheckBox2->Checked = true;
+        w->ComboBox5->ItemIndex = 0;
+        w->Button7->Click();
+    });
+    EXPECT_EQ(names(), (Strings{"name", "qty"}));
+    EXPECT_EQ(form->recordcnt, 2);
+    // Cancel leaves the grid and the record list as they were.
+    connectwith([&] {
+        select(0);
+        w->FileEdit1->Text = String(write("other.csv", "x\r\n1\r\n"));
+        w->Button3->Click();
+    });
+    EXPECT_EQ(names(), (Strings{"name", "qty"}));
+    EXPECT_EQ(form->recordcnt, 2);
+    EXPECT_EQ(record(2), (Strings{"梨", "4"}));
+}
+
+TEST_F(Wizard, WorkbooksInAnyLetterCaseListTheirSheetsAndOkOpensThem)
+{
+    const QString book = dir.filePath("TABLE.XLSX");
+    ASSERT_TRUE(wbtest::writeTableXlsx(book.toStdString(), false));
+    connectwith([&] {
+        select(1);
+        w->FileEdit->Text = String(book);
+        w->CheckBox1->Checked = true;
+        // OK before Open opens the workbook; the user picks the sheet.
+        QTimer::singleShot(0, [] {
+            EXPECT_EQ(Sheetfrm->ListBox1->Items()->Count(), 2);
+            Sheetfrm->ListBox1->ItemIndex = 0;
+            Sheetfrm->AddBtn->Click();
+            Sheetfrm->OkBtn->Click();
+        });
+        w->Button2->Click();
+    });
+    EXPECT_NE(connection().Pos("Excel 12.0"), 0) << connection().toStdString();
+    EXPECT_TRUE(QFile::exists(folder.path("templ/da.XLSX")));
+    EXPECT_EQ(Sheetfrm->ListBox2->Items()->Get(0), String("数据"));
+    EXPECT_EQ(names(), (Strings{"名称", "数量", "日期", "时间"}));
+    EXPECT_EQ(record(1), (Strings{"苹果", "3", "2024-03-05", "09:05"}));
+}
+
+TEST_F(Wizard, ServerKindsQuoteTheirValuesAndKeepPasswordsApart)
+{
+    // A refused port answers at once.
+    select(3);
+    w->ServEdt->Text = "127.0.0.1";
+    w->PortEdt->Text = "1";
+    w->DbEdt->Text = "sales;Driver=x";
+    w->UserEdt->Text = "sa";
+    w->PwdEdt->Text = "p;w=\"1\"";
+    boxes.clear();
+    w->Button7->Click();
+    EXPECT_EQ(w->ModalResult, 0);  // stays open
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("p;w="), std::string::npos) << boxes[0];
+    EXPECT_NE(connection().Pos("Data Source=127.0.0.1,1;"), 0) << connection().toStdString();
+    EXPECT_NE(connection().Pos("Initial Catalog=\"sales;Driver=x\";"), 0) << connection().toStdString();
+    EXPECT_EQ(TCredentials().ReadString("DATASOURCE", "mssql|127.0.0.1%2C1|sales%3BDriver%3Dx|sa"), String("p;w=\"1\""));
+    // DB2 without a port takes 50000.
+    select(7);
+    w->PortEdt->Text = "";
+    w->PwdEdt->Text = "";
+    w->Button7->Click();
+    EXPECT_NE(connection().Pos("Port=50000"), 0) << connection().toStdString();
+    // Kinds without an Open branch close the wizard and leave the string.
+    w->ModalResult = 0;
+    select(5);
+    const String before = connection();
+    w->Button7->Click();
+    EXPECT_EQ(w->ModalResult, mrOk);
+    EXPECT_EQ(connection(), before);
+}
+
+TEST_F(Wizard, TheVirtualSourceNumbersItsRecords)
+{
+    for (int n : {0, 5}) {
+        connectwith([&] {
+            select(10);
+            w->Edit2->Text = IntToStr(n);
+            w->Button2->Click();
+        });
+        QFile f(folder.path("temp/virtual.csv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray want = "pageno\r\n";
+        for (int i = 1; i <= n; ++i) want += QByteArray::number(i) + "\r\n";
+        EXPECT_EQ(f.readAll(), want);
+        EXPECT_EQ(names(), (Strings{"pageno"}));
+        EXPECT_EQ(form->recordcnt, n);
+    }
+    // An empty count does nothing.
+    select(10);
+    w->Edit2->Text = "";
+    w->ModalResult = 0;
+    w->Button2Click(w);
+    EXPECT_EQ(w->ModalResult, 0);
+}
+
+}  // namespace
