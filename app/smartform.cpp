@@ -409,6 +409,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     Name = "SmartForm";
     buildwindow();
     binddatacommands();
+    binddatatools();
     // The working folder is the program's folder.
     QDir::setCurrent(ProgramDir().qt());
     DragAcceptFiles(this, true);

@@ -190,6 +190,9 @@ public:
     TScrollBoxEx* getscrollbox();
     // Binds the data-source menu items and buttons to their commands.
     void binddatacommands();
+    // The data tools' commands (datatools/).
+    void binddatatools();
+    void NsplitClick(TObject* Sender);
 
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
@@ -213,8 +216,6 @@ extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
 // 1: the next connect skips the wizard and reads what its query holds.
 extern int dbflag;
-// The page number a PDF job shows for [PAGENO] (0 before the first job).
-extern int PAGENO;
 // The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it

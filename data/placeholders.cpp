@@ -3,14 +3,6 @@
 #include <QFile>
 #include <QStringList>
 
-String bracket(const String& name)
-{
-    if (name.IsEmpty()) return String();
-    const char16_t c = name.qt().at(0).unicode();
-    if (c > 0x3000 && c < 0x9FFF) return "【" + name + "】";
-    return "[" + name + "]";
-}
-
 String str_right(const String& t, const String& s)
 {
     QString r = t.qt();

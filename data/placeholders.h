@@ -2,12 +2,10 @@
 // wizard share.
 #pragma once
 
+#include "data/field_names.h"
 #include "vcl/vcl.h"
 
-// The placeholder of a field name in texts and expressions: "【name】" when
-// the first character lies strictly between U+3000 and U+9FFF, otherwise
-// "[name]"; "" for the empty name.
-String bracket(const String& name);
+// bracket(): data/field_names.h.
 
 // t after the last cut at separator s: while s occurs, everything before the
 // second character of its first occurrence goes. With a one-character

@@ -18,11 +18,11 @@
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
+#include "app/job_globals.h"
 #include "output/output_forms.h"
 #include "template/replacestr.h"
 #include "win/script.h"
 
-int PAGENO = 0;
 
 namespace {
 
@@ -180,7 +180,7 @@ void filltext(TSmartForm* f, TMyTrans* t, const std::vector<String>& names, Valu
     const int y0 = caretline(temp);
     for (size_t i = 0; i < names.size(); ++i)
         replaceplaceholder(temp->Document(), bracket(names[i]).qt(), value(int(i)).qt());
-    if (PAGENO > 0) replaceplaceholder(temp->Document(), "[PAGENO]", QString::number(PAGENO));
+    if (PAGENO.load() > 0) replaceplaceholder(temp->Document(), "[PAGENO]", QString::number(PAGENO.load()));
     const QByteArray filled = temp->Rtf();
     t->scale = caretline(temp) == y0 ? 100 : 0;
     auto change = t->OnChange;

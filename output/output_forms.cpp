@@ -23,14 +23,6 @@ TPrinterFrm::TPrinterFrm(TComponent* AOwner) : TForm(AOwner) {
     SeqnumBox = MakeControl<TEdit>(this, this, "SeqnumBox", 8, 86, 220, 22);
 }
 
-TRecordFrm* RecordFrm = nullptr;
-
-TRecordFrm::TRecordFrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "RecordFrm";
-    Caption = "数据记录";
-    StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
-}
-
 TPreviewForm* PreviewForm = nullptr;
 
 TPreviewForm::TPreviewForm(TComponent* AOwner) : TForm(AOwner) {

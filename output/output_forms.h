@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vcl/vcl_gui.h"
+#include "datatools/datatools_forms.h"
 
 class TProgress : public TForm {
 public:
@@ -23,13 +24,7 @@ public:
 };
 extern TPrinterFrm* PrinterFrm;
 
-class TRecordFrm : public TForm {
-public:
-    explicit TRecordFrm(TComponent* AOwner);
-    String ClassName() const override { return "TRecordFrm"; }
-    TStringGrid* StringGrid1 = nullptr;
-};
-extern TRecordFrm* RecordFrm;
+// The record browser `RecordFrm` lives in datatools/.
 
 class TPreviewForm : public TForm {
 public:

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "app/job_globals.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "data/tests/data_window.h"
