@@ -193,6 +193,7 @@ public:
     // The data tools' commands (datatools/).
     void binddatatools();
     void NsplitClick(TObject* Sender);
+    void NWhereEditClick(TObject* Sender);
 
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).

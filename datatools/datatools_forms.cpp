@@ -91,6 +91,19 @@ TSelectDataForm::TSelectDataForm(TComponent* AOwner) : TForm(AOwner) {
     ComboBox1 = MakeControl<TComboBox>(this, this, "ComboBox1", 8, 254, 160, 22);
     ComboBox2 = MakeControl<TComboBox>(this, this, "ComboBox2", 176, 254, 160, 22);
     ComboBox1->Visible = ComboBox2->Visible = false;
+    ConfirmBtn = MakeControl<TButton>(this, this, "ConfirmBtn", 368, 254, 75, 25);
+    CancelBtn = MakeControl<TButton>(this, this, "CancelBtn", 452, 254, 75, 25);
+    ConfirmBtn->Caption = "确定";
+    CancelBtn->Caption = "取消";
+    Caption = "数据筛选";
+    ClientWidth = 536;
+    ClientHeight = 290;
+    OnShow = [this](TObject* s) { FormShow(s); };
+    WhereGrid->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { WhereGridSelectCell(s, c, r, ok); };
+    ComboBox1->OnExit = [this](TObject* s) { ComboBox1Exit(s); };
+    ComboBox2->OnExit = [this](TObject* s) { ComboBox2Exit(s); };
+    ConfirmBtn->OnClick = [this](TObject* s) { ConfirmClick(s); };
+    CancelBtn->OnClick = [this](TObject* s) { CancelClick(s); };
 }
 
 TSortForm* SortForm = nullptr;

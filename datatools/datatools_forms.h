@@ -63,6 +63,18 @@ public:
     // Takes the complete condition rows into where_sql, sel_sql and MemoSql
     // (several-table mode only).
     void WhereGridSetEditText(TObject* Sender, int ACol, int ARow, const String& Value);
+    // Sets `type` from the tables to use and sel_sql to the base query.
+    void FormShow(TObject* Sender);
+    // Table cells offer ComboBox1, field cells the fields of their table in
+    // ComboBox2, the condition cell becomes "=".
+    void WhereGridSelectCell(TObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void ComboBox1Exit(TObject* Sender);
+    void ComboBox2Exit(TObject* Sender);
+    // Opens the record query on MemoSql; a provider error is shown and the
+    // dialog stays open with what it holds.
+    void ConfirmClick(TObject* Sender);
+    void CancelClick(TObject* Sender);
+    TButton *ConfirmBtn = nullptr, *CancelBtn = nullptr;
 };
 extern TSelectDataForm* SelectDataForm;
 

@@ -260,4 +260,51 @@ TEST_F(SqliteTables, SortClauseFromTheQueryFieldsRunsOnTheSource)
     EXPECT_EQ(items(SortForm->ListBox1), S({"qty", "note", "id"}));
 }
 
+TEST_F(SqliteTables, JoinDialogModesTextsAndConfirm)
+{
+    SeldatasrcForm->ADOConnection1->GetTableNames(Sheetfrm->ListBox1->Items());
+    Sheetfrm->ListBox1->Items()->Add("third");
+    SelectDataForm->MemoSql->Text = "";
+    SelectDataForm->FormShow(nullptr);
+    EXPECT_EQ(SelectDataForm->type, 0);
+    add("order");
+    SelectDataForm->FormShow(nullptr);
+    EXPECT_EQ(SelectDataForm->type, 1);
+    EXPECT_EQ(sel_sql, String("select * from [order]"));
+    EXPECT_EQ(String(SelectDataForm->MemoSql->Text).Trim(), sel_sql);
+    add("my table");
+    add("third");
+    SelectDataForm->FormShow(nullptr);
+    EXPECT_EQ(SelectDataForm->type, 2);
+    EXPECT_EQ(sel_sql, String("select * from [order],[my table],third"));
+    EXPECT_EQ(where_sql, String(""));
+    Sheetfrm->ListBox2->ItemIndex = 2;
+    Sheetfrm->Delbtn->Click();
+
+    // A text field against a number is compared as a number.
+    TStringGrid* g = SelectDataForm->WhereGrid;
+    const char* row[] = {"order", "name", "=", "my table", "id"};
+    for (int c = 0; c < 5; ++c) g->Cells[c][1] = row[c];
+    SortFlag = 1;
+    order_sql = " order by qty";
+    SelectDataForm->WhereGridSetEditText(SelectDataForm, 1, 1, "");
+    EXPECT_EQ(where_sql, String(" where int([order].name)=[my table].id"));
+    EXPECT_EQ(String(SelectDataForm->MemoSql->Text).Trim(),
+              String("select * from [order],[my table] where int([order].name)=[my table].id order by qty"));
+    EXPECT_EQ(adoRows(SelectDataForm->MemoSql->Text),
+              pythonRows("select * from \"order\",\"my table\" where cast(\"order\".name as integer)=\"my table\".id order by qty"));
+
+    // A bad hand-typed text is shown and kept; a good one opens the query.
+    SelectDataForm->ModalResult = mrNone;
+    SelectDataForm->MemoSql->Text = "select * from nosuch";
+    SelectDataForm->ConfirmBtn->Click();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(SelectDataForm->ModalResult, mrNone);
+    EXPECT_EQ(String(SelectDataForm->MemoSql->Text), String("select * from nosuch"));
+    SelectDataForm->MemoSql->Text = "select * from [my table]";
+    SelectDataForm->ConfirmBtn->Click();
+    EXPECT_EQ(SelectDataForm->ModalResult, mrOk);
+    EXPECT_TRUE(SeldatasrcForm->ADOQuery1->Active);
+}
+
 }  // namespace
