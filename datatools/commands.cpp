@@ -9,6 +9,7 @@ void TSmartForm::binddatatools()
 {
     Nsplit->OnClick = [this](TObject* s) { NsplitClick(s); };
     NWhereEdit->OnClick = [this](TObject* s) { NWhereEditClick(s); };
+    Ncode->OnClick = [this](TObject* s) { NcodeClick(s); };
 }
 
 // The splitter is independent of the design: it is shown beside the main
@@ -34,4 +35,9 @@ void TSmartForm::NWhereEditClick(TObject*)
     // The connect command reads the query as it now stands.
     dbflag = 1;
     NnewconnectClick(nullptr);
+}
+
+void TSmartForm::NcodeClick(TObject*)
+{
+    if (gencodefrm) gencodefrm->ShowModal();
 }

@@ -147,6 +147,61 @@ public:
 };
 extern TRecordFrm* RecordFrm;
 
+// The expression editor "表达式": the caller puts the expression into
+// ExpressMemo and reads it after OK. ColBox lists the fields (filled by the
+// connect command) and then the variables, added at each showing.
+class Texpressionform : public TForm {
+public:
+    explicit Texpressionform(TComponent* AOwner);
+    ~Texpressionform() override;
+    String ClassName() const override { return "Texpressionform"; }
+    TListBox* ColBox = nullptr;
+    TStringList* col_list = nullptr;
+    TMemo* ExpressMemo = nullptr;
+    TButton *setBtn = nullptr, *TestBtn = nullptr, *ConfirmBtn = nullptr, *CancelBtn = nullptr;
+    TLabel* ResultLabel = nullptr;
+    String oktext = "表达式正确";
+    void FormShow(TObject* Sender);
+    void ColBoxDblClick(TObject* Sender);
+    void setBtnClick(TObject* Sender);
+    void TestBtnClick(TObject* Sender);
+    // The current record's fields (name, value); the main window's by
+    // default, tests give their own.
+    std::function<std::vector<std::pair<String, String>>()> currentfields;
+
+private:
+    // The variable names the last showing appended to ColBox.
+    std::vector<String> added_;
+};
+extern Texpressionform* expressionform;
+
+// The code generator "生成防伪码": serial codes with random digits into a
+// CSV file that can be connected as a text source.
+class Tgencodefrm : public TForm {
+public:
+    explicit Tgencodefrm(TComponent* AOwner);
+    String ClassName() const override { return "Tgencodefrm"; }
+    TEdit* Edit1 = nullptr;   // prefix, "122"; the platform login sets it
+    TEdit *CountEdt = nullptr, *StartEdt = nullptr, *SerialLenEdt = nullptr, *RandLenEdt = nullptr,
+          *FileEdit = nullptr;
+    TButton *FileBtn = nullptr, *ConfirmBtn = nullptr, *CloseBtn = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    void FileBtnClick(TObject* Sender);
+    void ConfirmBtnClick(TObject* Sender);
+    // The login fields read in platform mode; the main window's by default.
+    std::function<void(String& token, String& qrurl, String& cbatchid)> loginfields;
+};
+extern Tgencodefrm* gencodefrm;
+
+// The merge dialog "合并数据" (no command reaches it yet).
+class TMergefrm : public TForm {
+public:
+    explicit TMergefrm(TComponent* AOwner);
+    String ClassName() const override { return "TMergefrm"; }
+    TButton* CloseBtn = nullptr;
+};
+extern TMergefrm* Mergefrm;
+
 // The query parts of the current database-style source, composed as
 // sel_sql, then where_sql while FilterFlag is 1, then order_sql while
 // SortFlag is 1.
