@@ -86,7 +86,7 @@ private:
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable)
 {
-    if (sel.count && sel.tables.size() == 1 && sel.where.empty()) {
+    if (sel.count && sel.tables.size() == 1 && sel.where.empty() && sel.order.empty()) {
         // One table: counted as it streams, nothing held.
         long long n = 0;
         if (!sel.noRows) {
@@ -111,7 +111,7 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                 if (tables[ti].columns[ci].name.qt().compare(term.field.qt(), Qt::CaseInsensitive) == 0)
                     return Ref{ti, ci, term.asInt};
         }
-        throw EADOError("the condition names a field the tables do not have: " +
+        throw EADOError("the statement names a field the tables do not have: " +
                         (term.table.IsEmpty() ? term.field : term.table + "." + term.field));
     };
     std::vector<std::pair<Ref, Ref>> conds;
@@ -161,6 +161,17 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
     if (!sel.noRows)
         walk(0);
 
+    if (!sel.order.empty() && !sel.count) {
+        std::vector<size_t> keys;
+        for (const Term& t : sel.order) {
+            const Ref r = resolve(t);
+            size_t offset = 0;
+            for (size_t i = 0; i < r.table; ++i)
+                offset += tables[i].columns.size();
+            keys.push_back(offset + r.col);
+        }
+        sortLocalRows(out->rows, keys, sel.desc);
+    }
     if (sel.count) {
         out->columns.push_back({"Expr1000", ftInteger});
         out->rows.push_back({String(QString::number(count))});
