@@ -4,6 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include <QHash>
+
 #include "provider.h"
 
 namespace ado::impl {
@@ -128,6 +130,38 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
         return va && vb && *va == *vb;
     };
 
+    // For each table after the first, an index of the rows by the value of
+    // one condition that ties it to an earlier table: the walk then visits
+    // only the rows that can match instead of every row.
+    auto joinKey = [](const std::optional<String>& v, bool asInt) -> std::optional<QString> {
+        if (!asInt)
+            return v ? std::optional<QString>(v->qt()) : std::nullopt;
+        const auto i = intValue(v);
+        return i ? std::optional<QString>(QString::number(*i)) : std::nullopt;
+    };
+    struct Index {
+        bool used = false;
+        Ref mine, other;
+        QHash<QString, std::vector<size_t>> rows;
+    };
+    std::vector<Index> indexes(tables.size());
+    for (size_t t = 1; t < tables.size(); ++t)
+        for (const auto& [a, b] : conds) {
+            const Ref* mine = a.table == t && b.table < t ? &a : b.table == t && a.table < t ? &b : nullptr;
+            if (!mine)
+                continue;
+            Index& ix = indexes[t];
+            ix.used = true;
+            ix.mine = *mine;
+            ix.other = mine == &a ? b : a;
+            const bool asInt = a.asInt || b.asInt;
+            ix.mine.asInt = ix.other.asInt = asInt;
+            for (size_t r = 0; r < tables[t].rows.size(); ++r)
+                if (auto k = joinKey(tables[t].rows[r][mine->col], asInt))
+                    ix.rows[*k].push_back(r);
+            break;
+        }
+
     auto out = std::make_unique<RowsCursor>();
     long long count = 0;
     // Depth-first over the tables, each condition checked as soon as both of
@@ -144,7 +178,20 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
             }
             return;
         }
-        for (const auto& row : tables[t].rows) {
+        const std::vector<size_t>* candidates = nullptr;
+        if (indexes[t].used) {
+            const Index& ix = indexes[t];
+            const auto k = joinKey((*pick[ix.other.table])[ix.other.col], ix.other.asInt);
+            if (!k)
+                return;
+            const auto it = ix.rows.constFind(*k);
+            if (it == ix.rows.constEnd())
+                return;
+            candidates = &it.value();
+        }
+        const size_t n = candidates ? candidates->size() : tables[t].rows.size();
+        for (size_t i = 0; i < n; ++i) {
+            const auto& row = tables[t].rows[candidates ? (*candidates)[i] : i];
             pick[t] = &row;
             bool ok = true;
             for (const auto& [a, b] : conds) {

@@ -35,14 +35,28 @@ int compareKeys(const Key& a, const Key& b)
 
 void sortLocalRows(std::vector<LocalRow>& rows, const std::vector<size_t>& columns, bool desc)
 {
-    std::stable_sort(rows.begin(), rows.end(), [&](const LocalRow& a, const LocalRow& b) {
-        for (size_t c : columns) {
-            const int r = compareKeys(keyOf(a[c]), keyOf(b[c]));
+    // Each row's keys are made once, then the row numbers sorted by them.
+    const size_t k = columns.size();
+    std::vector<Key> keys(rows.size() * k);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < k; ++c)
+            keys[r * k + c] = keyOf(rows[r][columns[c]]);
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t c = 0; c < k; ++c) {
+            const int r = compareKeys(keys[a * k + c], keys[b * k + c]);
             if (r != 0)
                 return desc ? r > 0 : r < 0;
         }
         return false;
     });
+    std::vector<LocalRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    rows.swap(sorted);
 }
 
 }  // namespace ado::impl
