@@ -15,6 +15,14 @@ void tahoma(TForm* f, int clientWidth, int clientHeight)
 
 String sel_sql, where_sql, order_sql;
 
+void movename(TListBox* from, TListBox* to)
+{
+    const int i = from->ItemIndex;
+    if (i < 0) return;
+    to->Items()->Add(from->Items()->Get(i));
+    from->Items()->Delete(i);
+}
+
 TSheetfrm* Sheetfrm = nullptr;
 
 TSheetfrm::TSheetfrm(TComponent* AOwner) : TForm(AOwner) {

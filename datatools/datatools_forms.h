@@ -202,6 +202,10 @@ public:
 };
 extern TMergefrm* Mergefrm;
 
+// Moves the selected name of `from` to the end of `to` (nothing without a
+// selection): the picker's and the sort dialog's buttons.
+void movename(TListBox* from, TListBox* to);
+
 // The query parts of the current database-style source, composed as
 // sel_sql, then where_sql while FilterFlag is 1, then order_sql while
 // SortFlag is 1.

@@ -5,15 +5,6 @@
 #include "datatools/join_sql.h"
 
 namespace {
-// Appends the selected name of `from` to `to`, then deletes it from `from`.
-void movename(TListBox* from, TListBox* to)
-{
-    const int i = from->ItemIndex;
-    if (i < 0) return;
-    to->Items()->Add(from->Items()->Get(i));
-    from->Items()->Delete(i);
-}
-
 // The name of column 0 of a table, through the wizard's record query.
 String firstcolumn(TADOQuery* q, const String& table, bool workbook)
 {

@@ -5,16 +5,6 @@
 #include "datatools/datatools_forms.h"
 #include "datatools/join_sql.h"
 
-namespace {
-void movename(TListBox* from, TListBox* to)
-{
-    const int i = from->ItemIndex;
-    if (i < 0) return;
-    to->Items()->Add(from->Items()->Get(i));
-    from->Items()->Delete(i);
-}
-}  // namespace
-
 void TSortForm::FormShow(TObject*)
 {
     if (ListBox1->Items()->Count() > 0) return;
