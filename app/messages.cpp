@@ -43,11 +43,15 @@ private:
 
 }  // namespace
 
+bool expressionscript(String& s) {
+    if (s.Pos("\"") == 0 && s.Pos("(") == 0 && s.Pos(" ") == 0) s = "\"" + s + "\"";
+    return !(s.Pos("\"") == 0 && s.Pos(";") == 0);
+}
+
 void TSmartForm::Express(TMessage&) {
     JobHold hold;
     String s = expstr;
-    if (s.Pos("\"") == 0 && s.Pos("(") == 0 && s.Pos(" ") == 0) s = "\"" + s + "\"";
-    if (s.Pos("\"") == 0 && s.Pos(";") == 0) return;
+    if (!expressionscript(s)) return;
     try {
         expret = ScriptControl1->Eval(s);
     } catch (const Exception& e) {

@@ -598,8 +598,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     // The element controls repaint from their setters only while this window
     // is visible (a job's hidden controls, filled on its thread, never do).
     TMyCode::mainWindowVisible = [] { return vcl::InMainThread() && SmartForm && SmartForm->Visible; };
-    // The data-source commands, the navigator and the field drops.
+    // The data-source commands, the navigator and the field drops; the data tools.
     binddatacommands();
+    binddatatools();
 }
 
 TSmartForm::~TSmartForm() {

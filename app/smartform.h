@@ -200,6 +200,8 @@ public:
     std::unique_ptr<TStringList> data2list, m_pDataTable, colnamelist;
     // The anti-counterfeit task's fields, taken from the shown record.
     String packno, batchid, corpid, spid, token;
+    // The platform login's code address and batch id.
+    String qrurl, cbatchid;
     int scaledata = 100;
     String pdfname, imagename;
     void NnewconnectClick(TObject* Sender);
@@ -236,6 +238,11 @@ public:
     std::unique_ptr<CUndoList> undolistowner;
     // Binds the data-source menu items and buttons to their commands.
     void binddatacommands();
+    // The data tools' commands (datatools/).
+    void binddatatools();
+    void NsplitClick(TObject* Sender);
+    void NWhereEditClick(TObject* Sender);
+    void NcodeClick(TObject* Sender);
 
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
@@ -267,6 +274,10 @@ extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it
 // ends. Express and Printfile hold it at its next safe point while they run.
 extern TThread* hThreads[1];
+
+// The script an expression becomes before it is evaluated: a bare word is
+// quoted; false when the text holds nothing to evaluate (it stays as it is).
+bool expressionscript(String& s);
 
 // Ends the processes with that executable name that the program started
 // itself; other programs are never touched.

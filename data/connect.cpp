@@ -311,6 +311,9 @@ void TSmartForm::NnewconnectClick(TObject*)
     const int kind = w->ListBox1->ItemIndex;
     const String sql = String(query->SQL->Text().qt().trimmed());
     if (sql.IsEmpty() && kind >= 2 && kind != kVirtual) return;
+    // A reconnect from a template finds no base query yet; the sort and
+    // filter switches compose theirs from it.
+    if (sel_sql.IsEmpty() && !sql.IsEmpty() && kind >= 2 && kind != kVirtual) sel_sql = sql;
     const int sheets = Sheetfrm ? Sheetfrm->ListBox2->Items()->Count() : 0;
     if ((kind == kWorkbook && sheets == 1) || kind == kText || kind == kVirtual) {
         if (kind == kVirtual) w->CheckBox2->Checked = true;

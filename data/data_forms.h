@@ -6,21 +6,12 @@
 #include <memory>
 
 #include "vcl/vcl_gui.h"
+#include "datatools/datatools_forms.h"
 
 class TADOConnection;
 class TADOQuery;
 
-// The sheet chooser: the source's tables in ListBox1, the chosen ones
-// (one, or two for a join) in ListBox2.
-class TSheetfrm : public TForm {
-public:
-    explicit TSheetfrm(TComponent* AOwner);
-    String ClassName() const override { return "TSheetfrm"; }
-    TListBox* ListBox1 = nullptr;
-    TListBox* ListBox2 = nullptr;
-    TButton *AddBtn = nullptr, *RemoveBtn = nullptr, *OkBtn = nullptr, *CancelBtn = nullptr;
-};
-extern TSheetfrm* Sheetfrm;
+// The sheet and table picker `Sheetfrm` lives in datatools/.
 
 // The data-source wizard: the kind (step 1), its parameters (step 2), Open
 // (step 3). The kind is the position of the selected item of ListBox1.

@@ -7,7 +7,7 @@
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 
-String where_sql;
+// where_sql is defined with the data tools' other query parts (datatools/datatools_forms.h).
 
 namespace {
 

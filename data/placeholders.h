@@ -5,8 +5,8 @@
 #include "vcl/vcl.h"
 
 // The placeholder of a field name in texts and expressions: "【name】" when
-// the first character lies strictly between U+3000 and U+9FFF, otherwise
-// "[name]"; "" for the empty name.
+// the first character lies strictly between U+3000 and U+9FFF (CJK
+// punctuation, kana, ideographs), otherwise "[name]"; "" for the empty name.
 String bracket(const String& name);
 
 // t after the last cut at separator s: while s occurs, everything before the

@@ -19,6 +19,7 @@
 #include "model/qrcode.h"
 #include "app/job_globals.h"
 #include "model/random_pattern.h"
+#include "app/job_globals.h"
 #include "output/output_forms.h"
 #include "template/replacestr.h"
 #include "win/script.h"

@@ -89,25 +89,6 @@ TImagePro::TImagePro(TComponent* AOwner) : TForm(AOwner) {
     RadioButton3 = MakeControl<TRadioButton>(this, this, "RadioButton3", 8, 60, 220, 22);
 }
 
-TMergefrm* Mergefrm = nullptr;
-
-TMergefrm::TMergefrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "Mergefrm";
-}
-
-Texpressionform* expressionform = nullptr;
-
-Texpressionform::Texpressionform(TComponent* AOwner) : TForm(AOwner) {
-    Name = "expressionform";
-    ColBox = MakeControl<TListBox>(this, this, "ColBox", 8, 8, 220, 120);
-    col_list = new TStringList();
-    ExpressMemo = MakeControl<TMemo>(this, this, "ExpressMemo", 8, 132, 220, 80);
-}
-
-Texpressionform::~Texpressionform() {
-    delete col_list;
-}
-
 TGradientCurve* GradientCurve = nullptr;
 
 TGradientCurve::TGradientCurve(TComponent* AOwner) : TForm(AOwner) {

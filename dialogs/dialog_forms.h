@@ -7,6 +7,7 @@
 
 #include "model/public_text.h"
 #include "vcl/vcl_gui.h"
+#include "datatools/datatools_forms.h"
 
 class TRandLinePro : public TForm {
 public:
@@ -117,23 +118,8 @@ public:
 };
 extern TImagePro* ImagePro;
 
-class TMergefrm : public TForm {
-public:
-    explicit TMergefrm(TComponent* AOwner);
-    String ClassName() const override { return "TMergefrm"; }
-};
-extern TMergefrm* Mergefrm;
-
-class Texpressionform : public TForm {
-public:
-    explicit Texpressionform(TComponent* AOwner);
-    ~Texpressionform() override;
-    String ClassName() const override { return "Texpressionform"; }
-    TListBox* ColBox = nullptr;
-    TStringList* col_list = nullptr;
-    TMemo* ExpressMemo = nullptr;
-};
-extern Texpressionform* expressionform;
+// The merge dialog `Mergefrm` and the expression editor `expressionform`
+// live in datatools/.
 
 class TGradientCurve : public TForm {
 public:

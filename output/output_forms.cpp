@@ -15,11 +15,3 @@ TPrinterFrm::TPrinterFrm(TComponent* AOwner) : TForm(AOwner) {
     SeqBox = MakeControl<TEdit>(this, this, "SeqBox", 8, 60, 220, 22);
     SeqnumBox = MakeControl<TEdit>(this, this, "SeqnumBox", 8, 86, 220, 22);
 }
-
-TRecordFrm* RecordFrm = nullptr;
-
-TRecordFrm::TRecordFrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "RecordFrm";
-    Caption = "数据记录";
-    StringGrid1 = MakeControl<TStringGrid>(this, this, "StringGrid1", 8, 8, 220, 160);
-}

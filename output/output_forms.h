@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vcl/vcl_gui.h"
+#include "datatools/datatools_forms.h"
 
 // The preview, progress and message windows have files of their own.
 #include "output/msg_form.h"
@@ -21,11 +22,5 @@ public:
 };
 extern TPrinterFrm* PrinterFrm;
 
-class TRecordFrm : public TForm {
-public:
-    explicit TRecordFrm(TComponent* AOwner);
-    String ClassName() const override { return "TRecordFrm"; }
-    TStringGrid* StringGrid1 = nullptr;
-};
-extern TRecordFrm* RecordFrm;
+// The record browser `RecordFrm` lives in datatools/.
 

@@ -15,7 +15,7 @@
 
 #include "app/job_globals.h"
 #include "app/settings.h"
-#include "data/field_names.h"
+#include "data/placeholders.h"
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/code_call.h"

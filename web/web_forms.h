@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vcl/vcl_gui.h"
+#include "datatools/datatools_forms.h"
 
 class TUploadfrm : public TForm {
 public:
@@ -23,10 +24,4 @@ public:
 };
 extern Tloginfrm* loginfrm;
 
-class Tgencodefrm : public TForm {
-public:
-    explicit Tgencodefrm(TComponent* AOwner);
-    String ClassName() const override { return "Tgencodefrm"; }
-    TEdit* Edit1 = nullptr;
-};
-extern Tgencodefrm* gencodefrm;
+// The code generator `gencodefrm` lives in datatools/.

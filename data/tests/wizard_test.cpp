@@ -167,8 +167,8 @@ TEST_F(Wizard, WorkbooksInAnyLetterCaseListTheirSheetsAndOkOpensThem)
         QTimer::singleShot(0, [] {
             EXPECT_EQ(Sheetfrm->ListBox1->Items()->Count(), 2);
             Sheetfrm->ListBox1->ItemIndex = 0;
-            Sheetfrm->AddBtn->Click();
-            Sheetfrm->OkBtn->Click();
+            Sheetfrm->Addbtn->Click();
+            Sheetfrm->Confirm->Click();
         });
         w->Button2->Click();
     });

@@ -4,6 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include <QHash>
+
 #include "provider.h"
 
 namespace ado::impl {
@@ -86,7 +88,7 @@ private:
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable)
 {
-    if (sel.count && sel.tables.size() == 1 && sel.where.empty()) {
+    if (sel.count && sel.tables.size() == 1 && sel.where.empty() && sel.order.empty()) {
         // One table: counted as it streams, nothing held.
         long long n = 0;
         if (!sel.noRows) {
@@ -111,7 +113,7 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                 if (tables[ti].columns[ci].name.qt().compare(term.field.qt(), Qt::CaseInsensitive) == 0)
                     return Ref{ti, ci, term.asInt};
         }
-        throw EADOError("the condition names a field the tables do not have: " +
+        throw EADOError("the statement names a field the tables do not have: " +
                         (term.table.IsEmpty() ? term.field : term.table + "." + term.field));
     };
     std::vector<std::pair<Ref, Ref>> conds;
@@ -127,6 +129,38 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
         }
         return va && vb && *va == *vb;
     };
+
+    // For each table after the first, an index of the rows by the value of
+    // one condition that ties it to an earlier table: the walk then visits
+    // only the rows that can match instead of every row.
+    auto joinKey = [](const std::optional<String>& v, bool asInt) -> std::optional<QString> {
+        if (!asInt)
+            return v ? std::optional<QString>(v->qt()) : std::nullopt;
+        const auto i = intValue(v);
+        return i ? std::optional<QString>(QString::number(*i)) : std::nullopt;
+    };
+    struct Index {
+        bool used = false;
+        Ref mine, other;
+        QHash<QString, std::vector<size_t>> rows;
+    };
+    std::vector<Index> indexes(tables.size());
+    for (size_t t = 1; t < tables.size(); ++t)
+        for (const auto& [a, b] : conds) {
+            const Ref* mine = a.table == t && b.table < t ? &a : b.table == t && a.table < t ? &b : nullptr;
+            if (!mine)
+                continue;
+            Index& ix = indexes[t];
+            ix.used = true;
+            ix.mine = *mine;
+            ix.other = mine == &a ? b : a;
+            const bool asInt = a.asInt || b.asInt;
+            ix.mine.asInt = ix.other.asInt = asInt;
+            for (size_t r = 0; r < tables[t].rows.size(); ++r)
+                if (auto k = joinKey(tables[t].rows[r][mine->col], asInt))
+                    ix.rows[*k].push_back(r);
+            break;
+        }
 
     auto out = std::make_unique<RowsCursor>();
     long long count = 0;
@@ -144,7 +178,20 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
             }
             return;
         }
-        for (const auto& row : tables[t].rows) {
+        const std::vector<size_t>* candidates = nullptr;
+        if (indexes[t].used) {
+            const Index& ix = indexes[t];
+            const auto k = joinKey((*pick[ix.other.table])[ix.other.col], ix.other.asInt);
+            if (!k)
+                return;
+            const auto it = ix.rows.constFind(*k);
+            if (it == ix.rows.constEnd())
+                return;
+            candidates = &it.value();
+        }
+        const size_t n = candidates ? candidates->size() : tables[t].rows.size();
+        for (size_t i = 0; i < n; ++i) {
+            const auto& row = tables[t].rows[candidates ? (*candidates)[i] : i];
             pick[t] = &row;
             bool ok = true;
             for (const auto& [a, b] : conds) {
@@ -161,6 +208,17 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
     if (!sel.noRows)
         walk(0);
 
+    if (!sel.order.empty() && !sel.count) {
+        std::vector<size_t> keys;
+        for (const Term& t : sel.order) {
+            const Ref r = resolve(t);
+            size_t offset = 0;
+            for (size_t i = 0; i < r.table; ++i)
+                offset += tables[i].columns.size();
+            keys.push_back(offset + r.col);
+        }
+        sortLocalRows(out->rows, keys, sel.desc);
+    }
     if (sel.count) {
         out->columns.push_back({"Expr1000", ftInteger});
         out->rows.push_back({String(QString::number(count))});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "ado.h"
@@ -76,7 +77,14 @@ struct LocalSelect {
     bool noRows = false;  // where 1=2
     std::vector<String> tables;
     std::vector<Condition> where;
+    std::vector<Term> order;  // order by, first term first
+    bool desc = false;        // one direction for the whole order
 };
+using LocalRow = std::vector<std::optional<String>>;
+// Orders rows by the columns, in precedence: empty values first, then
+// numbers by value, then texts by their characters; desc reverses it. Rows
+// that compare equal keep their order.
+void sortLocalRows(std::vector<LocalRow>& rows, const std::vector<size_t>& columns, bool desc);
 // EADOError for anything else.
 LocalSelect parseLocalSelect(const String& sql);
 // Joins and counts over the tables of a local provider, given its cursor per table.

@@ -228,10 +228,6 @@ LocalSelect parseLocalSelect(const String& sql)
             break;
         ++p;
     }
-    if (p == toks.size())
-        return sel;
-    if (!isWord(at(p++), "where"))
-        throw fail();
     auto term = [&]() {
         Term t;
         bool paren = false;
@@ -252,6 +248,37 @@ LocalSelect parseLocalSelect(const String& sql)
             throw fail();
         return t;
     };
+    auto orderBy = [&]() {
+        // "order by f[,g...] [desc|asc]"
+        if (!isWord(at(p + 1), "by"))
+            throw fail();
+        p += 2;
+        for (;;) {
+            Term t = term();
+            if (t.asInt)
+                throw fail();
+            sel.order.push_back(t);
+            if (!isSym(at(p), u','))
+                break;
+            ++p;
+        }
+        if (isWord(at(p), "desc")) {
+            sel.desc = true;
+            ++p;
+        } else if (isWord(at(p), "asc")) {
+            ++p;
+        }
+        if (p != toks.size())
+            throw fail();
+    };
+    if (p == toks.size())
+        return sel;
+    if (isWord(at(p), "order")) {
+        orderBy();
+        return sel;
+    }
+    if (!isWord(at(p++), "where"))
+        throw fail();
     for (;;) {
         if (at(p).kind == Tok::Number && isSym(at(p + 1), u'=') && at(p + 2).kind == Tok::Number) {
             if (at(p).text != at(p + 2).text)
@@ -267,6 +294,10 @@ LocalSelect parseLocalSelect(const String& sql)
         }
         if (p == toks.size())
             break;
+        if (isWord(at(p), "order")) {
+            orderBy();
+            break;
+        }
         if (!isWord(at(p++), "and"))
             throw fail();
     }

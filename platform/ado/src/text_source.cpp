@@ -585,7 +585,7 @@ public:
         auto openTable = [&](const String& t) -> std::unique_ptr<Cursor> {
             return std::make_unique<TextCursor>(pathOf(t), header_, delim_, limits_, log_, false);
         };
-        if (sel.tables.size() == 1 && sel.where.empty() && !sel.count)
+        if (sel.tables.size() == 1 && sel.where.empty() && sel.order.empty() && !sel.count)
             return std::make_unique<TextCursor>(pathOf(sel.tables[0]), header_, delim_, limits_, log_, sel.noRows);
         return runLocalSelect(sel, openTable);
     }

@@ -131,7 +131,7 @@ public:
         if (!params.empty())
             throw EADOError("a workbook source takes no parameters");
         const LocalSelect sel = parseLocalSelect(sql);
-        if (sel.tables.size() == 1 && sel.where.empty() && !sel.count)
+        if (sel.tables.size() == 1 && sel.where.empty() && sel.order.empty() && !sel.count)
             return std::make_unique<SheetCursor>(book_, sheet(sel.tables[0]), header_, sel.noRows);
         return runLocalSelect(sel, [&](const String& t) -> std::unique_ptr<Cursor> {
             return std::make_unique<SheetCursor>(book_, sheet(t), header_, false);

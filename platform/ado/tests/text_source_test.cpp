@@ -13,6 +13,7 @@
 
 #include "ado.h"
 #include "testsupport/data_oracles.h"
+#include "testsupport/tool_run.h"
 
 namespace {
 
@@ -318,6 +319,56 @@ TEST(TextSource, JoinsAndCountsOverTwoFiles)
     EXPECT_EQ(conn.QuoteField("a#csv", "name").toStdString(), "[name]");
     EXPECT_THROW(conn.QuoteTable("a#csv]; drop"), EADOError);
     EXPECT_THROW(conn.QuoteField("a#csv", "nope"), EADOError);
+}
+
+TEST(TextSource, OrderByFieldsAgreesWithPythonSorting)
+{
+    QTemporaryDir dir;
+    // Texts with commas and doubled quotes, numbers that sort wrongly as
+    // text, empty values and a GBK file.
+    const std::string csv = "name,qty,note\n"
+                            "b,10,\"x, \"\"y\"\"\"\n"
+                            "a,9,\n"
+                            "b,2,z\n"
+                            "苹果,1.5,\n"
+                            ",7,e\n"
+                            "a,10,\n";
+    writeFile(dir.filePath("s.csv"), encode(csv, "GBK"));
+    writeFile(dir.filePath("k.csv"), "name,w\nb,1\na,2\n");
+    TADOConnection conn;
+    conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+    std::string error;
+    const std::string path = dir.filePath("s.csv").toStdString();
+    for (bool desc : {false, true}) {
+        const Read got = readAll(conn, String("select * from [s#csv] order by name,qty") + (desc ? " desc" : ""));
+        // Python: empty first, numbers by value, then texts by code point.
+        const auto r = testsupport::runTool({"python3", "-c", R"(
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding='gbk', newline='')))[1:]
+def key(v):
+    if v == '': return (0, 0, '')
+    try: return (1, float(v), '')
+    except ValueError: return (2, 0, v)
+rows.sort(key=lambda r: (key(r[0]), key(r[1])), reverse=sys.argv[2] == '1')
+for r in rows: print('\t'.join(r))
+)", path, desc ? "1" : "0"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string mine;
+        for (const auto& row : got.rows) {
+            for (size_t i = 0; i < row.size(); ++i) mine += (i ? "\t" : "") + row[i];
+            mine += "\n";
+        }
+        EXPECT_EQ(mine, r.output) << (desc ? "desc" : "asc");
+    }
+    // A join, sorted by a field of the second table.
+    const Read joined = readAll(conn, "select * from [s#csv],[k#csv] where s.name=k.name order by w,qty desc");
+    ASSERT_EQ(joined.rows.size(), 4u);
+    // One direction for the whole order: w descending, then qty descending.
+    EXPECT_EQ(joined.rows[0][0], "a");
+    EXPECT_EQ(joined.rows[0][1], "10");
+    EXPECT_EQ(joined.rows[3][1], "2");
+    EXPECT_THROW(readAll(conn, "select * from [s#csv] order by nosuch"), EADOError);
+    EXPECT_THROW(readAll(conn, "select * from [s#csv] order by name; drop"), EADOError);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// bench_datatools [rows] [folder]: writes a CSV of `rows` rows (about 100
+// bytes each: numbers, quoted texts with commas and doubled quotes, Chinese)
+// and a second table of rows/10 keys, then, at a tenth of the rows and at
+// all of them, times in a child process each:
+//   split   the splitter at 100,000 rows a part | GNU split -l | Python csv
+//   sort    order by name, qty desc, every row walked | GNU sort | Python
+//   join    the two tables on their key | GNU join (pre-sorted) | Python
+// and prints rows/s and the child's peak RSS.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "ado.h"
+#include "datatools/splitter.h"
+
+namespace {
+
+struct Run {
+    double secs = 0, peakMb = 0;
+    bool ok = false;
+};
+
+Run measure(const std::function<int()>& f)
+{
+    std::fflush(stdout);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 1;
+        try {
+            rc = f();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s\n", e.Message.toStdString().c_str());
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    Run r;
+    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.peakMb = double(ru.ru_maxrss) / 1024.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+int shell(const std::string& cmd)
+{
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    return 127;
+}
+
+void print(const char* name, long rows, const Run& r)
+{
+    std::printf("%-14s %9ld rows %8.2f s %12.0f rows/s %8.1f MB peak%s\n", name, rows, r.secs, rows / r.secs, r.peakMb,
+                r.ok ? "" : "  FAILED");
+}
+
+bool writeData(const std::string& big, const std::string& small, long n)
+{
+    std::ofstream b(big, std::ios::binary), s(small, std::ios::binary);
+    b << "id,name,qty,price,note\n";
+    for (long i = 0; i < n; ++i) {
+        const long key = (i * 7919) % (n / 10 + 1);
+        b << key << ",\"名称 " << (i % 977) << ", \"\"特\"\"\"," << (i * 31 % 1000) << "," << (i % 100) << ".25,"
+          << "\"note number " << i << " with some padding text\"\n";
+    }
+    s << "id,w\n";
+    for (long k = 0; k <= n / 10; ++k) s << k << ",w" << k << "\n";
+    return bool(b) && bool(s);
+}
+
+long walk(const std::string& folder, const std::string& sql)
+{
+    TADOConnection conn;
+    conn.ConnectionString = String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
+                                   ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"");
+    TADOQuery q;
+    q.Connection = &conn;
+    q.SQL->Text = String(sql);
+    q.Open();
+    long rows = 0;
+    size_t chars = 0;
+    for (; !q.Eof; q.Next(), ++rows)
+        for (int i = 0; i < q.FieldCount; ++i) chars += size_t(q.Fields->Fields[i]->AsString().Length());
+    std::printf("%ld %zu\n", rows, chars);
+    return rows;
+}
+
+const char* kPySort = R"(
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')))[1:]
+rows.sort(key=lambda r: (r[1], float(r[2])), reverse=True)
+print(len(rows))
+)";
+const char* kPyJoin = R"(
+import csv, sys
+small = {r[0]: r for r in list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))[1:]}
+n = 0
+for r in list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')))[1:]:
+    if r[0] in small: n += 1
+print(n)
+)";
+const char* kPySplit = R"(
+import csv, sys
+rows = csv.reader(open(sys.argv[1], encoding='utf-8', newline=''))
+part, out, w = 0, None, None
+for i, r in enumerate(rows):
+    if i % 100000 == 0:
+        if out: out.close()
+        out = open(sys.argv[2] + str(part) + '.csv', 'w', encoding='utf-8', newline='')
+        w = csv.writer(out); part += 1
+    w.writerow(r)
+out.close()
+)";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "bench_datatools";
+    std::filesystem::create_directories(dir);
+    const std::string d = dir.string();
+    for (long n : {total / 10, total}) {
+        const std::string big = d + "/big.csv", small = d + "/small.csv";
+        if (!writeData(big, small, n)) return 1;
+        std::printf("-- %ld rows\n", n);
+        print("split ours", n, measure([&] {
+                  return splitdatafile(String(big), String(d + "/part.csv"), 100000, true).ok ? 0 : 1;
+              }));
+        print("split GNU", n, measure([&] { return shell("LC_ALL=C split -l 100000 '" + big + "' '" + d + "/gnu'"); }));
+        print("split python", n, measure([&] {
+                  execl("/usr/bin/python3", "python3", "-c", kPySplit, big.c_str(), (d + "/py").c_str(),
+                        static_cast<char*>(nullptr));
+                  return 127;
+              }));
+        print("sort ours", n, measure([&] {
+                  return walk(d, "select * from [big#csv] order by name,qty desc") == n ? 0 : 1;
+              }));
+        print("sort GNU", n, measure([&] {
+                  return shell("tail -n +2 '" + big + "' | LC_ALL=C sort --parallel=1 -t, -k2,2r -k3,3nr > /dev/null");
+              }));
+        // Python gets its script through an environment-free argument list.
+        print("sort python", n, measure([&] {
+                  execl("/usr/bin/python3", "python3", "-c", kPySort, big.c_str(), static_cast<char*>(nullptr));
+                  return 127;
+              }));
+        print("join ours", n, measure([&] {
+                  return walk(d, "select * from [big#csv],[small#csv] where big.id=small.id") == n ? 0 : 1;
+              }));
+        const std::string sb = d + "/big.sorted", ss = d + "/small.sorted";
+        std::system(("tail -n +2 '" + big + "' | LC_ALL=C sort -t, -k1,1 > '" + sb + "'; tail -n +2 '" + small +
+                     "' | LC_ALL=C sort -t, -k1,1 > '" + ss + "'")
+                        .c_str());
+        print("join GNU", n, measure([&] {
+                  return shell("LC_ALL=C join -t, '" + sb + "' '" + ss + "' > /dev/null");
+              }));
+        print("join python", n, measure([&] {
+                  execl("/usr/bin/python3", "python3", "-c", kPyJoin, big.c_str(), small.c_str(),
+                        static_cast<char*>(nullptr));
+                  return 127;
+              }));
+    }
+    return 0;
+}

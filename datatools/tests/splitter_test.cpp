@@ -1,0 +1,305 @@
+// The data splitter: text files cut by lines with their bytes unchanged,
+// workbooks written as quoted CSV, read back by Python's csv module.
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "datatools/datatools_forms.h"
+#include "datatools/splitter.h"
+#include "testsupport/data_oracles.h"
+#include "testsupport/gui_test_app.h"
+#include "testsupport/program_folder.h"
+#include "testsupport/workbook_files.h"
+#include "vcl/dialogs.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class Split : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    String write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return String(path(name));
+    }
+    QByteArray part(int i, const QString& base = "out") const
+    {
+        QFile f(path(base + QString::number(i) + ".csv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    bool exists(int i, const QString& base = "out") const { return QFile::exists(path(base + QString::number(i) + ".csv")); }
+    String save() const { return String(path("out.csv")); }
+};
+
+QByteArray numbered(int n, const char* eol = "\n")
+{
+    QByteArray b;
+    for (int i = 1; i <= n; ++i) b += "l" + QByteArray::number(i) + eol;
+    return b;
+}
+QByteArray linesOf(std::initializer_list<int> ns)
+{
+    QByteArray b;
+    for (int i : ns) b += "l" + QByteArray::number(i) + "\r\n";
+    return b;
+}
+
+TEST(SplitNames, PartNamesAndKinds)
+{
+    struct Case { const char* save; const char* part1; } names[] = {
+        {"/out/list.csv", "/out/list1.csv"},
+        {"/out/list", "/out/list1.csv"},
+        {"/out/a.csv.bak", "/out/a.csv1.csv"},
+    };
+    for (const Case& c : names) EXPECT_EQ(splitpartname(c.save, 1), String(c.part1)) << c.save;
+    struct Kind { const char* path; SplitKind kind; } kinds[] = {
+        {"/d/LIST.CSV", SplitKind::Text}, {"/d/a.TxT", SplitKind::Text}, {"/d/a.dat", SplitKind::Text},
+        {"/d/Book.XLSX", SplitKind::Workbook}, {"/d/b.xls", SplitKind::Workbook},
+        // The extension decides, not a marker elsewhere in the path.
+        {"/d/x.xls/list.csv", SplitKind::Text}, {"/d/list.csv.bak", SplitKind::Unknown}, {"/d/noext", SplitKind::Unknown},
+    };
+    for (const Kind& k : kinds) EXPECT_EQ(splitkind(k.path), k.kind) << k.path;
+}
+
+TEST_F(Split, TextCountsOfThePlainAndTheHeaderSplit)
+{
+    struct Case {
+        int lines, percnt;
+        bool header;
+        std::vector<QByteArray> parts;
+    } cases[] = {
+        {8, 3, false, {linesOf({1, 2, 3, 4}), linesOf({5, 6, 7}), linesOf({8})}},
+        {7, 3, false, {linesOf({1, 2, 3, 4}), linesOf({5, 6, 7})}},
+        {5, 0, false, {linesOf({1}), linesOf({2, 3, 4, 5})}},
+        {8, 3, true, {linesOf({1, 2, 3, 4}), linesOf({1, 5, 6, 7}), linesOf({1, 8})}},
+        {7, 3, true, {linesOf({1, 2, 3, 4}), linesOf({1, 5, 6, 7})}},
+        {5, 0, true, {linesOf({1, 2, 3, 4, 5})}},
+        {1, 3, true, {}},
+        {0, 3, false, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString base = "t" + QString::number(n++) + "_";
+        for (const char* eol : {"\n", "\r\n"}) {
+            const String in = write(base + "in.csv", numbered(c.lines, eol));
+            const SplitResult r = splitdatafile(in, String(path(base + ".csv")), c.percnt, c.header);
+            SCOPED_TRACE(testing::Message() << c.lines << " lines, percnt " << c.percnt << ", header " << c.header
+                                            << ", eol " << (eol[1] ? "CRLF" : "LF"));
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(r.parts, int(c.parts.size()));
+            for (size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ(part(int(i), base), c.parts[i]) << "part " << i;
+            EXPECT_FALSE(exists(int(c.parts.size()), base));
+            EXPECT_NE(r.message.Pos(String(IntToStr(r.parts))), 0);
+            for (size_t i = 0; i < c.parts.size(); ++i) QFile::remove(path(base + QString::number(i) + ".csv"));
+        }
+    }
+}
+
+TEST_F(Split, TextBytesAreCopiedWholeWhateverTheirEncodingAndLength)
+{
+    // A GBK line, a line far over any read buffer, bytes that decode in no
+    // code page, a lone CR inside a line and a last line without its LF.
+    QByteArray gbk = vcl::toAnsi(QString("名称,\"数,量\"\"x\""));
+    QByteArray longLine(3 * 1024 * 1024 + 7, 'a');
+    longLine[12000] = 'Z';
+    QByteArray odd("\x80\xff\xfe,\r inside");
+    const String in = write("raw.txt", gbk + "\r\n" + longLine + "\n" + odd + "\r\nlast");
+    const SplitResult r = splitdatafile(in, save(), 1, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.parts, 3);
+    EXPECT_EQ(part(0), gbk + "\r\n" + longLine + "\r\n");
+    EXPECT_EQ(part(1), odd + "\r\n");
+    EXPECT_EQ(part(2), QByteArray("last\r\n"));
+}
+
+TEST_F(Split, AByteOrderMarkHeadsEveryPartAndNotTheFirstLine)
+{
+    const String in = write("bom.csv", "\xEF\xBB\xBF" + QString("名,值\n甲,1\n乙,2\n丙,3\n").toUtf8());
+    const SplitResult r = splitdatafile(in, save(), 1, true);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.parts, 3);
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        const Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), "utf-8-sig", ',', &error);
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"名", "值"}));
+    }
+}
+
+TEST_F(Split, FailuresSayWhat)
+{
+    const String in = write("a.csv", numbered(4));
+    SplitResult r = splitdatafile(in, String(path("nosuch/out.csv")), 2, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.Pos("无法写入文件"), 0) << r.message.toStdString();
+    r = splitdatafile(String(path("missing.csv")), save(), 2, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.Pos("无法打开文件"), 0);
+    r = splitdatafile(write("bad.xlsx", "not a workbook"), save(), 2, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.Pos("无法读取工作簿"), 0);
+    r = splitdatafile(write("a.doc", "x\n"), save(), 2, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(exists(0));
+    // An existing part is replaced whole.
+    write("out0.csv", QByteArray(5000, 'x'));
+    r = splitdatafile(in, save(), 9, false);
+    EXPECT_EQ(part(0), linesOf({1, 2, 3, 4}));
+}
+
+// Seven data rows on the first sheet (texts with quotes and commas, the
+// numbers of the issue, empty cells), another sheet that must be ignored.
+bool writeBook(const std::string& file, bool outsideGbk)
+{
+    lxw_workbook* wb = workbook_new(file.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "数据");
+    const char* texts[] = {"名称", "他说\"好\"", "a,b", "", "苹果", outsideGbk ? "emoji 😀" : "梨", "x"};
+    const double nums[] = {12, 0.1, 1e-7, 123456789012345, 3, 4, 5};
+    for (int r = 0; r < 7; ++r) {
+        if (*texts[r]) worksheet_write_string(ws, lxw_row_t(r + 1), 1, texts[r], nullptr);
+        worksheet_write_number(ws, lxw_row_t(r + 1), 2, nums[r], nullptr);
+        if (r == 3) worksheet_write_string(ws, lxw_row_t(r + 1), 3, "end", nullptr);
+    }
+    lxw_worksheet* other = workbook_add_worksheet(wb, "Other");
+    worksheet_write_string(other, 0, 0, "never", nullptr);
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+Rows readParts(const QTemporaryDir& dir, int n, const char* encoding)
+{
+    Rows all;
+    for (int i = 0; i < n; ++i) {
+        std::string error;
+        Rows rows = testsupport::pythonCsvRows(dir.filePath("out%1.csv").arg(i).toStdString(), encoding, ',', &error);
+        EXPECT_TRUE(error.empty()) << error;
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+}
+
+TEST_F(Split, WorkbookRowsBecomeQuotedCsvThatPythonReadsBack)
+{
+    const std::string book = path("Book.XLSX").toStdString();
+    ASSERT_TRUE(writeBook(book, false));
+    const Rows expected = {
+        {"名称", "12", ""}, {"他说\"好\"", "0.1", ""}, {"a,b", "1E-7", ""}, {"", "123456789012345", "end"},
+        {"苹果", "3", ""}, {"梨", "4", ""}, {"x", "5", ""},
+    };
+    SplitResult r = splitdatafile(String(book), save(), 3, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.parts, 3);
+    EXPECT_EQ(readParts(dir, 3, "gbk"), expected);
+    EXPECT_EQ(part(2), vcl::toAnsi("\"x\",\"5\",\"\"\r\n"));
+    EXPECT_TRUE(part(0).startsWith(vcl::toAnsi("\"名称\",\"12\",\"\"\r\n\"他说\"\"好\"\"\"")));
+
+    // Header mode: the first row heads each part of three records.
+    r = splitdatafile(String(book), save(), 3, true);
+    ASSERT_EQ(r.parts, 2);
+    Rows withHeads = readParts(dir, 2, "gbk");
+    ASSERT_EQ(withHeads.size(), 8u);
+    EXPECT_EQ(withHeads[0], expected[0]);
+    EXPECT_EQ(withHeads[4], expected[0]);
+    EXPECT_EQ(withHeads[7], expected[6]);
+
+    // percnt 0: one part with every row.
+    r = splitdatafile(String(book), save(), 0, false);
+    EXPECT_EQ(r.parts, 1);
+}
+
+TEST_F(Split, AWorkbookPartOutsideGbkIsUtf8WithAMark)
+{
+    const std::string book = path("wide.xlsx").toStdString();
+    ASSERT_TRUE(writeBook(book, true));
+    const SplitResult r = splitdatafile(String(book), save(), 3, false);
+    ASSERT_EQ(r.parts, 3);
+    EXPECT_FALSE(part(0).startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(part(1).startsWith("\xEF\xBB\xBF"));
+    const Rows rows = readParts(dir, 1, "gbk");
+    std::string error;
+    const Rows wide = testsupport::pythonCsvRows(path("out1.csv").toStdString(), "utf-8-sig", ',', &error);
+    ASSERT_EQ(wide.size(), 3u);
+    EXPECT_EQ(wide[2][0], "emoji 😀");
+    EXPECT_EQ(rows[0][0], "名称");
+}
+
+TEST_F(Split, TheXlsFixtureSplitsItsFirstSheet)
+{
+    const String xls = String(TAVIK_SOURCE_DIR) + "/platform/libxl/tests/fixtures/gnumeric.xls";
+    const SplitResult r = splitdatafile(xls, save(), 100, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(r.parts, 1);
+    const Rows rows = readParts(dir, 1, "gbk");
+    ASSERT_EQ(rows.size(), 4u);   // rows 2 to 5, the empty row 4 included
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"名称", "数量", "日期", "时间"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(rows[3][0], "6\" ruler");
+    EXPECT_EQ(rows[3][1], "12.5");
+}
+
+// The dialog: its checks and messages, answered without windows.
+class SplitDialog : public Split {
+protected:
+    testsupport::ProgramFolder folder{false};
+    std::vector<std::string> messages;
+    bool saveAnswer = true;
+    void SetUp() override
+    {
+        if (!Spliter) Spliter = new TSpliter(nullptr);
+        vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
+            messages.push_back(text.toStdString());
+            return IDOK;
+        });
+        vcl::SetDialogHook([this](TCommonDialog* d) {
+            if (auto* s = dynamic_cast<TSaveDialog*>(d)) s->FileName = save();
+            return saveAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        vcl::SetMessageBoxHook(nullptr);
+        vcl::SetDialogHook(nullptr);
+    }
+};
+
+TEST_F(SplitDialog, ChecksAndTheFinalMessage)
+{
+    EXPECT_EQ(String(Spliter->Caption), String("拆分数据"));
+    EXPECT_EQ(String(Spliter->Edit1->Text), String("100000"));
+    Spliter->FileEdit->Text = "";
+    Spliter->Confirm->Click();
+    EXPECT_EQ(messages, std::vector<std::string>{"文件不存在！"});
+
+    messages.clear();
+    Spliter->FileEdit->Text = write("LIST.CSV", numbered(8));
+    Spliter->Edit1->Text = "3";
+    saveAnswer = false;
+    Spliter->Confirm->Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(exists(0));
+
+    saveAnswer = true;
+    Spliter->Confirm->Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("3"), std::string::npos) << messages[0];
+    EXPECT_EQ(part(2), linesOf({8}));
+
+    messages.clear();
+    Spliter->Edit1->Text = "";
+    Spliter->Confirm->Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("记录数"), std::string::npos);
+}
+
+}  // namespace
