@@ -100,6 +100,18 @@ public:
     void ImpositeSetClick(TObject* Sender);
     void NparityClick(TObject* Sender);
 
+    // --- template writer (template/savexml.cpp)
+    // The design's background PDF and data file, always absolute here (the
+    // template stores them relative to its folder).
+    String pdfname, datafilename;
+    int overprint = 0;
+    TSaveDialog* SaveDialog1 = nullptr;
+    // Writes the design as the template vdpfilename (asking for a name when
+    // it has none); a failed save leaves the old file as it was and says why.
+    void savexml();
+    void NsaveClick(TObject* Sender);
+    void SaveAsClick(TObject* Sender);
+
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem *Nfile, *Nnew, *Nmodelnew, *Nsave, *SaveAs, *Npdfback, *NMirror, *N12, *N13, *Nsplit, *Npic,
@@ -173,6 +185,8 @@ private:
 };
 
 extern TSmartForm* SmartForm;
+// The full path of the open template; empty for a new design.
+extern String vdpfilename;
 extern double bl;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;

@@ -14,13 +14,6 @@ void TTransEdit::SetTransparent(bool value)
     Invalidate();
 }
 
-int PosEx(const UnicodeString& sub, const UnicodeString& s, int offset)
-{
-    if (offset < 1 || offset > s.Length() || sub.IsEmpty()) return 0;
-    int i = int(s.qt().indexOf(sub.qt(), offset - 1, Qt::CaseSensitive));
-    return i < 0 ? 0 : i + 1;
-}
-
 int TTransEdit::FindTextW(const UnicodeString& text, TFindOptions options)
 {
     const bool down = options.Contains(frDown);

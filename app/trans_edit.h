@@ -25,9 +25,9 @@ private:
     int repaints_ = 0;
 };
 
-// The 1-based position of the first sub in s that starts at or after offset
-// (1-based), 0 when none or when offset is past the end of s.
-int PosEx(const UnicodeString& sub, const UnicodeString& s, int offset);
+// PosEx (the 1-based position of sub at or after offset) is the string
+// layer's.
+#include "vcl/strutils.h"
 
 enum TScrollAction : unsigned char {
     saBottom, saTop, saEndScroll, saLineLeft, saLineRight, saPageLeft, saPageRight,
