@@ -17,11 +17,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The designer opens the bundled sample template.
+SAMPLE := $(CURDIR)/resources/sample/sample.vdp
+
 run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/app/tavik; \
+	  $(BUILD)/app/tavik "$(SAMPLE)"; \
 	else \
-	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/app/tavik; \
+	  xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD)/app/tavik "$(SAMPLE)"; \
 	fi
 
 test: build

@@ -2,6 +2,7 @@
 #include "app/smartform.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 
 #include "app/fontstudio.h"
@@ -411,7 +412,6 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     SmartForm = this;
     Name = "SmartForm";
     buildwindow();
-    SaveDialog1 = new TSaveDialog(this);
     // The working folder is the program's folder.
     QDir::setCurrent(ProgramDir().qt());
     DragAcceptFiles(this, true);
@@ -505,6 +505,10 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bt = std::make_unique<TBitmap>();
     bt->LoadFromFile(ProgramDir() + "icon/varyimage.bmp");
     StretchHandle1 = MakeControl<TStretchHandle>(this, nullptr, "StretchHandle1");
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->DefaultExt = "vdp";
+    OpenDialog1->Filter = "vdp|*.vdp";
+    SaveDialog1 = new TSaveDialog(this);
     StretchHandle1->PopupMenu = CodeMenu;
     for (TScrollBox* s : {static_cast<TScrollBox*>(Scroll0), ScrollBox1, ScrollBox2, ScrollBox3}) s->DoubleBuffered = true;
     TransEditTemp = MakeControl<TTransEdit>(this, this, "TransEditTemp");
@@ -562,6 +566,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     EndDay->Text = FormatDateTime("yyyy-mm-dd", Now());
     adobedir = adobepath();
     m_thresholdmin = 5;
+    // A template given as the only argument opens once the window runs.
+    QTimer::singleShot(0, Widget(), [this] { Timer3Timer(this); });
     if (tiff > 1) {
         TIniFile ini(designpath());
         hotdir = ini.ReadString("JET", "hotdir", "hotdir");

@@ -11,6 +11,7 @@ class TStretchHandle;
 class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
+class hpage;
 namespace win {
 class ScriptEngine;
 }
@@ -100,14 +101,41 @@ public:
     void ImpositeSetClick(TObject* Sender);
     void NparityClick(TObject* Sender);
 
-    // --- template writer (template/savexml.cpp)
-    // The design's background PDF and data file, always absolute here (the
-    // template stores them relative to its folder).
-    String pdfname, datafilename;
+    // --- template reader (template/): the open template and what a load restores
+    String xlspath;        // the template's folder, with its trailing separator
+    String pdfname;        // the background PDF, empty for none
+    String vdpfilename;    // the template the design was opened from or saved to
+    String datafilename;   // the data file saved with the template
     int overprint = 0;
+    // The data source saved with the template, pointed at the work copy of
+    // its file, for the reconnect: connection string and table or query.
+    String connstr, sql;
+    TOpenDialog* OpenDialog1 = nullptr;
     TSaveDialog* SaveDialog1 = nullptr;
+    // Opens a ".vdp" template into the design (template/openxml.cpp). A file
+    // that does not parse leaves the open design as it was; a later failure
+    // leaves an empty design that no Save can write over the file. Errors
+    // reach the caller as exceptions; a missing file returns silently.
+    void openxml(const String& filename, hpage* page = nullptr);
+    // Opens the template given as the program's only argument (start-up).
+    void Timer3Timer(TObject* Sender);
+    // Millimetres (already zoomed) to pixels, rounded: -1 while screenX is 0.
+    int mmtoscreen(double mm, bool horizontal) const;
+    // The active page's scroll box ("Scroll" + the number of its tab), with
+    // Image1 moved onto it; nullptr when there is none.
+    TScrollBoxEx* getscrollbox();
+    // Stand-ins until the canvas, data-source and background commands land
+    // (template/standins.cpp): each does the least the reader needs.
+    void delpages();
+    void N1Click(TObject* Sender);
+    void PageControl1Change(TObject* Sender);
+    void PDF1Click(TObject* Sender);
+    void NnewconnectClick(TObject* Sender);
+
+    // --- template writer (template/savexml.cpp)
     // Writes the design as the template vdpfilename (asking for a name when
     // it has none); a failed save leaves the old file as it was and says why.
+    // pdfname, datafilename and the rest keep their absolute form here.
     void savexml();
     void NsaveClick(TObject* Sender);
     void SaveAsClick(TObject* Sender);
@@ -185,12 +213,12 @@ private:
 };
 
 extern TSmartForm* SmartForm;
-// The full path of the open template; empty for a new design.
-extern String vdpfilename;
 extern double bl;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
+// 1 while a load restores the data source saved with a template.
+extern int dbflag;
 // The main window's PDF417 encoder (null without a main window).
 extern TPDF417* pdf417;
 // The current output thread: set when an output run starts, cleared when it

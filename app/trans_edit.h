@@ -2,6 +2,8 @@
 // page, and the scroll box that reports each scroll as a scroll action.
 #pragma once
 
+#include "vcl/strutils.h"
+
 #include "vcl/comctrls.h"
 #include "vcl/forms.h"
 
@@ -25,9 +27,7 @@ private:
     int repaints_ = 0;
 };
 
-// PosEx (the 1-based position of sub at or after offset) is the string
-// layer's.
-#include "vcl/strutils.h"
+// PosEx (the 1-based search from an offset) is the one of vcl/strutils.h.
 
 enum TScrollAction : unsigned char {
     saBottom, saTop, saEndScroll, saLineLeft, saLineRight, saPageLeft, saPageRight,

@@ -13,6 +13,7 @@
 #include "pdflib.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
+#include "vcl/grids.h"
 #include "vcl/stdctrls.h"
 
 class MyCode;
@@ -41,6 +42,16 @@ BarcodeEnvironment publishedBarcodeEnvironment();
 
 class TBardataBind : public TForm {
 public:
+    // The design's random and cross colour tables (restored by a template
+    // load): the lists as written, their counts and the screen colours.
+    String randomcolor, crosscolor;
+    TEdit* ColorNum = new TEdit(this);
+    TEdit* ColNum = new TEdit(this);
+    TEdit* RowNum = new TEdit(this);
+    TStringGrid* CrossColorGrid = new TStringGrid(this);
+    TColor colorarr[256] = {};
+    TColor crosscolorarr[256] = {};
+
     explicit TBardataBind(TComponent* AOwner);
     ~TBardataBind() override;
     String ClassName() const override { return "TBardataBind"; }

@@ -52,6 +52,7 @@ class TSelfFitForm : public TForm {
 public:
     explicit TSelfFitForm(TComponent* AOwner);
     String ClassName() const override { return "TSelfFitForm"; }
+    String numcolor;   // the colour of the numbers, restored by a template load
 };
 extern TSelfFitForm* SelfFitForm;
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "barcodes/render/bitmap_layout.h"
+#include "model/element_host.h"
 #include "app/stretch_handle.h"
 #include "symbols/datamatrix.h"
 #include "vcl/forms.h"
@@ -42,6 +43,7 @@ void TMatrxCode::setdata(const String& text)
         Picture()->Graphic = static_cast<TGraphic*>(&note);
         return;
     }
+    if (W > previewsidemax || H > previewsidemax) return;
     // The encoder chooses square or rectangular sizes from its proportions:
     // the aspect in percent, rounded down to tens, just under 100 when not
     // square.

@@ -49,7 +49,8 @@ bool mainwindowvisible() { return !TMyCode::mainWindowVisible || TMyCode::mainWi
 void showsizeingrid(TControl* control, double w, double h)
 {
     const ElementHost host = elementhost();
-    if (!host.handle || !host.grid || host.handle->GetChildCount() != 1 || host.handle->GetChildControl(0) != control)
+    if (!vcl::InMainThread() || !host.handle || !host.grid || host.handle->GetChildCount() != 1 ||
+        host.handle->GetChildControl(0) != control)
         return;
     host.grid->Values[geti18("89")] = FloatToStr(w);
     host.grid->Values[geti18("90")] = FloatToStr(h);

@@ -30,11 +30,16 @@ ElementHost elementhost();
 // A stand-in for the main window (tests); nullptr goes back to the main window.
 void setelementhost(const ElementHost* host);
 
+// The longest side, in pixels, that a code or pattern preview is drawn at:
+// 2.6 m at zoom 1. A larger box (a damaged template) keeps its picture
+// instead of taking gigabytes for one.
+constexpr int previewsidemax = 10000;
+
 // Whether the main window is visible: the setters of the code controls
 // repaint only then (TMyCode::mainWindowVisible; always while it is unset).
 bool mainwindowvisible();
 
 // Shows w and h of the selected element in the property grid under the
 // captions geti18("89") and geti18("90"), when the handle holds exactly this
-// one control.
+// one control; nothing on a job's thread (the grid is the window's).
 void showsizeingrid(TControl* control, double w, double h);

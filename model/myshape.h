@@ -6,11 +6,7 @@
 
 #include "vcl/controls.h"
 #include "vcl/graphics.h"
-
-enum TLineShape {
-    lsHorLine = 0, lsVertLine, lsLeftDiagonal, lsRightDiagonal, lsRect, lsSquare,
-    lsEllipse, lsCircle, lsRoundRect, lsRoundSquare
-};
+#include "model/elements.h"   // TLineShape, the kinds shared with the element records
 
 class TMyShape : public TGraphicControl {
 public:

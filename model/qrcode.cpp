@@ -55,10 +55,13 @@ bool infinder(int x, int y, int size, int L)
     return (nearX && nearY) || (farX && nearY) || (nearX && farY);
 }
 
+// Cells of the cross-colour grid; grids from a template may hold any numbers.
+long long cellcount(int rows, int cols) { return (long long)rows * cols; }
+
 int cellof(int x, int y, int size, int rows, int cols)
 {
-    const int cx = x * cols / size, cy = y * rows / size;
-    return std::clamp(cy * cols + cx, 0, qrgridmax - 1);
+    const long long cx = (long long)x * cols / size, cy = (long long)y * rows / size;
+    return int(std::clamp(cy * cols + cx, 0LL, (long long)qrgridmax - 1));
 }
 
 TColor gradient(TColor from, TColor to, int t, int size)
@@ -155,10 +158,11 @@ int TQrCode::setdata(const String& text)
     QByteArray bytes = s.utf8 == 1 ? text.qt().toUtf8() : vcl::toAnsi(text.qt());
     if (gs1) bytes.replace("<gs>", "\x1d");
     caption = text;
-    if ((qrtype == qrcross || qrtype == qrrandomcross) && rows * cols > qrgridmax) {
+    if ((qrtype == qrcross || qrtype == qrrandomcross) && cellcount(rows, cols) > qrgridmax) {
         vcl::ShowMessageBox(kGridTooLarge, "", MB_OK);
         return 1;
     }
+    if (std::min(GetWidth(), GetHeight()) > previewsidemax) return 1;
     const std::unique_ptr<CQR_Encode> enc = encode(Level, s, bytes, gs1);
     Canvas()->Pen->Width = 1;
     if (!enc) return 1;
@@ -186,7 +190,7 @@ int TQrCode::setdata(const String& text)
         Randomize();
         if (n > 0 && !crosscolor.IsEmpty() && color_colname.IsEmpty()) {
             String joined;
-            for (int cell = 0; cell < std::max(0, rows * cols); ++cell) {
+            for (long long cell = 0; cell < cellcount(rows, cols); ++cell) {
                 int k = Random(n);
                 for (int l = 0; l < n; ++l)
                     if (joined.Pos(candidates[size_t(l)]) > 0 && k == l) k = (k + 1) % n;
@@ -271,17 +275,19 @@ int TRandQr::setdata()
     const ElementHost host = elementhost();
     const DesignSettings& s = *host.settings;
     const QByteArray bytes = text.qt().toUtf8();
-    if (qrtype == qrcross && rows * cols > qrgridmax) {
+    if (qrtype == qrcross && cellcount(rows, cols) > qrgridmax) {
         vcl::ShowMessageBox(kGridTooLarge, "", MB_OK);
         return 1;
     }
+    if (std::min(GetWidth(), GetHeight()) > previewsidemax) return 1;
     const std::unique_ptr<CQR_Encode> enc = encode(Level, s, bytes, 0);
     Canvas()->Pen->Width = 1;
     if (!enc) return 1;
     const int size = enc->m_nSymbleSize;
     const float m = makesquare(this, w, h, size, host);
 
-    if (host.handle && host.handle->GetChildCount() == 1) {
+    // The handle and the grid are the window's: a job's thread leaves them.
+    if (host.handle && host.handle->GetChildCount() == 1 && vcl::InMainThread()) {
         showsizeingrid(this, w, h);
         host.handle->Detach();
         host.handle->Parent = host.mainWindow;
@@ -335,7 +341,8 @@ void TRandQr::setrgb(int r, int g, int b)
 
 void TRandQr::frandomcolor()
 {
-    if (qrtype == qrcross) ::frandomcolor(crosscolorarr, rows * cols, currentcolorarr);
+    if (qrtype == qrcross)
+        ::frandomcolor(crosscolorarr, int(std::clamp(cellcount(rows, cols), 0LL, (long long)qrgridmax)), currentcolorarr);
     else ::frandomcolor(ramdomcolorarr, randomnum, currentcolorarr);
 }
 

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "model/element_colors.h"
 #include "app/stretch_handle.h"
+#include "model/element_host.h"
 #include "model/public_text.h"
 #include "vcl/inifiles.h"
 
@@ -52,6 +53,7 @@ void TRandLine::draw()
 {
     colname = "";
     const int W = std::max(0, GetWidth()), H = std::max(0, GetHeight());
+    if (W > previewsidemax || H > previewsidemax) return;
     // A grid of no rows or columns places its figures as one of 1.
     const int gr = std::max(1, rows), gc = std::max(1, cols);
     TBitmap bmp(W, H);
@@ -65,7 +67,7 @@ void TRandLine::draw()
         for (const QString& part : color.qt().split(':')) C.push_back(String(part));
     const int n = int(C.size());
     TColor A = clBlack, B = clBlack;
-    for (int i = 0; n > 0 && i < count; ++i) {
+    for (int i = 0; n > 0 && i < std::min(count, drawmax); ++i) {
         const int cell = Random(4);
         const int a = Random(n);
         int b = Random(n - 1);
@@ -136,11 +138,11 @@ void TRandGrid::rand()
     RandLines = new TStringList;
     const int L = caption.Length();
     std::vector<String> pool{"-1", "-2"};
-    const int cells = rows * cols;
+    const long long cells = (long long)rows * cols;
     for (int i = 0; i < rows && int(pool.size()) < randmax; ++i)
         for (int j = 0; j < cols && int(pool.size()) < randmax; ++j) {
             const int c = int(pool.size());
-            pool.push_back(L - 2 * c > cells - 2 - c ? "2" : "1");
+            pool.push_back(L - 2LL * c > cells - 2 - c ? "2" : "1");
         }
     while (!pool.empty()) {
         const size_t i = size_t(std::rand()) % pool.size();

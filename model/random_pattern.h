@@ -34,8 +34,11 @@ public:
 
     // Draws a new random pattern into the picture. rows or cols below 1 place
     // the figures as on a grid of 1 (the members keep their values); without
-    // any colour only the white ground is drawn.
+    // any colour only the white ground is drawn. The preview draws at most
+    // drawmax figures: a count from a damaged template would otherwise hold
+    // the window for hours (count keeps its value for the output).
     void draw();
+    static constexpr int drawmax = 10000;
 };
 
 class TRandGrid : public TImage {

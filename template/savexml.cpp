@@ -20,8 +20,6 @@
 #include "template/write_root.h"
 #include "vcl/xmldoc.h"
 
-String vdpfilename;
-
 namespace tplwrite {
 
 namespace {

@@ -158,6 +158,34 @@ TEST(CodeControls, ColourSettersAndReaders)
     EXPECT_EQ(rq.FColorType, 1);
 }
 
+// The colours of the current record: a random order of the cross colours
+// (rows x cols of them) or of the random colours (randomnum of them).
+TEST(CodeControls, RandomQrShufflesTheTableOfItsEffect)
+{
+    TRandQr rq(nullptr);
+    for (int i = 0; i < 256; ++i) {
+        rq.crosscolorarr[i] = TColor(0x100 + i);
+        rq.ramdomcolorarr[i] = TColor(0x10000 + i);
+    }
+    struct Row {
+        int qrtype, rows, cols, randomnum;
+        TColor base;
+        int total;
+    } rows[] = {{qrcross, 1, 1, 9, 0x100, 1}, {qrcross, 3, 4, 2, 0x100, 12}, {qrrandom, 3, 4, 5, 0x10000, 5},
+                {qrcross, 40, 40, 0, 0x100, 256}};  // larger grids stop at the table
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.qrtype << ": " << r.rows << " x " << r.cols << ", " << r.randomnum);
+        rq.qrtype = r.qrtype;
+        rq.rows = r.rows;
+        rq.cols = r.cols;
+        rq.randomnum = r.randomnum;
+        rq.frandomcolor();
+        std::vector<TColor> got(rq.currentcolorarr, rq.currentcolorarr + r.total);
+        std::sort(got.begin(), got.end());
+        for (int i = 0; i < r.total; ++i) EXPECT_EQ(got[size_t(i)], r.base + TColor(i));
+    }
+}
+
 // The handle keeps plain pointers: a control freed while selected leaves it.
 TEST(CodeControls, FreedControlsLeaveTheSelection)
 {

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "app/settings.h"
+#include "app/smartform.h"
+#include <QRegularExpression>
 #include "barcodes/encode/element.h"
 #include "model/datamatrix_code.h"
 #include "model/elements.h"
@@ -26,25 +28,34 @@ struct EnvEnvironment : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const envEnv = ::testing::AddGlobalTestEnvironment(new EnvEnvironment);
 
-// The renderers' environment as the start-up fills it: from the output-time
-// settings of design.ini in the program folder.
-struct SettingsEnvironment {
-    DesignSettings settings;
-    explicit SettingsEnvironment(const testsupport::ProgramFolder& folder, const QString& ini)
+// The main window on a program folder of its own: its design.ini readers
+// publish what the barcode renderers read.
+struct MainWindow {
+    testsupport::ProgramFolder folder;
+    codetest::Boxes boxes;
+    std::unique_ptr<TSmartForm> form;
+    QString shipped;
+    MainWindow()
     {
-        folder.write("design.ini", ini);
-        TMemIniFile file(designpath());
-        settings.readoutputsettings(file);
-        BardataBind->environment = [this] {
-            BarcodeEnvironment env;
-            env.pdf.barspace = settings.barspace;
-            env.xDPI = settings.xDPI;
-            env.colorPlane = settings.colorPlane;
-            env.screenX = testsupport::kScreenMm;
-            return env;
-        };
+        QFile f(folder.path("design.ini"));
+        f.open(QIODevice::ReadOnly);
+        shipped = vcl::fromAnsi(f.readAll());
+        BardataBind->environment = nullptr;
+        form = std::make_unique<TSmartForm>(nullptr);
     }
-    ~SettingsEnvironment() { BardataBind->environment = nullptr; }
+    // The shipped design.ini with `key=value` lines changed, read as before
+    // an output run.
+    void design(const std::vector<std::pair<QString, QString>>& values)
+    {
+        QString text = shipped;
+        for (const auto& [key, value] : values) {
+            const QRegularExpression line("^" + key + "=.*$", QRegularExpression::MultilineOption);
+            ASSERT_TRUE(text.contains(line)) << key.toStdString();
+            text.replace(line, key + "=" + value);
+        }
+        folder.write("design.ini", text, true);
+        form->getinidata1();
+    }
 };
 
 std::unique_ptr<TMyCode> code128(const char* data)
@@ -76,12 +87,12 @@ std::pair<int, int> bars(const QImage& img)
 
 TEST(BarcodeEnvironment, QuietZoneFromDesignIniAndBarsFromTheZoom)
 {
-    testsupport::ProgramFolder folder;
+    MainWindow main;
     std::map<std::pair<int, double>, std::pair<int, int>> found;  // (barspace, zoom) -> bars
     for (int barspace : {5, 10})
         for (double zoom : {1.0, 2.0}) {
             SCOPED_TRACE(testing::Message() << "barspace " << barspace << ", zoom " << zoom);
-            SettingsEnvironment env(folder, QString("[barcode]\nbarspace=%1\n").arg(barspace));
+            main.design({{"barspace", QString::number(barspace)}});
             ElementPage page(zoom, 700, 300);
             auto c = code128("QUIET1");
             page.place(c.get(), 5, 5, c->w, c->h);
@@ -107,8 +118,8 @@ TEST(BarcodeEnvironment, QuietZoneFromDesignIniAndBarsFromTheZoom)
 
 TEST(BarcodeEnvironment, RasterJobPlatesAtTheirResolution)
 {
-    testsupport::ProgramFolder folder;
-    SettingsEnvironment env(folder, "[JET]\nxDPI=300\ncolorPlane=1\n");
+    MainWindow main;
+    main.design({{"xDPI", "300"}, {"colorPlane", "1"}, {"gray", "0"}});
     TBitmap plate(900, 400);
     plate.Canvas()->Brush->Color = clWhite;
     plate.Canvas()->FillRect(TRect(0, 0, 900, 400));

@@ -111,6 +111,23 @@ TEST(DataMatrixPreview, TooSmallAVersionSaysSoAndKeepsThePicture)
     EXPECT_EQ(d.text, "FIRST");
 }
 
+TEST(DataMatrixPreview, RefusesHugeDataAndBoxesQuickly)
+{
+    codetest::Boxes boxes;
+    ElementPage page(1, 300, 300);
+    TMatrxCode c(nullptr);
+    const QRect box = page.place(&c, 5, 5, 30, 30);
+    c.setdata("KEEP");
+    const QImage kept = page.grab(&c);
+    c.setdata(String(QString(1 << 20, QChar('x'))));  // larger than 144 x 144 holds
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{kVersionTooLow});
+    c.SetBounds(box.left(), box.top(), 300000, 200000);
+    c.setdata("HUGE");
+    c.SetBounds(box.left(), box.top(), box.width(), box.height());
+    EXPECT_EQ(page.grab(&c), kept);
+    EXPECT_EQ(c.caption, String("KEEP"));
+}
+
 TEST(DataMatrixPreview, ZeroWidthShowsTheNoteWithoutDividing)
 {
     ElementPage page(1, 300, 300);

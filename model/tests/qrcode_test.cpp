@@ -7,11 +7,15 @@
 #include <cmath>
 #include <memory>
 
+#include "app/i18.h"
+#include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
 #include "symbols/qr_encode.h"
 #include "testsupport/element_page.h"
+#include "testsupport/program_folder.h"
+#include "vcl/valedit.h"
 
 namespace {
 
@@ -305,6 +309,71 @@ TEST(RandQr, RedrawsKeepTheDataTextAndPutTheUrlInFrontOnce)
     c.caption = "";
     c.url = "";
     EXPECT_EQ(c.setdata(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Data and boxes from a damaged template: refused at once, nothing allocated
+// for them, the picture kept.
+TEST(QrPreview, RefusesHugeDataAndBoxesQuickly)
+{
+    codetest::Host host;
+    codetest::Boxes boxes;
+    ElementPage page(1, 300, 300);
+    TQrCode c(nullptr);
+    page.place(&c, 2, 2, 30, 30);
+    ASSERT_EQ(c.setdata("KEEP"), 0);
+    const QImage kept = page.grab(&c);
+    EXPECT_EQ(c.setdata(String(QString(1 << 20, QChar('9')))), 1);  // no version holds a million digits
+    EXPECT_EQ(page.grab(&c), kept);
+    const QRect box = page.place(&c, 2, 2, 30, 30);
+    c.SetBounds(box.left(), box.top(), 400000, 300000);
+    EXPECT_EQ(c.setdata("HUGE"), 1);
+    c.SetBounds(box.left(), box.top(), 0, 80);  // no room for a module: the note only
+    EXPECT_EQ(c.setdata("NONE"), 1);
+    EXPECT_EQ(c.GetHeight(), 0);
+    c.rows = c.cols = 1 << 20;  // a grid whose cell count overflows an int
+    c.qrtype = qrcross;
+    c.SetBounds(box.left(), box.top(), 120, 120);
+    EXPECT_EQ(c.setdata("GRID"), 1);  // refused: more than 256 cells
+    c.qrtype = qrnormal;
+    EXPECT_EQ(c.setdata("GRID"), 0);  // the grid is not used
+}
+
+// The property grid shows the squared size of the one selected element;
+// the random QR code takes the selection handle along.
+TEST(QrPreview, ShowsItsNewSizeInThePropertyGrid)
+{
+    testsupport::ProgramFolder folder(false);  // the captions of the shipped i18.ini
+    ASSERT_TRUE(QFile::copy(QString(TAVIK_SOURCE_DIR) + "/resources/i18.ini", folder.path("i18.ini")));
+    ASSERT_NE(geti18("89"), geti18("90"));
+    codetest::Host host;
+    ElementPage page(1, 400, 400);
+    TStretchHandle handle(page.form());
+    TValueListEditor grid(page.form());
+    host.host.handle = &handle;
+    host.host.grid = &grid;
+    host.host.mainWindow = page.form();
+    TQrCode c(nullptr);
+    const QRect box = page.place(&c, 2, 2, 40, 30);
+    handle.Attach(&c);
+    ASSERT_EQ(c.setdata("GRID SIZE"), 0);
+    EXPECT_EQ(grid.Values[geti18("89")], FloatToStr(c.w));
+    EXPECT_EQ(grid.Values[geti18("90")], FloatToStr(c.h));
+    EXPECT_EQ(c.GetWidth(), box.height());
+
+    TRandQr r(nullptr);
+    page.place(&r, 50, 2, 30, 20);
+    handle.Detach();
+    handle.Attach(&r);
+    r.caption = "R-7";
+    ASSERT_EQ(r.setdata(), 0);
+    EXPECT_EQ(grid.Values[geti18("89")], FloatToStr(r.w));
+    ASSERT_EQ(handle.GetChildCount(), 1);
+    EXPECT_EQ(handle.GetChildControl(0), &r);
+    EXPECT_EQ(handle.GetWidth(), r.GetWidth() + 5);  // around the squared control
 }
 
 }  // namespace

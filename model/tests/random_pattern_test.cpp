@@ -47,6 +47,7 @@ TEST(RandLinePreview, DrawsItsSettingsEdgeCases)
         {"squares", 2, 2, 8, 3, "0_0_0", {qRgb(255, 0, 0)}},
         {"mixed, two RGB colours", 4, 4, 30, 4, "0_0_255:0_128_0", {qRgb(0, 0, 255), qRgb(0, 128, 0), qRgb(255, 0, 0)}},
         {"no colour at all", 4, 4, 12, 2, "", {}},
+        {"a count no preview can draw (the first figures stand for it)", 4, 4, 2147483647, 1, "0_0_255", {qRgb(255, 0, 0)}},
     };
     for (double zoom : {1.0, 2.0}) {
         ElementPage page(zoom, 500, 400);
@@ -64,6 +65,7 @@ TEST(RandLinePreview, DrawsItsSettingsEdgeCases)
             EXPECT_EQ(c.colname, String(""));
             EXPECT_EQ(c.rows, r.rows);  // the stored values stay
             EXPECT_EQ(c.cols, r.cols);
+            EXPECT_EQ(c.count, r.count);
             const QImage img = page.grab(&c);
             ASSERT_EQ(img.size(), box.size());
             const auto found = inks(img);
@@ -110,6 +112,7 @@ TEST(RandGrid, ArrangesAtMostSixteenEntries)
         {6, 6, 20, 0, 14},  // more cells than entries: still 16
         {2, 2, 6, 2, 2},    // fewer cells
         {0, 0, 5, 0, 0},    // no cells: the two fixed entries
+        {100000, 100000, 3, 0, 14},  // a cell count past the int range
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rows << " x " << r.cols << ", " << r.length << " characters");

@@ -63,7 +63,6 @@ protected:
             return true;
         });
         form = std::make_unique<TSmartForm>(nullptr);
-        vdpfilename = "";
     }
     void TearDown() override {
         form.reset();
@@ -71,7 +70,6 @@ protected:
         vcl::SetDialogHook(nullptr);
         tplwrite::setsinkhook(nullptr);
         tplwrite::setdatasourceprovider(nullptr);
-        vdpfilename = "";
     }
     QString path(const char* name) const { return dir.filePath(name); }
     TMyTrans* text(const QString& content) {
@@ -105,7 +103,7 @@ protected:
 
 TEST_F(Save, FileLayoutBytesAndBlocks) {
     design();
-    vdpfilename = String(path("a.vdp"));
+    form->vdpfilename = String(path("a.vdp"));
     form->savexml();
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(boxes, std::vector<std::string>{"模板已保存"});
@@ -188,13 +186,13 @@ TEST_F(Save, TheDialogByTheNameAndItsCancel) {
     for (const Row& r : rows) {
         dialogs = 0;
         boxes.clear();
-        vdpfilename = *r.name ? String(path(r.name)) : String();
+        form->vdpfilename = *r.name ? String(path(r.name)) : String();
         dialogAnswer = "";  // cancel
         form->savexml();
         EXPECT_EQ(dialogs, r.asks ? 1 : 0) << r.name;
         if (r.asks) {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(vdpfilename.toStdString(), *r.name ? path(r.name).toStdString() : "");
+            EXPECT_EQ(form->vdpfilename.toStdString(), *r.name ? path(r.name).toStdString() : "");
         } else {
             EXPECT_TRUE(QFile::exists(path(r.name))) << r.name;
         }
@@ -204,19 +202,19 @@ TEST_F(Save, TheDialogByTheNameAndItsCancel) {
 
     // Save As always asks; a cancel keeps the old name, a name sets the caption.
     dialogs = 0;
-    vdpfilename = String(path("b.vdp"));
+    form->vdpfilename = String(path("b.vdp"));
     form->SaveAsClick(nullptr);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(vdpfilename.toStdString(), path("b.vdp").toStdString());
+    EXPECT_EQ(form->vdpfilename.toStdString(), path("b.vdp").toStdString());
     dialogAnswer = path("c.vdp");
     form->SaveAsClick(nullptr);
-    EXPECT_EQ(vdpfilename.toStdString(), path("c.vdp").toStdString());
+    EXPECT_EQ(form->vdpfilename.toStdString(), path("c.vdp").toStdString());
     EXPECT_EQ(form->Caption().toStdString(), "Tavik - [c.vdp]");
     EXPECT_TRUE(QFile::exists(path("c.vdp")));
 }
 
 TEST_F(Save, NoPagesAndAnEmptyPage) {
-    vdpfilename = String(path("e.vdp"));
+    form->vdpfilename = String(path("e.vdp"));
     form->savexml();
     QByteArray b = readfile(path("e.vdp"));
     EXPECT_TRUE(b.contains("  <page id=\"0\" title=\"Page0\"/>\r\n")) << b.constData();
@@ -235,7 +233,7 @@ TEST_F(Save, AFailureAnywhereLeavesTheOldTemplate) {
          {tplwrite::sinkCreate, tplwrite::sinkWrite, tplwrite::sinkFlush, tplwrite::sinkRename}) {
         boxes.clear();
         tplwrite::setsinkhook([stage](const String&, tplwrite::SinkStage at) { return at != stage; });
-        vdpfilename = String(path("a.vdp"));
+        form->vdpfilename = String(path("a.vdp"));
         form->savexml();
         EXPECT_EQ(readfile(path("a.vdp")), old) << stage;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.vdp"}) << stage;
@@ -261,7 +259,7 @@ TEST_F(Save, FilesBesideTheTemplateAndNoPassword) {
     st.querysql = "select * from [virtual#csv]";
     st.tables = {"virtual#csv"};
     tplwrite::setdatasourceprovider([&] { return st; });
-    vdpfilename = String(path("lab.vdp"));
+    form->vdpfilename = String(path("lab.vdp"));
     form->savexml();
     const QByteArray b = readfile(path("lab.vdp"));
     EXPECT_TRUE(b.contains("connectstr=\"Provider=Text;HDR=No;Mode=Read;Data Source=./\" sql=\"lab#csv\""))

@@ -276,13 +276,24 @@ void TPageControl::UpdateTabs()
 {
     QTabBar* tb = TabBar();
     ++quiet_;
-    while (tb->count()) tb->removeTab(0);
+    // Only what changed is touched: rebuilding every tab made each new page
+    // cost as much as all pages before it.
+    QStringList want;
     for (TTabSheet* s : pages_)
-        if (s->tabVisible_) tb->addTab(s->GetText().qt());
+        if (s->tabVisible_) want << s->GetText().qt();
+    while (tb->count() > want.size()) tb->removeTab(tb->count() - 1);
+    for (int i = 0; i < want.size(); ++i) {
+        if (i < tb->count()) {
+            if (tb->tabText(i) != want[i]) tb->setTabText(i, want[i]);
+        } else {
+            tb->addTab(want[i]);
+        }
+    }
     QString css;
     if (tabHeight_ > 0) css += QString("height: %1px;").arg(tabHeight_);
     if (tabWidth_ > 0) css += QString("width: %1px;").arg(tabWidth_);
-    tb->setStyleSheet(css.isEmpty() ? QString() : "QTabBar::tab { " + css + " }");
+    const QString sheet = css.isEmpty() ? QString() : "QTabBar::tab { " + css + " }";
+    if (tb->styleSheet() != sheet) tb->setStyleSheet(sheet);
     if (active_ && active_->TabIndex() >= 0) tb->setCurrentIndex(active_->TabIndex());
     --quiet_;
     LayoutPages();

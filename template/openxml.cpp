@@ -1,0 +1,278 @@
+// Opening a template: the file is read and its XML part parsed before the
+// open design is touched, so a file that does not parse changes nothing.
+// Then the old design goes, the settings and pages are read, and the load
+// ends. A failure after the design was cleared leaves an empty design and
+// forgets the file name, so that no Save writes a half-loaded design over
+// the user's file.
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <filesystem>
+
+#include "app/log.h"
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "output/output_forms.h"
+#include "template/reader.h"
+#include "template/value_forms.h"
+
+namespace tpl {
+
+namespace {
+
+// Templates hold settings, elements and the rich text of their texts; far
+// below this even with large embedded pictures.
+constexpr long long kMaxTemplateBytes = 256LL * 1024 * 1024;
+
+std::unique_ptr<TStringList> readlines(const String& filename) {
+    const std::filesystem::path p(filename.qt().toStdString());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec))
+        throw ETemplateError("模板无法打开：" + filename + " 不是普通文件");
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec || size > static_cast<std::uintmax_t>(kMaxTemplateBytes))
+        throw ETemplateError("模板无法打开：" + filename + " 太大");
+    QFile f(filename.qt());
+    if (!f.open(QIODevice::ReadOnly)) throw ETemplateError("模板无法打开：" + filename + "：" + String(f.errorString()));
+    const QByteArray bytes = f.read(kMaxTemplateBytes + 1);
+    // GB18030 reads every GBK byte sequence as the system code page does and
+    // keeps characters GBK lacks.
+    QStringDecoder dec("GB18030");
+    const QString text = dec.decode(bytes);
+    auto lines = std::make_unique<TStringList>();
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && text[i] != '\r' && text[i] != '\n') continue;
+        if (i == n && start == n) break;   // no empty line after a final break
+        lines->Add(String(text.mid(start, i - start)));
+        if (i < n && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
+// Every value of key (an attribute name with "=\"") on the line that is
+// relative gets the folder in front; absolute, empty and placeholder values
+// stay. The folder is XML-escaped, as it lands inside an attribute value.
+String prefixpaths(const String& line, const String& key, const String& folder) {
+    QString q = line.qt();
+    const QString k = key.qt();
+    const QString f = xmlescape(folder).qt();
+    qsizetype at = 0;
+    while ((at = q.indexOf(k, at)) >= 0) {
+        const qsizetype v = at + k.size();
+        const qsizetype end = q.indexOf('"', v);
+        const QString value = q.mid(v, end < 0 ? -1 : end - v);
+        if (!value.isEmpty() && !isabsolutepath(String(value))) {
+            q.insert(v, f);
+            at = v + f.size();
+        } else {
+            at = v;
+        }
+    }
+    return String(q);
+}
+
+// The pre-scan of the XML part: placeholders and relative paths made
+// absolute. It stops at the first rich-text block.
+QByteArray prescan(TemplateLoad& load) {
+    QString xml;
+    const String work = xmlescape(load.programfolder + "templ");
+    for (int i = 0; i < load.plist.Count(); ++i) {
+        String line = load.plist.Get(i);
+        if (line.Pos("rtf vdp begin") > 0) break;
+        line = String(line.qt().replace("dosktemplt", work.qt()));
+        if (line.Pos("vpic") == 0) line = prefixpaths(line, "filename=\"", load.templatefolder);
+        line = prefixpaths(line, "file=\"", load.templatefolder);
+        line = prefixpaths(line, "path=\"", load.templatefolder);
+        load.plist.Put(i, line);
+        xml += line.qt();
+        xml += "\r\n";
+    }
+    QStringEncoder enc("GB18030");
+    return enc.encode(xml);
+}
+
+template <class C>
+void resetcounter() {
+    C::gid = 0;
+}
+
+void clearcounters() {
+    resetcounter<TQrCode>();
+    resetcounter<TMatrxCode>();
+    resetcounter<TRandQr>();
+    resetcounter<TRandLine>();
+    resetcounter<TRandGrid>();
+    resetcounter<TMyTrans>();
+    resetcounter<TMyImage>();
+    resetcounter<TCurveImage>();
+    resetcounter<TMyCode>();
+    resetcounter<TMonCode>();
+    resetcounter<TWeCode>();
+}
+
+void cleardesign(TSmartForm* f) {
+    f->StretchHandle1->Detach();
+    f->StretchHandle1->Parent = f;
+    f->delpages();
+    f->N1Click(nullptr);
+}
+
+// Page i of the template: its tab (made when missing) is made active and its
+// scroll box becomes the parent of what the page's nodes give.
+void preparepage(TemplateLoad& load, int i) {
+    TSmartForm* f = load.form;
+    const int n = f->PageControl1->PageCount();
+    if (i >= n) {
+        auto* tab = new TTabSheet(f->PageControl1);
+        tab->PageControl = f->PageControl1;
+        tab->Caption = "Page" + IntToStr(n);
+        tab->ParentFont = true;
+        tab->BorderWidth = 0;
+        tab->Left = 4;
+        f->PageControl1->SelectNextPage(true, true);
+        auto* box = new TScrollBoxEx(f);
+        box->Color = clSilver;
+        box->Parent = tab;
+        box->DoubleBuffered = true;
+        box->Name = "Scroll" + IntToStr(n);
+        box->Align = alClient;
+        box->BorderStyle = bsNone;
+        f->Image1->Parent = box;
+    }
+    f->PageControl1->ActivePageIndex = i;
+    f->PageControl1Change(f->PageControl1);
+    load.scrollbox = f->getscrollbox();
+    if (!load.scrollbox) throw ETemplateError("模板无法打开：找不到第 " + IntToStr(i + 1) + " 页的画布");
+    scrollbox = load.scrollbox;
+    load.nodes = load.pagenodes->Get(i)->ChildNodes();
+}
+
+void readpages(TemplateLoad& load) {
+    load.txtnum = 0;
+    for (int i = 0; i < load.pagenodes->Count(); ++i) {
+        preparepage(load, i);
+        readshapes(load);
+        for (int k = 0; k < load.nodes->Count(); ++k) {
+            IXMLNode* e = load.nodes->Get(k);
+            if (e->NodeName().Pos("object") > 0) readelement(load, e);
+        }
+    }
+}
+
+void endload(TemplateLoad& load) {
+    (void)load;
+    dbflag = 0;
+    // The output dialog's serial boxes take the template's choices.
+    if (PrinterFrm) {
+        PrinterFrm->SeqBox->Text = load.form->seq_start_index < 0 ? String() : IntToStr(load.form->seq_start_index);
+        PrinterFrm->SeqnumBox->Text = load.form->seq_num_index < 0 ? String() : IntToStr(load.form->seq_num_index);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n) {
+    auto result = std::make_unique<TStringList>();
+    bool on = false;
+    int k = 0;
+    for (int i = 0; i < plist.Count(); ++i) {
+        const String line = plist.Get(i);
+        if (line.Pos("rtf vdp begin") > 0) {
+            if (k == n) on = true;
+            ++k;
+            continue;
+        }
+        if (line.Pos("rtf vdp end") > 0) on = false;
+        if (on) result->Add(line);
+    }
+    return result;
+}
+
+}  // namespace tpl
+
+int TSmartForm::mmtoscreen(double mm, bool horizontal) const {
+    if (screenX > -0.00001 && screenX < 0.00001) return -1;
+    const double px = mm / (horizontal ? screenX : screenY) + 0.5;
+    // Lengths from a damaged file stay within what a control can take.
+    constexpr double limit = 1e7;
+    if (!(px > -limit)) return px != px ? 0 : int(-limit);
+    if (px > limit) return int(limit);
+    return int(px);
+}
+
+void TSmartForm::openxml(const String& filename, hpage* page) {
+    (void)page;
+    using namespace tpl;
+    auto load = std::make_unique<TemplateLoad>();
+    load->form = this;
+    load->filename = filename;
+    load->templatefolder = ExtractFilePath(ExpandFileName(filename));
+    load->programfolder = ProgramDir();
+    SetCurrentDir(load->templatefolder);
+    if (!FileExists(filename)) return;
+
+    // Read and parse first: the open design stays when this fails.
+    std::unique_ptr<TStringList> lines = readlines(filename);
+    load->plist.Assign(lines.get());
+    lines.reset();
+    load->xmldoc.LoadFromBytes(prescan(*load));
+    load->node = load->xmldoc.DocumentElement();
+    load->pagenodes = load->node->ChildNodes();
+
+    clearcounters();
+    cleardesign(this);
+    const String work = load->programfolder + "templ";
+    if (DirectoryExists(work)) DeleteFolder(AnsiString(work));
+    CreateDir(work);
+    PageControl1Change(this);
+    xlspath = load->templatefolder;
+
+    try {
+        readdocumentsettings(*load);
+        readimposition(*load);
+        readdatasource(*load);
+        readpages(*load);
+        endload(*load);
+    } catch (...) {
+        // Nothing half-loaded stays under the file's name.
+        try {
+            cleardesign(this);
+        } catch (...) {
+        }
+        vdpfilename = "";
+        if (SaveDialog1) SaveDialog1->FileName = "";
+        Caption = "Tavik";
+        throw;
+    }
+    if (!load->messages.empty()) {
+        String all;
+        for (const String& m : load->messages) all += m + "\r\n";
+        ShowMessage(all.Trim());
+    }
+}
+
+void TSmartForm::Timer3Timer(TObject* Sender) {
+    (void)Sender;
+    if (ParamCount() != 1) return;
+    const String file = ParamStr(1);
+    if (!SameText(ExtractFileExt(file), ".vdp")) return;
+    try {
+        openxml(ExpandFileName(file));
+        vdpfilename = ExpandFileName(file);
+        if (SaveDialog1) SaveDialog1->FileName = vdpfilename;
+        Caption = "Tavik - [" + ExtractFileName(file) + "]";
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    }
+}

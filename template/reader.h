@@ -1,0 +1,49 @@
+// The pieces of one template load, shared by the units of the reader: the
+// lines of the file, the parsed document, the page being read and the
+// messages of what could not be restored (the load goes on after each).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vcl/vcl.h"
+#include "vcl/xmldoc.h"
+
+class TSmartForm;
+class TScrollBoxEx;
+class TControl;
+
+namespace tpl {
+
+struct TemplateLoad {
+    TSmartForm* form = nullptr;
+    String filename;        // the template file
+    String templatefolder;  // its folder with the trailing separator
+    String programfolder;
+    TStringList plist;      // every line of the file, the XML part rewritten
+    TXMLDocument xmldoc;
+    IXMLNode* node = nullptr;           // the root element
+    IXMLNodeList* pagenodes = nullptr;  // its children, one per page
+    int txtnum = 0;                     // the next rich-text block to hand out
+    TScrollBoxEx* scrollbox = nullptr;  // the page being read
+    IXMLNodeList* nodes = nullptr;      // that page's children
+    // What a load could not restore, one line each, shown once at its end.
+    std::vector<String> messages;
+    void note(const String& message) { messages.push_back(message); }
+};
+
+// The reading steps, in the order of a load.
+void readdocumentsettings(TemplateLoad& load);   // document_settings.cpp
+void readimposition(TemplateLoad& load);         // imposition_settings.cpp
+void readdatasource(TemplateLoad& load);         // data_source.cpp
+void readshapes(TemplateLoad& load);             // shapes.cpp
+// One element node of the second pass, by its "type"; false when the kind is
+// not one the reader knows (the node is skipped).
+bool readelement(TemplateLoad& load, IXMLNode* element);   // elements.cpp
+
+// The lines of rich-text block n, unchanged (an empty list when there is no
+// such block).
+std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n);
+
+}  // namespace tpl

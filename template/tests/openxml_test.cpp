@@ -1,0 +1,440 @@
+// Opening templates: the bundled sample, the examples of the format, bad
+// files (the design before and after), the GB encodings and odd folders.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "app/smartform.h"
+#include "app/startup.h"
+#include "app/trans_edit.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/public_text.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "testsupport/program_folder.h"
+#include "testsupport/qt_app.h"
+#include "vcl/vcl_gui.h"
+
+namespace {
+
+std::vector<std::string> boxes;
+
+struct Environment : ::testing::Environment {
+    std::unique_ptr<testsupport::ProgramFolder> folder;
+    void SetUp() override {
+        testsupport::ensureQtApplication("template_tests");
+        vcl::EnsureGlobals();
+        folder = std::make_unique<testsupport::ProgramFolder>();
+        vcl::SetMessageBoxHook([](const String& text, const String&, int) {
+            boxes.push_back(text.toStdString());
+            return IDOK;
+        });
+        // File dialogs are cancelled.
+        vcl::SetDialogHook([](TCommonDialog*) { return false; });
+        before = vcl::AllForms();
+        Application->SetMainForm(nullptr);
+        createforms(Application);
+    }
+    void TearDown() override {
+        // The windows go in reverse order, as the program's end takes them.
+        std::vector<TForm*> all = vcl::AllForms();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind")
+                delete *it;
+        vcl::SetMessageBoxHook(nullptr);
+        vcl::SetDialogHook(nullptr);
+        folder.reset();
+    }
+    std::vector<TForm*> before;
+};
+[[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Environment);
+
+const char* const kRoot =
+    "width=\"100\" height=\"80\" tmargin=\"1\" bmargin=\"2\" lmargin=\"3\" rmargin=\"4\" originx=\"0\" "
+    "originy=\"0\" bl=\"1\"";
+const char* const kText =
+    "degree=\"0\" hollow=\"false\" stroke=\"false\" vertical=\"false\" pathwidth=\"0\" RowSpace=\"20\" "
+    "LetterSpace=\"0\" VPosition=\"top\" angle=\"0\" autotype=\"7\"";
+
+QString rtfblock(const QString& text) {
+    // Non-ASCII text goes in as \u escapes, which any RTF reader takes.
+    QString body;
+    for (uint cp : text.toUcs4()) {
+        if (cp < 128) {
+            body += QChar(cp);
+        } else {
+            for (QChar u : QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1))
+                body += QString("\\u%1?").arg(short(u.unicode()));
+        }
+    }
+    return "rtf vdp begin\r\n{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body +
+           "\\par\r\n}\r\nrtf vdp end\r\n";
+}
+
+class Template : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    void SetUp() override { boxes.clear(); }
+
+    // A template file of XML lines (UTF-8 here) and rich-text blocks, written
+    // as GB18030 bytes under the given declaration.
+    String write(const QString& name, const QString& body, const QStringList& blocks = {},
+                 const char* encoding = "GB2312", const QString& folder = QString()) {
+        QString dir = folder.isEmpty() ? tmp.path() : folder;
+        QDir().mkpath(dir);
+        QString text = QString("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(encoding) + body + "\r\n";
+        for (const QString& b : blocks) text += rtfblock(b);
+        QFile f(dir + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder enc("GB18030");
+        f.write(enc.encode(text));
+        return String(dir + "/" + name);
+    }
+    String page(const QString& elements, const QString& root = kRoot) {
+        return write("t.vdp", "<root " + root + ">\r\n  <page>\r\n" + elements + "\r\n  </page>\r\n</root>");
+    }
+    template <class C>
+    C* find(const QString& name) {
+        return dynamic_cast<C*>(SmartForm->FindComponent(String(name)));
+    }
+    template <class C>
+    std::vector<C*> onpage(int i) {
+        TTabSheet* tab = SmartForm->PageControl1->GetPage(i);
+        TWinControl* box = i == 0 ? SmartForm->Scroll0 : dynamic_cast<TWinControl*>(tab->GetControl(0));
+        std::vector<C*> r;
+        for (int k = 0; box && k < box->ControlCount(); ++k)
+            if (auto* c = dynamic_cast<C*>(box->GetControl(k))) r.push_back(c);
+        return r;
+    }
+};
+
+TEST_F(Template, TheSampleOpensWithEveryKindOnItsPage) {
+    const String sample = String(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp";
+    SmartForm->openxml(sample);
+    ASSERT_EQ(SmartForm->PageControl1->PageCount(), 2);
+    EXPECT_EQ(SmartForm->PageControl1->ActivePageIndex, 1);
+    EXPECT_FLOAT_EQ(SmartForm->PageWidth, 210);
+    EXPECT_FLOAT_EQ(SmartForm->PageHeight, 148);
+    EXPECT_EQ(onpage<TMyShape>(0).size(), 4u);
+    EXPECT_EQ(onpage<TMyShape>(1).size(), 1u);
+    for (const char* name : {"sedit1", "seditimage1", "vedit2", "SIMAGE1", "VPICTURE2", "QRCODE1"})
+        EXPECT_NE(SmartForm->FindComponent(name), nullptr) << name;
+    for (const char* name : {"MATRIXCODE1", "RANDQR1", "CURVE1", "randgrid1", "MonCode1", "sedit4"})
+        EXPECT_NE(SmartForm->FindComponent(name), nullptr) << name;
+    EXPECT_EQ(find<TMyTrans>("vedit2")->expstr.qt(), QString::fromUtf8("[名称]"));
+    EXPECT_TRUE(find<TMyTrans>("sedit1")->Text().qt().contains(QString::fromUtf8("镕")));
+    EXPECT_GT(find<TMyImage>("SIMAGE1")->Picture()->Width(), 0) << "the picture beside the template";
+    auto* vpic = find<TMyImage>("VPICTURE2");
+    EXPECT_EQ(vpic->Picture()->Width(), vpic->Width) << "the placeholder fills the box";
+    EXPECT_TRUE(vpic->Visible);
+    EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), QString::fromUtf8("https://tavik.example/中文"));
+    auto* randqr = find<TRandQr>("RANDQR1");
+    ASSERT_NE(randqr->image, nullptr);
+    EXPECT_TRUE(randqr->image->myedit->Text().qt().contains(QString::fromUtf8("防伪码")));
+    EXPECT_EQ(find<TMatrxCode>("MATRIXCODE1")->caption.qt(), QString::fromUtf8("DM-中文-001"));
+    // The data file is worked on as a copy; the connection points there.
+    EXPECT_TRUE(FileExists(ProgramDir() + "templ/da.csv"));
+    EXPECT_GT(SmartForm->connstr.Pos("Data Source=\"" + ProgramDir() + "templ/\";"), 0) << SmartForm->connstr.toStdString();
+    // Shapes lie beneath the other elements of their page.
+    TWinControl* p0 = SmartForm->Scroll0;
+    int lastshape = -1, firstother = 1 << 30;
+    for (int k = 0; k < p0->ControlCount(); ++k) {
+        if (dynamic_cast<TMyShape*>(p0->GetControl(k))) lastshape = k;
+        else if (dynamic_cast<TMyCode*>(p0->GetControl(k))) firstother = std::min(firstother, k);
+    }
+    EXPECT_LT(lastshape, firstother);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(Template, ShapesKeepTheirGeometryAndColours) {
+    struct Row {
+        const char* node;
+        TLineShape kind;
+        double x, y, w, h;
+        const char* fcolor;
+        TColor pen;
+    } rows[] = {
+        {"<v_rect strokeweight=\"0.2\" style=\"LEFT:10;TOP:20;WIDTH:30;HEIGHT:30.00005\" strokecolor=\"#0000ff\"/>",
+         lsSquare, 10, 20, 30, 30.00005, "255_0_0", 255},
+        {"<v_rect strokeweight=\"0.2\" style=\"LEFT:10;TOP:20;WIDTH:30;HEIGHT:31\" strokecolor=\"0_100_100_0\"/>",
+         lsRect, 10, 20, 30, 31, "0_100_100_0", 255},
+        {"<v_oval strokeweight=\"0.2\" style=\"LEFT:1;TOP:2;WIDTH:5;HEIGHT:5\" strokecolor=\"#ff0000\"/>", lsCircle,
+         1, 2, 5, 5, "0_0_255", 0xFF0000},
+        // Extents are not cut to whole millimetres; "TOP:" is read to its end.
+        {"<v_line strokeweight=\"0.2\" style=\"LEFT:10.5;TOP:123.456\" to=\"40.2,123.456\" strokecolor=\"#000000\"/>",
+         lsHorLine, 10.5, 123.456 - 2.1, 29.7, 4.2, "0_0_0", 0},
+        {"<v_line penwidth=\"1\" strokeweight=\"0.2\" style=\"LEFT:10;TOP:20;\" to=\"10,50\" strokecolor=\"#000000\"/>",
+         lsVertLine, 7.5, 20, 5, 30, "0_0_0", 0},
+        // A right diagonal's box starts at the smaller y.
+        {"<v_line strokeweight=\"0.2\" style=\"LEFT:10;TOP:50;\" to=\"30,20\" strokecolor=\"#000000\"/>",
+         lsRightDiagonal, 10, 20, 20, 30, "0_0_0", 0},
+        {"<v_line strokeweight=\"0.2\" style=\"LEFT:10;TOP:20;\" to=\"30,50\" strokecolor=\"#000000\"/>",
+         lsLeftDiagonal, 10, 20, 20, 30, "0_0_0", 0},
+    };
+    for (const Row& r : rows) {
+        SmartForm->openxml(page(r.node));
+        auto shapes = onpage<TMyShape>(0);
+        ASSERT_EQ(shapes.size(), 1u) << r.node;
+        TMyShape* s = shapes[0];
+        EXPECT_EQ(s->FShape, r.kind) << r.node;
+        EXPECT_NEAR(s->x, r.x, 1e-9) << r.node;
+        EXPECT_NEAR(s->y, r.y, 1e-9) << r.node;
+        EXPECT_NEAR(s->w, r.w, 1e-9) << r.node;
+        EXPECT_NEAR(s->h, r.h, 1e-9) << r.node;
+        EXPECT_EQ(s->FColor, r.fcolor) << r.node;
+        EXPECT_EQ(s->FPen->Color, r.pen) << r.node;
+        EXPECT_TRUE(s->FTransparent) << r.node;
+        EXPECT_TRUE(s->BColor.IsEmpty());
+    }
+    // The writer's "strokeweight" is the pen width when "penwidth" is absent.
+    SmartForm->openxml(page("<v_rect strokeweight=\"0.75\" style=\"LEFT:1;TOP:1;WIDTH:3;HEIGHT:4\" "
+                            "strokecolor=\"0_0_0_100\" fillcolor=\"0_0_0_0\" pattern=\"p.bmp\" xlines=\"2\" ylines=\"3\"/>"));
+    TMyShape* s = onpage<TMyShape>(0).at(0);
+    EXPECT_DOUBLE_EQ(s->pen_width, 0.75);
+    EXPECT_FALSE(s->FTransparent);
+    EXPECT_EQ(s->BColor, "0_0_0_0");
+    EXPECT_EQ(s->FBrush->Color, TColor(0xFFFFFF));
+    EXPECT_EQ(s->pattern, "p.bmp") << "the pattern is applied as written";
+    EXPECT_EQ(s->xlines, 2);
+}
+
+TEST_F(Template, ElementsTakeTheirBoxNumbersAndValues) {
+    SmartForm->openxml(page(
+        "<object type=\"spic\" foreground=\"10,20,30,40\" picid=\"5\" path=\"a.png\" degree=\"0\"/>\r\n"
+        "<object type=\"spic\" foreground=\"1,2,3,4\" picid=\"3\" path=\"b.png\" degree=\"0\"/>\r\n"
+        "<object type=\"barcode\" foreground=\"0,0,50,20\" colname=\"\" thin=\"0.3\" autothin=\"0\" autoerr=\"false\" "
+        "rows=\"1\" cols=\"1\" codecolor=\"255_0_0:0_0_255:0_0_0_100\" degree=\"0\" fontname=\"Arial+Narrow\" "
+        "fontsize=\"8\" fontcolor=\"0\" fontstyle=\"x\" hastext=\"TRUE\" caption=\"\" expstr=\"\" codetype=\"25\" "
+        "codealign=\"1\"/>\r\n"
+        "<object type=\"stxt\" foreground=\"0,0,10,10\" picid=\"4\" " + QString(kText) + "/>\r\n"
+        "<object type=\"stxt\" foreground=\"0,0,10,10\" picid=\"4\" " + QString(kText) + "/>\r\n"
+        "<object type=\"unknown\" foreground=\"x\"/>\r\n<other/>"));
+    auto* a = find<TMyImage>("SIMAGE5");
+    auto* b = find<TMyImage>("SIMAGE6");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->l, 10);
+    EXPECT_EQ(a->t, 20);
+    EXPECT_EQ(a->w, 30);
+    EXPECT_EQ(a->h, 40);
+    EXPECT_EQ(a->Width, SmartForm->mmtoscreen(30, true));
+    EXPECT_EQ(b->id, 6);
+    EXPECT_EQ(a->pathname.qt(), tmp.path() + "/a.png") << "relative paths are taken from the template's folder";
+    // A missing picture leaves the element (blank, path kept) and says so.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find((tmp.path() + "/a.png").toStdString()), std::string::npos) << boxes[0];
+    auto codes = onpage<TMyCode>(0);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_NEAR(codes[0]->bh, 16.78, 0.005);
+    EXPECT_EQ(codes[0]->codecolorarr[0], TColor(255));
+    EXPECT_EQ(codes[0]->codecolorarr[1], TColor(0xFF0000));
+    EXPECT_EQ(codes[0]->codecolorarr[2], TColor(0));
+    EXPECT_TRUE(codes[0]->hasText);
+    EXPECT_EQ(codes[0]->FBarcodeType, 25);
+    EXPECT_EQ(codes[0]->FFont->Name, "Arial+Narrow") << "font names are taken as written";
+    // A repeated text number takes the next free one.
+    EXPECT_NE(find<TMyTrans>("sedit4"), nullptr);
+    EXPECT_NE(find<TMyTrans>("sedit5"), nullptr);
+}
+
+TEST_F(Template, RootSettingsReachTheirDialogs) {
+    SmartForm->picid = 50;
+    SmartForm->openxml(page("", QString(kRoot) + " picid=\"7\" ImpositeChk=\"true\" seq_start_index=\"2\""));
+    EXPECT_EQ(SmartForm->picid, 50) << "the root's picid never lowers the counter";
+    EXPECT_FLOAT_EQ(SmartForm->TMargin, 1);
+    EXPECT_FLOAT_EQ(SmartForm->RMargin, 4);
+    EXPECT_TRUE(SmartForm->ImpositeChk);
+    EXPECT_EQ(SmartForm->seq_start_index, 2);
+    EXPECT_EQ(SmartForm->seq_num_index, -1);
+    EXPECT_EQ(SmartForm->PageControl1->PageCount(), 1);
+    SmartForm->openxml(page("", QString(kRoot) + " picid=\"70\""));
+    EXPECT_EQ(SmartForm->picid, 70);
+
+    // A background that is gone and not replaced: none, and the commands stay.
+    boxes.clear();
+    SmartForm->openxml(page("", QString(kRoot) + " file=\"gone.pdf\""));
+    EXPECT_TRUE(SmartForm->pdfname.IsEmpty());
+    EXPECT_TRUE(SmartForm->Nmodelnew->Enabled);
+    EXPECT_TRUE(SmartForm->Ninputp->Enabled);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "背景pdf不存在！");
+}
+
+TEST_F(Template, OnlyFileSourcesArePointedAtTheWorkCopy) {
+    struct Row {
+        const char* datafile;
+        const char* conn;
+        QString wantsource;
+    } rows[] = {
+        {"", "Provider=MSDASQL;Data Source=db.example;Initial Catalog=labels;", "Data Source=db.example;"},
+        {"d.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=&quot;text&quot;;",
+         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/\";"},
+        {"d.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=d.xlsx;Extended Properties=&quot;Excel 12.0;HDR=Yes&quot;;",
+         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/da.xlsx\";"},
+    };
+    for (const Row& r : rows) {
+        for (const char* f : {"d.csv", "d.xlsx"}) {
+            QFile file(tmp.path() + "/" + f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a,b\r\n");
+        }
+        SmartForm->openxml(page("", QString(kRoot) + " datafilename=\"" + r.datafile + "\" connectstr=\"" + r.conn + "\""));
+        EXPECT_TRUE(SmartForm->connstr.qt().contains(r.wantsource)) << SmartForm->connstr.toStdString();
+    }
+}
+
+TEST_F(Template, BadFilesLeaveNoHalfLoadedDesign) {
+    const QString good = "<object type=\"stxt\" foreground=\"0,0,10,10\" " + QString(kText) + "/>";
+    struct Row {
+        QString body;
+        bool parses;       // the old design stays when the file does not parse
+        const char* says;  // a part of the message
+    } rows[] = {
+        {"<root " + QString(kRoot) + ">\r\n  <page>\r\n    <object type=\"stxt\"", false, "line"},
+        {"<root " + QString(kRoot) + ">\r\n  <page>\r\n    <object type=\"stxt\" t=\"rtf vdp begin\"/>\r\n  </page>\r\n</root>",
+         false, "line"},
+        {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><root " + QString(kRoot) + ">&x;</root>", false, "DTD"},
+        {"<root " + QString(kRoot) + "><page>" + good.left(good.indexOf("degree")) + "/></page></root>", true,
+         "\"degree\""},
+        {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"1O0\"") + "><page/></root>", true, "1O0"},
+        {"<root " + QString(kRoot) + "><page><object type=\"spic\" foreground=\"1,2,3\" path=\"a\" degree=\"0\"/></page></root>",
+         true, "1,2,3"},
+        {"<root " + QString(kRoot) + "><page><v_rect style=\"LEFT:1;TOP:1;WIDTH:1;HEIGHT:1\" strokecolor=\"#0\"/></page></root>",
+         true, "strokeweight"},
+    };
+    for (const Row& r : rows) {
+        SmartForm->openxml(page(good));
+        SmartForm->vdpfilename = "/some/where/t.vdp";
+        ASSERT_EQ(onpage<TMyTrans>(0).size(), 1u);
+        const String bad = write("bad.vdp", r.body);
+        try {
+            SmartForm->openxml(bad);
+            ADD_FAILURE() << "loaded: " << r.body.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_GT(e.Message.Pos(r.says), 0) << e.what();
+        }
+        if (r.parses) {
+            EXPECT_EQ(onpage<TMyTrans>(0).size(), 0u) << r.body.toStdString();
+            EXPECT_TRUE(SmartForm->vdpfilename.IsEmpty()) << "a Save cannot write over the file";
+            EXPECT_TRUE(SmartForm->SaveDialog1->FileName.IsEmpty());
+        } else {
+            EXPECT_EQ(onpage<TMyTrans>(0).size(), 1u) << "untouched: " << r.body.toStdString();
+            EXPECT_EQ(SmartForm->vdpfilename, "/some/where/t.vdp");
+        }
+    }
+}
+
+TEST_F(Template, GbDeclarationsReadAlikeAndKeepEveryCharacter) {
+    const QString rare = QString::fromUtf8("镕𠀀");
+    for (const char* enc : {"GB2312", "GBK", "GB18030"}) {
+        const String file = write(
+            "enc.vdp",
+            "<root " + QString(kRoot) + ">\r\n  <page>\r\n"
+            "    <object type=\"qrcode\" foreground=\"0,0,20,20\" colname=\"\" caption=\"" + URLEncode(String(rare)).qt() +
+                "\" gradientcolor=\"255_0_0\" squarecolor=\"0_0_0_100\" forecolor=\"0_0_0_100\" backcolor=\"0_0_0_0\" "
+                "randomcolor=\"0_0_0_100\" crosscolor=\"0_0_0_100\" cols=\"2\" rows=\"2\" qrtype=\"-1\" randomnum=\"1\" "
+                "SquareColor=\"#0\" ForeColor=\"#0\" BackColor=\"#ffffff\" GradientColor=\"#ff\" expstr=\"\" level=\"0\" "
+                "maskno=\"3\" autoextent=\"false\" version=\"4\"/>\r\n"
+            "    <object type=\"vpic\" foreground=\"0,0,20,20\" filename=\"" + rare + "\"/>\r\n"
+            "    <object type=\"stxt\" foreground=\"0,0,10,10\" " + kText + "/>\r\n"
+            "  </page>\r\n</root>",
+            {rare + " [注意] [\\x]"}, enc);
+        SmartForm->openxml(file);
+        EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), rare) << enc;
+        EXPECT_EQ(find<TMyImage>("VPICTURE1")->filename.qt(), rare) << enc;
+        const QString text = find<TMyTrans>("sedit1")->Text().qt();
+        EXPECT_TRUE(text.contains(rare)) << enc << " " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("[注意]"))) << "block lines load unchanged";
+        EXPECT_EQ(SmartForm->pmaskno, 3);
+        EXPECT_EQ(SmartForm->pversion, 4);
+    }
+}
+
+TEST_F(Template, FoldersWithAmpersandsAndBlanksAreFound) {
+    const QString dir = tmp.path() + "/A&B Co";
+    QDir().mkpath(dir + "/pics");
+    QFile::copy(QString(TAVIK_SOURCE_DIR) + "/resources/sample/logo.png", dir + "/pics/logo.png");
+    {
+        QFile f(dir + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\r\n1,2\r\n");
+    }
+    const String file = write("t.vdp",
+                              "<root " + QString(kRoot) + " datafilename=\"data.csv\" connectstr=\"Data Source=x;\">\r\n"
+                              "  <page>\r\n    <object type=\"spic\" foreground=\"0,0,20,20\" path=\"pics/logo.png\" degree=\"90\"/>\r\n"
+                              "  </page>\r\n</root>",
+                              {}, "GB2312", dir);
+    SmartForm->openxml(file);
+    auto* image = find<TMyImage>("SIMAGE1");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pathname.qt(), dir + "/pics/logo.png");
+    EXPECT_GT(image->Picture()->Width(), 0);
+    EXPECT_TRUE(FileExists(ProgramDir() + "templ/da.csv"));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(Template, EveryPageHasItsOwnCanvas) {
+    QString body = "<root " + QString(kRoot) + ">\r\n";
+    for (int i = 0; i < 150; ++i)
+        body += QString("  <page><object type=\"spic\" foreground=\"1,1,1,1\" picid=\"%1\" path=\"\" degree=\"0\"/></page>\r\n").arg(i + 1);
+    SmartForm->openxml(write("many.vdp", body + "</root>"));
+    ASSERT_EQ(SmartForm->PageControl1->PageCount(), 150);
+    for (int i : {0, 10, 100, 149}) {
+        auto images = onpage<TMyImage>(i);
+        ASSERT_EQ(images.size(), 1u) << i;
+        EXPECT_EQ(images[0]->id, i + 1) << i;
+    }
+    // Loading a smaller template after it leaves exactly its own pages.
+    SmartForm->openxml(page(""));
+    EXPECT_EQ(SmartForm->PageControl1->PageCount(), 1);
+}
+
+TEST_F(Template, HostileValuesAreBoundedOrRefused) {
+    QString colours;
+    for (int i = 0; i < 1000; ++i) colours += (i ? ":" : "") + QString("%1_0_0").arg(i % 256);
+    struct Row {
+        QString elements;
+        bool loads;
+    } rows[] = {
+        {"<object type=\"vpic\" foreground=\"0,0,1e300,1e300\" filename=\"f\"/>", true},
+        {"<object type=\"randline\" foreground=\"0,0,-1e300,5\" count=\"2000000000\" rows=\"0\" cols=\"0\"/>", true},
+        {"<object type=\"qrcode\" foreground=\"0,0,20,20\" colname=\"\" caption=\"a\" gradientcolor=\"x\" "
+         "squarecolor=\"x\" forecolor=\"x\" backcolor=\"x\" randomcolor=\"" + colours + "\" crosscolor=\"" + colours +
+             "\" cols=\"2\" rows=\"2\" qrtype=\"-1\" randomnum=\"1\" SquareColor=\"#0\" ForeColor=\"#0\" "
+             "BackColor=\"#0\" GradientColor=\"#0\" expstr=\"\" level=\"0\" maskno=\"0\" autoextent=\"x\" "
+             "curve=\"" + QString(colours).replace('_', ',').replace(':', ',') + "\"/>",
+         true},
+
+        {"<object type=\"stxt\" foreground=\"0,0,1,1\" degree=\"99999999999\" " + QString(kText).mid(11) + "/>", false},
+        {"<object type=\"randline\" foreground=\"0,0,nan,5\"/>", false},
+        {"<object type=\"randgrid\" foreground=\"0,0,9,9\" colname=\"\" filename=\"gone.png\" pathname=\"\" randomcolor=\"" +
+             colours + "\"/>",
+         true},
+    };
+    for (const Row& r : rows) {
+        boxes.clear();
+        if (r.loads)
+            EXPECT_NO_THROW(SmartForm->openxml(page(r.elements))) << r.elements.left(80).toStdString();
+        else
+            EXPECT_THROW(SmartForm->openxml(page(r.elements)), Exception) << r.elements.left(80).toStdString();
+    }
+    auto grids = onpage<TRandGrid>(0);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0]->randomcolorarr[9], TColor(9)) << "the grid takes the ten colours it holds";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("gone.png"), std::string::npos);
+
+    // A FIFO named like a template is refused before anything waits on it.
+    const QString fifo = tmp.path() + "/pipe.vdp";
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(SmartForm->openxml(String(fifo)), Exception);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Text elements ("stxt", "vtxt", "etext"): the hidden rich edit that holds
+// the text and its options, and the preview image the page shows.
+#include "app/smartform.h"
+#include "model/color_convert.h"
+#include "model/mytrans.h"
+#include "model/public_text.h"
+#include "template/element_ids.h"
+#include "app/trans_edit.h"
+#include "template/reader.h"
+#include "template/text_elements.h"
+#include "template/value_forms.h"
+
+#include <QStringEncoder>
+
+namespace tpl {
+
+namespace {
+
+int intvalue(const IXMLNode* n, const String& name, int absent) {
+    return n->HasAttribute(name) ? integervalue(n, name) : absent;
+}
+
+// "c_m_y_k" through cmyktorgb (4 parts) or "r_g_b"; fewer parts fail.
+int colourvalue(const String& v, const String& w, bool& cmyk) {
+    const std::vector<String> p = splitlist(v, '_');
+    if (p.size() == 4) {
+        int rgb[3];
+        cmyktorgb(integertext(p[0], w), integertext(p[1], w), integertext(p[2], w), integertext(p[3], w), rgb);
+        cmyk = true;
+        return rgb[0] + rgb[1] * 256 + rgb[2] * 65536;
+    }
+    if (p.size() < 3) throw ETemplateError("模板无法打开：" + w + " 的值 \"" + v + "\" 不是颜色");
+    cmyk = false;
+    return (integertext(p[0], w) & 0xFF) + (integertext(p[1], w) & 0xFF) * 256 +
+           (integertext(p[2], w) & 0xFF) * 65536;
+}
+
+}  // namespace
+
+void loadrichtext(TemplateLoad& load, TMyTrans* edit) {
+    std::unique_ptr<TStringList> block = richtextblock(load.plist, load.txtnum);
+    ++load.txtnum;
+    QString text;
+    for (int i = 0; i < block->Count(); ++i) {
+        if (i) text += "\r\n";
+        text += block->Get(i).qt();
+    }
+    if (text.trimmed().startsWith("{\\rtf")) {
+        QStringEncoder enc("GB18030");
+        edit->SetRtf(enc.encode(text));
+    } else {
+        edit->Text = String(text);
+    }
+}
+
+void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
+    TSmartForm* f = load.form;
+    // Everything is read before a control is made.
+    String pattern;
+    int xlines = 0, ylines = 0;
+    if (n->HasAttribute("pattern")) {
+        pattern = text(n, "pattern");
+        xlines = integertext(n, "xlines");
+        ylines = integertext(n, "ylines");
+    }
+    const Box box = geometry(n, "foreground");
+    const int degree = integertext(n, "degree");
+    const bool hollow = text(n, "hollow") == "true", stroke = text(n, "stroke") == "true",
+               vertical = text(n, "vertical") == "true";
+    const int rotate = n->HasAttribute("rotate") ? integertext(n, "rotate") : 0;
+    const int opacity = intvalue(n, "opacity", 100), randflag = intvalue(n, "randflag", 0);
+    const double pathwidth = number(n, "pathwidth");
+    const int rowspace = integervalue(n, "RowSpace"), letterspace = integervalue(n, "LetterSpace");
+    const String vposition = text(n, "VPosition");
+    const int alignment = intvalue(n, "alignment", 0);
+    const int angle = integervalue(n, "angle");
+    const int horizscale = intvalue(n, "horizscale", 100);
+    const int autotype = integertext(n, "autotype");
+    const String fspot = text(n, "fspotcolor", ""), lspot = text(n, "lspotcolor", "");
+    const String expstr = type == "vtxt" ? URLDecode(text(n, "expstr")) : URLDecode(text(n, "expstr", ""));
+
+    auto* edit = new TMyTrans(f);
+    // An "etext" keeps its border: that is what tells it apart when saved.
+    if (type != "etext") edit->BorderStyle = bsNone;
+    edit->pattern = pattern;
+    edit->xlines = xlines;
+    edit->ylines = ylines;
+    auto* image = new TRichImage(f);
+    image->Parent = load.scrollbox;
+    {
+        TBitmap empty;
+        image->Picture()->Bitmap = &empty;
+    }
+    image->l = box.l;
+    image->t = box.t;
+    image->w = box.w;
+    image->h = box.h;
+    edit->degree = degree;
+    edit->alignment = alignment;
+    image->hollow = hollow;
+    image->stroke = stroke;
+    image->vertical = vertical;
+    edit->rotate = rotate;
+    edit->opacity = opacity;
+    edit->randflag = randflag;
+    image->pathwidth = pathwidth;
+    edit->RowSpace = rowspace;
+    edit->LetterSpace = letterspace;
+    edit->VPosition = vposition;
+    edit->angle = angle;
+    edit->horizscale = horizscale;
+    const PixelBox p = topixels(f, box);
+    image->SetBounds(p.x, p.y, p.w, p.h);
+    if (degree == 90 || degree == 270) {
+        const int d = (image->Height - image->Width) / 2;
+        edit->Left = image->Left - d;
+        edit->Top = image->Top + d;
+        edit->Width = image->Height;
+        edit->Height = image->Width;
+    } else {
+        edit->Left = image->Left;
+        edit->Top = image->Top;
+        edit->Width = image->Width;
+        edit->Height = image->Height;
+    }
+    edit->w = f->screentomm(edit->Width, true) / bl;
+    edit->h = f->screentomm(edit->Height, false) / bl;
+    edit->l = f->screentomm(edit->Left, true) / bl - f->OriginX;
+    edit->t = f->screentomm(edit->Top, false) / bl - f->OriginY;
+    image->myedit = edit;
+    image->fspotcolor = fspot;
+    image->lspotcolor = lspot;
+    const String prefix = type == "vtxt" ? "vedit" : "sedit";
+    edit->id = takeid(n, TMyTrans::gid, prefix, f);
+    edit->type = autotype;
+    edit->Name = prefix + IntToStr(edit->id);
+    image->Name = prefix + "image" + IntToStr(edit->id);
+    edit->Parent = load.scrollbox;
+    edit->Image = image;
+    if (type == "vtxt") edit->expstr = expstr;
+    f->transource = edit;
+
+    loadrichtext(load, edit);
+
+    edit->supcheck = intvalue(n, "supcheck", 0);
+    edit->rows = intvalue(n, "rows", 0);
+    edit->cols = intvalue(n, "cols", 0);
+    if (n->HasAttribute("codecolor")) {
+        edit->codecolor = text(n, "codecolor");
+        const std::vector<String> entries = splitlist(edit->codecolor, ':');
+        if (!entries.empty()) {
+            if (edit->rows == 0) edit->rows = 1;
+            if (edit->cols == 0) edit->cols = 1;
+        }
+        colourlist(edit->codecolor, edit->codecolorarr, 256, -1, describe(n) + " 的属性 \"codecolor\"");
+    }
+    edit->spacecnt = intvalue(n, "spacecnt", 0);
+    edit->colorstart = intvalue(n, "colorstart", 0);
+    if (edit->colorstart == 1) f->colorstart = 1;
+    edit->patternindex = intvalue(n, "patternindex", 0);
+    edit->rangle = intvalue(n, "rangle", 0);
+    edit->randomchk = intvalue(n, "randomchk", 0);
+    edit->newlinechk = intvalue(n, "newlinechk", 0);
+    edit->spacestr = text(n, "spacestr", "");
+    edit->filename = text(n, "filename", "");
+    edit->expstr = expstr;
+    edit->color_colname = URLDecode(text(n, "color_colname", ""));
+
+    const String lcolor = text(n, "lcolor", "");
+    image->LColorType = 1;
+    if (!lcolor.IsEmpty()) {
+        bool cmyk = false;
+        image->linecolor = TColor(colourvalue(lcolor, describe(n) + " 的属性 \"lcolor\"", cmyk));
+        image->Lcolor = lcolor;
+        image->LColorType = cmyk ? 2 : 1;
+    }
+    const String fcolor = text(n, "fcolor", "");
+    if (!fcolor.IsEmpty()) {
+        bool cmyk = false;
+        const int rgb = colourvalue(fcolor, describe(n) + " 的属性 \"fcolor\"", cmyk);
+        edit->FColor = fcolor;
+        edit->FColorType = cmyk ? 2 : 1;
+        edit->SelectAll();
+        edit->SelAttributes()->Color = TColor(rgb);
+    } else if (n->HasAttribute("fcolor")) {
+        if (!edit->pattern.IsEmpty()) {
+            edit->FColorType = 3;
+        } else {
+            edit->FColorType = 1;
+            edit->SelectAll();
+            edit->fontsize = IntToStr(edit->SelAttributes()->Size);
+            edit->fontname = edit->SelAttributes()->Name;
+        }
+    }
+    edit->Hide();
+    edit->showimage();
+    image->oldx = image->Left;
+    image->oldy = image->Top;
+    image->oldw = image->Width;
+    image->oldh = image->Height;
+    edit->oldx = edit->Left;
+    edit->oldy = edit->Top;
+    edit->oldw = edit->Width;
+    edit->oldh = edit->Height;
+    edit->overprintfill = text(n, "overprintfill", "") == "true";
+    if (n->HasAttribute("pathwidth")) image->pathwidth = number(n, "pathwidth");
+    // The font name is stored as written.
+    if (n->HasAttribute("fontname")) edit->fontname = text(n, "fontname");
+    const String fs = text(n, "fontsize", "0");
+    if (fs != "0") {
+        edit->fontsize = fs;
+    } else {
+        edit->SelectAll();
+        edit->fontsize = IntToStr(edit->SelAttributes()->Size);
+    }
+}
+
+}  // namespace tpl
