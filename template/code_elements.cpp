@@ -78,8 +78,8 @@ void readbarcode(TemplateLoad& load, IXMLNode* n) {
     if (n->HasAttribute("offsetx1")) c->offsetx1 = number(n, "offsetx1");
     colourlist(c->codecolor, c->codecolorarr, 256, -1, w + " 的属性 \"codecolor\"");
     c->SetDegree(integervalue(n, "degree"));
-    // The font name is stored as written.
-    c->FFont->Name = text(n, "fontname");
+    // The writer URL-encodes the font name; a plain name decodes to itself.
+    c->FFont->Name = URLDecode(text(n, "fontname"));
     c->fontsize = number(n, "fontsize");
     c->FFont->Size = int(c->fontsize);
     if (n->HasAttribute("bh")) {
