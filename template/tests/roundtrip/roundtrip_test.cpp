@@ -108,6 +108,7 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     b->l = 10.5, b->t = 20, b->w = 40, b->h = 15;
     b->Caption = "6901234567892";
     b->thin = 0.33;
+    b->PDF417ECLevel = 3;
     auto* q = new TQrCode(SmartForm);
     q->Parent = page;
     q->l = 60, q->t = 20, q->w = 20, q->h = 20;
@@ -138,10 +139,10 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     roundtrip(dir, first, second, third);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
-    // What used to be lost is written (the reader's side is its own).
-    for (const char* part : {"TMonCode", "thin=\"0.25\" autothin=\"1\" degree=\"90\" offseth=\"1.5\"",
-                             "gradientdirect=\"2\"", "strokeweight=\"0.75\""})
-        EXPECT_TRUE(first.contains(part)) << part;
+    // What used to be lost on reopen is there after it.
+    for (const char* part : {"type=\"TMonCode\"", "thin=\"0.25\" autothin=\"1\" degree=\"90\" offseth=\"1.5\"",
+                             "gradientdirect=\"2\"", "pdf417eclevel=\"3\""})
+        EXPECT_TRUE(first.contains(part) && second.contains(part)) << part;
     // The reopened design keeps its kinds, texts and the QR's fixed data.
     for (const char* part : {"type=\"TMonCode\"", "caption=\"%B9%CC%B6%A8%CA%FD%BE%DD+%952%826\"",
                              "strokeweight=\"0.75\"", "caption=\"6901234567892\"", "rtf\\'20vdp begin"})
