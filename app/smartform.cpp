@@ -51,6 +51,8 @@ void TSmartForm::buildmenus() {
     Nmodelnew = item(this, Nfile, "Nmodelnew", "从模板新建");
     Nsave = item(this, Nfile, "Nsave", "保存模板");
     SaveAs = item(this, Nfile, "SaveAs", "另存为...");
+    Nsave->OnClick = [this](TObject* s) { NsaveClick(s); };
+    SaveAs->OnClick = [this](TObject* s) { SaveAsClick(s); };
     line(this, Nfile);
     Npdfback = item(this, Nfile, "Npdfback", "更改PDF背景");
     NMirror = item(this, Nfile, "NMirror", "镜像");
@@ -225,6 +227,7 @@ void TSmartForm::buildtoolbars() {
     SButtonnew = button(this, ToolPanel, "SButtonnew", "新建", x);
     SButtonopen = button(this, ToolPanel, "SButtonopen", "打开", x);
     SButtonsave = button(this, ToolPanel, "SButtonsave", "保存", x);
+    SButtonsave->OnClick = [this](TObject* s) { NsaveClick(s); };
     SButtoneximg = button(this, ToolPanel, "SButtoneximg", "PDF", x);
     SButtonmakeup = button(this, ToolPanel, "SButtonmakeup", "拼版", x);
     SButtonprint = button(this, ToolPanel, "SButtonprint", "预览", x);

@@ -133,6 +133,14 @@ public:
     void N1Click(TObject* Sender);
     void PDF1Click(TObject* Sender);
 
+    // --- template writer (template/savexml.cpp)
+    // Writes the design as the template vdpfilename (asking for a name when
+    // it has none); a failed save leaves the old file as it was and says why.
+    // pdfname, datafilename and the rest keep their absolute form here.
+    void savexml();
+    void NsaveClick(TObject* Sender);
+    void SaveAsClick(TObject* Sender);
+
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
     TMenuItem *Nfile, *Nnew, *Nmodelnew, *Nsave, *SaveAs, *Npdfback, *NMirror, *N12, *N13, *Nsplit, *Npic,

@@ -76,10 +76,11 @@ void readbarcode(TemplateLoad& load, IXMLNode* n) {
     c->horizscaling = intvalue(n, "horizscaling", 100);
     if (n->HasAttribute("offseth")) c->offseth = number(n, "offseth");
     if (n->HasAttribute("offsetx1")) c->offsetx1 = number(n, "offsetx1");
+    if (n->HasAttribute("pdf417eclevel")) c->PDF417ECLevel = intvalue(n, "pdf417eclevel", c->PDF417ECLevel);
     colourlist(c->codecolor, c->codecolorarr, 256, -1, w + " 的属性 \"codecolor\"");
     c->SetDegree(integervalue(n, "degree"));
-    // The font name is stored as written.
-    c->FFont->Name = text(n, "fontname");
+    // The writer URL-encodes the font name; a plain name decodes to itself.
+    c->FFont->Name = URLDecode(text(n, "fontname"));
     c->fontsize = number(n, "fontsize");
     c->FFont->Size = int(c->fontsize);
     if (n->HasAttribute("bh")) {
@@ -169,6 +170,7 @@ void readqrcode(TemplateLoad& load, IXMLNode* n) {
     if (n->HasAttribute("color_colname")) q->color_colname = text(n, "color_colname");
     q->overfillprint1 = intvalue(n, "overfillprint1", 0);
     q->overfillprint2 = intvalue(n, "overfillprint2", 0);
+    q->GradientDirect = intvalue(n, "gradientdirect", 0);
     q->gs1 = intvalue(n, "gs1", 0);
     f->pmaskno = integervalue(n, "maskno");
     f->pautoextent = text(n, "autoextent") == "true";

@@ -222,6 +222,9 @@ void readmoncode(TemplateLoad& load, IXMLNode* n) {
     m->fontname = URLDecode(text(n, "fontname"));
     m->fontsize = text(n, "fontsize");
     if (n->HasAttribute("offseth")) m->offseth = number(n, "offseth");
+    if (n->HasAttribute("thin")) m->thin = number(n, "thin");
+    m->autothin = intvalue(n, "autothin", m->autothin);
+    m->degree = intvalue(n, "degree", m->degree);
     if (n->HasAttribute("caption")) m->caption = URLDecode(text(n, "caption"));
     m->id = takeid(n, TMonCode::gid, "MonCode", f);
     m->Name = "MonCode" + IntToStr(m->id);

@@ -238,7 +238,7 @@ TEST_F(Template, ElementsTakeTheirBoxNumbersAndValues) {
     EXPECT_EQ(codes[0]->codecolorarr[2], TColor(0));
     EXPECT_TRUE(codes[0]->hasText);
     EXPECT_EQ(codes[0]->FBarcodeType, 25);
-    EXPECT_EQ(codes[0]->FFont->Name, "Arial+Narrow") << "font names are taken as written";
+    EXPECT_EQ(codes[0]->FFont->Name, "Arial Narrow") << "barcode font names are URL-decoded";
     // A repeated text number takes the next free one.
     EXPECT_NE(find<TMyTrans>("sedit4"), nullptr);
     EXPECT_NE(find<TMyTrans>("sedit5"), nullptr);

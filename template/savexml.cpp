@@ -1,0 +1,259 @@
+#include "template/savexml.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "app/i18.h"
+#include "app/log.h"
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "model/mytrans.h"
+#include "template/template_writer.h"
+#include "template/write_forms.h"
+#include "template/write_root.h"
+#include "vcl/xmldoc.h"
+
+namespace tplwrite {
+
+namespace {
+SinkHook& sinkhook() {
+    static SinkHook h;
+    return h;
+}
+DataSourceProvider& provider() {
+    static DataSourceProvider p;
+    return p;
+}
+[[noreturn]] void fail(const String& path, const char* what, int err) {
+    throw EWriteError(String(what) + " " + path + ": " + String(std::strerror(err)));
+}
+bool allowed(const String& path, SinkStage s) { return !sinkhook() || sinkhook()(path, s); }
+}  // namespace
+
+void setsinkhook(SinkHook hook) { sinkhook() = std::move(hook); }
+void setdatasourceprovider(DataSourceProvider p) { provider() = std::move(p); }
+
+DataSourceState currentdatasource() {
+    if (provider()) return provider()();
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        WriteLog("Template writer: no data-source connection is available to save");
+    }
+    return {};
+}
+
+void writeatomic(const String& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path.qt());
+    QByteArray tmpl = target + ".tmp-XXXXXX";
+    if (!allowed(path, sinkCreate)) fail(path, "Cannot create a file beside", EACCES);
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) fail(path, "Cannot create a file beside", errno);
+    auto abandon = [&](const char* what, int err) {
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        fail(path, what, err);
+    };
+    // The template keeps the permissions a new file of the user gets.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    if (!allowed(path, sinkWrite)) abandon("Cannot write", ENOSPC);
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            abandon("Cannot write", errno);
+        }
+        p += n;
+        left -= n;
+    }
+    if (!allowed(path, sinkFlush)) abandon("Cannot write", EIO);
+    if (::fsync(fd) != 0) abandon("Cannot write", errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmpl.constData());
+        fail(path, "Cannot write", err);
+    }
+    if (!allowed(path, sinkRename) || ::rename(tmpl.constData(), target.constData()) != 0) {
+        int err = errno ? errno : EACCES;
+        ::unlink(tmpl.constData());
+        fail(path, "Cannot replace", err);
+    }
+}
+
+bool writenode(IXMLNode* page, TControl* c, const NodeContext& cx) {
+    const String k = c->ClassName();
+    if (k == "TMyCode") return writebarcode(page, c, cx);
+    if (k == "TQrCode") return writeqrcode(page, c, cx);
+    if (k == "TRandQr") return writerandqr(page, c, cx);
+    if (k == "TMatrxCode") return writematrixcode(page, c, cx);
+    if (k == "TRandLine") return writerandline(page, c, cx);
+    if (k == "TRandGrid") return writerandgrid(page, c, cx);
+    if (k == "TCurveImage") return writecurvetext(page, c, cx);
+    if (k == "TMonCode") return writemoncode(page, c, cx);
+    if (k == "TWeCode") return writewecode(page, c, cx);
+    if (k == "TMyImage") return writepicture(page, c, cx);
+    if (k == "TMyShape") return writeshape(page, c, cx);
+    if (k == "TMyTrans") return writetext(page, c, cx);
+    return false;
+}
+
+namespace {
+QByteArray readall(const String& path) {
+    QFile f(path.qt());
+    QFileInfo fi(f);
+    if (!fi.isFile()) throw EReadError("Cannot read " + path + ": no such file");
+    if (fi.size() > 256LL * 1024 * 1024) throw EReadError("Cannot read " + path + ": file too large");
+    if (!f.open(QIODevice::ReadOnly)) throw EReadError("Cannot read " + path + ": " + String(f.errorString()));
+    return f.readAll();
+}
+
+// The page's canvas: the design page control the tab holds.
+TWinControl* pagecanvas(TTabSheet* tab) {
+    for (int i = 0; i < tab->ControlCount(); ++i)
+        if (TControl* c = tab->GetControl(i); c->ClassName() == "TScrollBoxEx") return static_cast<TWinControl*>(c);
+    return nullptr;
+}
+}  // namespace
+
+TemplateFile buildtemplate(TSmartForm* f, const String& path) {
+    TemplateFile out;
+    const String folder = ExtractFilePath(path);
+    const String programdir = ProgramDir();
+    TXMLDocument doc;
+    doc.Version = "1.0";
+    doc.Encoding = "GB2312";
+    doc.Active = true;
+    doc.Options = doc.Options | doNodeAutoIndent;
+    IXMLNode* root = doc.AddChild("root");
+    writerootsettings(root, f, folder);
+    const DataSourceState ds = currentdatasource();
+    const String name = ExtractFileName(path);
+    out.source = datasourceattrs(ds, programdir, folder, name);
+    if (!ds.connection.IsEmpty()) {
+        root->SetAttribute("connectstr", out.source.connectstr);
+        root->SetAttribute("sql", out.source.sql);
+        out.taskdata = ds.connection.Pos(programdir + "template") > 0;
+    }
+    std::vector<std::vector<QByteArray>> blocks;
+    NodeContext cx;
+    cx.folder = folder;
+    cx.settings = f;
+    cx.blocks = &blocks;
+    cx.isvariabletext = [f](const TMyTrans* e) {
+        // A variable text takes dropped fields: its drag-over handler is the
+        // main window's.
+        return f && e->OnDragOver && e->OnDragOver.Object() == static_cast<const void*>(f);
+    };
+    TPageControl* pc = f ? f->PageControl1 : nullptr;
+    for (int i = 0; pc && i < pc->PageCount(); ++i) {
+        IXMLNode* page = root->AddChild("page");
+        page->SetAttribute("id", IntToStr(i));
+        page->SetAttribute("title", "Page" + IntToStr(i));
+        TWinControl* canvas = pagecanvas(pc->Pages[i]);
+        for (int j = 0; canvas && j < canvas->ControlCount(); ++j) writenode(page, canvas->GetControl(j), cx);
+    }
+    QByteArray bytes = guardxmlmarkers(doc.SaveToBytes());
+    if (!bytes.endsWith("\r\n")) bytes += "\r\n";
+    for (const auto& block : blocks) {
+        bytes += kBlockBegin;
+        bytes += "\r\n";
+        for (const QByteArray& line : block) bytes += line + "\r\n";
+        bytes += kBlockEnd;
+        bytes += "\r\n";
+    }
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+void savetemplate(TSmartForm* f, const String& path) {
+    TemplateFile t = buildtemplate(f, path);
+    const String folder = ExtractFilePath(path);
+    const String programdir = ProgramDir();
+    // Everything is read before anything is written.
+    QByteArray zd, records;
+    const String task = programdir + "template/zd1.csv";
+    const bool copytask = t.taskdata && FileExists(task);
+    if (copytask) zd = readall(task);
+    if (t.source.virtualsource) records = readall(programdir + "temp/virtual.csv");
+    if (copytask) writeatomic(folder + "zd.csv", zd);
+    if (t.source.virtualsource) writeatomic(path.SubString(1, path.Length() - 4) + ".csv", records);
+    writeatomic(path, t.bytes);
+    // The password stays out of the template, in the user's credentials.
+    if (!t.source.connectstr.IsEmpty()) {
+        try {
+            storesecret(t.source.connectstr, t.source.secret);
+        } catch (const Exception& e) {
+            WriteLog("Template saved; the connection's password was not kept: " + e.Message);
+        }
+    }
+}
+
+}  // namespace tplwrite
+
+void TSmartForm::savexml() {
+    SaveDialog1->Filter = "vdp files (*.vdp)|*.vdp";
+    SaveDialog1->DefaultExt = "vdp";
+    const String before = vdpfilename;
+    if (vdpfilename.IsEmpty() || vdpfilename.Pos(".vdp") == 0) {
+        SaveDialog1->FileName = "";
+        if (!SaveDialog1->Execute()) return;
+        vdpfilename = SaveDialog1->FileName;
+    }
+    if (StretchHandle1) {
+        StretchHandle1->Detach();
+        StretchHandle1->Parent = this;
+    }
+    try {
+        tplwrite::savetemplate(this, vdpfilename);
+    } catch (const Exception& e) {
+        // Nothing was replaced: the design keeps the name it had.
+        const String target = vdpfilename;
+        vdpfilename = before;
+        vcl::ShowMessageBox("模板未保存：" + target + "\n" + e.Message, "Tavik", MB_OK | MB_ICONERROR);
+        return;
+    }
+    i18reader texts;
+    vcl::ShowMessageBox(texts.text("382", "模板已保存"), "Tavik", MB_OK);
+    if (ScrollBox1) ScrollBox1->HorzScrollBar()->Position = 0;
+    if (ScrollBox2) ScrollBox2->VertScrollBar()->Position = 0;
+}
+
+namespace {
+void closepreview(TSmartForm* f) {
+    // The record preview shows values instead of placeholders: the design is
+    // saved as designed.
+    if (f->N26 && f->N26->Enabled && f->N26->OnClick) f->N26->OnClick(f->N26);
+}
+}  // namespace
+
+void TSmartForm::NsaveClick(TObject*) {
+    SaveDialog1->FileName = FileExists(vdpfilename) ? vdpfilename : String();
+    if (scrollbox) {
+        scrollbox->HorzScrollBar()->Position = 0;
+        scrollbox->VertScrollBar()->Position = 0;
+    }
+    if (ScrollBox1) ScrollBox1->HorzScrollBar()->Position = 0;
+    if (ScrollBox2) ScrollBox2->VertScrollBar()->Position = 0;
+    closepreview(this);
+    savexml();
+}
+
+void TSmartForm::SaveAsClick(TObject*) {
+    const String kept = vdpfilename;
+    vdpfilename = "";
+    closepreview(this);
+    savexml();
+    if (vdpfilename.IsEmpty() && !kept.IsEmpty()) vdpfilename = kept;
+    Caption = "Tavik - [" + ExtractFileName(vdpfilename) + "]";
+}
