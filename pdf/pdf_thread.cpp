@@ -9,27 +9,15 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/smartform.h"
-#include "layout/sheet/page_numbers.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/job_merge.h"
+#include "pdf/job_records.h"
 #include "win/script.h"
 
 namespace {
 constexpr double k = 2.83465;  // points per millimetre
-}
-
-CellFrame cellframe(const layout::SheetGeometry& g, double PageHeight, bool turned, int r, int c)
-{
-    CellFrame f;
-    double coloff = g.colOffset(c), rowoff = g.rowOffset(r);
-    f.x = -coloff;
-    f.y = g.sheetH - PageHeight - rowoff;
-    f.tx = g.margins.left - f.x + g.cellW / 2;
-    f.ty = PageHeight / 2 - g.margins.top + f.y - (g.cellH - PageHeight) / 2;
-    f.turned = turned;
-    return f;
 }
 
 PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
@@ -46,6 +34,7 @@ PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
 
 PDFThread::~PDFThread()
 {
+    records_.clear();
     // A job that failed before its end leaves its writer here.
     if (PDFlib1) PDF_delete(PDFlib1);
 }
@@ -105,6 +94,28 @@ bool PDFThread::CheckData()
             return false;
         }
     }
+    if (pages->page[0]->pagecontainer) {
+        // Records past those in memory are streamed from the page's data file.
+        for (long long i = 0; i < gridsize; ++i) {
+            long e = pages->page[0]->pagecontainer[i];
+            if (e <= 0) continue;
+            int side = int(e / 6553600);
+            long record = e % 6553600;
+            if (side >= pages->count) {
+                errors.push_back("记录数超出范围！");
+                return false;
+            }
+            const hpage* pg = pages->page[side];
+            int n = pg->colnamelist ? pg->colnamelist->Count() : 0;
+            long held = n > 0 && pg->m_pDataTable ? pg->m_pDataTable->Count() / n : 0;
+            if (pg->recordcnt < 1 || record <= held) continue;
+            std::error_code ec;
+            if (pg->filename.IsEmpty() || !std::filesystem::is_regular_file(pg->filename.toStdString(), ec)) {
+                errors.push_back("数据文件不存在：" + pg->filename);
+                return false;
+            }
+        }
+    }
     if (previewchk == 0 && !snap.outfile.IsEmpty()) {
         std::filesystem::path folder = std::filesystem::path(snap.outfile.toStdString()).parent_path();
         if (folder.empty()) folder = ".";
@@ -116,23 +127,6 @@ bool PDFThread::CheckData()
         }
     }
     return true;
-}
-
-layout::SheetGeometry PDFThread::geometry() const
-{
-    layout::SheetGeometry g;
-    bool turned = snap.orient == 1 && previewchk == 0;
-    g.sheetW = width;
-    g.sheetH = height;
-    g.cellW = turned ? PageHeight : PageWidth;
-    g.cellH = turned ? PageWidth : PageHeight;
-    g.cols = colnum;
-    g.rows = rownum;
-    g.margins.left = float(lmargin);
-    g.margins.top = float(tmargin);
-    g.hgap = snap.hgap;
-    g.vgap = snap.vgap;
-    return g;
 }
 
 void PDFThread::Execute() { runjob(); }
@@ -157,6 +151,8 @@ void PDFThread::runjob()
         WriteLog(text);
         errors.push_back(text);
     }
+    records_.clear();
+    recordtable_ = nullptr;
     if (pdfbegin) {
         // Documents still open after a failure are ended and left for the log.
         PDF_end_document(PDFlib1, "");
@@ -272,126 +268,15 @@ void PDFThread::genpdf()
             if (!opendocument()) break;
         }
         drawsheet(s, s - first, sheets);
+        if (stopped_) break;
         ++sheetswritten;
         if (SmartForm && !printnumpending.exchange(true))
             PostMessage(SmartForm, WM_PRINTNUM, WPARAM(s - first), LPARAM(sheets));
     }
     closedocument();
-    if (!docs.empty()) mergepdf();
-}
-
-void PDFThread::drawsheet(int s, int sheetindex, int sheets)
-{
-    (void)sheetindex;
-    const layout::SheetGeometry g = geometry();
-    bool nodata = !pages->page[0]->pagecontainer;
-    for (int copy = 0; copy < copies; ++copy) {
-        PDF_begin_page_ext(PDFlib1, width * k, height * k, "");
-        pagenumber(sheets);
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
-        for (int r = 0; r < rownum; ++r)
-            for (int c = 0; c < colnum; ++c) {
-                int side = 0, record = 0;
-                if (previewchk == 1) {
-                    if (r || c) continue;
-                    side = std::clamp(pageindex, 0, pages->count - 1);
-                    const hpage* pg = pages->page[side];
-                    record = pg->recordcnt > 0 && pg->m_pDataTable && pg->m_pDataTable->Count() ? 1 : 0;
-                } else if (nodata) {
-                    side = s;
-                } else if (!findpageno(0, s, r, c, side, record)) {
-                    continue;
-                }
-                drawcell(g, r, c, side, record);
-            }
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
-        if (cut == 1) cutmarks(g);
-        PDF_end_page_ext(PDFlib1, "");
-        ++docs.back().second;
-    }
-}
-
-void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record)
-{
-    smallpage = side;
-    bool turned = snap.orient == 1 && previewchk == 0;
-    CellFrame f = cellframe(g, PageHeight, turned, r, c);
-    colno = c;
-    rowno = r;
-    hpage* pg = pages->page[side];
-    for (int j = 0; j < pg->count; ++j) {
-        hobject* e = pg->object ? pg->object[j] : nullptr;
-        if (!e) continue;
-        if (previewchk == 1 &&
-            (e->classname == "randqr" || e->classname == "datamatrx" || e->classname == "randline" ||
-             e->classname == "randgrid"))
-            continue;
-        recno = record;
-        PDF_save(PDFlib1);
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
-        PDF_translate(PDFlib1, f.tx, f.ty);
-        if (f.turned) PDF_rotate(PDFlib1, 90);
-        drawelement(e, f.x, f.y);
-        PDF_restore(PDFlib1);
-    }
-    recno = record;
-}
-
-void PDFThread::drawelement(hobject* e, double x, double y)
-{
-    const std::string kind = e->classname.toStdString();
-    auto op = operations.find(kind);
-    if (op == operations.end()) {
-        // One line per kind and job: a design full of one kind would fill the log.
-        if (missingkinds_.insert(kind).second) {
-            String text = "元素类型未输出：" + e->classname;
-            WriteLog(text);
-            errors.push_back(text);
-        }
-        return;
-    }
-    const int cellrecord = recno;
-    String failure;
-    try {
-        op->second(PDFlib1, x, y, e);
-    } catch (const std::exception& ex) {
-        // barcodes::InvalidData (a runtime_error) and every Exception: the
-        // element is lost, the label and the job go on.
-        failure = String(ex.what());
-    }
-    recno = cellrecord;
-    if (!failure.IsEmpty()) {
-        WriteLog(e->classname + " " + IntToStr(recno) + ": " + failure);
-        errors.push_back("第" + IntToStr(pageno) + "页 记录" + IntToStr(recno) + " " + e->classname + "：" + failure);
-    }
-    if (!errorstr.IsEmpty() && errorstr != lasterrorstr_) {
-        lasterrorstr_ = errorstr;
-        errors.push_back(errorstr);
-    }
-}
-
-void PDFThread::cutmarks(const layout::SheetGeometry& g)
-{
-    PDF_setcolor(PDFlib1, "stroke", "cmyk", 0, 0, 0, 1);
-    PDF_setlinewidth(PDFlib1, snap.thinmm);
-    for (const layout::Stroke& st : layout::cutMarks(g, boffset, cutoffset, lineLen)) {
-        PDF_moveto(PDFlib1, st.x1, st.y1);
-        PDF_lineto(PDFlib1, st.x2, st.y2);
-        PDF_stroke(PDFlib1);
-    }
-}
-
-void PDFThread::pagenumber(int total)
-{
-    if (!snap.pagenobox || snap.colcheck || snap.rowcheck) return;
-    String text = layout::pageNumberText(footcontent, settings ? settings->pagehint : String(), pageno, total,
-                                         [](const String&, String&) { return false; });
-    layout::PageNumberPlace at = layout::pageNumberPlace(footorient, footleft, footbottom, width, height, footheight);
-    std::string options = layout::pageNumberOptions(at.west, at.boxW, at.boxH, footsize, footalign);
-    PDF_fit_textline(PDFlib1, U8(text), 0, at.x, at.y, options.c_str());
+    // A job error in the middle of a sheet leaves that sheet half drawn: the
+    // temporary documents stay for the log, no output pretends to be whole.
+    if (!docs.empty() && !stopped_) mergepdf();
 }
 
 bool PDFThread::mergepdf()
@@ -428,11 +313,19 @@ hpage* PDFThread::currentpage() const
 bool PDFThread::recordvalue(int k, String& value) const
 {
     hpage* pg = currentpage();
-    if (!pg || !pg->colnamelist || !pg->m_pDataTable || recno < 1) return false;
+    if (!pg || !pg->colnamelist || recno < 1) return false;
+    // A streamed record lies in the block the engine located for the cell.
+    const TStringList* table = pg->m_pDataTable;
+    long base = 0;
+    if (recordtable_ && recordside_ == smallpage) {
+        table = recordtable_;
+        base = recordbase_;
+    }
+    if (!table) return false;
     int n = pg->colnamelist->Count();
-    long long at = (long long)n * (recno - 1) + k;
-    if (k < 0 || k >= n || at >= pg->m_pDataTable->Count()) return false;
-    value = pg->m_pDataTable->Strings[int(at)];
+    long long at = (long long)n * (recno - 1 - base) + k;
+    if (k < 0 || k >= n || at < 0 || at >= table->Count()) return false;
+    value = table->Get(int(at));
     return true;
 }
 

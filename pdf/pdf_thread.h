@@ -30,6 +30,7 @@
 
 class hpages;
 class hpage;
+class JobRecords;
 class hobject;
 class htext;
 class hcurvetext;
@@ -202,6 +203,13 @@ private:
     bool mergepdf();
     String tempname(int n) const;
     std::set<std::string> missingkinds_;
+    // Records per design page, streamed past those in memory; the table and
+    // first record of the cell being drawn.
+    std::vector<std::unique_ptr<JobRecords>> records_;
+    const TStringList* recordtable_ = nullptr;
+    long recordbase_ = 0;
+    int recordside_ = -1;
+    bool stopped_ = false;  // a job error ends the sheet loop
     String lasterrorstr_;
     int sheetcount_ = 0;
 };

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "barcodes/encode/symbol.h"
 #include "layout/sheet/fill_order.h"
 #include "pdf/job_merge.h"
+#include "pdf/job_records.h"
 #include "pdf/tests/text_fixture.h"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,15 @@ struct EngineJob {
                 }
         pages.page[0]->pagecontainer = grid.data();
         job.gridsize = (long long)grid.size();
+    }
+    // Keeps the first `held` records of side 0 in memory; the others come
+    // from `file`.
+    void streamfrom(int held, const std::string& file)
+    {
+        hpage* pg = pages.page[0];
+        while (pg->m_pDataTable->Count() > held * pg->colnamelist->Count())
+            pg->m_pDataTable->Delete(pg->m_pDataTable->Count() - 1);
+        pg->filename = String(file);
     }
     template <class T>
     T* add(int side, const char* kind, double w = 0, double h = 0)
@@ -366,26 +377,51 @@ TEST(JobMerge, MissingInputKeepsTheOthers)
     EXPECT_TRUE(outputs.empty());
 }
 
-// Text bound to the id column, on imposed sheets filled rising and cut and
-// stacked: the text layer lists every record once, in the grid's order.
-TEST(JobRecords, EveryRecordOnceInGridOrder)
+namespace {
+
+// A data file of records 1 .. count: id,name with name "R" + id.
+std::string csvfile(const std::string& dir, int count, bool header, int from = 1)
+{
+    std::string path = dir + "/data.csv";
+    std::ofstream out(path, std::ios::binary);
+    if (header) out << "id,name\n";
+    for (int i = from; i <= count; ++i) out << i << ",R" << i << "\n";
+    return path;
+}
+
+}  // namespace
+
+// A text bound to the name column, on imposed sheets filled rising and cut
+// and stacked, with all records in memory or 3 in memory and the rest
+// streamed from the data file in blocks of 3 (with and without a header
+// line): the text layer lists every record once, in the grid's order, with
+// the values of its own line.
+TEST(JobData, EveryRecordOnceInGridOrder)
 {
     texttests::jobfonts();
     struct Case {
         const char* name;
         layout::FillOrder order;
+        int inmemory;
+        bool header;
     } cases[] = {
-        {"rising", {1, 2, 3, false, false, false}},
-        {"cut and stack", {2, 3, 1, false, false, false}},
+        {"rising, in memory", {1, 2, 3, false, false, false}, 10, false},
+        {"cut and stack, in memory", {2, 3, 1, false, false, false}, 10, false},
+        {"rising, streamed with header", {1, 2, 3, false, false, false}, 3, true},
+        {"rising, streamed without header", {1, 2, 3, false, false, false}, 3, false},
+        {"cut and stack, streamed with header", {2, 3, 1, false, false, false}, 3, true},
+        {"cut and stack, streamed without header", {2, 3, 1, false, false, false}, 3, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EngineJob j("records", 30, 15, 70, 40, 2, 2);
         std::vector<std::vector<String>> rows;
-        for (int i = 1; i <= 10; ++i) rows.push_back({IntToStr(i)});
-        j.records({"id"}, rows);
+        for (int i = 1; i <= k.inmemory; ++i) rows.push_back({IntToStr(i), "R" + IntToStr(i)});
+        j.records({"id", "name"}, rows);
+        j.pages.page[0]->recordcnt = 10;
+        j.pages.page[0]->filename = String(csvfile(j.dir, 10, k.header));
         auto* t = j.add<htext>(0, "text");
-        texttests::plain(*t, "[id]");
+        texttests::plain(*t, "[name]");
         t->l = 2;
         t->t = 2;
         t->w = 26;
@@ -403,8 +439,11 @@ TEST(JobRecords, EveryRecordOnceInGridOrder)
         for (int s = 0; s < sheets; ++s) {
             std::string text = texttests::pdftotext(j.job.outputs[0], s + 1);
             std::istringstream in(text);
-            int v;
-            while (in >> v) seen.push_back(v);
+            std::string word;
+            while (in >> word) {
+                ASSERT_EQ(word[0], 'R') << text;
+                seen.push_back(std::stoi(word.substr(1)));
+            }
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 2; ++c) {
                     long rec = order.record(s, r, c);
@@ -416,6 +455,36 @@ TEST(JobRecords, EveryRecordOnceInGridOrder)
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     }
+}
+
+// The streamed reader reads forward once for rising records and starts again
+// only for a record behind its block.
+TEST(JobData, ReaderRestartsOnlyForRecordsBehind)
+{
+    std::string dir = freshdir("reader");
+    hpage page;
+    page.colnamelist = new TStringList();
+    page.colnamelist->Add("id");
+    page.colnamelist->Add("name");
+    page.m_pDataTable = new TStringList();
+    for (int i = 1; i <= 3; ++i) {
+        page.m_pDataTable->Add(IntToStr(i));
+        page.m_pDataTable->Add("R" + IntToStr(i));
+    }
+    page.filename = String(csvfile(dir, 10, true));
+    JobRecords records(&page);
+    auto value = [&](long k) {
+        String error;
+        EXPECT_TRUE(records.locate(k, error)) << error.toStdString();
+        return records.table()->Get(int((k - records.base()) * 2 + 1)).toStdString();
+    };
+    for (long k = 0; k < 10; ++k) EXPECT_EQ(value(k), "R" + std::to_string(k + 1));
+    EXPECT_EQ(records.readers(), 1);
+    EXPECT_EQ(value(4), "R5");
+    EXPECT_EQ(records.readers(), 2);
+    String error;
+    EXPECT_FALSE(records.locate(10, error));
+    EXPECT_NE(error.toStdString().find("第11条记录"), std::string::npos) << error.toStdString();
 }
 
 // Failures: an element that raises loses only itself; the job's own errors
@@ -454,6 +523,24 @@ TEST(JobFailures, EachFailureReachesErrorstr)
          0, false},
         {"no design pages", [](EngineJob& j) { j.pages.count = 0; }, "输出作业为空！", 0, false},
         {"data column count", [](EngineJob& j) { j.job.colcount = 2; }, "数据列数与字段数不一致！", 0, false},
+        {"data file missing",
+         [](EngineJob& j) {
+             j.streamfrom(2, "");
+         },
+         "数据文件不存在：", 0, false},
+        {"data file shorter than the grid",
+         [](EngineJob& j) {
+             std::ofstream(j.dir + "/short.csv") << "1\n2\n3\n";
+             j.streamfrom(2, j.dir + "/short.csv");
+         },
+         "数据文件中没有第4条记录", 3, false},
+        {"data file is a FIFO",
+         [](EngineJob& j) {
+             std::string fifo = j.dir + "/fifo.csv";
+             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+             j.streamfrom(2, fifo);
+         },
+         "数据文件不存在：", 0, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -476,8 +563,8 @@ TEST(JobFailures, EachFailureReachesErrorstr)
         EXPECT_EQ(fs::exists(j.dir + "/out.pdf"), k.output);
         if (k.output) {
             EXPECT_EQ(pagecount(j.dir + "/out.pdf"), 5);
-        } else {
-            EXPECT_TRUE(j.tempfiles().empty());
+        } else if (k.shapes == 0) {
+            EXPECT_TRUE(j.tempfiles().empty());  // refused before anything was written
         }
         EXPECT_EQ(threadalivecnt.load(), 0);
     }
