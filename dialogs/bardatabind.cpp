@@ -42,6 +42,14 @@ BarcodeJobPage::BarcodeJobPage(double width, double height) : outer_(jobPage), w
 
 BarcodeJobPage::~BarcodeJobPage() { jobPage = outer_; }
 
+bool BarcodeJobPage::current(double& width, double& height)
+{
+    if (!jobPage) return false;
+    width = jobPage->width_;
+    height = jobPage->height_;
+    return true;
+}
+
 BarcodeEnvironment TBardataBind::currentEnvironment() const
 {
     BarcodeEnvironment env = environment ? environment() : publishedBarcodeEnvironment();

@@ -137,6 +137,8 @@ public:
     ~BarcodeJobPage();
     BarcodeJobPage(const BarcodeJobPage&) = delete;
     BarcodeJobPage& operator=(const BarcodeJobPage&) = delete;
+    // The page of the innermost scope on this thread; false without one.
+    static bool current(double& width, double& height);
 
 private:
     const BarcodeJobPage* outer_;

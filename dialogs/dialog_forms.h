@@ -3,6 +3,9 @@
 // of their controls come with the code of each window.
 #pragma once
 
+#include <vector>
+
+#include "model/public_text.h"
 #include "vcl/vcl_gui.h"
 
 class TRandLinePro : public TForm {
@@ -135,5 +138,10 @@ class TGradientCurve : public TForm {
 public:
     explicit TGradientCurve(TComponent* AOwner);
     String ClassName() const override { return "TGradientCurve"; }
+    // Appends to `out` the smooth curve through pts[0 .. count-1]: one cubic
+    // Bezier per segment (controls from the neighbouring midpoints, factor
+    // 0.6), 51 samples each from its start to its end point, type 0. Keeps no
+    // state, so a job's thread may call it.
+    static void createCurve(const CvPoint* pts, int count, std::vector<CvPoint>& out);
 };
 extern TGradientCurve* GradientCurve;

@@ -30,6 +30,30 @@ PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
         auto* t = dynamic_cast<hcurvetext*>(e);
         return t ? DrawCurveText(p, x, y, t) : 0;
     };
+    operations["code"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hcode*>(e);
+        return t ? int(DrawCode(p, x, y, t)) : 0;
+    };
+    operations["moncode"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hmoncode*>(e)) DrawMonCode(p, x, y, t);
+        return 0;
+    };
+    operations["qrcode"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hqrcode*>(e);
+        return t ? DrawQrCode(p, x, y, t) : 0;
+    };
+    operations["datamatrx"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hdatamatrx*>(e);
+        return t ? DrawMatrxCode(p, x, y, t) : 0;
+    };
+    operations["randline"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hrandline*>(e)) DrawRandLine(p, x, y, t);
+        return 0;
+    };
+    operations["randgrid"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hrandgrid*>(e)) DrawRandGrid(p, x, y, t);
+        return 0;
+    };
 }
 
 PDFThread::~PDFThread()

@@ -34,7 +34,14 @@ class JobRecords;
 class hobject;
 class htext;
 class hcurvetext;
+class hcode;
+class hmoncode;
+class hqrcode;
+class hdatamatrx;
+class hrandline;
+class hrandgrid;
 class TBitmap;
+class TMyCode;
 namespace win {
 class ScriptEngine;
 }
@@ -177,7 +184,59 @@ public:
     int patternfor(PDF* p, const htext* t) const;
     void keeppattern(PDF* p, const htext* t, int handle);
 
+    // Code and graphics drawing.
+    // A barcode or PDF417 element. True when nothing was drawn because the
+    // element has no data (no caption and no expression, or an empty
+    // result); false otherwise. What the renderers raise (data the symbology
+    // cannot carry, conversion errors) leaves the call, the frame and the
+    // barcode dialog's page restored; a symbology nothing draws is reported
+    // in `errors`. Plates (tiff >= 2) get the bitmap twins' pixels.
+    bool DrawCode(PDF* p, double x, double y, hcode* obj);
+    // A drug-supervision code (UCC/EAN-128 with its text in groups of five).
+    // An element without data draws nothing.
+    void DrawMonCode(PDF* p, double x, double y, hmoncode* obj);
+    // A QR code element. Returns 0 when drawn, 1 when nothing was drawn (no
+    // data, or data no symbol holds). A counter or colour code that cannot
+    // be read raises EConvertError.
+    int DrawQrCode(PDF* p, double x, double y, hqrcode* obj);
+    // A DataMatrix element, encoded for this call alone. Returns 0 when
+    // drawn, 1 without data. Data no size holds raises an Exception
+    // ("版本号太低！"); a colour text that is no colour, EConvertError.
+    int DrawMatrxCode(PDF* p, double x, double y, hdatamatrx* obj);
+    // A random-line element: `count` figures in colours of its list (spots
+    // from spot.ini) at random places and angles. A grid of rows or cols
+    // below 1 is refused in `errors`; a colour entry that is no colour
+    // raises EConvertError. Fresh figures at every call.
+    void DrawRandLine(PDF* p, double x, double y, hrandline* obj);
+    // A random-grid element: white cells with black borders, one random
+    // character each in a random colour of the list, placement and style.
+    // A grid of rows or cols below 1 is refused in `errors`.
+    void DrawRandGrid(PDF* p, double x, double y, hrandgrid* obj);
+    // The graphics state of these options in writer p's current document,
+    // made there once.
+    int gstatefor(PDF* p, const String& options);
+
 private:
+    // The hidden control that carries a raster barcode to the bitmap twins,
+    // made on the user-interface thread at the first raster barcode.
+    struct CarrierDeleter {
+        void operator()(TMyCode* c) const;
+    };
+    std::unique_ptr<TMyCode, CarrierDeleter> carrier_;
+    TMyCode* rastercarrier(int width, int height);
+    struct GstateKey {
+        PDF* p;
+        int docno;
+        String options;
+        bool operator<(const GstateKey& o) const
+        {
+            if (p != o.p) return p < o.p;
+            if (docno != o.docno) return docno < o.docno;
+            return options < o.options;
+        }
+    };
+    std::map<GstateKey, int> gstates_;
+
     struct PatternKey {
         PDF* p;
         const htext* t;

@@ -508,3 +508,13 @@ void TPDF417::paintCode(_pdf417param& param) const
     param.lenCodewords = tot;
     outPaintCode(p);
 }
+
+void TPDF417::setValue(const std::string& Value) { FValue = Value; }
+
+std::string TPDF417::GetBinStr(int n)
+{
+    std::string s(8, '0');
+    for (int b = 0; b < 8; ++b)
+        if ((n >> (7 - b)) & 1) s[size_t(b)] = '1';
+    return s;
+}

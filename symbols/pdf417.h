@@ -6,8 +6,12 @@
 // caller's _pdf417param and in a working record made per call, so encodings
 // with separate records may run at the same time.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
+
+struct PDF_s;
+class MyCode;
 
 class TPDF417 {
 public:
@@ -63,6 +67,31 @@ public:
     // in the standard's order (level 0: 27, 917).
     static const int* errorLevelCoefficients(int level);
 
+    // The element drawing, one call per PDF417 element and cell: the data
+    // (barcode->Caption in the system code page, as it stands) encoded with
+    // barcode's cols, rows and error level (PDF417ECLevel unless autoerr);
+    // modules `thin` wide, each run of like modules one filled rectangle,
+    // bars in CMYK black, spaces in ForeColor (CMYK white for 0), in the box
+    // l, t, w, h (mm; the caller has swapped it for 90 and 270 degrees),
+    // turned by `degree` about its centre; row 0 is the top row. The box is
+    // placed on the job's page (BarcodeJobPage) or, outside a job, on the
+    // published page size. OriginX and OriginY are not needed. Data the
+    // encoder cannot hold draws nothing and raises std::runtime_error. Calls
+    // are serialised: the drawing state below belongs to the last call.
+    void DoCodeBar(PDF_s* PDFlib, int OriginX, int OriginY, MyCode* barcode);
+    // Stores the data to encode, unchanged.
+    void setValue(const std::string& Value);
+    // Encodes FValue with barcode's cols, rows and level into FDrawCode,
+    // FDrawColumns and FDrawRows; both counts 0 when it does not fit.
+    void makeDrawCode(const MyCode* barcode);
+    void setDrawPix(float pix) { FDrawPix = pix; }
+    void setDrawRowHeightPix(float pix) { FDrawRowHeightPix = pix; }
+    // Draws the drawing state into the box of barcode on a page of
+    // pageWidth x pageHeight millimetres.
+    void DrawCodeBar(PDF_s* PDFlib, const MyCode* barcode, float pageWidth, float pageHeight) const;
+    // n (0 to 255) as exactly eight characters "0" and "1", most significant first.
+    static std::string GetBinStr(int n);
+
     // Drawing state of the last call (used by the PDF417 drawing).
     std::string FValue;
     std::string FDrawCode;
@@ -74,6 +103,7 @@ public:
     float FHeight = 0;
 
 private:
+    std::mutex drawLock_;
     struct _pdf417class {
         int bitPtr = 0;
         int cwPtr = 0;

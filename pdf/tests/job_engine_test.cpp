@@ -517,7 +517,7 @@ TEST(JobFailures, EachFailureReachesErrorstr)
          },
          "第3页 记录3 qrcode：no font", 5, true},
         {"kind without an operation",
-         [](EngineJob& j) { j.add<hmoncode>(0, "moncode"); }, "元素类型未输出：moncode", 5, true},
+         [](EngineJob& j) { j.add<hobject>(0, "hologram"); }, "元素类型未输出：hologram", 5, true},
         {"unwritable output folder",
          [](EngineJob& j) { j.job.snap.outfile = String(j.dir + "/no/such/folder/out.pdf"); }, "无法写入输出文件：",
          0, false},

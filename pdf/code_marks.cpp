@@ -1,0 +1,70 @@
+#include "pdf/code_marks.h"
+
+#include <algorithm>
+
+#include "designer/font_names.h"
+
+namespace coderender {
+
+Ink inkof(const String& colour)
+{
+    const int parts = getstrcnt(colour, "_") + 1;
+    if (colour.IsEmpty() || (parts != 3 && parts != 4)) return Ink{};
+    if (parts == 3) return Ink::ofrgb(getstrcolor(colour, 0), getstrcolor(colour, 1), getstrcolor(colour, 2));
+    return Ink::ofcmyk(getstrcolor(colour, 0), getstrcolor(colour, 1), getstrcolor(colour, 2), getstrcolor(colour, 3));
+}
+
+Ink inkof(TColor c) { return Ink::ofrgb(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+void MarkWriter::colour(const Ink& ink)
+{
+    if (ink.space != Ink::none) ink_ = ink;
+}
+
+MarkWriter::Group& MarkWriter::group(bool stroke)
+{
+    auto same = [&](const Group& g) {
+        return g.layer == layer_ && g.state == state_ && g.ink == ink_ && g.stroke == stroke;
+    };
+    if (last_ < groups_.size() && same(groups_[last_])) return groups_[last_];
+    for (size_t k = 0; k < groups_.size(); ++k)
+        if (same(groups_[k])) return groups_[last_ = k];
+    groups_.push_back(Group{layer_, state_, ink_, stroke, {}});
+    last_ = groups_.size() - 1;
+    return groups_.back();
+}
+
+void MarkWriter::rect(double x, double y, double w, double h, bool stroke)
+{
+    group(stroke).marks.push_back(Mark{false, x, y, w, h});
+}
+
+void MarkWriter::circle(double x, double y, double r, bool stroke)
+{
+    group(stroke).marks.push_back(Mark{true, x, y, r, r});
+}
+
+void MarkWriter::flush()
+{
+    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.layer < b.layer; });
+    int state = -1;
+    Ink ink;
+    for (const Group& g : groups_) {
+        if (g.state >= 0 && g.state != state) PDF_set_gstate(p_, state = g.state);
+        if (g.ink.space != Ink::none && !(g.ink == ink)) {
+            ink = g.ink;
+            PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
+                         ink.v[3]);
+        }
+        for (const Mark& m : g.marks) {
+            if (m.round) PDF_circle(p_, m.x, m.y, m.w);
+            else PDF_rect(p_, m.x, m.y, m.w, m.h);
+        }
+        if (g.stroke) PDF_fill_stroke(p_);
+        else PDF_fill(p_);
+    }
+    groups_.clear();
+    last_ = size_t(-1);
+}
+
+}  // namespace coderender

@@ -1,0 +1,83 @@
+// The random-line element of an output job: short curves, strokes or dots
+// scattered over the first ten places of the element's grid.
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+
+#include <cmath>
+
+#include "app/settings.h"
+#include "model/element_colors.h"
+#include "model/elements.h"
+#include "pdf/pdf_thread.h"
+#include "pdf/text_call.h"
+
+namespace {
+
+// Sets the stroke colour of a colour entry: three parts RGB, four CMYK; a
+// spot of spot.ini named for the entry is drawn in its tint, the entry's
+// own colour as its alternate.
+void strokecolour(PDF* p, const String& entry, bool grey)
+{
+    int v[4] = {0, 0, 0, 0};
+    int parts = 3;
+    if (grey) {
+        v[0] = v[1] = v[2] = 92;
+    } else {
+        const QStringList list = entry.qt().split('_');
+        parts = int(list.size());
+        if (parts < 3) throw EConvertError("'" + entry + "' is not a valid colour");
+        for (int k = 0; k < std::min(parts, 4); ++k) v[k] = StrToInt(String(list[k]));
+    }
+    const String spot = getspot(grey ? String("92_92_92") : entry);
+    auto own = [&](const char* which) {
+        if (parts == 4) PDF_setcolor(p, which, "cmyk", v[0] / 100.0, v[1] / 100.0, v[2] / 100.0, v[3] / 100.0);
+        else PDF_setcolor(p, which, "rgb", v[0] / 255.0, v[1] / 255.0, v[2] / 255.0, 0);
+    };
+    if (spot == "0") {
+        own("stroke");
+        return;
+    }
+    const int bar = spot.Pos("|");
+    const String name = bar > 0 ? spot.SubString(1, bar - 1) : String();
+    const double tint = StrToFloat(bar > 0 ? spot.SubString(bar + 1, spot.Length()) : spot);
+    own("fillstroke");  // the spot's alternate is the entry's own colour
+    if (name.IsEmpty()) return;
+    const int handle = PDF_makespotcolor(p, AnsiString(name).c_str(), 0);
+    PDF_setcolor(p, "stroke", "spot", handle, tint, 0, 0);
+}
+
+}  // namespace
+
+void PDFThread::DrawRandLine(PDF* p, double x, double y, hrandline* obj)
+{
+    (void)x;
+    (void)y;
+    if (!obj) return;
+    if (obj->rows < 1 || obj->cols < 1) {
+        errors.push_back("随机线的行数和列数须至少为 1：" + IntToStr(obj->rows) + " × " + IntToStr(obj->cols));
+        return;
+    }
+    textrender::Frame frame(p, obj->l - PageWidth / 2 + obj->w / 2,
+                            PageHeight / 2 - obj->t - settings->poffseth - obj->h / 2, obj->degree);
+    PDF_setlinewidth(p, obj->thick);
+    const QStringList colours = obj->color.qt().split(':');
+    if (obj->color.IsEmpty()) throw EConvertError("随机线没有颜色");
+    const double a = obj->len / 3;
+    for (int n = 0; n < obj->count; ++n) {
+        const int i = Random(int(colours.size()));
+        strokecolour(p, String(colours[i]), i > 4);
+        const int c = Random(10);
+        const double x0 = std::trunc((c % obj->cols) * obj->w / obj->cols);
+        const double y0 = std::trunc((c / obj->cols) * obj->h / obj->rows);
+        int g = Random(360);
+        if (obj->type == 3) g = 0;
+        textrender::Frame figure(p, x0, y0, g);
+        const int r = Random(3);
+        const int kind = obj->type == 4 ? r : obj->type == 2 ? 0 : obj->type == 1 ? 1 : obj->type == 3 ? 2 : -1;
+        if (kind < 0) continue;
+        PDF_moveto(p, -a, -a);
+        if (kind == 0) PDF_curveto(p, -a, a, a, -a, a, a);
+        else if (kind == 1) PDF_lineto(p, a, a);
+        else PDF_lineto(p, -a, -a + obj->thick);
+        PDF_stroke(p);
+    }
+}

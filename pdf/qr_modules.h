@@ -1,0 +1,58 @@
+// The modules of a QR code element: the colour of each dark module by the
+// element's colour mode (qrtype) and the shape it is drawn in (shapetype),
+// light modules included where the shape paints them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/element_colors.h"
+#include "model/elements.h"
+#include "pdf/code_marks.h"
+
+class PDFThread;
+class CQR_Encode;
+
+namespace coderender {
+
+// The graphics states of the module loop.
+enum QrState { faint, light, medium, clear, solid, nearsolid, qrstates };
+
+class QrModules {
+public:
+    // Prepares the colour tables of q for the encoded symbol: the gradient
+    // curve, the patches, the cross, random and block lists. `colourvalue`
+    // is the record's value of q.color_colname.
+    QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const String& colourvalue);
+    ~QrModules();
+
+    int size() const { return n_; }
+    bool dark(int i, int j) const;
+    // Whether (i, j) lies in one of the three 8 x 8 finder corners. The grid
+    // is drawn in the element's turned frame, so these are the corners of
+    // the unturned symbol at every angle.
+    bool corner(int i, int j) const;
+    // The colour of dark module (i, j); of no space where the module keeps
+    // the colour drawn before it (finder centres of some modes).
+    Ink darkink(int i, int j) const;
+
+    // Draws every module in the element's centred frame (box w x h, module
+    // m = w / N); `states` are the handles of the QrState states, or -1
+    // each to leave the state alone.
+    void draw(MarkWriter& out, double w, double h, const int states[qrstates]);
+
+private:
+    Ink modeink(int i, int j) const;
+    bool centre(int i, int j) const;
+    PDFThread& job_;
+    hqrcode& q_;
+    const CQR_Encode& enc_;
+    int n_;
+    int loctype_ = 0;
+    std::vector<CvPoint> curve_;
+    std::unique_ptr<NODEINFO[]> patches_;
+    std::vector<String> cross_, random_, blocks_;
+    Ink fore_, back_;
+};
+
+}  // namespace coderender

@@ -1,0 +1,195 @@
+// Random lines and random grids drawn by the job: figures on the places of
+// the grid, spot colours with the entry's own colour as alternate, cells and
+// characters, refused grids, and the frame restored on every way out.
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+
+#include <fstream>
+#include <sstream>
+
+#include "pdf/tests/text_fixture.h"
+#include "testsupport/program_folder.h"
+
+namespace {
+
+using texttests::Cell;
+using texttests::Job;
+
+void placeline(hrandline& r, int type, const String& colours)
+{
+    r.classname = "randline";
+    r.l = 20;
+    r.t = 10;
+    r.w = 40;
+    r.h = 40;
+    r.rows = 4;
+    r.cols = 4;
+    r.count = 60;
+    r.type = type;
+    r.thick = 0.5;
+    r.len = 1.5;
+    r.color = colours;
+}
+
+std::string contents(const std::string& pdf)
+{
+    const std::string out = pdf + ".qdf";
+    testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Dots fall on the first ten places of the grid, measured from the box's
+// centre to the right and upward in whole millimetres; nothing elsewhere.
+TEST(DrawRandLine, DotsLandOnTheFirstTenPlacesOfTheGrid)
+{
+    Job j;
+    Cell cell("randline.pdf");
+    hrandline r;
+    placeline(r, 3, "0_0_0_100");
+    RandSeed = 7;
+    j.job.DrawRandLine(cell.p, 0, 0, &r);
+    cell.finish();
+    const auto img = testsupport::renderPdfPageGray(cell.path, 0, 200);
+    // The box's centre is at (40, 30) mm; place c is at (c mod 4 x 10,
+    // c div 4 x 10) right and up of it; a dot covers the place's (-0.5,
+    // -0.5) mm corner square of 0.5 mm.
+    std::vector<std::pair<double, double>> places;
+    for (int c = 0; c < 10; ++c) places.push_back({40 + (c % 4) * 10 - 0.5, 30 - (c / 4) * 10 + 0.5});
+    int dark = 0, stray = 0;
+    const double mm = 25.4 / 200;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (img.at(x, y) > 128) continue;
+            ++dark;
+            const double xm = (x + 0.5) * mm, ym = (y + 0.5) * mm;
+            bool near = false;
+            for (auto [px, py] : places) near = near || (std::abs(xm - px) < 0.6 && std::abs(ym - py) < 0.6);
+            stray += !near;
+        }
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(stray, 0);
+}
+
+TEST(DrawRandLine, SameSeedSameFigures)
+{
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        Job j;
+        Cell cell("randline-seed.pdf");
+        hrandline r;
+        placeline(r, 4, "0_0_0_100:100_0_0_0:0_100_0_0:255_0_0:0_0_255:1_2_3:9_9_9");
+        RandSeed = 11;
+        j.job.DrawRandLine(cell.p, 0, 0, &r);
+        cell.finish();
+        const auto img = testsupport::renderPdfPageGray(cell.path, 0, 100);
+        const std::string pixels(img.pixels.begin(), img.pixels.end());
+        if (run == 0) first = pixels;
+        else EXPECT_EQ(pixels, first);
+    }
+}
+
+TEST(DrawRandLine, SpotColoursTakeTheEntrysOwnColourAsAlternate)
+{
+    testsupport::ProgramFolder folder;
+    folder.write("spot.ini", "[COLOR]\n0_100_0_0=TavikRed|0.5\n");
+    Job j;
+    Cell cell("randline-spot.pdf");
+    hrandline r;
+    placeline(r, 1, "0_100_0_0");
+    r.count = 3;
+    j.job.DrawRandLine(cell.p, 0, 0, &r);
+    cell.finish();
+    std::string s;
+    for (char c : contents(cell.path))
+        if (!std::isspace(static_cast<unsigned char>(c))) s += c;
+    EXPECT_NE(s.find("/Separation/TavikRed/DeviceCMYK"), std::string::npos);
+    // The alternate's tint transform ends at the entry's own ink, magenta.
+    EXPECT_NE(s.find("/C1[0100]"), std::string::npos);
+    EXPECT_NE(s.find("0.5SCN"), std::string::npos);
+}
+
+TEST(DrawRandGrid, CellsThenOneCharacterEach)
+{
+    Job j;
+    Cell cell("randgrid.pdf");
+    hrandgrid g;
+    g.classname = "randgrid";
+    g.l = 20;
+    g.t = 10;
+    g.w = 60;
+    g.h = 30;
+    g.rows = 2;
+    g.cols = 3;
+    g.randomcolor = "0_0_0:255_0_0:0_0_100_0";
+    j.job.DrawRandGrid(cell.p, 0, 0, &g);
+    hrandgrid empty = g;  // no colours: the cells without characters
+    empty.t = 42;
+    empty.h = 10;
+    empty.randomcolor = "";
+    j.job.DrawRandGrid(cell.p, 0, 0, &empty);
+    cell.finish();
+    EXPECT_TRUE(j.job.errors.empty()) << (j.job.errors.empty() ? std::string() : j.job.errors[0].toStdString());
+    std::string chars;
+    for (char c : texttests::pdftotext(cell.path))
+        if (!std::isspace(static_cast<unsigned char>(c))) chars += c;
+    ASSERT_EQ(chars.size(), 6u) << chars;
+    for (char c : chars) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)));
+    // The borders of the grid: the element's box, split at 20 and 40 mm.
+    const auto img = testsupport::renderPdfPageGray(cell.path, 0, 300);
+    const auto ink = texttests::inkof(img, 300, 200);
+    EXPECT_NEAR(ink.left, 20, 0.2);
+    EXPECT_NEAR(ink.right, 80, 0.2);
+    EXPECT_NEAR(ink.top, 10, 0.2);
+    EXPECT_NEAR(ink.bottom, 52, 0.2);
+}
+
+// Refusals and failures leave the frame as it was: the element after them
+// lands in its place.
+TEST(DrawRandomElements, RefusedGridsAndBadColoursKeepTheFrame)
+{
+    Job j;
+    Cell cell("random-fail.pdf");
+    hrandline zero;
+    placeline(zero, 1, "0_0_0_100");
+    zero.cols = 0;
+    j.job.DrawRandLine(cell.p, 0, 0, &zero);
+    hrandgrid nogrid;
+    nogrid.rows = 0;
+    nogrid.cols = 3;
+    j.job.DrawRandGrid(cell.p, 0, 0, &nogrid);
+    EXPECT_EQ(j.job.errors.size(), 2u);
+    hrandline bad;
+    placeline(bad, 1, "1_2");
+    bad.degree = 30;
+    EXPECT_THROW(j.job.DrawRandLine(cell.p, 0, 0, &bad), EConvertError);
+    hrandgrid badgrid;
+    badgrid.l = 10;
+    badgrid.t = 10;
+    badgrid.w = badgrid.h = 10;
+    badgrid.rows = badgrid.cols = 1;
+    badgrid.degree = 45;
+    badgrid.randomcolor = "1_2";
+    EXPECT_THROW(j.job.DrawRandGrid(cell.p, 0, 0, &badgrid), EConvertError);
+    PDF_setcolor(cell.p, "fill", "cmyk", 0, 0, 0, 1);
+    hrandgrid after;
+    after.l = 60;
+    after.t = 40;
+    after.w = 20;
+    after.h = 10;
+    after.rows = after.cols = 1;
+    j.job.DrawRandGrid(cell.p, 0, 0, &after);
+    cell.finish();
+    // Only the turned cell of the failed grid and the last grid carry ink
+    // below 25 mm from the top: the last grid at exactly its box.
+    const auto img = testsupport::renderPdfPageGray(cell.path, 0, 300);
+    const auto ink = texttests::inkof(img, 300, 200, 40, 30);
+    ASSERT_TRUE(ink.any);
+    EXPECT_NEAR(ink.left, 60, 0.2);
+    EXPECT_NEAR(ink.top, 40, 0.2);
+    EXPECT_NEAR(ink.right, 80, 0.2);
+    EXPECT_NEAR(ink.bottom, 50, 0.2);
+}
+
+}  // namespace
