@@ -14,10 +14,13 @@
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "barcodes/encode/symbol.h"
+#include "dialogs/bardatabind.h"
 #include "layout/sheet/fill_order.h"
 #include "pdf/job_merge.h"
 #include "pdf/job_records.h"
 #include "pdf/tests/text_fixture.h"
+#include "symbols/pdf417.h"
+#include "testsupport/zxing_decode.h"
 
 namespace fs = std::filesystem;
 
@@ -239,6 +242,90 @@ TEST(JobGeometry, RealWriterPutsOneBoxInEachFilledCell)
                 EXPECT_NEAR(ink.bottom - ink.top, bh, 0.4);
             }
     }
+}
+
+// An imposed job of 3 x 4 cells with margins and gaps, each cell with an
+// EAN-13, a Code 128 set B and a QR code bound to its record: at 600 dpi
+// every symbol, cut out of its own box in its own cell, reads as its record.
+TEST(JobImposed, EveryCellDecodesToItsOwnRecord)
+{
+    texttests::jobfonts();
+    if (!BardataBind) BardataBind = new TBardataBind(nullptr);
+    EngineJob j("imposed", 50, 40, 3 * 50 + 2 * 4 + 2 * 7, 4 * 40 + 3 * 3 + 2 * 6, 3, 4);
+    j.job.lmargin = 7;
+    j.job.tmargin = 6;
+    layout::fillSimpleGaps(j.job.snap.hgap, 4, 3);
+    layout::fillSimpleGaps(j.job.snap.vgap, 3, 4);
+    j.job.snap.design.qscale = 100;
+    j.job.snap.design.pmaskno = -1;
+    j.job.snap.design.pautoextent = true;
+    std::vector<std::vector<String>> rows;
+    auto ean = [](int i) { return "690" + std::to_string(100000000 + i); };  // 12 digits
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back({String(ean(i)), "REC-" + IntToStr(i), "https://trace.example.org/q?id=" + IntToStr(i)});
+    j.records({"ean", "name", "url"}, rows);
+    struct Box {
+        double l, t, w, h;
+    };
+    const Box eanbox{2, 2, 30, 17}, codebox{2, 22, 46, 14}, qrbox{34, 2, 14, 14};
+    auto bar = [&](int type, const char* column, const Box& b) {
+        auto* c = j.add<hcode>(0, "code");
+        c->BarcodeType = type;
+        c->colname = column;
+        c->caption = "0";
+        c->l = b.l;
+        c->t = b.t;
+        c->w = b.w;
+        c->h = b.h;
+        c->fontname = "Arial";
+        c->fontsize = "8";
+        c->hasText = true;
+        c->autothin = 1;
+        c->thin = 0.25;
+        c->BarcodeAlign = 1;
+        c->rows = c->cols = 1;
+        c->codecolor = c->forecolor = "0_0_0_100";
+        c->horizscaling = 100;
+    };
+    bar(0, "ean", eanbox);
+    bar(9, "name", codebox);
+    auto* q = j.add<hqrcode>(0, "qrcode");
+    q->colname = "url";
+    q->caption = "x";
+    q->l = qrbox.l;
+    q->t = qrbox.t;
+    q->w = q->h = qrbox.w;
+    q->level = 1;
+    q->qrtype = -1;
+    q->shapetype = 1;
+    q->forecolor = "0_0_0_100";
+    q->backcolor = "0_0_0_0";
+    j.setgrid(1, [](int, int r, int c) { return r * 3 + c; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    expectvalid(j.job.outputs[0]);
+    const int dpi = 600;
+    auto page = testsupport::renderPdfPageGray(j.job.outputs[0], 0, dpi);
+    ASSERT_GT(page.width, 0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int rec = r * 3 + c + 1;
+            SCOPED_TRACE(testing::Message() << "cell " << r << "," << c << " record " << rec);
+            const double left = 7 + c * 54, top = 6 + r * 43;
+            auto read = [&](const Box& b, const char* format) {
+                return testsupport::decode(texttests::cropmm(page, dpi, left + b.l, top + b.t, b.w, b.h, 2), format);
+            };
+            auto e = read(eanbox, "EAN13");
+            ASSERT_TRUE(e.ok) << e.error;
+            EXPECT_EQ(e.text.substr(0, 12), ean(rec));
+            auto b = read(codebox, "Code128");
+            ASSERT_TRUE(b.ok) << b.error;
+            EXPECT_EQ(b.text, "REC-" + std::to_string(rec));
+            auto k = read(qrbox, "QRCode");
+            ASSERT_TRUE(k.ok) << k.error;
+            EXPECT_EQ(k.text, "https://trace.example.org/q?id=" + std::to_string(rec));
+        }
 }
 
 // Sheets go into temporary documents of `percnt` sheets, the merge writes
