@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "model/mycode.h"
+#include "model/pages.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/script.h"
@@ -586,6 +587,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TSmartForm::~TSmartForm() {
+    delete pages;
+    pages = nullptr;
     ScriptControl1.reset();
     if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;
     if (SmartForm == this) {
