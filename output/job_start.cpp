@@ -11,7 +11,10 @@
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "layout/cut_form.h"
 #include "layout/imposition_form.h"
+#include "layout/o2n_form.h"
+#include "layout/page_set_form.h"
 #include "layout/sheet/sheet.h"
 #include "model/pages.h"
 #include "output/job_grid.h"
@@ -52,6 +55,18 @@ void TSmartForm::PrintPDF()
     if (maxsize < 5) {
         ShowMessage(geti18("513"));
         return;
+    }
+    // A one-to-n set-up whose cells cannot be shared out would divide by 0.
+    if (CutForm && CutForm->O2nBox && CutForm->O2nBox->Checked && PageSetForm && PageSetForm->ImpositeChk &&
+        PageSetForm->ImpositeChk->Checked && Imposition && (Imposition->colnum > 1 || Imposition->rownum > 1) &&
+        o2nfrm) {
+        auto number = [](TEdit* e) { return e ? StrToIntDef(e->Text, 0) : 0; };
+        long total = 0;
+        if (!o2ntotal(std::max(recordcnt, 0), number(o2nfrm->rows), number(o2nfrm->cols), number(o2nfrm->num),
+                      std::max(Imposition->colnum, 1), std::max(Imposition->rownum, 1), total)) {
+            ShowMessage("一对多设置无效：小版行列数和份数无法分配到大版上！");
+            return;
+        }
     }
     hpage* first = pages->page[0];
     // The cell grid of the first layout carries the whole normal job: its
@@ -166,7 +181,22 @@ void TSmartForm::PrintPDF()
     first->pagecontainer = nullptr;
     delete pages;
     pages = nullptr;
-    if (previewchk > 0) SendMessage(this, WM_PDFEND, 0, 0);
+    if (previewchk > 0) {
+        SendMessage(this, WM_PDFEND, 0, 0);
+    } else if (Imposition) {
+        // The imposition dialog gets back what the job changed: rows to the
+        // rows, columns to the columns.
+        if (iwidth1 > 0 && Imposition->WidthEdt) Imposition->WidthEdt->Text = IntToStr(iwidth1);
+        if (iheight1 > 0 && Imposition->HeightEdt) Imposition->HeightEdt->Text = IntToStr(iheight1);
+        if (irownum1 > 0) {
+            if (Imposition->RowNum) Imposition->RowNum->Value = irownum1;
+            Imposition->rownum = irownum1;
+        }
+        if (icolnum1 > 0) {
+            if (Imposition->ColNum) Imposition->ColNum->Value = icolnum1;
+            Imposition->colnum = icolnum1;
+        }
+    }
     if (!errorstr.IsEmpty()) SendMessage(this, WM_PDFERROR, 0, 0);
     recno = 1;
     overprint = overprintbak;

@@ -8,6 +8,10 @@
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
+#include "layout/cut_form.h"
+#include "layout/imposition_form.h"
+#include "layout/o2n_form.h"
+#include "layout/page_set_form.h"
 #include "model/pages.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
@@ -102,5 +106,54 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
         delete form.pages;
         form.pages = nullptr;
     }
+
+    // After a file job the imposition dialog gets its rows and columns back,
+    // each to its own box.
+    std::unique_ptr<TImposition> imposition(Imposition = new TImposition(nullptr));
+    std::unique_ptr<TCutForm> cutform(CutForm = new TCutForm(nullptr));
+    std::unique_ptr<TPageSetForm> pageset(PageSetForm = new TPageSetForm(nullptr));
+    std::unique_ptr<To2nfrm> o2n(o2nfrm = new To2nfrm(nullptr));
+    form.previewchk = 0;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.irownum1 = 3;
+    form.icolnum1 = 2;
+    form.pages = job(4);
+    form.PrintPDF();
+    EXPECT_EQ(Imposition->rownum, 3);
+    EXPECT_EQ(Imposition->colnum, 2);
+    EXPECT_EQ(Imposition->RowNum->Value, 3);
+    EXPECT_EQ(Imposition->ColNum->Value, 2);
+    EXPECT_TRUE(boxes.empty());
+
+    // A one-to-n set-up that cannot share its cells out is refused with a
+    // message; nothing is started.
+    // Ticked as a template would leave them, without opening their dialogs.
+    for (TCheckBox* box : {CutForm->O2nBox, PageSetForm->ImpositeChk}) {
+        auto click = box->OnClick;
+        box->OnClick = nullptr;
+        box->Checked = true;
+        box->OnClick = click;
+    }
+    Imposition->colnum = 4;
+    Imposition->rownum = 2;
+    o2nfrm->rows->Text = "1";
+    o2nfrm->cols->Text = "1";
+    o2nfrm->num->Text = "1";
+    QFile::remove(folder.path("out.pdf"));
+    form.pages = job(4);
+    form.PrintPDF();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("一对多"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(QFile::exists(folder.path("out.pdf")));
+    EXPECT_EQ(threadalivecnt.load(), 0);
     vcl::SetMessageBoxHook(nullptr);
+    o2n.reset();
+    pageset.reset();
+    cutform.reset();
+    imposition.reset();
+    Imposition = nullptr;
+    CutForm = nullptr;
+    PageSetForm = nullptr;
+    o2nfrm = nullptr;
 }
