@@ -657,6 +657,46 @@ TEST(JobFailures, EachFailureReachesErrorstr)
     }
 }
 
+// Page numbers in the text layer of every sheet, and cut marks outside the
+// imposed block: a vertical mark above the first cell's top-left trim corner.
+TEST(JobSheets, PageNumbersAndCutMarks)
+{
+    texttests::jobfonts();
+    EngineJob j("marks", 20, 10, 80, 60, 2, 2);
+    j.job.snap.pagenobox = true;
+    j.job.snap.design.pagehint = "";
+    j.job.footcontent = "第n页共t页";
+    j.job.footsize = 10;
+    j.job.footorient = 1;
+    j.job.footleft = 5;
+    j.job.footbottom = 5;
+    j.job.footheight = 6;
+    j.job.cut = 1;
+    j.job.boffset = 1;
+    j.job.offset = 3;  // the marks' distance; text drawing may change `offset` later
+    j.job.lineLen = 10;
+    j.job.snap.thinmm = 0.3;
+    j.job.lmargin = 20;
+    j.job.tmargin = 20;
+    j.setgrid(3, [](int s, int r, int c) { return s * 4 + r * 2 + c; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_NE(texttests::pdftotext(j.job.outputs[0], s).find("第" + std::to_string(s) + "页共3页"),
+                  std::string::npos)
+            << texttests::pdftotext(j.job.outputs[0], s);
+    const int dpi = 200;
+    auto img = testsupport::renderPdfPageGray(j.job.outputs[0], 0, dpi);
+    // Trim corner (21, 21) from the top-left; its vertical mark runs from 3
+    // to 13 mm above it at x = 21.
+    auto mark = texttests::inkof(img, dpi, 160, 20.5, 8.5, 21.5, 17.5);
+    EXPECT_TRUE(mark.any);
+    // Nothing inside the block between the cells' trim lines.
+    auto inside = texttests::inkof(img, dpi, 160, 23, 23, 58, 38);
+    EXPECT_FALSE(inside.any);
+}
+
 // A design without data prints each design page once; the check run prints
 // the chosen page of record 1 and skips the random kinds.
 TEST(JobSheets, NoDataAndCheckRun)
