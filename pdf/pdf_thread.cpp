@@ -22,6 +22,18 @@ constexpr double k = 2.83465;  // points per millimetre
 
 PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
 {
+    // The functions field expressions call; without the file the job still
+    // runs and only the expressions that need them fail.
+    const String script = ProgramDir() + "expression.js";
+    if (FileExists(script)) {
+        try {
+            TStringList code;
+            code.LoadFromFile(script);
+            for (int i = 0; i < code.Count(); ++i) exprcode_.push_back(code.Get(i));
+        } catch (const std::exception& e) {
+            ::WriteLog("expression.js: " + String(e.what()));
+        }
+    }
     operations["text"] = [this](PDF* p, double x, double y, hobject* e) {
         auto* t = dynamic_cast<htext*>(e);
         return t ? DrawTextA(p, x, y, t) : 0;
@@ -166,8 +178,15 @@ void PDFThread::runjob()
     shwu = settings->shwu;
     try {
         if (!obj) {
+            // Made here: the engine belongs to the thread that runs it.
             obj = std::make_unique<win::ScriptEngine>();
             obj->SetLanguage("JavaScript");
+            try {
+                for (const String& line : exprcode_) obj->AddCode(line);
+                obj->EndCode();
+            } catch (const std::exception& e) {
+                WriteLog("Error expression.js: " + String(e.what()));
+            }
         }
         if (CheckData()) genpdf();
     } catch (const std::exception& e) {

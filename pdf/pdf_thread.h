@@ -262,6 +262,7 @@ private:
     bool mergepdf();
     String tempname(int n) const;
     std::set<std::string> missingkinds_;
+    std::vector<String> exprcode_;  // the lines of expression.js, read when the job is made
     // Records per design page, streamed past those in memory; the table and
     // first record of the cell being drawn.
     std::vector<std::unique_ptr<JobRecords>> records_;

@@ -20,6 +20,7 @@
 #include "pdf/job_records.h"
 #include "pdf/tests/text_fixture.h"
 #include "symbols/pdf417.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/zxing_decode.h"
 
 namespace fs = std::filesystem;
@@ -745,6 +746,23 @@ TEST(JobSheets, NoDataAndCheckRun)
         EXPECT_TRUE(fs::exists(j.dir + "/temp/print0.pdf"));
         EXPECT_FALSE(fs::exists(j.dir + "/out.pdf"));
     }
+}
+
+// The job's script engine, made on the job thread, knows the functions of
+// the program's expression.js.
+TEST(JobSheets, ScriptEngineHasTheProgramFunctions)
+{
+    testsupport::ProgramFolder folder;
+    EngineJob j("script", 20, 10, 30, 20, 1, 1);
+    String value;
+    j.job.operations["shape"] = [&](PDF*, double, double, hobject*) {
+        value = j.job.obj->Eval("left(\"ABCDEF\", 3)");
+        return 0;
+    };
+    j.add<hshape>(0, "shape");
+    j.run();
+    EXPECT_TRUE(j.job.errors.empty());
+    EXPECT_EQ(value, "ABC");
 }
 
 // Stop and pause from another thread while a slow operation draws: the pause
