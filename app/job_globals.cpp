@@ -2,3 +2,6 @@
 
 std::atomic<int> PAGENO{0};
 int isBrisol = 0;
+std::atomic<int> threadalivecnt{0};
+std::atomic<int> printover{0};
+std::atomic<bool> printnumpending{false};

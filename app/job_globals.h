@@ -9,3 +9,12 @@
 extern std::atomic<int> PAGENO;
 // Non-zero when the program runs as its sibling edition.
 extern int isBrisol;
+
+// Output jobs running now: the job starter counts up before it resumes a
+// worker, the worker counts down as its very last act.
+extern std::atomic<int> threadalivecnt;
+// 1 asks every running job to end at its next sheet (the stop button).
+extern std::atomic<int> printover;
+// A progress message (813) is waiting in the window's queue; the window's
+// handler clears it, so that a fast job never floods the queue.
+extern std::atomic<bool> printnumpending;

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "app/i18.h"
+#include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
 #include "output/output_forms.h"
@@ -110,4 +111,8 @@ void TSmartForm::IMAGEEvent(TMessage&) { WriteLog("IMAGEEvent"); }
 void TSmartForm::PDFEndEvent(TMessage&) { WriteLog("PDFEndEvent"); }
 void TSmartForm::PDFError(TMessage&) { WriteLog("PDFError"); }
 void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }
-void TSmartForm::PrintNumEvent(TMessage&) { WriteLog("PrintNumEvent"); }
+void TSmartForm::PrintNumEvent(TMessage&)
+{
+    printnumpending = false;
+    WriteLog("PrintNumEvent");
+}

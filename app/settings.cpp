@@ -40,7 +40,28 @@ struct Reader {
 };
 }  // namespace
 
-DesignSettings::~DesignSettings() { delete fontslist; }
+OwnedLines::OwnedLines(const OwnedLines& o) { *this = o; }
+
+OwnedLines& OwnedLines::operator=(const OwnedLines& o)
+{
+    if (this == &o) return *this;
+    TStringList* copy = nullptr;
+    if (o.p_) {
+        copy = new TStringList();
+        for (int i = 0; i < o.p_->Count(); ++i) copy->Add(o.p_->Get(i));
+    }
+    reset(copy);
+    return *this;
+}
+
+OwnedLines::~OwnedLines() { delete p_; }
+
+void OwnedLines::reset(TStringList* lines)
+{
+    if (lines == p_) return;
+    delete p_;
+    p_ = lines;
+}
 
 void DesignSettings::readstartsettings(TCustomIniFile& ini, const std::function<void()>& dbFontNameRead) {
     Reader r{ini};
@@ -184,8 +205,7 @@ void DesignSettings::setwriterlimits(PDF* writer) const {
 }
 
 void DesignSettings::loadfontoffsets(const String& path) {
-    delete fontslist;
-    fontslist = new TStringList();
+    fontslist.reset(new TStringList());
     fontslist->LoadFromFile(path);
 }
 

@@ -23,12 +23,44 @@ String designpath();
 int designint(const String& section, const String& key, const String& value);
 double designfloat(const String& section, const String& key, const String& value);
 
-// The settings members of the main window (TSmartForm derives from it).
+// An int that the output thread may refresh while another thread reads it;
+// a copy of the settings takes its value.
+struct SharedInt : std::atomic<int> {
+    using std::atomic<int>::atomic;
+    using std::atomic<int>::operator=;
+    SharedInt(const SharedInt& o) : std::atomic<int>(o.load()) {}
+    SharedInt& operator=(const SharedInt& o)
+    {
+        store(o.load());
+        return *this;
+    }
+};
+
+// The fonts.ini lines the settings own: null until loaded; a copy of the
+// settings holds a copy of the lines.
+class OwnedLines {
+public:
+    OwnedLines() = default;
+    OwnedLines(const OwnedLines& o);
+    OwnedLines& operator=(const OwnedLines& o);
+    ~OwnedLines();
+    // Takes `lines` (may be null) and frees the list held before.
+    void reset(TStringList* lines);
+    operator TStringList*() const { return p_; }
+    TStringList* operator->() const { return p_; }
+
+private:
+    TStringList* p_ = nullptr;
+};
+
+// The settings members of the main window (TSmartForm derives from it). An
+// output job copies them when it starts, so that a settings dialog changes
+// nothing of a job that runs.
 struct DesignSettings {
     DesignSettings() = default;
-    DesignSettings(const DesignSettings&) = delete;
-    DesignSettings& operator=(const DesignSettings&) = delete;
-    ~DesignSettings();
+    DesignSettings(const DesignSettings&) = default;
+    DesignSettings& operator=(const DesignSettings&) = default;
+    ~DesignSettings() = default;
 
     // Read at start-up (readstartsettings), in reading order.
     int percnt = 0;
@@ -43,7 +75,7 @@ struct DesignSettings {
     String adobefile;
     int plevel = 0;
     bool pautoextent = false;
-    std::atomic<int> spaceline{0};   // also refreshed by getspace on the output thread
+    SharedInt spaceline{0};   // also refreshed by getspace on the output thread
     int randrows = 0, randcols = 0, textmode = 0, fscale = 0, nowrap = 0;
     int pmaskno = 0, pversion = 0, loctype = 0, dshapetype = 0, dcolor = 0, fastout = 0;
     String imgmethod, imgposition;
@@ -70,7 +102,7 @@ struct DesignSettings {
     double poffseth = 0, offsetx1 = 0, offsetx2 = 0, offsetx3 = 0, offsetx4 = 0, upcfirstfont = 0;
     String shrinklimit, firstlinedist, supsize, supsplit;
     // The lines of fonts.ini; null until the first output-time read.
-    TStringList* fontslist = nullptr;
+    OwnedLines fontslist;
     // The PDF reader's folder (kept for the printing commands).
     String adobedir;
     // Limits on outside input, read by both readers (readlimits): the largest

@@ -11,6 +11,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "model/mycode.h"
+#include "model/pages.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/wecode.h"
@@ -607,6 +608,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TSmartForm::~TSmartForm() {
+    delete pages;
+    pages = nullptr;
     ScriptControl1.reset();
     if (undolist == undolistowner.get()) undolist = nullptr;
     if (pdf417 == pdf417owner_.get()) pdf417 = nullptr;

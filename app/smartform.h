@@ -8,6 +8,8 @@
 #include "vcl/vcl_gui.h"
 
 class TStretchHandle;
+class hpages;
+class PDFThread;
 class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
@@ -140,6 +142,20 @@ public:
     void savexml();
     void NsaveClick(TObject* Sender);
     void SaveAsClick(TObject* Sender);
+
+    // --- output jobs (output/job_start.cpp)
+    hpages* pages = nullptr;       // the job from assembly to its end; owned, freed by PrintPDF
+    String errorstr;               // the last job's error; empty when it succeeded
+    String outfile;                // the job's output file (the save dialog's name)
+    int pagecnt = 0;               // sheets of the job
+    int copies = 1;                // copies of every sheet
+    int overprintbak = 0, cutbak = 0;  // overprint: with the template reader's members
+    PDFThread* pdfthread = nullptr;  // the running worker, null between jobs
+    // Finishes the job in `pages` (cell grid, the worker's fields and its own
+    // copy of the settings), runs the worker and waits for it, pumping the
+    // window's messages when called on the user-interface thread; frees the
+    // job and reports its end (808, previews) and its error (809).
+    void PrintPDF();
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;

@@ -1,13 +1,342 @@
 #include "pdf/pdf_thread.h"
 
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "app/fontstudio.h"
+#include "app/job_globals.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/smartform.h"
 #include "model/elements.h"
 #include "model/pages.h"
+#include "output/text_bytes.h"
+#include "pdf/job_merge.h"
+#include "pdf/job_records.h"
 #include "win/script.h"
 
-PDFThread::PDFThread() = default;
-PDFThread::~PDFThread() = default;
+namespace {
+constexpr double k = 2.83465;  // points per millimetre
+}
+
+PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
+{
+    // The functions field expressions call; without the file the job still
+    // runs and only the expressions that need them fail.
+    const String script = ProgramDir() + "expression.js";
+    if (FileExists(script)) {
+        try {
+            TStringList code;
+            code.LoadFromFile(script);
+            for (int i = 0; i < code.Count(); ++i) exprcode_.push_back(code.Get(i));
+        } catch (const std::exception& e) {
+            ::WriteLog("expression.js: " + String(e.what()));
+        }
+    }
+    operations["text"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<htext*>(e);
+        return t ? DrawTextA(p, x, y, t) : 0;
+    };
+    operations["curvetext"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hcurvetext*>(e);
+        return t ? DrawCurveText(p, x, y, t) : 0;
+    };
+    operations["code"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hcode*>(e);
+        return t ? int(DrawCode(p, x, y, t)) : 0;
+    };
+    operations["moncode"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hmoncode*>(e)) DrawMonCode(p, x, y, t);
+        return 0;
+    };
+    operations["qrcode"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hqrcode*>(e);
+        return t ? DrawQrCode(p, x, y, t) : 0;
+    };
+    operations["datamatrx"] = [this](PDF* p, double x, double y, hobject* e) {
+        auto* t = dynamic_cast<hdatamatrx*>(e);
+        return t ? DrawMatrxCode(p, x, y, t) : 0;
+    };
+    operations["randline"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hrandline*>(e)) DrawRandLine(p, x, y, t);
+        return 0;
+    };
+    operations["randgrid"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hrandgrid*>(e)) DrawRandGrid(p, x, y, t);
+        return 0;
+    };
+}
+
+PDFThread::~PDFThread()
+{
+    records_.clear();
+    // A job that failed before its end leaves its writer here.
+    if (PDFlib1) PDF_delete(PDFlib1);
+}
+
+void PDFThread::takesnapshot(const DesignSettings& window)
+{
+    snap.design = window;
+    settings = &snap.design;
+}
+
+String PDFThread::tempname(int n) const
+{
+    String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    return dir + "print" + IntToStr(id) + "_" + IntToStr(n) + ".pdf";
+}
+
+bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) const
+{
+    if (!pages || l < 0 || l >= pages->count || !pages->page[l]) return false;
+    const hpage* pg = pages->page[l];
+    const long* grid = pg->pagecontainer;
+    long long cells = (long long)rownum * colnum;
+    long long i = s * cells + (long long)r * colnum + c;
+    if (!grid || i < 0 || i >= gridsize) return false;
+    long e = grid[i];
+    if (e <= 0) return false;
+    side = int(e / 6553600);
+    record = int(e % 6553600);
+    if (side < 0 || side >= pages->count || !pages->page[side]) return false;
+    const hpage* sp = pages->page[side];
+    if (sp->recordcnt < 1 || !sp->m_pDataTable || sp->m_pDataTable->Count() == 0) record = 0;
+    return true;
+}
+
+bool PDFThread::CheckData()
+{
+    if (!pages || pages->count < 1 || !pages->page) {
+        errors.push_back("输出作业为空！");
+        return false;
+    }
+    for (int i = 0; i < pages->count; ++i)
+        if (!pages->page[i]) {
+            errors.push_back("输出作业为空！");
+            return false;
+        }
+    if (!(PageWidth > 0 && PageHeight > 0 && width > 0 && height > 0) || colnum < 1 || rownum < 1 || colnum > 999 ||
+        rownum > 999) {
+        errors.push_back("页面尺寸无效！");
+        return false;
+    }
+    for (int i = 0; i < pages->count; ++i) {
+        const hpage* pg = pages->page[i];
+        if (pg->recordcnt == 0 || !pg->m_pDataTable) continue;
+        int n = pg->colnamelist ? pg->colnamelist->Count() : 0;
+        if (n == 0 || pg->m_pDataTable->Count() % n != 0 || (colcount > 0 && n != colcount)) {
+            errors.push_back("数据列数与字段数不一致！");
+            return false;
+        }
+    }
+    if (pages->page[0]->pagecontainer) {
+        // Records past those in memory are streamed from the page's data file.
+        for (long long i = 0; i < gridsize; ++i) {
+            long e = pages->page[0]->pagecontainer[i];
+            if (e <= 0) continue;
+            int side = int(e / 6553600);
+            long record = e % 6553600;
+            if (side >= pages->count) {
+                errors.push_back("记录数超出范围！");
+                return false;
+            }
+            const hpage* pg = pages->page[side];
+            int n = pg->colnamelist ? pg->colnamelist->Count() : 0;
+            long held = n > 0 && pg->m_pDataTable ? pg->m_pDataTable->Count() / n : 0;
+            if (pg->recordcnt < 1 || record <= held) continue;
+            std::error_code ec;
+            if (pg->filename.IsEmpty() || !std::filesystem::is_regular_file(pg->filename.toStdString(), ec)) {
+                errors.push_back("数据文件不存在：" + pg->filename);
+                return false;
+            }
+        }
+    }
+    if (previewchk == 0 && !snap.outfile.IsEmpty()) {
+        std::filesystem::path folder = std::filesystem::path(snap.outfile.toStdString()).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        bool writable = std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
+        if (!writable) {
+            errors.push_back("无法写入输出文件：" + snap.outfile);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PDFThread::Execute() { runjob(); }
+
+void PDFThread::runjob()
+{
+    cutoffset = offset;
+    percnt = std::max(percnt, 1);
+    copies = std::max(copies, 1);
+    if (!settings) settings = &snap.design;
+    // What the drawing operations read of the window comes from the snapshot.
+    if (!snap.vargrid.empty()) vargrid = snap.vargrid;
+    shwu = settings->shwu;
+    try {
+        if (!obj) {
+            // Made here: the engine belongs to the thread that runs it.
+            obj = std::make_unique<win::ScriptEngine>();
+            obj->SetLanguage("JavaScript");
+            try {
+                for (const String& line : exprcode_) obj->AddCode(line);
+                obj->EndCode();
+            } catch (const std::exception& e) {
+                WriteLog("Error expression.js: " + String(e.what()));
+            }
+        }
+        if (CheckData()) genpdf();
+    } catch (const std::exception& e) {
+        String text = "Error" + String(e.what()) + " " + IntToStr(recno);
+        WriteLog(text);
+        errors.push_back(text);
+    }
+    records_.clear();
+    recordtable_ = nullptr;
+    if (pdfbegin) {
+        // Documents still open after a failure are ended and left for the log.
+        PDF_end_document(PDFlib1, "");
+        pdfbegin = 0;
+    }
+    if (PDFlib1) {
+        PDF_delete(PDFlib1);
+        PDFlib1 = nullptr;
+    }
+    endmeasurer();
+    obj.reset();
+    if (!errors.empty() && errorstr.IsEmpty()) {
+        errorstr = errors.front();
+        if (errors.size() > 1) errorstr += "（另有" + IntToStr(int(errors.size() - 1)) + "处错误，见日志）";
+    }
+    if (hThreads[0] == this) hThreads[0] = nullptr;
+    --threadalivecnt;
+}
+
+namespace {
+
+// A writer with the job's fonts: resource "font" + i is entry i of the
+// catalogue's job list.
+PDF* jobwriter()
+{
+    PDF* p = PDF_new();
+    PDF_set_option(p, "errorpolicy=return");
+    const int n = fontstudio.cfontlist ? fontstudio.cfontlist->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+        String file = fontstudio.getdir(fontstudio.cfontlist->Get(i));
+        if (!file.IsEmpty()) PDF_set_option(p, U8("FontOutline={font" + IntToStr(i) + "=" + file + "}"));
+    }
+    return p;
+}
+
+}  // namespace
+
+void PDFThread::endmeasurer()
+{
+    if (!PDFlib_p) return;
+    PDF_end_page_ext(PDFlib_p, "");
+    PDF_end_document(PDFlib_p, "");
+    PDF_delete(PDFlib_p);
+    PDFlib_p = nullptr;
+}
+
+void PDFThread::makemeasurer()
+{
+    // The writer keeps every blind-fitted flow until its document ends, so
+    // the measuring document lives no longer than one temporary document.
+    endmeasurer();
+    PDFlib_p = jobwriter();
+    PDF_begin_document(PDFlib_p, "", 0, "");
+    PDF_begin_page_ext(PDFlib_p, PageWidth * k, PageHeight * k, "");
+    PDF_scale(PDFlib_p, k, k);
+}
+
+bool PDFThread::opendocument()
+{
+    if (!PDFlib1) PDFlib1 = jobwriter();
+    if (settings && settings->nowrap) makemeasurer();
+    String name = tempname(fileno);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name.toStdString()).parent_path(), ec);
+    std::string options = "compatibility=" + pdfver.toStdString();
+    if (PDF_begin_document(PDFlib1, U8(name), 0, options.c_str()) == -1) {
+        errors.push_back("无法创建PDF文件：" + name + " " + String(PDF_get_errmsg(PDFlib1)));
+        return false;
+    }
+    ++docno;
+    begin = 1;
+    pdfbegin = 1;
+    docs.push_back({name.toStdString(), 0});
+    return true;
+}
+
+void PDFThread::closedocument()
+{
+    if (!pdfbegin) return;
+    PDF_end_document(PDFlib1, "");
+    pdfbegin = 0;
+    if (PDF_get_errnum(PDFlib1) != 0)
+        errors.push_back("无法创建PDF文件：" + String(docs.back().first) + " " + String(PDF_get_errmsg(PDFlib1)));
+    ++fileno;
+}
+
+void PDFThread::genpdf()
+{
+    // The sheets: the check run draws one cell; a job without data draws
+    // each design page once, its cells without a record; else the grid.
+    bool nodata = !pages->page[0]->pagecontainer;
+    int first = Start, last = stopsheet;
+    if (previewchk == 1 || nodata) {
+        first = 0;
+        last = previewchk == 1 ? 1 : pages->count;
+    } else if (last < 0) {
+        long long cells = (long long)rownum * colnum;
+        last = int((gridsize + cells - 1) / cells);
+    }
+    const int sheets = std::max(0, last - first);
+    sheetcount_ = sheets;
+    for (int s = first; s < last; ++s) {
+        if (printover) {
+            WriteLog("作业已停止：第" + IntToStr(s - first) + "页");
+            break;
+        }
+        CheckSuspended();  // the shell's hold: Express, Printfile and the pause
+        if (printover) break;
+        pageno = s - first + 1;
+        PAGENO = pageno;
+        if ((pageno - 1) % percnt == 0 || !pdfbegin) {
+            closedocument();
+            if (!opendocument()) break;
+        }
+        drawsheet(s, s - first, sheets);
+        if (stopped_) break;
+        ++sheetswritten;
+        if (SmartForm && !printnumpending.exchange(true))
+            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(s - first), LPARAM(sheets));
+    }
+    closedocument();
+    // A job error in the middle of a sheet leaves that sheet half drawn: the
+    // temporary documents stay for the log, no output pretends to be whole.
+    if (!docs.empty() && !stopped_) mergepdf();
+}
+
+bool PDFThread::mergepdf()
+{
+    MergeJob m;
+    m.inputs = docs;
+    m.outfile = previewchk == 0 ? snap.outfile.toStdString()
+                                : ((tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "print" + IntToStr(id) + ".pdf")
+                                      .toStdString();
+    m.pagesperfile = previewchk == 0 ? snap.opercnt : -1;
+    m.copies = copies;
+    m.rotindex = snap.rotindex;
+    m.mirror = mirror == 1;
+    m.pdfver = pdfver;
+    if (SmartForm) SmartForm->printflag = 0;
+    return mergedocuments(m, errors, outputs);
+}
 
 void PDFThread::WriteLog(const String& text)
 {
@@ -27,11 +356,19 @@ hpage* PDFThread::currentpage() const
 bool PDFThread::recordvalue(int k, String& value) const
 {
     hpage* pg = currentpage();
-    if (!pg || !pg->colnamelist || !pg->m_pDataTable || recno < 1) return false;
+    if (!pg || !pg->colnamelist || recno < 1) return false;
+    // A streamed record lies in the block the engine located for the cell.
+    const TStringList* table = pg->m_pDataTable;
+    long base = 0;
+    if (recordtable_ && recordside_ == smallpage) {
+        table = recordtable_;
+        base = recordbase_;
+    }
+    if (!table) return false;
     int n = pg->colnamelist->Count();
-    long long at = (long long)n * (recno - 1) + k;
-    if (k < 0 || k >= n || at >= pg->m_pDataTable->Count()) return false;
-    value = pg->m_pDataTable->Strings[int(at)];
+    long long at = (long long)n * (recno - 1 - base) + k;
+    if (k < 0 || k >= n || at < 0 || at >= table->Count()) return false;
+    value = table->Get(int(at));
     return true;
 }
 

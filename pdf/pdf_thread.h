@@ -13,17 +13,25 @@
 // on every way out, exceptions included.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "app/settings.h"
+#include "layout/sheet/sheet.h"
 #include "pdflib.h"
 #include "vcl/vcl.h"
 
 class hpages;
 class hpage;
+class JobRecords;
+class hobject;
 class htext;
 class hcurvetext;
 class hcode;
@@ -38,20 +46,96 @@ class hwecode;
 class WeCode;
 class TBitmap;
 class TMyCode;
-struct DesignSettings;
 namespace win {
 class ScriptEngine;
 }
 
-class PDFThread {
+// What the job reads of windows and dialogs, copied on the user-interface
+// thread before the job starts; the job thread reads nothing else of them.
+struct JobSnapshot {
+    DesignSettings design;         // the window's settings as they were at the start
+    String outfile;                // the output file the user chose
+    int opercnt = 0;               // pages per output file; 0 is 1000
+    int rotindex = 0;              // merge orientation: 0 none, 1 east, 2 south, 3 west
+    int orient = 0;                // 1: cells turned a quarter turn
+    double thinmm = 0.1;           // cut-mark line width
+    bool pagenobox = false, colcheck = false, rowcheck = false;
+    int sample = 0;
+    layout::GapTable hgap{}, vgap{};
+    std::vector<std::pair<String, String>> vargrid;  // global variables: name, value
+};
+
+// Where one imposition cell puts its drawing frame, and the offsets the
+// drawing operations receive. Sheet millimetres, origin bottom-left.
+struct CellFrame {
+    double x = 0, y = 0;    // call arguments: -column offset, height - PageHeight - row offset
+    double tx = 0, ty = 0;  // the frame's origin: the centre of the cell's label area
+    bool turned = false;    // the frame is rotated by 90 degrees
+};
+CellFrame cellframe(const layout::SheetGeometry& g, double PageHeight, bool turned, int r, int c);
+
+// One drawing operation of an element kind: (writer, cell offsets x, y,
+// element) as the engine calls it.
+using DrawOperation = std::function<int(PDF*, double, double, hobject*)>;
+
+class PDFThread : public TThread {
 public:
-    PDFThread();
-    ~PDFThread();
+    explicit PDFThread(bool createSuspended = true);
+    ~PDFThread() override;
     PDFThread(const PDFThread&) = delete;
     PDFThread& operator=(const PDFThread&) = delete;
+    String ClassName() const override { return "PDFThread"; }
 
-    // Job settings.
-    const DesignSettings* settings = nullptr;  // the main window's; a test's own
+    // Takes the job's own copy of the window's settings and values; `settings`
+    // then points at that copy.
+    void takesnapshot(const DesignSettings& window);
+    JobSnapshot snap;
+
+    // Job settings, set before Resume.
+    int id = 0;                    // worker index, part of the temporary file names
+    int Start = 0;                 // first sheet of this worker, from 0
+    int stopsheet = -1;            // one past its last sheet; -1: every sheet of the grid
+    long long gridsize = 0;        // entries of page[0]->pagecontainer
+    int percnt = 1;                // sheets per temporary document
+    int copies = 1;                // copies of every sheet
+    double width = 0;              // sheet size (mm); `height` below is its height
+    int colnum = 1, rownum = 1;    // cells per sheet
+    int previewchk = 0;            // 0 real output; 1 check run; 2 preview; 3 imposition preview
+    int pageindex = 0;             // the design page of the check run
+    int cut = 0;                   // 1: cut marks
+    double boffset = 0, lineLen = 0;  // bleed and length of the cut marks
+    double cutoffset = 0;          // the marks' distance, taken from `offset` at the start
+    int overprint = 0;
+    int mirror = 0;                // 1: the merge mirrors pages
+    String pdfver = "1.7";
+    int colcount = 0;              // data columns of the record dialog, 0 without records
+    String tempdir;                // the temporary documents' folder; empty: the program's temp/
+    String footcontent, footalign = "left";
+    int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
+
+    // The drawing operation of each element kind; the constructor fills in
+    // those that exist. A kind without one is logged and listed as not drawn.
+    std::map<std::string, DrawOperation> operations;
+
+    // The job body (what Execute runs), callable directly on any thread.
+    void runjob();
+    // Validates the job before output; false leaves its message in `errors`.
+    bool CheckData();
+    // Decodes a grid cell of sheet s; false for an empty cell or one past the grid.
+    bool findpageno(int l, int s, int r, int c, int& side, int& record) const;
+    // The output files the merge wrote, in order.
+    std::vector<std::string> outputs;
+    // The temporary documents written: file and page count.
+    std::vector<std::pair<std::string, int>> docs;
+    int fileno = 0;       // temporary document being written, from 0
+    int pdfbegin = 0;     // 1 while a temporary document is open
+    int begin = 0;        // 1 when a new output document began; the picture operation resets it
+    int colno = 0, rowno = 0;
+    std::atomic<int> sheetswritten{0};  // read by the window while the job runs
+    PDF* PDFlib1 = nullptr;
+
+    // Job settings (the text drawing operations read these too).
+    const DesignSettings* settings = nullptr;  // the snapshot's copy; a test's own
     hpages* pages = nullptr;                    // the job, owned by the window
     double PageWidth = 0, PageHeight = 0;       // label size (mm)
     double lmargin = 0, tmargin = 0, height = 0;
@@ -191,4 +275,33 @@ private:
         bool operator<(const PatternKey& o) const { return p != o.p ? p < o.p : t < o.t; }
     };
     std::map<PatternKey, std::pair<int, int>> patterns_;  // -> (docno, handle)
+
+protected:
+    void Execute() override;
+
+private:
+    void genpdf();
+    bool opendocument();
+    void makemeasurer();
+    void endmeasurer();
+    void closedocument();
+    void drawsheet(int s, int sheetindex, int sheets);
+    void drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record);
+    void drawelement(hobject* e, double x, double y);
+    void cutmarks(const layout::SheetGeometry& g);
+    void pagenumber(int total);
+    layout::SheetGeometry geometry() const;
+    bool mergepdf();
+    String tempname(int n) const;
+    std::set<std::string> missingkinds_;
+    std::vector<String> exprcode_;  // the lines of expression.js, read when the job is made
+    // Records per design page, streamed past those in memory; the table and
+    // first record of the cell being drawn.
+    std::vector<std::unique_ptr<JobRecords>> records_;
+    const TStringList* recordtable_ = nullptr;
+    long recordbase_ = 0;
+    int recordside_ = -1;
+    bool stopped_ = false;  // a job error ends the sheet loop
+    String lasterrorstr_;
+    int sheetcount_ = 0;
 };

@@ -304,6 +304,32 @@ TEST_F(Settings, FontOffsets) {
     EXPECT_THROW(s.getfontoffset(9, "Times"), EConvertError);
 }
 
+// A job's copy of the settings keeps what it was given: later changes of the
+// window's settings, their font offset table included, reach neither side.
+TEST_F(Settings, CopyIsIndependentOfTheWindow) {
+    QString t = "fontnames=default\n";
+    for (int i = 0; i < 80; ++i) t += QString("%1=%2\n").arg(i).arg(i == 12 ? "0.75" : "0.5");
+    folder.write("fonts.ini", t);
+    s.loadfontoffsets(folder.path("fonts.ini"));
+    s.spaceline = 15;
+    s.pdfver = "1.6";
+    const double before = s.getfontoffset(12, "Arial");
+    DesignSettings copy(s);
+    s.fontslist->Put(13, "12=0.25");
+    s.spaceline = 20;
+    s.pdfver = "1.4";
+    EXPECT_DOUBLE_EQ(copy.getfontoffset(12, "Arial"), before);
+    EXPECT_NE(s.getfontoffset(12, "Arial"), before);
+    EXPECT_EQ(copy.spaceline, 15);
+    EXPECT_EQ(copy.pdfver, "1.6");
+    ASSERT_NE(copy.fontslist, s.fontslist);
+    DesignSettings empty;
+    copy = empty;   // assigning a settings without a table drops the copy's own
+    EXPECT_EQ(copy.fontslist, nullptr);
+    empty = s;
+    EXPECT_DOUBLE_EQ(empty.getfontoffset(12, "Arial"), s.getfontoffset(12, "Arial"));
+}
+
 TEST_F(Settings, MissingFontOffsetTable) {
     EXPECT_THROW(s.loadfontoffsets(folder.path("fonts.ini")), EFOpenError);
     ASSERT_NE(s.fontslist, nullptr);

@@ -208,3 +208,23 @@ inline Ink inkof(const testsupport::GrayImage& g, int dpi, int below = 160, doub
 }
 
 }  // namespace texttests
+
+namespace texttests {
+
+// The part of a rendered page under a box (mm from the top-left corner),
+// with a white margin of `marginmm` around it, as a reader would be shown it.
+inline testsupport::GrayImage cropmm(const testsupport::GrayImage& g, int dpi, double l, double t, double w, double h,
+                                     double marginmm = 3)
+{
+    const double px = dpi / 25.4;
+    const int margin = int(marginmm * px);
+    const int x0 = int(l * px), y0 = int(t * px), cw = int(w * px), ch = int(h * px);
+    testsupport::GrayImage out(cw + 2 * margin, ch + 2 * margin);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < g.width && y0 + y < g.height)
+                out.at(x + margin, y + margin) = g.at(x0 + x, y0 + y);
+    return out;
+}
+
+}  // namespace texttests

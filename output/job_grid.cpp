@@ -1,0 +1,81 @@
+#include "output/job_grid.h"
+
+namespace {
+
+constexpr long kSideStep = 6553600;
+
+bool mirrorcols(const GridRequest& rq)
+{
+    return (rq.mindex == 0 && rq.sheetW < rq.sheetH) || (rq.mindex == 1 && rq.sheetW > rq.sheetH);
+}
+
+bool mirrorrows(const GridRequest& rq)
+{
+    return (rq.mindex == 0 && rq.sheetW > rq.sheetH) || (rq.mindex == 1 && rq.sheetW < rq.sheetH);
+}
+
+}  // namespace
+
+bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
+{
+    grid = JobGrid();
+    const long cells = long(rq.rows) * rq.cols;
+    if (rq.rows < 1 || rq.cols < 1 || rq.sides < 1) {
+        error = "版面行列数无效！";
+        return false;
+    }
+    if (rq.sides > 327 || rq.firstrecord + rq.records > kSideStep - 1) {
+        error = "记录数超出范围！";
+        return false;
+    }
+    if (rq.records <= 0) return true;  // the engine prints each design page once
+    auto entry = [](int side, long record) { return side * kSideStep + record + 1; };
+    if (rq.sides == 2) {
+        // Fronts fill sheets 0, 2, 4, ...; the back of a record lies on the
+        // next sheet, in the mirrored cell.
+        const int fronts = int((rq.records + cells - 1) / cells);
+        grid.sheets = 2 * fronts;
+        grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
+        layout::CellOrder order(fronts, rq.rows, rq.cols, rq.igroup < 2 ? fronts : rq.igroup, rq.order, 3,
+                                rq.sheetW, rq.sheetH);
+        for (int f = 0; f < fronts; ++f)
+            for (int r = 0; r < rq.rows; ++r)
+                for (int c = 0; c < rq.cols; ++c) {
+                    long k = order.record(f, r, c);
+                    if (k >= rq.records) continue;
+                    long record = rq.firstrecord + k;
+                    grid.cells[size_t((2 * f) * cells + r * rq.cols + c)] = entry(0, record);
+                    int br = mirrorrows(rq) ? rq.rows - 1 - r : r;
+                    int bc = mirrorcols(rq) ? rq.cols - 1 - c : c;
+                    grid.cells[size_t((2 * f + 1) * cells + br * rq.cols + bc)] = entry(1, record);
+                }
+        return true;
+    }
+    // One side, or several after each other: the sequence holds, for each
+    // record, one entry per side.
+    const long total = rq.records * rq.sides;
+    grid.sheets = int((total + cells - 1) / cells);
+    grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
+    layout::CellOrder order(grid.sheets, rq.rows, rq.cols, rq.igroup < 2 ? grid.sheets : rq.igroup, rq.order,
+                            rq.mindex, rq.sheetW, rq.sheetH);
+    for (int s = 0; s < grid.sheets; ++s)
+        for (int r = 0; r < rq.rows; ++r)
+            for (int c = 0; c < rq.cols; ++c) {
+                long i = order.record(s, r, c);
+                if (i >= total) continue;
+                grid.cells[size_t(s * cells + r * rq.cols + c)] = entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
+            }
+    return true;
+}
+
+bool o2ntotal(long total, int rows, int cols, int num, int C, int R, long& result)
+{
+    if (C < 1 || num < 1) return false;
+    const long x = (long(rows) * cols + num) / C;
+    if (x < 1) return false;
+    const long y = R / x;
+    if (y < 1) return false;
+    const long per = y * num;
+    result = (total + per - 1) / per * R * C;
+    return true;
+}

@@ -1,0 +1,40 @@
+// The cell grid of an output job: which record of which design page each
+// cell of each sheet shows, in the imposition order of the layout, as the
+// job start hands it to the engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layout/sheet/fill_order.h"
+
+struct GridRequest {
+    int sides = 1;            // design pages printed per record (2: fronts and backs)
+    long firstrecord = 0;     // first record index (from 0) of the job
+    long records = 0;         // records of the job; 0: no data (one sheet per side)
+    int rows = 1, cols = 1;   // cells per sheet
+    int igroup = 1;           // sheets per block of the imposition order; below 2: the whole job
+    layout::FillOrder order;
+    int mindex = 3;           // back-side mirror mode (0, 1 mirror; other values keep the order)
+    double sheetW = 0, sheetH = 0;
+};
+
+struct JobGrid {
+    // Entry s * rows * cols + r * cols + c: 0 for an empty cell, else
+    // side * 6553600 + record index + 1.
+    std::vector<long> cells;
+    int sheets = 0;
+};
+
+// Builds the grid. Double-sided jobs put each record's back on the sheet
+// after its front, in the cell the back-side mirror gives, so that both
+// sides meet when the sheet is turned. False with a message in `error`
+// when the job cannot be encoded (a record index past 6553599, more than
+// 327 sides, no cells).
+bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error);
+
+// The record total of a one-to-n set-up (rows x cols cells on the small
+// sheet, `num` copies, C x R cells of the first layout): ceil(total / (y x
+// num)) x R x C with x = (rows x cols + num) / C and y = R / x (integer
+// divisions). False when the set-up would divide by 0.
+bool o2ntotal(long total, int rows, int cols, int num, int C, int R, long& result);

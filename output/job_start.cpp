@@ -1,0 +1,204 @@
+// Starting an output job: the cell grid, the worker's fields and its copy of
+// the window's settings, the wait for its end and the end messages.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/i18.h"
+#include "app/job_globals.h"
+#include "app/log.h"
+#include "app/smartform.h"
+#include "layout/cut_form.h"
+#include "layout/imposition_form.h"
+#include "layout/o2n_form.h"
+#include "layout/page_set_form.h"
+#include "layout/sheet/sheet.h"
+#include "model/pages.h"
+#include "output/job_grid.h"
+#include "output/output_forms.h"
+#include "pdf/pdf_thread.h"
+
+namespace {
+
+// The numbers of the imposition dialog's size boxes; 0 for a box that holds
+// no number (the caller then uses the label's size).
+double editnumber(TEdit* e)
+{
+    if (!e) return 0;
+    try {
+        return StrToFloat(e->Text);
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void TSmartForm::PrintPDF()
+{
+    if (!pages || pages->count < 1) return;
+    if (threadalivecnt > 0) {
+        // The running job reads `pages`: a second one must wait for it.
+        WriteLog("PrintPDF: a job is still running");
+        return;
+    }
+    errorstr = "";
+    // Old library logs of earlier jobs.
+    for (int i = -1; i < 20; ++i) {
+        std::error_code ec;
+        String name = ProgramDir() + "log/pdf" + (i < 0 ? String() : IntToStr(i)) + ".log";
+        std::filesystem::remove(name.toStdString(), ec);
+    }
+    if (maxsize < 5) {
+        ShowMessage(geti18("513"));
+        return;
+    }
+    // A one-to-n set-up whose cells cannot be shared out would divide by 0.
+    if (CutForm && CutForm->O2nBox && CutForm->O2nBox->Checked && PageSetForm && PageSetForm->ImpositeChk &&
+        PageSetForm->ImpositeChk->Checked && Imposition && (Imposition->colnum > 1 || Imposition->rownum > 1) &&
+        o2nfrm) {
+        auto number = [](TEdit* e) { return e ? StrToIntDef(e->Text, 0) : 0; };
+        long total = 0;
+        if (!o2ntotal(std::max(recordcnt, 0), number(o2nfrm->rows), number(o2nfrm->cols), number(o2nfrm->num),
+                      std::max(Imposition->colnum, 1), std::max(Imposition->rownum, 1), total)) {
+            ShowMessage("一对多设置无效：小版行列数和份数无法分配到大版上！");
+            return;
+        }
+    }
+    hpage* first = pages->page[0];
+    // The cell grid of the first layout carries the whole normal job: its
+    // sides are the design pages.
+    GridRequest rq;
+    rq.sides = pages->count;
+    rq.rows = Imposition ? std::max(Imposition->rownum, 1) : 1;
+    rq.cols = Imposition ? std::max(Imposition->colnum, 1) : 1;
+    rq.igroup = Imposition ? Imposition->igroup : 1;
+    if (Imposition) {
+        rq.order.hlevel = Imposition->hlevel;
+        rq.order.vlevel = Imposition->vlevel;
+        rq.order.olevel = Imposition->olevel;
+        rq.order.colsBackward = Imposition->HComboBox && Imposition->HComboBox->ItemIndex == 1;
+        rq.order.rowsBackward = Imposition->VComboBox && Imposition->VComboBox->ItemIndex == 1;
+        rq.order.stackBackward = Imposition->Overlay && Imposition->Overlay->ItemIndex == 1;
+        rq.mindex = Imposition->Mirror ? Imposition->Mirror->ItemIndex : 3;
+    }
+    double sheetW = Imposition ? editnumber(Imposition->WidthEdt) : 0;
+    double sheetH = Imposition ? editnumber(Imposition->HeightEdt) : 0;
+    if (sheetW <= 0 || sheetH <= 0) {
+        sheetW = PageWidth;
+        sheetH = PageHeight;
+    }
+    rq.sheetW = sheetW;
+    rq.sheetH = sheetH;
+    if (recordcnt > 0) {
+        long begin = std::max(first->beginrowno, 1);
+        long end = first->endrowno > 0 ? first->endrowno : recordcnt;
+        rq.firstrecord = begin - 1;
+        rq.records = std::max(0L, end - begin + 1);
+    }
+    JobGrid grid;
+    std::string gridError;
+    if (!buildgrid(rq, grid, gridError)) {
+        errorstr = String(gridError);
+        SendMessage(this, WM_PDFERROR, 0, 0);
+        return;
+    }
+    if (!grid.cells.empty()) first->pagecontainer = grid.cells.data();
+    first->colnum = rq.cols;
+    first->rownum = rq.rows;
+    pagecnt = std::max(grid.sheets, 1);
+    threadcount = 1;
+
+    auto job = std::make_unique<PDFThread>(true);
+    PDFThread& t = *job;
+    // The job's own copy of the settings and of the dialogs' values: nothing
+    // the user changes while it runs reaches it.
+    t.takesnapshot(*this);
+    t.snap.outfile = outfile;
+    t.snap.opercnt = opercnt;
+    t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
+    t.snap.orient = Imposition ? Imposition->orient : 0;
+    t.snap.thinmm = thin > 0 ? thin : 0.1;
+    t.snap.hgap = hspacearr;
+    t.snap.vgap = vspacearr;
+    t.id = 0;
+    t.Start = 0;
+    t.stopsheet = grid.cells.empty() ? -1 : grid.sheets;
+    t.gridsize = (long long)grid.cells.size();
+    t.percnt = percnt;
+    t.copies = std::max(copies, 1);
+    t.width = sheetW;
+    t.height = sheetH;
+    t.pages = pages;
+    t.PageWidth = PageWidth;
+    t.PageHeight = PageHeight;
+    t.colnum = rq.cols;
+    t.rownum = rq.rows;
+    t.lmargin = ::lmargin;
+    t.tmargin = ::tmargin;
+    t.footsize = footsize;
+    t.footleft = footleft;
+    t.footbottom = footbottom;
+    t.footheight = footheight;
+    t.footorient = footorient;
+    t.pageindex = pageindex;
+    t.footalign = footalign;
+    t.footcontent = footcontent;
+    t.previewchk = previewchk;
+    t.offset = offset;
+    t.boffset = boffset;
+    t.lineLen = lineLen;
+    t.overprint = overprint;
+    t.cut = cut;
+    t.mirror = mirror;
+    t.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;
+    t.colcount = 0;
+    if (recordcnt > 0 && RecordFrm && RecordFrm->StringGrid1) t.colcount = RecordFrm->StringGrid1->ColCount - 3;
+    if (t.colcount < 0) t.colcount = 0;
+    PAGENO = 1;
+    printover = 0;
+    threadalivecnt = 1;
+    pdfthread = job.get();
+    hThreads[0] = job.get();
+    job->Resume();
+    // The window keeps serving its messages (Express, Printfile, progress)
+    // while the worker runs; a worker thread of the window only waits.
+    const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (threadalivecnt > 0) {
+        if (ui) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
+    }
+    job->WaitFor();
+    if (errorstr.IsEmpty()) errorstr = t.errorstr;
+    pdfthread = nullptr;
+    job.reset();
+    first->pagecontainer = nullptr;
+    delete pages;
+    pages = nullptr;
+    if (previewchk > 0) {
+        SendMessage(this, WM_PDFEND, 0, 0);
+    } else if (Imposition) {
+        // The imposition dialog gets back what the job changed: rows to the
+        // rows, columns to the columns.
+        if (iwidth1 > 0 && Imposition->WidthEdt) Imposition->WidthEdt->Text = IntToStr(iwidth1);
+        if (iheight1 > 0 && Imposition->HeightEdt) Imposition->HeightEdt->Text = IntToStr(iheight1);
+        if (irownum1 > 0) {
+            if (Imposition->RowNum) Imposition->RowNum->Value = irownum1;
+            Imposition->rownum = irownum1;
+        }
+        if (icolnum1 > 0) {
+            if (Imposition->ColNum) Imposition->ColNum->Value = icolnum1;
+            Imposition->colnum = icolnum1;
+        }
+    }
+    if (!errorstr.IsEmpty()) SendMessage(this, WM_PDFERROR, 0, 0);
+    recno = 1;
+    overprint = overprintbak;
+    cut = cutbak;
+}

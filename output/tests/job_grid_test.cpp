@@ -1,0 +1,105 @@
+// The cell grid the job start hands to the engine: records per cell in the
+// imposition order, the backs of double-sided jobs on their own sheets, and
+// the set-ups that cannot be encoded.
+#include <gtest/gtest.h>
+
+#include "output/job_grid.h"
+
+namespace {
+
+// A sheet as "side:record" per cell (record from 1), "-" for an empty cell.
+std::vector<std::string> sheets(const JobGrid& g, int cells)
+{
+    std::vector<std::string> out;
+    for (int s = 0; s < g.sheets; ++s) {
+        std::string t;
+        for (int i = 0; i < cells; ++i) {
+            long e = g.cells[size_t(s * cells + i)];
+            if (i) t += " ";
+            t += e == 0 ? "-" : std::to_string(e / 6553600) + ":" + std::to_string(e % 6553600);
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(JobGrid, RecordsLandInTheImpositionOrder)
+{
+    layout::FillOrder rising{1, 2, 3, false, false, false};
+    layout::FillOrder stack{2, 3, 1, false, false, false};
+    layout::FillOrder backward{1, 2, 3, true, false, false};
+    struct Case {
+        const char* name;
+        GridRequest rq;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"rising, last sheet part-filled", {1, 0, 10, 2, 2, 1, rising, 3, 200, 300},
+         {"0:1 0:2 0:3 0:4", "0:5 0:6 0:7 0:8", "0:9 0:10 - -"}},
+        {"cut and stack", {1, 0, 8, 2, 2, 1, stack, 3, 200, 300}, {"0:1 0:3 0:5 0:7", "0:2 0:4 0:6 0:8"}},
+        {"columns right to left", {1, 0, 4, 1, 4, 1, backward, 3, 200, 300}, {"0:4 0:3 0:2 0:1"}},
+        {"from the third record", {1, 2, 3, 1, 2, 1, rising, 3, 200, 300}, {"0:3 0:4", "0:5 -"}},
+        // Five records on four cells need four sheets, the backs mirrored
+        // left to right on an upright sheet.
+        {"double-sided", {2, 0, 5, 2, 2, 1, rising, 0, 200, 300},
+         {"0:1 0:2 0:3 0:4", "1:2 1:1 1:4 1:3", "0:5 - - -", "- 1:5 - -"}},
+        {"double-sided on a wide sheet: mirrored top to bottom", {2, 0, 2, 2, 1, 1, rising, 0, 300, 200},
+         {"0:1 0:2", "1:2 1:1"}},
+        {"no data: the engine prints each page once", {1, 0, 0, 2, 2, 1, rising, 3, 200, 300}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        JobGrid g;
+        std::string error;
+        ASSERT_TRUE(buildgrid(k.rq, g, error)) << error;
+        EXPECT_EQ(g.cells.size(), size_t(g.sheets) * k.rq.rows * k.rq.cols);
+        EXPECT_EQ(sheets(g, k.rq.rows * k.rq.cols), k.expected);
+    }
+}
+
+TEST(JobGrid, SetUpsThatCannotBeEncodedAreRefused)
+{
+    layout::FillOrder rising{1, 2, 3, false, false, false};
+    struct Case {
+        const char* name;
+        GridRequest rq;
+        const char* error;
+    } cases[] = {
+        {"record index past the encoding", {1, 6553000, 1000, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
+        {"too many sides", {328, 0, 1, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
+        {"no cells", {1, 0, 5, 0, 2, 1, rising, 3, 200, 300}, "版面行列数无效！"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        JobGrid g;
+        std::string error;
+        EXPECT_FALSE(buildgrid(k.rq, g, error));
+        EXPECT_EQ(error, k.error);
+        EXPECT_TRUE(g.cells.empty());
+    }
+}
+
+// The one-to-n record total, and the set-ups whose formula divides by 0.
+TEST(JobGrid, OneToNTotal)
+{
+    struct Case {
+        long total;
+        int rows, cols, num, C, R;
+        bool ok;
+        long result;
+    } cases[] = {
+        {100, 2, 2, 4, 4, 8, true, 7 * 8 * 4},  // x = 2, y = 4, ceil(100 / 16) = 7
+        {10, 1, 1, 1, 4, 2, false, 0},          // x = 0
+        {10, 2, 2, 4, 4, 1, false, 0},          // y = 0
+        {10, 2, 2, 0, 4, 8, false, 0},          // no copies
+        {10, 2, 2, 4, 0, 8, false, 0},          // no columns
+    };
+    for (const Case& k : cases) {
+        long result = 0;
+        EXPECT_EQ(o2ntotal(k.total, k.rows, k.cols, k.num, k.C, k.R, result), k.ok) << k.rows << "x" << k.cols;
+        if (k.ok) {
+            EXPECT_EQ(result, k.result);
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#include "pdf/job_records.h"
+
+#include <fstream>
+#include <vector>
+
+#include "model/csv_thread.h"
+#include "model/pages.h"
+
+namespace {
+
+// How long the job waits for a block before it gives the reader up.
+constexpr unsigned kBlockWaitMs = 60000;
+
+// The first line of a file, at most `limit` bytes of it, without its line end.
+std::string firstline(const std::string& path, size_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    char c;
+    while (line.size() < limit && in.get(c) && c != '\n') line += c;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    return line;
+}
+
+}  // namespace
+
+JobRecords::JobRecords(hpage* page) : page_(page)
+{
+    columns_ = page->colnamelist ? page->colnamelist->Count() : 0;
+    if (columns_ > 0 && page->m_pDataTable) memory_ = page->m_pDataTable->Count() / columns_;
+}
+
+JobRecords::~JobRecords() = default;
+
+bool JobRecords::restart(String& error)
+{
+    csv_.reset();
+    block_.reset();
+    held_ = 0;
+    ended_ = false;
+    first_ = true;
+    const std::string path = page_->filename.toStdString();
+    if (columns_ < 1 || path.empty()) {
+        error = "数据文件不存在：" + page_->filename;
+        return false;
+    }
+    // A header line is one of the lines the reader skips, so its first block
+    // starts one record early, with the last record held in memory.
+    std::vector<String> fields;
+    splitcsvline(String(firstline(path, 1 << 20)), fields);
+    header_ = int(fields.size()) == columns_;
+    for (int i = 0; header_ && i < columns_; ++i) header_ = fields[size_t(i)] == page_->colnamelist->Get(i);
+    csv_ = std::make_unique<CsvThread>(true);
+    csv_->filename = page_->filename;
+    // The reader skips as many lines as it puts in a block: the records in
+    // memory. With none in memory it skips only a header, in blocks of one.
+    csv_->maxsize = csv_->fmaxsize = memory_ > 0 ? int(memory_) : (header_ ? 1 : 0);
+    csv_->colnum = columns_;
+    ++readers_;
+    csv_->Resume();
+    nextbase_ = memory_ - (header_ && memory_ > 0 ? 1 : 0);
+    return true;
+}
+
+bool JobRecords::nextblock(String& error)
+{
+    if (ended_) return false;
+    if (!first_) csv_->Resume();
+    first_ = false;
+    CsvThread::State s = csv_->WaitBlock(kBlockWaitMs);
+    if (s == CsvThread::csvcannotopen || s == CsvThread::csvrunning) {
+        error = "数据文件无法打开：" + page_->filename;
+        if (s == CsvThread::csvcannotopen && !csv_->errortext.IsEmpty()) error += " " + csv_->errortext;
+        return false;
+    }
+    if (s == CsvThread::csvreaderror) {
+        error = "数据文件无法读取：" + page_->filename + " " + csv_->errortext;
+        return false;
+    }
+    if (s != CsvThread::csvblockfull && s != CsvThread::csvfileend) {
+        error = "数据文件无法读取：" + page_->filename;
+        return false;
+    }
+    if (s == CsvThread::csvfileend) ended_ = true;
+    auto taken = std::make_unique<TStringList>();
+    TStringList* list = csv_->list;
+    const int n = list ? list->Count() : 0;
+    long records = n / columns_;
+    for (long r = 0; r < records; ++r)
+        for (int i = 0; i < columns_; ++i) taken->Add(list->Get(int(r * columns_ + i)));
+    if (list) list->Clear();
+    block_ = std::move(taken);
+    blockbase_ = nextbase_;
+    held_ = records;
+    nextbase_ = blockbase_ + held_;
+    return true;
+}
+
+bool JobRecords::locate(long k, String& error)
+{
+    if (k < memory_) {
+        table_ = page_->m_pDataTable;
+        base_ = 0;
+        return true;
+    }
+    if (block_ && k >= blockbase_ && k < blockbase_ + held_) {
+        table_ = block_.get();
+        base_ = blockbase_;
+        return true;
+    }
+    if (!csv_ || (block_ && k < blockbase_) || (!block_ && k < nextbase_)) {
+        if (!restart(error)) return false;
+    }
+    while (!(block_ && k >= blockbase_ && k < blockbase_ + held_)) {
+        if (ended_ && nextbase_ <= k) {
+            error = "数据文件中没有第" + IntToStr(int(k + 1)) + "条记录：" + page_->filename;
+            return false;
+        }
+        if (!nextblock(error)) {
+            if (error.IsEmpty()) error = "数据文件中没有第" + IntToStr(int(k + 1)) + "条记录：" + page_->filename;
+            return false;
+        }
+    }
+    table_ = block_.get();
+    base_ = blockbase_;
+    return true;
+}

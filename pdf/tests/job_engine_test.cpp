@@ -1,0 +1,808 @@
+// The job engine from the job records to merged output files: cell frames,
+// temporary documents and their merge, records in grid order, failures per
+// element and for the whole job, and stop and pause from another thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <sys/stat.h>
+
+#include "app/job_globals.h"
+#include "app/smartform.h"
+#include "barcodes/encode/symbol.h"
+#include "dialogs/bardatabind.h"
+#include "layout/sheet/fill_order.h"
+#include "pdf/job_merge.h"
+#include "pdf/job_records.h"
+#include "pdf/tests/text_fixture.h"
+#include "symbols/pdf417.h"
+#include "testsupport/program_folder.h"
+#include "testsupport/zxing_decode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPt = 2.83465;
+
+std::string freshdir(const std::string& name)
+{
+    fs::path dir = fs::path(texttests::tempfile(name));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+int pagecount(const std::string& path) { return testsupport::pdfPageCount(path); }
+
+void expectvalid(const std::string& path)
+{
+    std::string report;
+    EXPECT_TRUE(testsupport::qpdfCheck(path, &report)) << path << ": " << report;
+}
+
+// A job of `sides` design pages of a label on a sheet, with the cell grid
+// the job starter would build. Elements are added per side.
+struct EngineJob {
+    DesignSettings window;
+    hpages pages;
+    PDFThread job;
+    std::vector<long> grid;
+    std::string dir;
+
+    EngineJob(const std::string& name, double labelW, double labelH, double sheetW, double sheetH, int cols,
+              int rows, int sides = 1)
+        : dir(freshdir(name))
+    {
+        testsupport::ensureQtApplication("pdf_tests");
+        window.fscale = 100;
+        window.textmode = 1;
+        window.shrinklimit = "50";
+        window.firstlinedist = "100%";
+        window.xDPI = 300;
+        pages.count = sides;
+        pages.page = new hpage*[sides];
+        for (int i = 0; i < sides; ++i) pages.page[i] = new hpage();
+        job.takesnapshot(window);
+        job.pages = &pages;
+        job.PageWidth = labelW;
+        job.PageHeight = labelH;
+        job.width = sheetW;
+        job.height = sheetH;
+        job.colnum = cols;
+        job.rownum = rows;
+        job.tempdir = String(dir + "/temp/");
+        job.snap.outfile = String(dir + "/out.pdf");
+        job.snap.opercnt = 1000;
+    }
+    // Record columns and rows of a side.
+    void records(const std::vector<String>& columns, const std::vector<std::vector<String>>& rows, int side = 0)
+    {
+        hpage* pg = pages.page[side];
+        pg->colnamelist = new TStringList();
+        pg->m_pDataTable = new TStringList();
+        for (const String& c : columns) pg->colnamelist->Add(c);
+        for (const auto& r : rows)
+            for (const String& v : r) pg->m_pDataTable->Add(v);
+        pg->recordcnt = int(rows.size());
+    }
+    // Grid entries for `sheets` sheets: record index (from 0) of each cell
+    // of side 0, -1 for an empty cell.
+    void setgrid(int sheets, const std::function<long(int s, int r, int c)>& record)
+    {
+        grid.assign(size_t(sheets) * job.rownum * job.colnum, 0);
+        for (int s = 0; s < sheets; ++s)
+            for (int r = 0; r < job.rownum; ++r)
+                for (int c = 0; c < job.colnum; ++c) {
+                    long k = record(s, r, c);
+                    grid[size_t(s) * job.rownum * job.colnum + size_t(r) * job.colnum + c] = k < 0 ? 0 : k + 1;
+                }
+        pages.page[0]->pagecontainer = grid.data();
+        job.gridsize = (long long)grid.size();
+    }
+    // Keeps the first `held` records of side 0 in memory; the others come
+    // from `file`.
+    void streamfrom(int held, const std::string& file)
+    {
+        hpage* pg = pages.page[0];
+        while (pg->m_pDataTable->Count() > held * pg->colnamelist->Count())
+            pg->m_pDataTable->Delete(pg->m_pDataTable->Count() - 1);
+        pg->filename = String(file);
+    }
+    template <class T>
+    T* add(int side, const char* kind, double w = 0, double h = 0)
+    {
+        hpage* pg = pages.page[side];
+        auto** grown = new hobject*[pg->count + 1];
+        for (int i = 0; i < pg->count; ++i) grown[i] = pg->object[i];
+        delete[] pg->object;
+        pg->object = grown;
+        T* e = new T();
+        e->classname = kind;
+        e->w = w;
+        e->h = h;
+        pg->object[pg->count++] = e;
+        return e;
+    }
+    // Runs the job on this thread, as Execute does.
+    void run()
+    {
+        ++threadalivecnt;
+        job.runjob();
+    }
+    std::vector<std::string> tempfiles() const
+    {
+        std::vector<std::string> names;
+        if (fs::exists(dir + "/temp"))
+            for (auto& e : fs::directory_iterator(dir + "/temp")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// A filled black rectangle of the element's size centred on the frame's
+// origin: where it lands shows the cell frame.
+int fillbox(PDF* p, double, double, hobject* e)
+{
+    PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+    PDF_rect(p, -e->w / 2, -e->h / 2, e->w, e->h);
+    PDF_fill(p);
+    return 0;
+}
+
+struct Call {
+    int pageno, recno, side, row, col;
+    double x, y;
+};
+
+}  // namespace
+
+// The frame of a cell: the offsets the drawing operations receive and the
+// origin at the centre of the cell's label area, for cells as designed and
+// turned (label 100 x 50 on A4, margins 5, gaps 3).
+TEST(JobGeometry, CellFramesLandOnTheCellCentres)
+{
+    struct Case {
+        bool turned;
+        int r, c;
+        double x, y, tx, ty;
+    } cases[] = {
+        {false, 1, 1, -103, 194, 158, 214},
+        {false, 0, 0, 0, 247, 55, 267},
+        {true, 1, 1, -53, 144, 83, 139},
+    };
+    for (const Case& k : cases) {
+        layout::SheetGeometry g;
+        g.sheetW = 210;
+        g.sheetH = 297;
+        g.cellW = k.turned ? 50 : 100;
+        g.cellH = k.turned ? 100 : 50;
+        g.cols = 2;
+        g.rows = k.turned ? 2 : 5;
+        g.margins.left = g.margins.top = 5;
+        layout::fillSimpleGaps(g.hgap, 3, g.cols);
+        layout::fillSimpleGaps(g.vgap, 3, g.rows);
+        CellFrame f = cellframe(g, 50, k.turned, k.r, k.c);
+        SCOPED_TRACE(testing::Message() << "turned " << k.turned << " cell " << k.r << "," << k.c);
+        EXPECT_NEAR(f.x, k.x, 1e-9);
+        EXPECT_NEAR(f.y, k.y, 1e-9);
+        EXPECT_NEAR(f.tx, k.tx, 1e-9);
+        EXPECT_NEAR(f.ty, k.ty, 1e-9);
+        EXPECT_EQ(f.turned, k.turned);
+    }
+}
+
+// Through the real writer: every non-empty cell of a 3 x 4 grid with margins
+// and gaps holds one filled box where the cell lies, the empty cell none;
+// turned cells turn the box, except in a preview.
+TEST(JobGeometry, RealWriterPutsOneBoxInEachFilledCell)
+{
+    struct Case {
+        int orient, previewchk;
+        bool turned;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {1, 2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "orient " << k.orient << " previewchk " << k.previewchk);
+        EngineJob j("geometry", 20, 12, 110, 90, 3, 4);
+        j.job.previewchk = k.previewchk;
+        j.job.snap.orient = k.orient;
+        j.job.lmargin = 6;
+        j.job.tmargin = 4;
+        layout::fillSimpleGaps(j.job.snap.hgap, 3, 3);
+        layout::fillSimpleGaps(j.job.snap.vgap, 2, 4);
+        j.job.operations["shape"] = fillbox;
+        j.add<hshape>(0, "shape", 16, 8);
+        j.setgrid(1, [](int, int r, int c) { return r == 1 && c == 1 ? -1 : r * 3 + c; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(j.job.outputs.size(), 1u);
+        const std::string out = j.job.outputs[0];
+        expectvalid(out);
+        const int dpi = 100;
+        auto img = testsupport::renderPdfPageGray(out, 0, dpi);
+        ASSERT_GT(img.width, 0);
+        const double cw = k.turned ? 12 : 20, ch = k.turned ? 20 : 12;
+        const double bw = k.turned ? 8 : 16, bh = k.turned ? 16 : 8;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                double left = 6 + c * (cw + 3), top = 4 + r * (ch + 2);
+                auto ink = texttests::inkof(img, dpi, 128, left - 1, top - 1, left + cw + 1, top + ch + 1);
+                SCOPED_TRACE(testing::Message() << "cell " << r << "," << c);
+                if (r == 1 && c == 1) {
+                    EXPECT_FALSE(ink.any);
+                    continue;
+                }
+                ASSERT_TRUE(ink.any);
+                EXPECT_NEAR(ink.cx(), left + cw / 2, 0.3);
+                EXPECT_NEAR(ink.cy(), top + ch / 2, 0.3);
+                EXPECT_NEAR(ink.right - ink.left, bw, 0.4);
+                EXPECT_NEAR(ink.bottom - ink.top, bh, 0.4);
+            }
+    }
+}
+
+// An imposed job of 3 x 4 cells with margins and gaps, each cell with an
+// EAN-13, a Code 128 set B and a QR code bound to its record: at 600 dpi
+// every symbol, cut out of its own box in its own cell, reads as its record.
+TEST(JobImposed, EveryCellDecodesToItsOwnRecord)
+{
+    texttests::jobfonts();
+    if (!BardataBind) BardataBind = new TBardataBind(nullptr);
+    EngineJob j("imposed", 50, 40, 3 * 50 + 2 * 4 + 2 * 7, 4 * 40 + 3 * 3 + 2 * 6, 3, 4);
+    j.job.lmargin = 7;
+    j.job.tmargin = 6;
+    layout::fillSimpleGaps(j.job.snap.hgap, 4, 3);
+    layout::fillSimpleGaps(j.job.snap.vgap, 3, 4);
+    j.job.snap.design.qscale = 100;
+    j.job.snap.design.pmaskno = -1;
+    j.job.snap.design.pautoextent = true;
+    std::vector<std::vector<String>> rows;
+    auto ean = [](int i) { return "690" + std::to_string(100000000 + i); };  // 12 digits
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back({String(ean(i)), "REC-" + IntToStr(i), "https://trace.example.org/q?id=" + IntToStr(i)});
+    j.records({"ean", "name", "url"}, rows);
+    struct Box {
+        double l, t, w, h;
+    };
+    const Box eanbox{2, 2, 30, 17}, codebox{2, 22, 46, 14}, qrbox{34, 2, 14, 14};
+    auto bar = [&](int type, const char* column, const Box& b) {
+        auto* c = j.add<hcode>(0, "code");
+        c->BarcodeType = type;
+        c->colname = column;
+        c->caption = "0";
+        c->l = b.l;
+        c->t = b.t;
+        c->w = b.w;
+        c->h = b.h;
+        c->fontname = "Arial";
+        c->fontsize = "8";
+        c->hasText = true;
+        c->autothin = 1;
+        c->thin = 0.25;
+        c->BarcodeAlign = 1;
+        c->rows = c->cols = 1;
+        c->codecolor = c->forecolor = "0_0_0_100";
+        c->horizscaling = 100;
+    };
+    bar(0, "ean", eanbox);
+    bar(9, "name", codebox);
+    auto* q = j.add<hqrcode>(0, "qrcode");
+    q->colname = "url";
+    q->caption = "x";
+    q->l = qrbox.l;
+    q->t = qrbox.t;
+    q->w = q->h = qrbox.w;
+    q->level = 1;
+    q->qrtype = -1;
+    q->shapetype = 1;
+    q->forecolor = "0_0_0_100";
+    q->backcolor = "0_0_0_0";
+    j.setgrid(1, [](int, int r, int c) { return r * 3 + c; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    expectvalid(j.job.outputs[0]);
+    const int dpi = 600;
+    auto page = testsupport::renderPdfPageGray(j.job.outputs[0], 0, dpi);
+    ASSERT_GT(page.width, 0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int rec = r * 3 + c + 1;
+            SCOPED_TRACE(testing::Message() << "cell " << r << "," << c << " record " << rec);
+            const double left = 7 + c * 54, top = 6 + r * 43;
+            auto read = [&](const Box& b, const char* format) {
+                return testsupport::decode(texttests::cropmm(page, dpi, left + b.l, top + b.t, b.w, b.h, 2), format);
+            };
+            auto e = read(eanbox, "EAN13");
+            ASSERT_TRUE(e.ok) << e.error;
+            EXPECT_EQ(e.text.substr(0, 12), ean(rec));
+            auto b = read(codebox, "Code128");
+            ASSERT_TRUE(b.ok) << b.error;
+            EXPECT_EQ(b.text, "REC-" + std::to_string(rec));
+            auto k = read(qrbox, "QRCode");
+            ASSERT_TRUE(k.ok) << k.error;
+            EXPECT_EQ(k.text, "https://trace.example.org/q?id=" + std::to_string(rec));
+        }
+}
+
+// Sheets go into temporary documents of `percnt` sheets, the merge writes
+// parts of `opercnt` x `copies` pages, checks every file and removes the
+// temporary documents.
+TEST(JobDocuments, TemporaryDocumentsAndPartsFollowTheCounts)
+{
+    struct Case {
+        int sheets, percnt, opercnt, copies;
+        std::vector<int> docpages, partpages;
+    } cases[] = {
+        {7, 3, 4, 1, {3, 3, 1}, {4, 3}},
+        {3, 5, 2, 2, {6}, {4, 2}},
+        {2, 1, 0, 1, {1, 1}, {2}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.sheets << " sheets, percnt " << k.percnt << ", opercnt " << k.opercnt
+                                        << ", copies " << k.copies);
+        EngineJob j("documents", 20, 10, 40, 30, 1, 1);
+        j.job.percnt = k.percnt;
+        j.job.copies = k.copies;
+        j.job.snap.opercnt = k.opercnt;
+        std::vector<int> begins;
+        j.job.operations["shape"] = [&](PDF* p, double x, double y, hobject* e) {
+            if (j.job.begin) begins.push_back(j.job.pageno);
+            j.job.begin = 0;  // as the picture operation does
+            return fillbox(p, x, y, e);
+        };
+        j.add<hshape>(0, "shape", 5, 5);
+        j.setgrid(k.sheets, [](int s, int, int) { return s; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        std::vector<int> docpages;
+        for (auto& d : j.job.docs) docpages.push_back(d.second);
+        EXPECT_EQ(docpages, k.docpages);
+        std::vector<int> partpages;
+        for (auto& o : j.job.outputs) {
+            expectvalid(o);
+            partpages.push_back(pagecount(o));
+        }
+        EXPECT_EQ(partpages, k.partpages);
+        EXPECT_EQ(j.job.outputs[0], j.dir + "/out.pdf");
+        if (j.job.outputs.size() > 1) {
+            EXPECT_EQ(j.job.outputs[1], j.dir + "/out1.pdf");
+        }
+        EXPECT_TRUE(j.tempfiles().empty());
+        std::vector<int> expectbegins;
+        for (int s = 1; s <= k.sheets; s += k.percnt) expectbegins.push_back(s);
+        EXPECT_EQ(begins, expectbegins);
+        EXPECT_FALSE(fs::exists(j.dir + "/out.pdf.part"));
+    }
+}
+
+namespace {
+
+// A one-page PDF of w x h mm with a black 10 mm square at its top-left corner.
+std::string cornerpage(const std::string& dir, const std::string& name, double w, double h)
+{
+    std::string path = dir + "/" + name;
+    PDF* p = PDF_new();
+    EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    PDF_begin_page_ext(p, w * kPt, h * kPt, "");
+    PDF_scale(p, kPt, kPt);
+    PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+    PDF_rect(p, 0, h - 10, 10, 10);
+    PDF_fill(p);
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    return path;
+}
+
+}  // namespace
+
+// Mixed page sizes keep their own size; turned and mirrored pages move the
+// corner square where the turn puts it.
+TEST(JobMerge, PagesKeepTheirSizeAndTurnAsAsked)
+{
+    struct Case {
+        int rotindex;
+        bool mirror;
+        bool right, bottom;  // where the square of the top-left corner lands
+    } cases[] = {
+        {0, false, false, false}, {1, false, true, false}, {2, false, true, true},
+        {3, false, false, true},  {0, true, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "rotindex " << k.rotindex << " mirror " << k.mirror);
+        std::string dir = freshdir("merge");
+        MergeJob m;
+        m.inputs = {{cornerpage(dir, "a.pdf", 100, 50), 1}, {cornerpage(dir, "b.pdf", 60, 80), 1}};
+        m.outfile = dir + "/out.pdf";
+        m.rotindex = k.rotindex;
+        m.mirror = k.mirror;
+        std::vector<String> errors;
+        std::vector<std::string> outputs;
+        ASSERT_TRUE(mergedocuments(m, errors, outputs));
+        ASSERT_EQ(outputs, std::vector<std::string>{m.outfile});
+        expectvalid(m.outfile);
+        ASSERT_EQ(pagecount(m.outfile), 2);
+        const double sizes[2][2] = {{100, 50}, {60, 80}};
+        bool swap = k.rotindex == 1 || k.rotindex == 3;
+        for (int i = 0; i < 2; ++i) {
+            auto sz = testsupport::pdfPageSize(m.outfile, i);
+            double w = sizes[i][swap ? 1 : 0], h = sizes[i][swap ? 0 : 1];
+            EXPECT_NEAR(sz.width / kPt, w, 0.05) << "page " << i;
+            EXPECT_NEAR(sz.height / kPt, h, 0.05) << "page " << i;
+            auto img = testsupport::renderPdfPageGray(m.outfile, i, 72);
+            auto ink = texttests::inkof(img, 72);
+            ASSERT_TRUE(ink.any);
+            EXPECT_NEAR(ink.cx(), k.right ? w - 5 : 5, 1) << "page " << i;
+            EXPECT_NEAR(ink.cy(), k.bottom ? h - 5 : 5, 1) << "page " << i;
+        }
+        EXPECT_FALSE(fs::exists(dir + "/a.pdf"));
+        EXPECT_FALSE(fs::exists(dir + "/b.pdf"));
+    }
+}
+
+// A temporary document that is gone is an error; nothing is deleted and no
+// output is left under the user's name.
+TEST(JobMerge, MissingInputKeepsTheOthers)
+{
+    std::string dir = freshdir("merge-missing");
+    MergeJob m;
+    m.inputs = {{cornerpage(dir, "a.pdf", 50, 50), 1}, {dir + "/gone.pdf", 1}, {cornerpage(dir, "c.pdf", 50, 50), 1}};
+    m.outfile = dir + "/out.pdf";
+    std::vector<String> errors;
+    std::vector<std::string> outputs;
+    EXPECT_FALSE(mergedocuments(m, errors, outputs));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].toStdString().find("gone.pdf"), std::string::npos) << errors[0].toStdString();
+    EXPECT_TRUE(fs::exists(dir + "/a.pdf"));
+    EXPECT_TRUE(fs::exists(dir + "/c.pdf"));
+    EXPECT_FALSE(fs::exists(dir + "/out.pdf"));
+    EXPECT_FALSE(fs::exists(dir + "/out.pdf.part"));
+    EXPECT_TRUE(outputs.empty());
+}
+
+namespace {
+
+// A data file of records 1 .. count: id,name with name "R" + id.
+std::string csvfile(const std::string& dir, int count, bool header, int from = 1)
+{
+    std::string path = dir + "/data.csv";
+    std::ofstream out(path, std::ios::binary);
+    if (header) out << "id,name\n";
+    for (int i = from; i <= count; ++i) out << i << ",R" << i << "\n";
+    return path;
+}
+
+}  // namespace
+
+// A text bound to the name column, on imposed sheets filled rising and cut
+// and stacked, with all records in memory or 3 in memory and the rest
+// streamed from the data file in blocks of 3 (with and without a header
+// line): the text layer lists every record once, in the grid's order, with
+// the values of its own line.
+TEST(JobData, EveryRecordOnceInGridOrder)
+{
+    texttests::jobfonts();
+    struct Case {
+        const char* name;
+        layout::FillOrder order;
+        int inmemory;
+        bool header;
+    } cases[] = {
+        {"rising, in memory", {1, 2, 3, false, false, false}, 10, false},
+        {"cut and stack, in memory", {2, 3, 1, false, false, false}, 10, false},
+        {"rising, streamed with header", {1, 2, 3, false, false, false}, 3, true},
+        {"rising, streamed without header", {1, 2, 3, false, false, false}, 3, false},
+        {"cut and stack, streamed with header", {2, 3, 1, false, false, false}, 3, true},
+        {"cut and stack, streamed without header", {2, 3, 1, false, false, false}, 3, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EngineJob j("records", 30, 15, 70, 40, 2, 2);
+        std::vector<std::vector<String>> rows;
+        for (int i = 1; i <= k.inmemory; ++i) rows.push_back({IntToStr(i), "R" + IntToStr(i)});
+        j.records({"id", "name"}, rows);
+        j.pages.page[0]->recordcnt = 10;
+        j.pages.page[0]->filename = String(csvfile(j.dir, 10, k.header));
+        auto* t = j.add<htext>(0, "text");
+        texttests::plain(*t, "[name]");
+        t->l = 2;
+        t->t = 2;
+        t->w = 26;
+        t->h = 11;
+        const int sheets = 3;
+        layout::CellOrder order(sheets, 2, 2, 1, k.order, 3, 70, 40);
+        j.setgrid(sheets, [&](int s, int r, int c) {
+            long rec = order.record(s, r, c);
+            return rec < 10 ? rec : -1;
+        });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(j.job.outputs.size(), 1u);
+        std::vector<int> seen, expected;
+        for (int s = 0; s < sheets; ++s) {
+            std::string text = texttests::pdftotext(j.job.outputs[0], s + 1);
+            std::istringstream in(text);
+            std::string word;
+            while (in >> word) {
+                ASSERT_EQ(word[0], 'R') << text;
+                seen.push_back(std::stoi(word.substr(1)));
+            }
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c) {
+                    long rec = order.record(s, r, c);
+                    if (rec < 10) expected.push_back(int(rec) + 1);
+                }
+        }
+        EXPECT_EQ(seen, expected);
+        std::vector<int> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    }
+}
+
+// The streamed reader reads forward once for rising records and starts again
+// only for a record behind its block.
+TEST(JobData, ReaderRestartsOnlyForRecordsBehind)
+{
+    std::string dir = freshdir("reader");
+    hpage page;
+    page.colnamelist = new TStringList();
+    page.colnamelist->Add("id");
+    page.colnamelist->Add("name");
+    page.m_pDataTable = new TStringList();
+    for (int i = 1; i <= 3; ++i) {
+        page.m_pDataTable->Add(IntToStr(i));
+        page.m_pDataTable->Add("R" + IntToStr(i));
+    }
+    page.filename = String(csvfile(dir, 10, true));
+    JobRecords records(&page);
+    auto value = [&](long k) {
+        String error;
+        EXPECT_TRUE(records.locate(k, error)) << error.toStdString();
+        return records.table()->Get(int((k - records.base()) * 2 + 1)).toStdString();
+    };
+    for (long k = 0; k < 10; ++k) EXPECT_EQ(value(k), "R" + std::to_string(k + 1));
+    EXPECT_EQ(records.readers(), 1);
+    EXPECT_EQ(value(4), "R5");
+    EXPECT_EQ(records.readers(), 2);
+    String error;
+    EXPECT_FALSE(records.locate(10, error));
+    EXPECT_NE(error.toStdString().find("第11条记录"), std::string::npos) << error.toStdString();
+}
+
+// Failures: an element that raises loses only itself; the job's own errors
+// stop it before anything is written; each reaches errorstr.
+TEST(JobFailures, EachFailureReachesErrorstr)
+{
+    struct Case {
+        const char* name;
+        std::function<void(EngineJob&)> setup;
+        const char* message;  // what errorstr begins with
+        int shapes;           // calls of the element that works
+        bool output;
+    } cases[] = {
+        {"barcode refuses record 3",
+         [](EngineJob& j) {
+             j.job.operations["code"] = [&j](PDF*, double, double, hobject*) -> int {
+                 if (j.job.recno == 3) throw barcodes::InvalidData("check digit");
+                 return 0;
+             };
+             j.add<hcode>(0, "code");
+         },
+         "第3页 记录3 code：check digit", 5, true},
+        {"operation raises an Exception on record 3",
+         [](EngineJob& j) {
+             j.job.operations["qrcode"] = [&j](PDF*, double, double, hobject*) -> int {
+                 if (j.job.recno == 3) throw Exception("no font");
+                 return 0;
+             };
+             j.add<hqrcode>(0, "qrcode");
+         },
+         "第3页 记录3 qrcode：no font", 5, true},
+        {"kind without an operation",
+         [](EngineJob& j) { j.add<hobject>(0, "hologram"); }, "元素类型未输出：hologram", 5, true},
+        {"unwritable output folder",
+         [](EngineJob& j) { j.job.snap.outfile = String(j.dir + "/no/such/folder/out.pdf"); }, "无法写入输出文件：",
+         0, false},
+        {"no design pages", [](EngineJob& j) { j.pages.count = 0; }, "输出作业为空！", 0, false},
+        {"data column count", [](EngineJob& j) { j.job.colcount = 2; }, "数据列数与字段数不一致！", 0, false},
+        {"data file missing",
+         [](EngineJob& j) {
+             j.streamfrom(2, "");
+         },
+         "数据文件不存在：", 0, false},
+        {"data file shorter than the grid",
+         [](EngineJob& j) {
+             std::ofstream(j.dir + "/short.csv") << "1\n2\n3\n";
+             j.streamfrom(2, j.dir + "/short.csv");
+         },
+         "数据文件中没有第4条记录", 3, false},
+        {"data file is a FIFO",
+         [](EngineJob& j) {
+             std::string fifo = j.dir + "/fifo.csv";
+             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+             j.streamfrom(2, fifo);
+         },
+         "数据文件不存在：", 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EngineJob j("failures", 20, 10, 30, 20, 1, 1);
+        j.records({"id"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
+        int shapes = 0;
+        j.job.operations["shape"] = [&](PDF*, double, double, hobject*) {
+            ++shapes;
+            return 0;
+        };
+        j.add<hshape>(0, "shape");
+        j.setgrid(5, [](int s, int, int) { return s; });
+        k.setup(j);
+        auto started = std::chrono::steady_clock::now();
+        j.run();
+        j.pages.count = 1;  // the records free every design page
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(j.job.errorstr.toStdString().rfind(k.message, 0), 0u) << j.job.errorstr.toStdString();
+        EXPECT_EQ(shapes, k.shapes);
+        EXPECT_EQ(fs::exists(j.dir + "/out.pdf"), k.output);
+        if (k.output) {
+            EXPECT_EQ(pagecount(j.dir + "/out.pdf"), 5);
+        } else if (k.shapes == 0) {
+            EXPECT_TRUE(j.tempfiles().empty());  // refused before anything was written
+        }
+        EXPECT_EQ(threadalivecnt.load(), 0);
+    }
+}
+
+// Page numbers in the text layer of every sheet, and cut marks outside the
+// imposed block: a vertical mark above the first cell's top-left trim corner.
+TEST(JobSheets, PageNumbersAndCutMarks)
+{
+    texttests::jobfonts();
+    EngineJob j("marks", 20, 10, 80, 60, 2, 2);
+    j.job.snap.pagenobox = true;
+    j.job.snap.design.pagehint = "";
+    j.job.footcontent = "第n页共t页";
+    j.job.footsize = 10;
+    j.job.footorient = 1;
+    j.job.footleft = 5;
+    j.job.footbottom = 5;
+    j.job.footheight = 6;
+    j.job.cut = 1;
+    j.job.boffset = 1;
+    j.job.offset = 3;  // the marks' distance; text drawing may change `offset` later
+    j.job.lineLen = 10;
+    j.job.snap.thinmm = 0.3;
+    j.job.lmargin = 20;
+    j.job.tmargin = 20;
+    j.setgrid(3, [](int s, int r, int c) { return s * 4 + r * 2 + c; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_NE(texttests::pdftotext(j.job.outputs[0], s).find("第" + std::to_string(s) + "页共3页"),
+                  std::string::npos)
+            << texttests::pdftotext(j.job.outputs[0], s);
+    const int dpi = 200;
+    auto img = testsupport::renderPdfPageGray(j.job.outputs[0], 0, dpi);
+    // Trim corner (21, 21) from the top-left; its vertical mark runs from 3
+    // to 13 mm above it at x = 21.
+    auto mark = texttests::inkof(img, dpi, 160, 20.5, 8.5, 21.5, 17.5);
+    EXPECT_TRUE(mark.any);
+    // Nothing inside the block between the cells' trim lines.
+    auto inside = texttests::inkof(img, dpi, 160, 23, 23, 58, 38);
+    EXPECT_FALSE(inside.any);
+}
+
+// A design without data prints each design page once; the check run prints
+// the chosen page of record 1 and skips the random kinds.
+TEST(JobSheets, NoDataAndCheckRun)
+{
+    std::vector<Call> calls;
+    auto record = [&](EngineJob& j) {
+        return [&calls, &j](PDF*, double x, double y, hobject*) {
+            calls.push_back({j.job.pageno, j.job.recno, j.job.smallpage, j.job.rowno, j.job.colno, x, y});
+            return 0;
+        };
+    };
+    {
+        EngineJob j("nodata", 20, 10, 50, 30, 2, 1, 2);
+        j.job.operations["shape"] = record(j);
+        j.add<hshape>(0, "shape");
+        j.add<hshape>(1, "shape");
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(calls.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(calls[i].pageno, int(i / 2) + 1);
+            EXPECT_EQ(calls[i].side, int(i / 2));
+            EXPECT_EQ(calls[i].recno, 0);
+        }
+        EXPECT_EQ(pagecount(j.dir + "/out.pdf"), 2);
+    }
+    calls.clear();
+    {
+        EngineJob j("check", 20, 10, 50, 30, 2, 1, 2);
+        j.records({"id"}, {{"1"}, {"2"}}, 1);
+        j.job.previewchk = 1;
+        j.job.pageindex = 1;
+        j.job.operations["shape"] = record(j);
+        j.job.operations["randqr"] = [](PDF*, double, double, hobject*) -> int {
+            ADD_FAILURE() << "random QR drawn in a check run";
+            return 0;
+        };
+        j.add<hshape>(1, "shape");
+        j.add<hrandqr>(1, "randqr");
+        j.setgrid(1, [](int, int, int c) { return c; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].side, 1);
+        EXPECT_EQ(calls[0].recno, 1);
+        EXPECT_TRUE(fs::exists(j.dir + "/temp/print0.pdf"));
+        EXPECT_FALSE(fs::exists(j.dir + "/out.pdf"));
+    }
+}
+
+// The job's script engine, made on the job thread, knows the functions of
+// the program's expression.js.
+TEST(JobSheets, ScriptEngineHasTheProgramFunctions)
+{
+    testsupport::ProgramFolder folder;
+    EngineJob j("script", 20, 10, 30, 20, 1, 1);
+    String value;
+    j.job.operations["shape"] = [&](PDF*, double, double, hobject*) {
+        value = j.job.obj->Eval("left(\"ABCDEF\", 3)");
+        return 0;
+    };
+    j.add<hshape>(0, "shape");
+    j.run();
+    EXPECT_TRUE(j.job.errors.empty());
+    EXPECT_EQ(value, "ABC");
+}
+
+// Stop and pause from another thread while a slow operation draws: the pause
+// holds the worker at a sheet boundary, the stop ends it; what was drawn is
+// merged, the count of running jobs returns to 0 and hThreads[0] is cleared.
+TEST(JobThreads, PauseAndStopMidJob)
+{
+    EngineJob j("threads", 20, 10, 30, 20, 1, 1);
+    j.job.operations["shape"] = [](PDF* p, double x, double y, hobject* e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return fillbox(p, x, y, e);
+    };
+    j.add<hshape>(0, "shape", 4, 4);
+    j.setgrid(200, [](int s, int, int) { return s; });
+    printover = 0;
+    threadalivecnt = 1;
+    hThreads[0] = &j.job;
+    j.job.Resume();
+    auto waitfor = [](const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    ASSERT_TRUE(waitfor([&] { return j.job.sheetswritten >= 2; }));
+    j.job.Suspend();
+    ASSERT_TRUE(waitfor([&] { return j.job.Suspended(); }));
+    int held = j.job.sheetswritten;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(j.job.sheetswritten, held);
+    // Stop while held: the stop releases the worker, which then sees printover.
+    printover = 1;
+    j.job.Resume();
+    ASSERT_TRUE(j.job.WaitFor(10000u));
+    printover = 0;
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    EXPECT_EQ(hThreads[0], nullptr);
+    EXPECT_LT(j.job.sheetswritten, 200);
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    expectvalid(j.job.outputs[0]);
+    EXPECT_EQ(pagecount(j.job.outputs[0]), j.job.sheetswritten.load());
+    EXPECT_TRUE(j.tempfiles().empty());
+}
