@@ -1,0 +1,31 @@
+// The rich edit's RTF reader on arbitrary bytes, and the writer on what it
+// read: a template's rich text reaches the reader when a text element opens.
+#include "fuzz_support.h"
+#include "vcl/rtf.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Kept for the whole run: the documents need the application's fonts.
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QTextDocument doc;
+    vcl::rtfToDocument(bytes, &doc);
+    // What the writer makes of it must read again.
+    const QByteArray again = vcl::documentToRtf(&doc);
+    QTextDocument doc2;
+    vcl::rtfToDocument(again, &doc2);
+    if (doc2.toPlainText() != doc.toPlainText())
+        std::abort();
+    return 0;
+}
