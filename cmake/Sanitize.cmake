@@ -24,5 +24,6 @@ if(TAVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TAVIK_FUZZ needs clang (libFuzzer)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The encoders' constant tables take clang past its default step limit.
+  add_compile_options(-fsanitize=fuzzer-no-link -fconstexpr-steps=100000000)
 endif()
