@@ -20,13 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list.DelimitedText = text;
     const String joined = list.DelimitedText;
 
-    // What the list writes it must read back as the same items.
+    // What the list writes it must read back as the same items. Not for text
+    // with a NUL (the quoting looks at an item only up to a NUL, as the VCL's
+    // character-pointer scan does), nor for a blank delimiter in the loose mode
+    // (there the reader skips blanks, so an empty first or last item is lost,
+    // as in the VCL).
     TStringList back;
     back.Delimiter = list.Delimiter;
     back.QuoteChar = list.QuoteChar;
     back.StrictDelimiter = list.StrictDelimiter;
     back.DelimitedText = joined;
-    if (list.Delimiter != list.QuoteChar && !back.Equals(&list))
+    const bool symmetric = list.Delimiter != list.QuoteChar && !text.qt().contains(QChar(0)) &&
+                           (list.StrictDelimiter || list.Delimiter > u' ');
+    if (symmetric && !back.Equals(&list))
         std::abort();
 
     TStringList comma;
