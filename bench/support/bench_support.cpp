@@ -95,7 +95,7 @@ bool runRounds(const std::vector<Writer>& writers, int rounds, double units, con
                 continue;
             }
             std::string file;
-            if (!w.output.empty()) {
+            if (!w.output.empty() && w.showSize) {
                 const auto size = std::filesystem::file_size(w.output, ec);
                 char buf[40];
                 std::snprintf(buf, sizeof buf, " %9.2f MB file", ec ? 0.0 : double(size) / 1e6);

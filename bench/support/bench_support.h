@@ -25,6 +25,7 @@ struct Writer {
     std::string output;                  // removed before every run; empty: none
     std::function<std::string()> run;    // writes output
     std::function<std::string()> check;  // checks output (run in a child, not timed); may be empty
+    bool showSize = true;                // print the output's size (not for a reader's tally)
 };
 
 // Runs every writer `rounds` times, ours first in even rounds and last in odd
