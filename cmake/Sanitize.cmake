@@ -24,6 +24,5 @@ if(TAVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TAVIK_FUZZ needs clang (libFuzzer)")
   endif()
-  # The encoders' constant tables take clang past its default step limit.
-  add_compile_options(-fsanitize=fuzzer-no-link -fconstexpr-steps=100000000)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
