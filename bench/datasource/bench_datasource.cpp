@@ -3,25 +3,28 @@
 // reads every field of every record through TADOQuery's forward-only cursor as
 // the job engine does (AsString), and the same files with Python's csv module
 // and openpyxl (read-only mode, the fastest it has). Each reader runs in a
-// child process, so that each peak memory figure is its own; the CSV is read
-// at a tenth and at the full size to show that memory does not grow with it.
-// Every reader reports the records and characters it saw, and the figures
-// must agree.
-#include <sys/resource.h>
-#include <sys/wait.h>
+// child process of its own, so that each peak memory figure is its own, and
+// rounds alternate the order; the CSV is read at a tenth and at the full size
+// to show that memory does not grow with it. Every reader writes the records
+// and characters it saw to its output file: ours must have seen every record,
+// and the peer the same figures as ours, before the figures count.
+//
+//   bench_datasource [csv rows] [xlsx rows] [folder] [rounds]
 #include <unistd.h>
 
 #include <xlsxwriter.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ado.h"
+#include "bench/support/bench_support.h"
 
 namespace {
 
@@ -73,8 +76,8 @@ bool writeXlsx(const std::string& path, long rows)
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-// Our cursor: every field of every record as text. Prints "records chars".
-int readOurs(const std::string& connection, const std::string& table)
+// Our cursor: every field of every record as text. Writes "records chars".
+std::string readOurs(const std::string& connection, const std::string& table, const std::string& out)
 {
     TADOConnection conn;
     conn.ConnectionString = String(connection.c_str());
@@ -89,8 +92,8 @@ int readOurs(const std::string& connection, const std::string& table)
             chars += q.Fields->Fields[i]->AsString().Length();
         ++records;
     }
-    std::printf("%ld %ld\n", records, chars);
-    return 0;
+    std::ofstream(out) << records << ' ' << chars << '\n';
+    return "";
 }
 
 const char* kPythonCsv = R"PY(
@@ -126,83 +129,67 @@ for row in ws.iter_rows(values_only=True):
 print(records, chars)
 )PY";
 
-struct Run {
-    double secs = 0, peakMb = 0;
-    std::string out;
-    bool ok = false;
-};
-
-// Runs f in a child with its output in a file; the child's time and peak memory.
-Run measure(const std::string& outFile, const std::function<int()>& f)
+// The peer: python3 running script on file, its "records chars" line to out.
+std::string readPython(const char* script, const std::string& file, const std::string& out)
 {
-    std::fflush(stdout);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen(outFile.c_str(), "w", stdout))
-            _exit(2);
-        int rc = 1;
-        try {
-            rc = f();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        std::fflush(stdout);
-        _exit(rc);
-    }
-    int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    Run r;
-    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.peakMb = double(ru.ru_maxrss) / 1024.0;
-    std::ifstream in(outFile);
-    std::getline(in, r.out);
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !r.out.empty();
-    return r;
+    if (!std::freopen(out.c_str(), "w", stdout)) return "cannot write " + out;
+    execl("/usr/bin/python3", "python3", "-c", script, file.c_str(), static_cast<char*>(nullptr));
+    return "cannot start python3";
 }
 
-Run python(const std::string& script, const std::string& file, const std::string& outFile)
+std::string firstLine(const std::string& path)
 {
-    return measure(outFile, [&] {
-        execl("/usr/bin/python3", "python3", "-c", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
 }
 
-void print(const char* name, long rows, const Run& r)
+// Ours and the peer reading one file, checked as the header says.
+bool compare(const char* what, long rows, const std::string& dir, const std::function<std::string(const std::string&)>& ours,
+             const char* peerName, const char* script, const std::string& file, int rounds)
 {
-    std::printf("%-16s %9ld rows %8.2f s %12.0f rows/s %8.1f MB peak  saw: %s%s\n", name, rows, r.secs, rows / r.secs,
-                r.peakMb, r.out.c_str(), r.ok ? "" : "  FAILED");
+    const std::string oursOut = dir + "/ours.txt", peerOut = dir + "/peer.txt";
+    std::printf("%s: %ld records, %d rounds\n", what, rows, rounds);
+    std::vector<bench::Writer> readers = {
+        {"tavik", oursOut, [&] { return ours(oursOut); },
+         [&] {
+             const std::string saw = firstLine(oursOut);
+             return saw.rfind(std::to_string(rows) + " ", 0) == 0 ? "" : "saw " + saw;
+         },
+         false},
+        {peerName, peerOut, [&] { return readPython(script, file, peerOut); },
+         [&] {
+             const std::string saw = firstLine(peerOut), oursSaw = firstLine(oursOut);
+             return saw == oursSaw ? "" : "saw " + saw + ", ours " + oursSaw;
+         },
+         false},
+    };
+    return bench::runRounds(readers, rounds, double(rows), "rows");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const long csvRows = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const long xlsxRows = argc > 2 ? std::atol(argv[2]) : 100000;
+    const long csvRows = bench::countArg(argc, argv, 1, 1000000);
+    const long xlsxRows = bench::countArg(argc, argv, 2, 100000);
     const std::filesystem::path dir = argc > 3 ? argv[3] : std::filesystem::temp_directory_path() / "bench_datasource";
+    const int rounds = int(bench::countArg(argc, argv, 4, 3));
     std::filesystem::create_directories(dir);
-    const std::string out = (dir / "out.txt").string();
-    bool agree = true;
-    double worst = 1e9;
+    bool ok = true;
 
-    for (long n : {csvRows / 10, csvRows}) {
-        const std::string csv = (dir / ("da" + std::to_string(n) + ".csv")).string();
+    for (long n : {std::max(1L, csvRows / 10), csvRows}) {
+        const std::string name = "da" + std::to_string(n);
+        const std::string csv = (dir / (name + ".csv")).string();
         if (!writeCsv(csv, n)) {
             std::fprintf(stderr, "cannot write %s\n", csv.c_str());
             return 1;
         }
         const std::string conn = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.string() +
                                  ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"";
-        const Run ours = measure(out, [&] { return readOurs(conn, "da" + std::to_string(n) + "#csv"); });
-        const Run peer = python(kPythonCsv, csv, out);
-        print("tavik csv", n, ours);
-        print("python csv", n, peer);
-        agree = agree && ours.ok && peer.ok && ours.out == peer.out;
-        if (n == csvRows && ours.ok && peer.ok)
-            worst = std::min(worst, peer.secs / ours.secs);
+        ok = compare("CSV", n, dir.string(), [&](const std::string& out) { return readOurs(conn, name + "#csv", out); },
+                     "python csv", kPythonCsv, csv, rounds) && ok;
         std::filesystem::remove(csv);
     }
 
@@ -211,17 +198,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", xlsx.c_str());
         return 1;
     }
-    const Run ours = measure(out, [&] {
-        return readOurs("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + xlsx + ";Extended Properties=\"Excel 12.0 Xml;HDR=Yes\"",
-                        "data$");
-    });
-    const Run peer = python(kPythonXlsx, xlsx, out);
-    print("tavik xlsx", xlsxRows, ours);
-    print("openpyxl", xlsxRows, peer);
-    agree = agree && ours.ok && peer.ok && ours.out == peer.out;
-    if (ours.ok && peer.ok)
-        worst = std::min(worst, peer.secs / ours.secs);
-
-    std::printf("slowest speed-up over the peer: %.1fx (goal 5x); readers %s\n", worst, agree ? "agree" : "DISAGREE");
-    return agree ? 0 : 1;
+    const std::string conn = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + xlsx + ";Extended Properties=\"Excel 12.0 Xml;HDR=Yes\"";
+    ok = compare("workbook", xlsxRows, dir.string(), [&](const std::string& out) { return readOurs(conn, "data$", out); },
+                 "openpyxl", kPythonXlsx, xlsx, rounds) && ok;
+    std::filesystem::remove(xlsx);
+    return ok ? 0 : 1;
 }

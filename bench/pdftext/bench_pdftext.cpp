@@ -1,17 +1,30 @@
-// bench_pdftext [pages] [folder] [pdflib|cairo]: writes `pages` label pages
+// bench_pdftext [pages] [folder] [rounds]: writes `pages` label pages
 // (default 100000), each with six fitted text lines (Chinese and Latin) and
-// one small text flow, once with the PDF writer and once with cairo (or only
-// the one named), and prints pages per second and file size of both.
+// one small text flow, with the PDF writer and with cairo, and prints pages per
+// second, file size and peak memory of both. Each writer runs in a child
+// process of its own, rounds alternate the order, and each output is checked
+// (qpdf --check, MuPDF's page count, pdftotext finds the first page's lines)
+// before its figures count.
+//
+// cairo gets what the writer does for itself: a character that a line's face
+// lacks (Droid Sans Fallback has no digits or Latin letters) is drawn in DejaVu
+// Sans, and the flow is broken in one pass over advance widths measured once
+// per character and face.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "bench/support/bench_support.h"
 #include "pdflib.h"
+#include "testsupport/tool_run.h"
 
 #ifdef HAVE_CAIRO
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #endif
@@ -56,26 +69,13 @@ const char* kFlowChinese =
     "\xE5\xBC\x80\xE5\xB0\x81\xE5\x90\x8E\xE8\xAF\xB7\xE5\xB0\xBD\xE5\xBF\xAB\xE9\xA3\x9F\xE7\x94\xA8\xE3\x80\x82";  // 请在阴凉干燥处保存，开封后请尽快食用。
 const char* kFlowLatin = " Store in a cool dry place.";
 
-double seconds(std::chrono::steady_clock::time_point a)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
-void report(const char* who, long pages, double secs, const std::string& path)
-{
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    std::printf("%-8s %8ld pages  %8.2f s  %10.0f pages/s  %12llu bytes\n", who, pages, secs, pages / secs,
-                static_cast<unsigned long long>(ec ? 0 : size));
-}
-
-bool writeOurs(long pages, const std::string& path)
+std::string writeOurs(long pages, const std::string& path)
 {
     PDF* p = PDF_new();
     if (PDF_begin_document(p, path.c_str(), 0, "") != 1) {
-        std::fprintf(stderr, "%s\n", PDF_get_errmsg(p));
+        std::string why = PDF_get_errmsg(p);
         PDF_delete(p);
-        return false;
+        return why;
     }
     for (long page = 0; page < pages; ++page) {
         PDF_begin_page_ext(p, kW * kMm, kH * kMm, "");
@@ -97,36 +97,120 @@ bool writeOurs(long pages, const std::string& path)
         PDF_delete_textflow(p, tf);
         PDF_end_page_ext(p, "");
         if (PDF_get_errnum(p) != 0) {
-            std::fprintf(stderr, "page %ld: %s\n", page, PDF_get_errmsg(p));
+            std::string why = "page " + std::to_string(page) + ": " + PDF_get_errmsg(p);
             PDF_delete(p);
-            return false;
+            return why;
         }
     }
     PDF_end_document(p, "");
-    bool ok = PDF_get_errnum(p) == 0;
-    if (!ok) std::fprintf(stderr, "%s\n", PDF_get_errmsg(p));
+    std::string why = PDF_get_errnum(p) == 0 ? "" : PDF_get_errmsg(p);
     PDF_delete(p);
-    return ok;
+    return why;
 }
 
 #ifdef HAVE_CAIRO
-// cairo's own text: fontconfig faces, measured and scaled into the box, the
-// flow broken character by character at the box width.
-void fitCairo(cairo_t* cr, const Line& l, const std::string& text)
+const char* kFallback = "DejaVu Sans";
+
+// The next UTF-8 character of text at i: its code point and byte length.
+char32_t nextChar(const std::string& text, size_t i, size_t& n)
 {
-    cairo_select_font_face(cr, l.font, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, l.size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + n > text.size()) n = 1;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return cp;
+}
+
+// Faces and what they know, asked once per face and character.
+class CairoText {
+public:
+    explicit CairoText(cairo_t* cr) : cr_(cr) {}
+
+    // Whether the face has a glyph for cp.
+    bool has(const char* family, char32_t cp)
+    {
+        auto key = std::make_pair(std::string(family), cp);
+        auto it = has_.find(key);
+        if (it != has_.end()) return it->second;
+        select(family, 10);
+        cairo_scaled_font_t* sf = cairo_get_scaled_font(cr_);
+        FT_Face face = cairo_ft_scaled_font_lock_face(sf);
+        const bool found = face && FT_Get_Char_Index(face, FT_ULong(cp)) != 0;
+        if (face) cairo_ft_scaled_font_unlock_face(sf);
+        return has_[key] = found;
+    }
+
+    // The advance of one character in a face at size 1.
+    double advance(const char* family, const std::string& ch)
+    {
+        auto key = std::make_pair(std::string(family), ch);
+        auto it = advance_.find(key);
+        if (it != advance_.end()) return it->second;
+        select(family, 1);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, ch.c_str(), &e);
+        return advance_[key] = e.x_advance;
+    }
+
+    void select(const char* family, double size)
+    {
+        cairo_select_font_face(cr_, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, size);
+    }
+
+    // A text split into runs of one face: the line's own, or the fallback for
+    // the characters it lacks.
+    struct Run {
+        const char* family;
+        std::string text;
+        double width;  // at size 1
+    };
+    std::vector<Run> runs(const char* family, const std::string& text)
+    {
+        std::vector<Run> out;
+        for (size_t i = 0, n = 0; i < text.size(); i += n) {
+            const char32_t cp = nextChar(text, i, n);
+            const char* f = has(family, cp) ? family : kFallback;
+            const std::string ch = text.substr(i, n);
+            if (out.empty() || out.back().family != f) out.push_back({f, "", 0});
+            out.back().text += ch;
+            out.back().width += advance(f, ch);
+        }
+        return out;
+    }
+
+    // Shows runs at the current point, at the given size.
+    void show(const std::vector<Run>& rs, double size)
+    {
+        for (const Run& r : rs) {
+            select(r.family, size);
+            cairo_show_text(cr_, r.text.c_str());
+        }
+    }
+
+private:
+    cairo_t* cr_;
+    std::map<std::pair<std::string, char32_t>, bool> has_;
+    std::map<std::pair<std::string, std::string>, double> advance_;
+};
+
+// One fitted line: measured with its runs, scaled into the box.
+void fitCairo(cairo_t* cr, CairoText& text, const Line& l, const std::string& s)
+{
+    const std::vector<CairoText::Run> rs = text.runs(l.font, s);
+    double width = 0;
+    for (const auto& r : rs) width += r.width * l.size;
+    text.select(l.font, l.size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
     double h = fe.ascent + fe.descent;
     double sx = 1, sy = 1;
     if (std::string(l.fit) == "entire") {
-        sx = l.w / e.x_advance;
+        sx = l.w / width;
         sy = l.h / h;
     } else {
-        sx = sy = std::min(l.w / e.x_advance, l.h / h);
+        sx = sy = std::min(l.w / width, l.h / h);
         if (std::string(l.fit) == "auto" && sx > 1) sx = sy = 1;
     }
     cairo_save(cr);
@@ -134,82 +218,115 @@ void fitCairo(cairo_t* cr, const Line& l, const std::string& text)
     cairo_translate(cr, l.x, y - fe.descent * sy);
     cairo_scale(cr, sx, sy);
     cairo_move_to(cr, 0, 0);
-    cairo_show_text(cr, text.c_str());
+    text.show(rs, l.size);
     cairo_restore(cr);
 }
 
-bool writeCairo(long pages, const std::string& path)
+// The flow in 90 mm lines: the Chinese part in WenQuanYi Micro Hei at 9 pt, the
+// Latin part in DejaVu Sans at 8 pt (as the writer's flow has them), broken in
+// one pass between characters.
+void flowCairo(cairo_t* cr, CairoText& text)
+{
+    struct Piece {
+        const char* family;
+        double size;
+        std::string ch;
+        double width;
+    };
+    std::vector<Piece> pieces;
+    for (const auto& [part, family, size] : {std::tuple{std::string(kFlowChinese), "WenQuanYi Micro Hei", 9 * 0.3528},
+                                             std::tuple{std::string(kFlowLatin), kFallback, 8 * 0.3528}}) {
+        for (const auto& r : text.runs(family, part))
+            for (size_t i = 0, n = 0; i < r.text.size(); i += n) {
+                nextChar(r.text, i, n);
+                const std::string ch = r.text.substr(i, n);
+                pieces.push_back({r.family, size, ch, text.advance(r.family, ch) * size});
+            }
+    }
+    const double leading = 9 * 0.3528 * 1.2;
+    double y = kH - 16 + 9 * 0.3528;
+    size_t start = 0;
+    double width = 0;
+    auto showLine = [&](size_t end) {
+        cairo_move_to(cr, 5, y);
+        for (size_t i = start; i < end; ++i) {
+            text.select(pieces[i].family, pieces[i].size);
+            cairo_show_text(cr, pieces[i].ch.c_str());
+        }
+        y += leading;
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (width + pieces[i].width > 90 && i > start) {
+            showLine(i);
+            start = i;
+            width = 0;
+        }
+        width += pieces[i].width;
+    }
+    showLine(pieces.size());
+}
+
+std::string writeCairo(long pages, const std::string& path)
 {
     cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), kW * kMm, kH * kMm);
     cairo_t* cr = cairo_create(s);
+    CairoText text(cr);
     for (long page = 0; page < pages; ++page) {
         cairo_save(cr);
         cairo_scale(cr, kMm, kMm);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (int i = 0; i < 6; ++i) fitCairo(cr, kLines[i], lineText(i, page));
-        // the flow: greedy breaks between characters at 90 mm
-        cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 9 * 0.3528);
-        std::string all = std::string(kFlowChinese) + kFlowLatin;
-        std::string line;
-        double y = kH - 16 + 9 * 0.3528;
-        for (size_t i = 0; i < all.size();) {
-            size_t n = 1;
-            unsigned char c = static_cast<unsigned char>(all[i]);
-            if (c >= 0xF0) n = 4;
-            else if (c >= 0xE0) n = 3;
-            else if (c >= 0xC0) n = 2;
-            std::string next = line + all.substr(i, n);
-            cairo_text_extents_t e;
-            cairo_text_extents(cr, next.c_str(), &e);
-            if (e.x_advance > 90 && !line.empty()) {
-                cairo_move_to(cr, 5, y);
-                cairo_show_text(cr, line.c_str());
-                y += 9 * 0.3528 * 1.2;
-                line.clear();
-                continue;
-            }
-            line = next;
-            i += n;
-        }
-        cairo_move_to(cr, 5, y);
-        cairo_show_text(cr, line.c_str());
+        for (int i = 0; i < 6; ++i) fitCairo(cr, text, kLines[i], lineText(i, page));
+        flowCairo(cr, text);
         cairo_restore(cr);
         cairo_show_page(cr);
     }
     cairo_destroy(cr);
     cairo_surface_finish(s);
-    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    std::string why = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(cairo_surface_status(s));
     cairo_surface_destroy(s);
-    return ok;
+    return why;
 }
 #endif
+
+// The file is valid, has its pages, and its first page carries the lines'
+// texts (pdftotext's reading, blanks ignored).
+std::string checkText(const std::string& path, long pages)
+{
+    std::string why = bench::checkPdf(path, int(pages));
+    if (!why.empty()) return why;
+    const testsupport::ToolResult r = testsupport::runTool({"pdftotext", "-f", "1", "-l", "1", path, "-"});
+    if (r.exitCode != 0) return "pdftotext: " + r.output;
+    auto squeeze = [](std::string t) {
+        std::string out;
+        for (char c : t)
+            if (c != ' ' && c != '\n' && c != '\f') out += c;
+        return out;
+    };
+    const std::string text = squeeze(r.output);
+    for (int i = 0; i < 6; ++i) {
+        const std::string want = squeeze(lineText(i, 0));
+        if (text.find(want) == std::string::npos) return "page 1 lacks \"" + lineText(i, 0) + "\"";
+    }
+    return "";
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    long pages = argc > 1 ? std::atol(argv[1]) : 100000;
-    std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
-    if (pages <= 0) {
-        std::fprintf(stderr, "usage: bench_pdftext [pages] [folder] [pdflib|cairo]\n");
-        return 2;
-    }
-    std::string only = argc > 3 ? argv[3] : "";
-    std::string ours = dir + "/bench_pdftext_ours.pdf";
-    auto t0 = std::chrono::steady_clock::now();
-    if (only != "cairo") {
-        if (!writeOurs(pages, ours)) return 1;
-        report("pdflib", pages, seconds(t0), ours);
-    }
-    if (only == "pdflib") return 0;
+    const long pages = bench::countArg(argc, argv, 1, 100000);
+    const std::string dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
+    const int rounds = int(bench::countArg(argc, argv, 3, 3));
+    std::printf("label pages: 6 fitted lines and a text flow; %ld pages, %d rounds\n", pages, rounds);
+    std::vector<bench::Writer> writers;
+    const std::string ours = dir + "/bench_pdftext_ours.pdf";
+    writers.push_back({"pdflib", ours, [&] { return writeOurs(pages, ours); }, [&] { return checkText(ours, pages); }});
 #ifdef HAVE_CAIRO
-    std::string theirs = dir + "/bench_pdftext_cairo.pdf";
-    t0 = std::chrono::steady_clock::now();
-    if (!writeCairo(pages, theirs)) return 1;
-    report("cairo", pages, seconds(t0), theirs);
+    const std::string theirs = dir + "/bench_pdftext_cairo.pdf";
+    writers.push_back({"cairo", theirs, [&] { return writeCairo(pages, theirs); },
+                       [&] { return checkText(theirs, pages); }});
 #else
     std::printf("cairo not found at build time: no comparison\n");
 #endif
-    return 0;
+    return bench::runRounds(writers, rounds, double(pages), "pages") ? 0 : 1;
 }

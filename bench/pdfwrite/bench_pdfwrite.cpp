@@ -1,11 +1,18 @@
 // Writes N pages (default 100000), each a few rectangles and lines and one
 // placed imported page, and prints pages per second, file size and peak
-// memory. libharu and cairo write the same page in the same run: cairo
-// replays a recorded surface for the imported page, libharu (which cannot
-// place a page) draws its content anew on every page. Each writer runs in a
-// child process, so that each peak memory figure is its own.
+// memory. libharu and cairo write the same page in the same run. Each writer
+// places the source page's content once and refers to it from every page: ours
+// imports the page once as a form, cairo replays one recorded surface (which it
+// writes as one form), libharu (which cannot import a page) draws the content
+// once into a content stream that every page shares. libharu keeps its page
+// tree in nodes of 256 pages, as large documents need.
 //
-//   bench_pdfwrite [pages] [output folder]
+// Each writer runs in a child process of its own, rounds alternate the order,
+// and each output is checked (qpdf --check, MuPDF's page count, one form for
+// ours and cairo) before its figures count.
+//
+//   bench_pdfwrite [pages] [output folder] [rounds]
+#include "bench/support/bench_support.h"
 #include "pdflib.h"
 
 #include <algorithm>
@@ -15,9 +22,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #ifdef HAVE_CAIRO
 #include <cairo-pdf.h>
@@ -61,13 +65,14 @@ bool writeSource(const std::string& path) {
     return ok;
 }
 
-bool runOurs(const std::string& out, const std::string& source, int pages) {
+std::string runOurs(const std::string& out, const std::string& source, int pages) {
     PDF* p = PDF_new();
     PDF_set_option(p, "errorpolicy=return");
     int doc = PDF_open_pdi_document(p, source.c_str(), 0, "");
     if (doc < 0 || PDF_begin_document(p, out.c_str(), 0, "") != 1) {
-        std::fprintf(stderr, "%s\n", PDF_get_errmsg(p));
-        return false;
+        std::string why = PDF_get_errmsg(p);
+        PDF_delete(p);
+        return why;
     }
     int page = PDF_open_pdi_page(p, doc, 1, "");
     for (int i = 0; i < pages; ++i) {
@@ -89,11 +94,10 @@ bool runOurs(const std::string& out, const std::string& source, int pages) {
     }
     PDF_close_pdi_page(p, page);
     PDF_end_document(p, "");
-    bool ok = PDF_get_errnum(p) == 0;
-    if (!ok) std::fprintf(stderr, "%s\n", PDF_get_errmsg(p));
+    std::string why = PDF_get_errnum(p) == 0 ? "" : PDF_get_errmsg(p);
     PDF_close_pdi_document(p, doc);
     PDF_delete(p);
-    return ok;
+    return why;
 }
 
 #ifdef HAVE_CAIRO
@@ -102,7 +106,7 @@ void cmykToRgb(cairo_t* cr, double c, double m, double y, double k) {
     cairo_set_source_rgb(cr, (1 - c) * (1 - k), (1 - m) * (1 - k), (1 - y) * (1 - k));
 }
 
-bool runCairo(const std::string& out, int pages) {
+std::string runCairo(const std::string& out, int pages) {
     cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* rc = cairo_create(rec);
     cairo_set_source_rgb(rc, 0, 0.4, 0.8);
@@ -137,23 +141,29 @@ bool runCairo(const std::string& out, int pages) {
     }
     cairo_destroy(cr);
     cairo_surface_finish(s);
-    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    std::string why = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? "" : cairo_status_to_string(cairo_surface_status(s));
     cairo_surface_destroy(s);
     cairo_surface_destroy(rec);
-    return ok;
+    return why;
 }
 #endif
 
 #ifdef HAVE_HPDF
-void hpdfError(HPDF_STATUS code, HPDF_STATUS detail, void*) {
-    std::fprintf(stderr, "libharu error %04X %u\n", unsigned(code), unsigned(detail));
+void hpdfError(HPDF_STATUS code, HPDF_STATUS detail, void* user) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "libharu error %04X %u", unsigned(code), unsigned(detail));
+    *static_cast<std::string*>(user) = buf;
 }
 
-bool runHpdf(const std::string& out, int pages) {
-    HPDF_Doc pdf = HPDF_New(hpdfError, nullptr);
-    if (!pdf) return false;
+std::string runHpdf(const std::string& out, int pages) {
+    std::string error;
+    HPDF_Doc pdf = HPDF_New(hpdfError, &error);
+    if (!pdf) return "HPDF_New failed";
     HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
-    for (int i = 0; i < pages; ++i) {
+    // A flat page tree of 100,000 kids is slow to build and to read.
+    HPDF_SetPagesConfiguration(pdf, 256);
+    HPDF_Dict shared = nullptr;
+    for (int i = 0; i < pages && error.empty(); ++i) {
         HPDF_Page pg = HPDF_AddPage(pdf);
         HPDF_Page_SetWidth(pg, HPDF_REAL(pageW));
         HPDF_Page_SetHeight(pg, HPDF_REAL(pageH));
@@ -169,6 +179,13 @@ bool runHpdf(const std::string& out, int pages) {
             HPDF_Page_LineTo(pg, 180, HPDF_REAL(70 + l * 12 + (i % 7)));
             HPDF_Page_Stroke(pg);
         }
+        if (shared) {
+            HPDF_Page_Insert_Shared_Content_Stream(pg, shared);
+            continue;
+        }
+        // The first page draws the source content into a stream of its own,
+        // which the later pages share.
+        HPDF_Page_New_Content_Stream(pg, &shared);
         HPDF_Page_GSave(pg);
         HPDF_Page_Concat(pg, 1, 0, 0, 1, 190, 80);
         HPDF_Page_SetRGBFill(pg, 0, 0.4f, 0.8f);
@@ -179,54 +196,48 @@ bool runHpdf(const std::string& out, int pages) {
         HPDF_Page_Fill(pg);
         HPDF_Page_GRestore(pg);
     }
-    bool ok = HPDF_SaveToFile(pdf, out.c_str()) == HPDF_OK;
+    if (error.empty() && HPDF_SaveToFile(pdf, out.c_str()) != HPDF_OK && error.empty()) error = "HPDF_SaveToFile failed";
     HPDF_Free(pdf);
-    return ok;
+    return error;
 }
 #endif
-
-// Runs one writer in a child process; prints its line.
-void measure(const char* name, int pages, const std::string& out, const std::function<bool()>& run) {
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) _exit(run() ? 0 : 1);
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::error_code ec;
-    auto size = std::filesystem::file_size(out, ec);
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !ec;
-    std::printf("%-10s %8d pages %8.2f s %10.0f pages/s %9.2f MB file %8.1f MB peak%s\n", name, pages, secs,
-                pages / secs, ec ? 0.0 : double(size) / 1e6, double(ru.ru_maxrss) / 1024.0, ok ? "" : "  FAILED");
-    std::fflush(stdout);
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int pages = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int pages = int(bench::countArg(argc, argv, 1, 100000));
     std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "bench_pdfwrite";
+    const int rounds = int(bench::countArg(argc, argv, 3, 3));
     std::filesystem::create_directories(dir);
     std::string source = (dir / "source.pdf").string();
     if (!writeSource(source)) {
         std::fprintf(stderr, "cannot write the source page\n");
         return 1;
     }
-    std::printf("page: 5 rectangles, 10 lines, one placed imported page; %d pages\n", pages);
-    // each writer at a tenth and at the full count: memory must not grow with the pages
-    int tenth = std::max(1, pages / 10);
-    for (int n : {tenth, pages}) {
-        std::string out = (dir / "tavik.pdf").string();
-        measure("tavik", n, out, [&] { return runOurs(out, source, n); });
+    std::printf("page: 5 rectangles, 10 lines, one placed imported page; %d pages, %d rounds\n", pages, rounds);
+    // A valid file of `pages` pages that shows the source page on its first
+    // and last page; with `oneForm`, the source page is one form XObject.
+    auto checked = [pages](const std::string& out, bool oneForm) {
+        return [out, pages, oneForm] {
+            std::string why = bench::checkPdf(out, pages);
+            for (int page : {0, pages - 1})
+                if (why.empty()) why = bench::checkInk(out, page, {200, 30, 80, 80});
+            if (!why.empty() || !oneForm) return why;
+            const int forms = bench::countForms(out);
+            return forms == 1 ? std::string() : std::to_string(forms) + " form XObjects, not one";
+        };
+    };
+    std::vector<bench::Writer> writers;
+    const std::string ours = (dir / "tavik.pdf").string();
+    writers.push_back({"tavik", ours, [&] { return runOurs(ours, source, pages); }, checked(ours, true)});
 #ifdef HAVE_CAIRO
-        std::string cout = (dir / "cairo.pdf").string();
-        measure("cairo", n, cout, [&] { return runCairo(cout, n); });
+    const std::string cairoOut = (dir / "cairo.pdf").string();
+    writers.push_back({"cairo", cairoOut, [&] { return runCairo(cairoOut, pages); }, checked(cairoOut, true)});
 #endif
 #ifdef HAVE_HPDF
-        std::string hout = (dir / "libharu.pdf").string();
-        measure("libharu", n, hout, [&] { return runHpdf(hout, n); });
+    const std::string hpdfOut = (dir / "libharu.pdf").string();
+    writers.push_back({"libharu", hpdfOut, [&] { return runHpdf(hpdfOut, pages); },
+                       checked(hpdfOut, false)});
 #endif
-    }
-    return 0;
+    return bench::runRounds(writers, rounds, pages, "pages") ? 0 : 1;
 }

@@ -102,7 +102,10 @@ TEST_F(Dialogs, OneArgumentConfirmsThePageSetupByItself)
     char* argv1[] = {prog, nullptr};
     SetCommandLine(1, argv1);
     bool stuck = false;
-    QTimer::singleShot(3000, [&] {
+    // The watchdog must not outlive the test: it would fire in a later test's
+    // event loop and write to this test's stack.
+    QObject watchdogScope;
+    QTimer::singleShot(3000, &watchdogScope, [&] {
         if (d.Modal()) {
             stuck = true;
             d.ModalResult = mrCancel;

@@ -24,7 +24,7 @@ struct Run {
 unsigned readMem(TState& s, char* buf, unsigned size) {
     auto* r = static_cast<Run*>(s.param);
     size_t n = std::min<size_t>(size, r->in->size() - r->pos);
-    std::memcpy(buf, r->in->data() + r->pos, n);
+    if (n) std::memcpy(buf, r->in->data() + r->pos, n);  // an empty input has no data pointer
     r->pos += n;
     return unsigned(n);
 }
