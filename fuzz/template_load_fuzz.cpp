@@ -5,6 +5,8 @@
 #include "fuzz_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +27,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
     vcl::SetDialogHook([](TCommonDialog*) { return false; });
     createforms(Application);
+    // A load may ask the user (the wizard for a data file that is gone):
+    // nobody answers here, so every window that waits is cancelled as a user
+    // pressing Escape would.
+    auto* answer = new QTimer(app);
+    QObject::connect(answer, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &esc);
+        }
+    });
+    answer->start(20);
     return 0;
 }
 
