@@ -111,13 +111,7 @@ void readshape(TemplateLoad& load, IXMLNode* n) {
     }
     const bool transparent = !n->HasAttribute("fillcolor");
     const Colour stroke = readcolour(n, "strokecolor");
-    String pattern;
-    int xlines = 0, ylines = 0;
-    if (n->HasAttribute("pattern")) {
-        pattern = text(n, "pattern");
-        xlines = integertext(n, "xlines");
-        ylines = integertext(n, "ylines");
-    }
+    const Pattern pattern = readpattern(n);
     const String fspot = text(n, "fspotcolor", ""), bspot = text(n, "bspotcolor", "");
     Colour fill;
     if (!transparent) fill = readcolour(n, "fillcolor");
@@ -157,9 +151,9 @@ void readshape(TemplateLoad& load, IXMLNode* n) {
         s->FBrush->Color = fill.ref;
     }
     s->FPen->Color = stroke.ref;
-    s->pattern = pattern;
-    s->xlines = xlines;
-    s->ylines = ylines;
+    s->pattern = pattern.pattern;
+    s->xlines = pattern.xlines;
+    s->ylines = pattern.ylines;
     s->SetShape(kind);
     s->SetTransparent(transparent);
     const Box b{left, top, width, height};

@@ -56,13 +56,7 @@ void loadrichtext(TemplateLoad& load, TMyTrans* edit) {
 void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     TSmartForm* f = load.form;
     // Everything is read before a control is made.
-    String pattern;
-    int xlines = 0, ylines = 0;
-    if (n->HasAttribute("pattern")) {
-        pattern = text(n, "pattern");
-        xlines = integertext(n, "xlines");
-        ylines = integertext(n, "ylines");
-    }
+    const Pattern pattern = readpattern(n);
     const Box box = geometry(n, "foreground");
     const int degree = integertext(n, "degree");
     const bool hollow = text(n, "hollow") == "true", stroke = text(n, "stroke") == "true",
@@ -82,9 +76,9 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     auto* edit = new TMyTrans(f);
     // An "etext" keeps its border: that is what tells it apart when saved.
     if (type != "etext") edit->BorderStyle = bsNone;
-    edit->pattern = pattern;
-    edit->xlines = xlines;
-    edit->ylines = ylines;
+    edit->pattern = pattern.pattern;
+    edit->xlines = pattern.xlines;
+    edit->ylines = pattern.ylines;
     auto* image = new TRichImage(f);
     image->Parent = load.scrollbox;
     {

@@ -138,6 +138,16 @@ Box geometry(const IXMLNode* node, const String& name) {
     return b;
 }
 
+Pattern readpattern(const IXMLNode* node) {
+    Pattern p;
+    if (node->HasAttribute("pattern")) {
+        p.pattern = text(node, "pattern");
+        p.xlines = integertext(node, "xlines");
+        p.ylines = integertext(node, "ylines");
+    }
+    return p;
+}
+
 PixelBox topixels(const TSmartForm* form, const Box& box) {
     PixelBox p;
     p.x = form->mmtoscreen((box.l + form->OriginX) * bl, true);

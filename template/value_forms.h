@@ -59,6 +59,14 @@ struct Box {
 };
 Box geometry(const IXMLNode* node, const String& name);
 
+// The fill pattern of a shape or a text. The line counts are read only with
+// a pattern: without one they are neither needed nor checked.
+struct Pattern {
+    String pattern;
+    int xlines = 0, ylines = 0;
+};
+Pattern readpattern(const IXMLNode* node);
+
 // The pixel bounds of a millimetre box on the design, with the origin and
 // the zoom: left, top, width, height.
 struct PixelBox {
