@@ -62,6 +62,18 @@ String typelabel(TFieldType t)
 
 TStringGrid* recordgrid() { return RecordFrm ? RecordFrm->StringGrid1 : nullptr; }
 
+// The record window emptied for a source of n fields: the header row alone,
+// a column for each field between the two label columns, hidden until the
+// source has been read.
+void resetrecordgrid(TStringGrid* rec, int n)
+{
+    rec->Visible = false;
+    rec->RowCount = 1;
+    rec->ColCount = n + 3;
+    rec->Cells[1][0] = geti18("410");
+    rec->Cells[n + 2][0] = geti18("411");
+}
+
 // A connection-string value in double quotes, a quote inside doubled.
 String quoted(const String& v) { return "\"" + StringReplace(v, "\"", "\"\"", TReplaceFlags() << rfReplaceAll) + "\""; }
 
@@ -101,13 +113,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     auto table = std::make_unique<TStringList>();
     auto names = std::make_unique<TStringList>();
     if (ui) f->StringGrid1->RowCount = n + 1;
-    if (rec) {
-        rec->Visible = false;
-        rec->RowCount = 1;
-        rec->ColCount = n + 3;
-        rec->Cells[1][0] = geti18("410");
-        rec->Cells[n + 2][0] = geti18("411");
-    }
+    if (rec) resetrecordgrid(rec, n);
     std::vector<String> v;
     v.resize(size_t(n));
     int line = 0;
@@ -237,13 +243,7 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     const int n = q.FieldCount;
     TStringGrid* rec = recordgrid();
     f->StringGrid1->RowCount = n + 1;
-    if (rec) {
-        rec->Visible = false;
-        rec->RowCount = 1;
-        rec->ColCount = n + 3;
-        rec->Cells[1][0] = geti18("410");
-        rec->Cells[n + 2][0] = geti18("411");
-    }
+    if (rec) resetrecordgrid(rec, n);
     clearfieldlists(true);
     // The names of the source, in field order (the template reader and the
     // jobs divide positions in the value lists by their count).
