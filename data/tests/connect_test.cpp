@@ -201,8 +201,7 @@ TEST_F(Connect, WorkbooksStopAtTheFirstEmptyRowAndSayWhatTheyLeft)
 
 TEST_F(Connect, DatabaseQueriesListTypesAndKeepEveryRecord)
 {
-    const std::string db = dir.filePath("t.db").toStdString();
-    const auto made = testsupport::runTool({"/usr/bin/python3", "-c", R"PY(
+    ASSERT_TRUE(databasesource(R"PY(
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute('create table "order items" ("item name" varchar(40), qty integer, made date)')
@@ -210,11 +209,8 @@ c.execute("insert into \"order items\" values ('苹果', 3, '2024-03-05')")
 c.execute("insert into \"order items\" values ('', 7, '2023-01-01')")
 c.execute("insert into \"order items\" values ('6\"', null, null)")
 c.commit()
-)PY", db});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    SeldatasrcForm->ADOConnection1->ConnectionString = String(testsupport::sqliteOdbcString(db));
+)PY"));
     SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
-    SeldatasrcForm->ListBox1->ItemIndex = 9;
     form->NnewconnectClick(nullptr);
     EXPECT_EQ(names(), (Strings{"item name", "qty", "made"}));
     EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), geti18("333"));

@@ -17,8 +17,10 @@
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "output/output_forms.h"
+#include "testsupport/db_servers.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/tool_run.h"
 
 namespace datatest {
 
@@ -75,6 +77,17 @@ protected:
         SeldatasrcForm->CheckBox2->Checked = header;
         form->datafilename = String(file);
         form->NnewconnectClick(nullptr);
+    }
+    // A SQLite database in the test folder, made by the Python script (its
+    // path is sys.argv[1]), set as the wizard's database source (kind 9).
+    ::testing::AssertionResult databasesource(const char* script)
+    {
+        const std::string db = dir.filePath("t.db").toStdString();
+        const auto made = testsupport::runTool({"/usr/bin/python3", "-c", script, db});
+        if (made.exitCode != 0) return ::testing::AssertionFailure() << "exit " << made.exitCode << ": " << made.output;
+        SeldatasrcForm->ADOConnection1->ConnectionString = String(testsupport::sqliteOdbcString(db));
+        SeldatasrcForm->ListBox1->ItemIndex = 9;
+        return ::testing::AssertionSuccess();
     }
     std::vector<String> names() const
     {

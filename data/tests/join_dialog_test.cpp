@@ -45,8 +45,7 @@ protected:
 
 TEST_F(Join, DatabaseJoinsQuoteTheirNamesAndRun)
 {
-    const std::string db = dir.filePath("t.db").toStdString();
-    const auto made = testsupport::runTool({"/usr/bin/python3", "-c", R"PY(
+    ASSERT_TRUE(databasesource(R"PY(
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.execute('create table "order items" ("item name" varchar(40), code integer)')
@@ -55,10 +54,7 @@ c.execute("insert into \"order items\" values ('梨', 3)")
 c.execute('create table "select" ("code" integer, label varchar(10))')
 c.execute("insert into \"select\" values (2, 'two')")
 c.commit()
-)PY", db});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    SeldatasrcForm->ADOConnection1->ConnectionString = String(testsupport::sqliteOdbcString(db));
-    SeldatasrcForm->ListBox1->ItemIndex = 9;
+)PY"));
     Sheetfrm->ListBox2->Items()->Add("order items");
     Sheetfrm->ListBox2->Items()->Add("select");
     // No complete row: the tables alone.
