@@ -7,7 +7,7 @@
 namespace layout {
 
 inline SheetGeometry evenSheet(double sheetW, double sheetH, double cellW, double cellH, int cols, int rows,
-                               double margin)
+                               float margin)
 {
     SheetGeometry g;
     g.sheetW = sheetW;
