@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -120,6 +121,28 @@ int darkPixels(const QImage& image, int top = 0, int bottom = -1)
     return n;
 }
 
+// Runs draw as a raster job does, on another thread with a white plate set:
+// the job must be told the data is refused, and the plate must take no ink.
+void expectJobRefusedWithCleanPlate(const std::function<void()>& draw)
+{
+    TBitmap plate(1200, 600);
+    plate.Canvas()->Brush->Color = clWhite;
+    plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
+    BardataBind->bitmap[0] = &plate;
+    bool refused = false;
+    std::thread job([&] {
+        try {
+            draw();
+        } catch (const barcodes::InvalidData&) {
+            refused = true;
+        }
+    });
+    job.join();
+    BardataBind->bitmap[0] = nullptr;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(darkPixels(plate.image()), 0);
+}
+
 TEST(BardataBindBitmap, RefusedDataLeavesNoSymbolOfOtherDataAndSaysWhy)
 {
     std::vector<std::string> messages;
@@ -165,27 +188,12 @@ TEST(BardataBindBitmap, RefusedDataLeavesNoSymbolOfOtherDataAndSaysWhy)
 
 TEST(BardataBindBitmap, RasterJobIsToldOfRefusedDataAndItsPlatesStayClean)
 {
-    TBitmap plate(1200, 600);
-    plate.Canvas()->Brush->Color = clWhite;
-    plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
-    BardataBind->bitmap[0] = &plate;
     std::unique_ptr<TMyCode> code(makeElement(kElements[4]));  // Code 39
     code->l = code->t = 2.54;
     code->w = 45;
     code->h = 15;
     code->FCaption = String("lower case");
-    bool refused = false;
-    std::thread job([&] {
-        try {
-            code->PaintCode();
-        } catch (const barcodes::InvalidData&) {
-            refused = true;
-        }
-    });
-    job.join();
-    BardataBind->bitmap[0] = nullptr;
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(darkPixels(plate.image()), 0);
+    expectJobRefusedWithCleanPlate([&] { code->PaintCode(); });
 }
 
 // Empty data is no symbol: the design page keeps the picture it had, and a
@@ -202,22 +210,7 @@ TEST(BardataBindBitmap, EmptyDataDrawsNothing)
         BardataBind->drawBitmap(e.type, code.get());
         EXPECT_EQ(code->Picture()->Bitmap()->image(), before);
 
-        TBitmap plate(1200, 600);
-        plate.Canvas()->Brush->Color = clWhite;
-        plate.Canvas()->FillRect(TRect(0, 0, 1200, 600));
-        BardataBind->bitmap[0] = &plate;
-        bool refused = false;
-        std::thread job([&] {
-            try {
-                BardataBind->drawBitmap(e.type, code.get());
-            } catch (const barcodes::InvalidData&) {
-                refused = true;
-            }
-        });
-        job.join();
-        BardataBind->bitmap[0] = nullptr;
-        EXPECT_TRUE(refused);
-        EXPECT_EQ(darkPixels(plate.image()), 0);
+        expectJobRefusedWithCleanPlate([&] { BardataBind->drawBitmap(e.type, code.get()); });
     }
 }
 

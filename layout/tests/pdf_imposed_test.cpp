@@ -18,6 +18,7 @@
 #include "layout/sheet/fill_order.h"
 #include "layout/sheet/page_numbers.h"
 #include "layout/sheet/sheet.h"
+#include "sheet_fixture.h"
 #include "pdflib.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
@@ -52,14 +53,9 @@ using Word = testsupport::PdfWord;
 
 SheetGeometry geometryOf(const Case& c)
 {
-    SheetGeometry g;
-    g.sheetW = c.W;
-    g.sheetH = c.H;
-    g.cellW = c.orient == 1 ? c.labelH : c.labelW;
-    g.cellH = c.orient == 1 ? c.labelW : c.labelH;
-    g.cols = c.cols;
-    g.rows = c.rows;
-    g.margins = {c.margin, c.margin, c.margin, c.margin};
+    // A turned label swaps its width and height in the grid.
+    SheetGeometry g = evenSheet(c.W, c.H, c.orient == 1 ? c.labelH : c.labelW, c.orient == 1 ? c.labelW : c.labelH,
+                                c.cols, c.rows, c.margin);
     EXPECT_EQ(fillAdvancedGaps(g.hgap, c.hgap, c.cols), GapStatus::ok);
     EXPECT_EQ(fillAdvancedGaps(g.vgap, c.vgap, c.rows), GapStatus::ok);
     if (c.centre)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layout/sheet/sheet.h"
+#include "sheet_fixture.h"
 
 using namespace layout;
 
@@ -134,14 +135,7 @@ TEST(SheetGeometry, CellPlacesFollowTheGapTables)
 {
     // Label 100 x 50 on A4, margins 5, gaps 3 between columns and 1, 2, 3, ...
     // between rows.
-    SheetGeometry g;
-    g.sheetW = 210;
-    g.sheetH = 297;
-    g.cellW = 100;
-    g.cellH = 50;
-    g.cols = 2;
-    g.rows = 5;
-    g.margins = {5, 5, 5, 5};
+    SheetGeometry g = evenSheet(210, 297, 100, 50, 2, 5, 5);
     fillSimpleGaps(g.hgap, 3, 2);
     ASSERT_EQ(fillAdvancedGaps(g.vgap, "1 2 3 4", 5), GapStatus::ok);
     CellRect c = g.cell(1, 1);
@@ -180,14 +174,7 @@ TEST(SheetGeometry, AJobKeepsItsCopyOfTheTables)
 
 TEST(SheetCutMarks, TwoByTwoGivesThirtyTwoStrokesOutsideTheBlock)
 {
-    SheetGeometry g;
-    g.sheetW = 210;
-    g.sheetH = 297;
-    g.cellW = 90;
-    g.cellH = 54;
-    g.cols = 2;
-    g.rows = 2;
-    g.margins = {10, 10, 10, 10};
+    SheetGeometry g = evenSheet(210, 297, 90, 54, 2, 2, 10);
     fillSimpleGaps(g.hgap, 4, 2);
     fillSimpleGaps(g.vgap, 4, 2);
     const double b = 1, o = 3, L = 10;

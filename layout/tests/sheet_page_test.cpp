@@ -5,6 +5,7 @@
 
 #include "layout/sheet/page_numbers.h"
 #include "layout/sheet/page_setup.h"
+#include "sheet_fixture.h"
 
 using namespace layout;
 
@@ -82,14 +83,7 @@ TEST(PageNumberPlace, EdgesOfTheSheet)
 
 TEST(PageNumberPlace, ColumnAndRowHeads)
 {
-    SheetGeometry g;
-    g.sheetW = 210;
-    g.sheetH = 297;
-    g.cellW = 100;
-    g.cellH = 50;
-    g.cols = 2;
-    g.rows = 5;
-    g.margins = {5, 5, 5, 5};
+    SheetGeometry g = evenSheet(210, 297, 100, 50, 2, 5, 5);
     fillSimpleGaps(g.hgap, 3, 2);
     fillSimpleGaps(g.vgap, 3, 5);
     double x = 0, y = 0;
