@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "bench/support/child_run.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/pdf_thread.h"
@@ -45,27 +46,6 @@ std::vector<std::string> urls(int count)
         out.push_back(u);
     }
     return out;
-}
-
-struct Run {
-    double secs = 0, peakMb = 0;
-    bool ok = false;
-};
-
-Run measure(const std::function<int()>& f)
-{
-    std::fflush(stdout);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) _exit(f());
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    Run r;
-    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.peakMb = double(ru.ru_maxrss) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
 }
 
 // Draws `count` codes, ten to a 100 x 60 mm page; random QR when `random`.
@@ -166,7 +146,8 @@ int main(int argc, char** argv)
     for (bool random : {false, true})
         for (int n : {count / 10, count}) {
             const std::string pdf = (dir / (random ? "randqr.pdf" : "qr.pdf")).string();
-            const Run r = measure([&] { return drawOurs(data, n, random, pdf, (dir / "trace.sql").string()); });
+            const bench::ChildRun r =
+                bench::exitInChild([&] { return drawOurs(data, n, random, pdf, (dir / "trace.sql").string()); });
             const bool good = r.ok && firstDecodes(pdf, data[0]);
             ok = ok && good;
             std::printf("%-22s %8d %9.2f %12.0f %10.2f %10.1f%s\n", random ? "ours random QR (PDF)" : "ours QR (PDF)", n,
@@ -176,7 +157,7 @@ int main(int argc, char** argv)
 #ifdef HAVE_ZINT
     for (int n : {count / 10, count}) {
         const std::string svg = (dir / "zint.svg").string();
-        const Run r = measure([&] { return drawZint(data, n, svg); });
+        const bench::ChildRun r = bench::exitInChild([&] { return drawZint(data, n, svg); });
         std::printf("%-22s %8d %9.2f %12.0f %10.2f %10.1f%s\n", "zint QR (SVG, each)", n, r.secs, n / r.secs,
                     double(std::filesystem::file_size(svg)) / 1e6, r.peakMb, r.ok ? "" : "  FAILED");
     }

@@ -18,39 +18,25 @@
 #include <string>
 
 #include "ado.h"
+#include "bench/support/child_run.h"
 #include "datatools/splitter.h"
 
 namespace {
 
-struct Run {
-    double secs = 0, peakMb = 0;
-    bool ok = false;
-};
+using Run = bench::ChildRun;
 
 Run measure(const std::function<int()>& f)
 {
-    std::fflush(stdout);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 1;
+    return bench::exitInChild([&] {
         try {
-            rc = f();
+            return f();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
         } catch (const Exception& e) {
             std::fprintf(stderr, "%s\n", e.Message.toStdString().c_str());
         }
-        _exit(rc);
-    }
-    int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    Run r;
-    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.peakMb = double(ru.ru_maxrss) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
+        return 1;
+    });
 }
 
 int shell(const std::string& cmd)

@@ -85,6 +85,21 @@ private:
 
 }  // namespace
 
+std::vector<String> columnNames(const Cursor& c)
+{
+    std::vector<String> names;
+    for (const Column& col : c.columns)
+        names.push_back(col.name);
+    return names;
+}
+
+String bracketIdent(const String& name)
+{
+    QString n = name.qt();
+    n.replace(QStringLiteral("]"), QStringLiteral("]]"));
+    return String(u'[' + n + u']');
+}
+
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable)
 {

@@ -112,10 +112,7 @@ public:
     std::vector<String> fieldNames(const String& table) override
     {
         auto c = open("select * from " + quoteIdent(table) + " where 1=2", {});
-        std::vector<String> names;
-        for (const Column& col : c->columns)
-            names.push_back(col.name);
-        return names;
+        return columnNames(*c);
     }
     String quoteIdent(const String& name) const override
     {

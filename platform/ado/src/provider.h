@@ -87,6 +87,11 @@ using LocalRow = std::vector<std::optional<String>>;
 void sortLocalRows(std::vector<LocalRow>& rows, const std::vector<size_t>& columns, bool desc);
 // EADOError for anything else.
 LocalSelect parseLocalSelect(const String& sql);
+// The names of a cursor's columns, in order: what fieldNames reports.
+std::vector<String> columnNames(const Cursor& c);
+// [name] with "]" doubled: how the local providers quote, the form the
+// statements they parse accept.
+String bracketIdent(const String& name);
 // Joins and counts over the tables of a local provider, given its cursor per table.
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable);

@@ -566,17 +566,9 @@ public:
     std::vector<String> fieldNames(const String& table) override
     {
         TextCursor c(pathOf(table), header_, delim_, limits_, {}, true);
-        std::vector<String> names;
-        for (const Column& col : c.columns)
-            names.push_back(col.name);
-        return names;
+        return columnNames(c);
     }
-    String quoteIdent(const String& name) const override
-    {
-        QString n = name.qt();
-        n.replace(QStringLiteral("]"), QStringLiteral("]]"));
-        return String(u'[' + n + u']');
-    }
+    String quoteIdent(const String& name) const override { return bracketIdent(name); }
     std::unique_ptr<Cursor> open(const String& sql, const std::vector<const TParameter*>& params) override
     {
         if (!params.empty())

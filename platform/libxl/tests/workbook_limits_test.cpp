@@ -4,17 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "book_ptr.h"
 #include "libxl.h"
 #include "testsupport/workbook_files.h"
 
 namespace {
-
-struct BookPtr {
-    explicit BookPtr(libxl::Book* b) : b(b) {}
-    ~BookPtr() { b->release(); }
-    libxl::Book* operator->() const { return b; }
-    libxl::Book* b;
-};
 
 std::string loadError(const std::string& path, const libxl::Limits* limits = nullptr)
 {

@@ -7,18 +7,12 @@
 #include <map>
 
 #include "book_impl.h"
+#include "book_ptr.h"
 #include "libxl.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/workbook_files.h"
 
 namespace {
-
-struct BookPtr {
-    explicit BookPtr(libxl::Book* b) : b(b) {}
-    ~BookPtr() { b->release(); }
-    libxl::Book* operator->() const { return b; }
-    libxl::Book* b;
-};
 
 // What the data-source callers make of a cell: its text, the number's text, or
 // "%d-%02d-%02d" / "%02d:%02d" for a date cell (year 0 means a time alone).

@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "book_ptr.h"
 #include "libxl.h"
 #include "testsupport/data_oracles.h"
 
 namespace {
-
-struct BookPtr {
-    explicit BookPtr(libxl::Book* b) : b(b) {}
-    ~BookPtr() { b->release(); }
-    libxl::Book* operator->() const { return b; }
-    libxl::Book* b;
-};
 
 // The sheet a cost estimate export makes of a grid of 3 rows and 4 columns:
 // titles in row 2, alternating fills, text format, thin borders on A2:D4, the
