@@ -30,10 +30,10 @@ Run measure(const std::function<int()>& f)
     return bench::exitInChild([&] {
         try {
             return f();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
         } catch (const Exception& e) {
             std::fprintf(stderr, "%s\n", e.Message.toStdString().c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
         }
         return 1;
     });
