@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -145,6 +147,17 @@ inline std::string pdftotext(const std::string& path, int page = 1)
     return r.output;
 }
 
+// The PDF rewritten by qpdf in its readable form, streams uncompressed, so a
+// test can look for the operators and objects a text element wrote.
+inline std::string qdf(const std::string& pdf)
+{
+    std::string out = pdf + ".qdf";
+    auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // An RTF text of one paragraph with one run in font 0 ("Arial") at `size`
 // points; `text` is taken as \uN escapes so any characters pass.
 inline String rtfof(const String& text, int size = 12, const char* font = "Arial")
@@ -205,6 +218,24 @@ inline Ink inkof(const testsupport::GrayImage& g, int dpi, int below = 160, doub
             k.bottom = std::max(k.bottom, (y + 1) * mm);
         }
     return k;
+}
+
+// After an element that failed, a plain "OK" at (5, 5), 20 x 10 mm is drawn
+// and the cell finished; its ink must stay inside that box, so a failure that
+// left the frame turned or moved shows here.
+inline void drawNextInPlace(Job& j, Cell& cell)
+{
+    htext good;
+    plain(good, "OK");
+    good.l = 5, good.t = 5, good.w = 20, good.h = 10;
+    j.job.DrawTextA(cell.p, 0, 0, &good);
+    cell.finish();
+    Ink k = inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150);
+    ASSERT_TRUE(k.any);
+    EXPECT_GE(k.left, 4.5);
+    EXPECT_LE(k.right, 25.5);
+    EXPECT_GE(k.top, 4.5);
+    EXPECT_LE(k.bottom, 15.5);
 }
 
 }  // namespace texttests

@@ -131,17 +131,7 @@ TEST(Flows, MissingFontStopsTheElementAndTheNextStandsInPlace)
     EXPECT_EQ(j.job.errorstr, "\"Broken\"" + geti18("336"));
     EXPECT_EQ(j.job.recno, 1);
     EXPECT_NE(geti18("336"), "页");
-    htext good;
-    plain(good, "OK", "5");
-    good.l = 5, good.t = 5, good.w = 20, good.h = 10;
-    j.job.DrawTextA(cell.p, 0, 0, &good);
-    cell.finish();
-    Ink k = inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150);
-    ASSERT_TRUE(k.any);
-    EXPECT_GE(k.left, 4.5);
-    EXPECT_LE(k.right, 25.5);
-    EXPECT_GE(k.top, 4.5);
-    EXPECT_LE(k.bottom, 15.5);
+    ASSERT_NO_FATAL_FAILURE(drawNextInPlace(j, cell));
 }
 
 // Coloured, superscript and resized-character runs.

@@ -17,13 +17,31 @@ using namespace texttests;
 
 namespace {
 
-std::string qdf(const std::string& pdf)
+// The dark dots (grey below 128) a text element leaves on a white 300 dpi
+// plate, as the first and last column and row they reach; x1 stays -1 when
+// nothing was drawn.
+struct Dots {
+    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+};
+
+Dots plateDots(htext& t)
 {
-    std::string out = pdf + ".qdf";
-    auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    Job j;
+    j.settings.tiff = 2;
+    j.settings.xDPI = 300;
+    TBitmap plate(1200, 800);
+    plate.Canvas()->Brush->Color = clWhite;
+    plate.Canvas()->FillRect(TRect(0, 0, 1200, 800));
+    j.job.small_bitmap[0] = &plate;
+    j.job.DrawTextA(nullptr, 0, 0, &t);
+    const QImage& img = plate.image();
+    Dots d;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                d.x0 = std::min(d.x0, x), d.y0 = std::min(d.y0, y), d.x1 = std::max(d.x1, x), d.y1 = std::max(d.y1, y);
+            }
+    return d;
 }
 
 std::string squeeze(const std::string& s)
@@ -309,30 +327,16 @@ TEST(Lines, PatternIsMadeAgainForEveryDocumentAndWriter)
 // On the plates a plain line lies inside the element's rectangle in dots.
 TEST(Lines, PlateTextLiesInItsRectangle)
 {
-    Job j;
-    j.settings.tiff = 2;
-    j.settings.xDPI = 300;
-    TBitmap plate(1200, 800);
-    plate.Canvas()->Brush->Color = clWhite;
-    plate.Canvas()->FillRect(TRect(0, 0, 1200, 800));
-    j.job.small_bitmap[0] = &plate;
     htext t;
     plain(t, "Plate");
     t.l = 10, t.t = 20, t.w = 30, t.h = 10;
     t.align = "center";
-    j.job.DrawTextA(nullptr, 0, 0, &t);
-    const QImage& img = plate.image();
-    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
-    ASSERT_GE(x1, 0);
-    EXPECT_GE(x0, 118);
-    EXPECT_GE(y0, 236);
-    EXPECT_LE(x1, 472);
-    EXPECT_LE(y1, 354);
+    const Dots d = plateDots(t);
+    ASSERT_GE(d.x1, 0);
+    EXPECT_GE(d.x0, 118);
+    EXPECT_GE(d.y0, 236);
+    EXPECT_LE(d.x1, 472);
+    EXPECT_LE(d.y1, 354);
 }
 
 TEST(Lines, FontsAreEmbeddedSubsetsAndVerticalTextIsIdentityV)
@@ -395,17 +399,7 @@ TEST(Lines, AnElementThatFailsLeavesTheFrame)
     bad.expstr = "COUNT(a)";
     bad.degree = 90;
     EXPECT_THROW(j.job.DrawTextA(cell.p, 0, 0, &bad), EConvertError);
-    htext good;
-    plain(good, "OK");
-    good.l = 5, good.t = 5, good.w = 20, good.h = 10;
-    j.job.DrawTextA(cell.p, 0, 0, &good);
-    cell.finish();
-    Ink k = inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150);
-    ASSERT_TRUE(k.any);
-    EXPECT_GE(k.left, 4.5);
-    EXPECT_LE(k.right, 25.5);
-    EXPECT_GE(k.top, 4.5);
-    EXPECT_LE(k.bottom, 15.5);
+    ASSERT_NO_FATAL_FAILURE(drawNextInPlace(j, cell));
 }
 
 // An element with its own font settings draws only its first paragraph;
@@ -433,30 +427,16 @@ TEST(Lines, FirstParagraphOnlyHoldsForItsOwnElement)
 // Text turned by 90 degrees reaches the plates turned, inside its rectangle.
 TEST(Lines, TurnedPlateTextStaysInItsRectangle)
 {
-    Job j;
-    j.settings.tiff = 2;
-    j.settings.xDPI = 300;
-    TBitmap plate(1200, 800);
-    plate.Canvas()->Brush->Color = clWhite;
-    plate.Canvas()->FillRect(TRect(0, 0, 1200, 800));
-    j.job.small_bitmap[0] = &plate;
     htext t;
     plain(t, "Upwards");
     t.l = 10, t.t = 20, t.w = 10, t.h = 30;
     t.degree = 90;
     t.align = "center";
-    j.job.DrawTextA(nullptr, 0, 0, &t);
-    const QImage& img = plate.image();
-    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
-    ASSERT_GE(x1, 0);
-    EXPECT_GE(x0, 118);
-    EXPECT_GE(y0, 236);
-    EXPECT_LE(x1, 236);
-    EXPECT_LE(y1, 590);
-    EXPECT_GT(y1 - y0, x1 - x0);  // runs up the plate
+    const Dots d = plateDots(t);
+    ASSERT_GE(d.x1, 0);
+    EXPECT_GE(d.x0, 118);
+    EXPECT_GE(d.y0, 236);
+    EXPECT_LE(d.x1, 236);
+    EXPECT_LE(d.y1, 590);
+    EXPECT_GT(d.y1 - d.y0, d.x1 - d.x0);  // runs up the plate
 }

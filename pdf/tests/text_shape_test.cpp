@@ -21,15 +21,6 @@ struct P {
 };
 P local(const PageGlyph& g) { return {g.x / kPt - 50, 30 - g.y / kPt}; }
 
-std::string qdf(const std::string& pdf)
-{
-    std::string out = pdf + ".qdf";
-    auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A 40 x 10 mm element centred on the label.
 void shape(htext& t, const String& text, int patternindex, int rangle)
 {
