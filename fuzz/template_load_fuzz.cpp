@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "app/smartform.h"
@@ -38,6 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         }
     });
     answer->start(20);
+    // The windows go at the end in reverse order, as the program's end takes
+    // them, so that the leak check at exit sees only what a load left behind.
+    std::atexit([] {
+        std::vector<TForm*> all = vcl::AllForms();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if ((*it)->ClassName() != "TBardataBind") delete *it;
+    });
     return 0;
 }
 
