@@ -193,8 +193,8 @@ public:
         : in_(path), name_(QFileInfo(path.qt()).fileName()), delim_(delim), limits_(limits)
     {
         // The bytes that end a run of ordinary characters, outside and inside quotes.
-        plainEnds_[static_cast<unsigned char>(delim)] = plainEnds_['\n'] = plainEnds_['\r'] = true;
-        quotedEnds_['"'] = quotedEnds_['\n'] = true;
+        plainEnds_[static_cast<unsigned char>(delim)] = plainEnds_[unsigned('\n')] = plainEnds_[unsigned('\r')] = true;
+        quotedEnds_[unsigned('"')] = quotedEnds_[unsigned('\n')] = true;
     }
 
     // The next non-empty record; false at the end.
