@@ -81,9 +81,9 @@ bool droppicture(TSmartForm* f, TMyImage* img, const String& name, const String&
     }
     const bool turned = img->degree == 90 || img->degree == 270;
     const int bw = turned ? H : W, bh = turned ? W : H;
-    auto* bmp = new TBitmap(bw, bh);
-    bmp->image().fill(Qt::white);
-    img->Picture()->Bitmap = bmp;
+    TBitmap bmp(bw, bh);  // the picture stores its own copy
+    bmp.image().fill(Qt::white);
+    img->Picture()->Bitmap = &bmp;
     img->Width = bw;
     img->Height = bh;
     TCanvas* c = img->Picture()->Bitmap->Canvas();
@@ -149,7 +149,8 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
     auto* image = new TRichImage(f);
     e->Image = image;
     image->Parent = box;
-    image->Picture()->Bitmap = new TBitmap();
+    TBitmap empty;  // the picture stores its own copy
+    image->Picture()->Bitmap = &empty;
     image->SetBounds(e->Left, e->Top, e->Width, e->Height);
     image->myedit = e;
     image->l = e->l;

@@ -122,9 +122,10 @@ void showpicture(TSmartForm* f, TMyImage* img)
             default: break;
             }
         }
-    auto* bmp = new TBitmap();
-    bmp->FromImage(out);
-    img->Picture()->Bitmap = bmp;
+    // The picture stores a copy of the bitmap it is given.
+    TBitmap bmp;
+    bmp.FromImage(out);
+    img->Picture()->Bitmap = &bmp;
     img->Width = out.width();
     img->Height = out.height();
     const int left = mmtopx((img->l + f->OriginX) * bl, f->screenX) - f->ScrollBox1->HorzScrollBar()->Position;
