@@ -19,6 +19,18 @@ inline testsupport::GrayImage grayof(const QImage& image, int margin = 40)
     return g;
 }
 
+// An element record of kind `classname` in the box (l, t, w, h) mm, turned
+// by `degree`.
+inline void placebox(hobject& o, const char* classname, double l, double t, double w, double h, int degree = 0)
+{
+    o.classname = classname;
+    o.l = l;
+    o.t = t;
+    o.w = w;
+    o.h = h;
+    o.degree = degree;
+}
+
 // The job's plates for a 100 x 60 mm label at `dpi`, white: four ink plates
 // or one RGB plate; the job set to raster output.
 struct JobPlates {

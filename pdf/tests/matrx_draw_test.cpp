@@ -18,13 +18,8 @@ using codetests::grayof;
 
 void placedm(hdatamatrx& d, const String& data, double l = 30, double t = 10, double size = 40, int degree = 0)
 {
-    d.classname = "datamatrx";
+    codetests::placebox(d, "datamatrx", l, t, size, size, degree);
     d.caption = data;
-    d.l = l;
-    d.t = t;
-    d.w = size;
-    d.h = size;
-    d.degree = degree;
     d.forecolor = "0_0_0_100";
 }
 

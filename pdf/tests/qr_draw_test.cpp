@@ -28,13 +28,8 @@ using codetests::grayof;
 // A QR element of `size` mm at (l, t), black modules, level M.
 void placeqr(hqrcode& q, const String& data, double l = 40, double t = 20, double size = 20, int degree = 0)
 {
-    q.classname = "qrcode";
+    codetests::placebox(q, "qrcode", l, t, size, size, degree);
     q.caption = data;
-    q.l = l;
-    q.t = t;
-    q.w = size;
-    q.h = size;
-    q.degree = degree;
     q.level = 1;
     q.qrtype = -1;
     q.shapetype = 1;

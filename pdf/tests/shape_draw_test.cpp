@@ -17,12 +17,8 @@ using texttests::Job;
 
 void placeshape(hshape& s, TLineShape kind, double l, double t, double w, double h)
 {
-    s.classname = "shape";
+    codetests::placebox(s, "shape", l, t, w, h);
     s.Shape = kind;
-    s.l = l;
-    s.t = t;
-    s.w = w;
-    s.h = h;
     s.pen_width = 1;
     s.fcolor = "0_0_0_100";
     s.bcolor = "0_0_0_100";

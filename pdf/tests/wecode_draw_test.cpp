@@ -23,12 +23,7 @@ std::string ini(const std::string& body)
 
 void placewe(hwecode& e, const String& expstr, double l = 35, double t = 15, int degree = 0)
 {
-    e.classname = "wecode";
-    e.l = l;
-    e.t = t;
-    e.w = 30;
-    e.h = 30;
-    e.degree = degree;
+    codetests::placebox(e, "wecode", l, t, 30, 30, degree);
     e.expstr = expstr;
 }
 
