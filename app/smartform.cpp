@@ -605,6 +605,15 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     // The data-source commands, the navigator and the field drops; the data tools.
     binddatacommands();
     binddatatools();
+    // The canvas, the output jobs and the output dialog.
+    bindpagecommands();
+    bindselectioncommands();
+    bindcreatecommands();
+    bindshapecommands();
+    bindpastecommands();
+    bindrecordcommands();
+    bindjobcommands();
+    bindoutputcommands();
 }
 
 TSmartForm::~TSmartForm() {

@@ -272,6 +272,36 @@ public:
     // to two decimals (ties to even).
     double screentomm(int value, bool horizontal) const;
 
+    // --- design canvas: pages, zoom, rulers, the page sheet and its grid
+    // (designer/pages.cpp, designer/zoom.cpp, designer/rulers.cpp)
+    void bindpagecommands();
+
+    // --- design canvas: selection, the stretch handle and the mouse commit
+    // (designer/selection.cpp, designer/commit.cpp)
+    void bindselectioncommands();
+
+    // --- design canvas: creating texts, pictures and barcodes
+    // (designer/text_create.cpp, designer/image_create.cpp)
+    void bindcreatecommands();
+
+    // --- design canvas: shape tools, the rubber band and deleting
+    // (designer/shape_tools.cpp, designer/delete.cpp)
+    void bindshapecommands();
+
+    // --- design canvas: copy, cut and paste (designer/paste.cpp, designer/paste_text.cpp)
+    void bindpastecommands();
+
+    // --- design canvas: record navigation, verification, opening and exit,
+    // PDF page bitmaps (designer/records.cpp, designer/open_exit.cpp, designer/pdf_bitmaps.cpp)
+    void bindrecordcommands();
+
+    // --- output: building the job from the design and the export commands
+    // (output/job_assembly.cpp)
+    void bindjobcommands();
+
+    // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
+    void bindoutputcommands();
+
 protected:
     void buildwindow();
     void buildmenus();

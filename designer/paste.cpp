@@ -1,0 +1,3 @@
+#include "app/smartform.h"
+
+void TSmartForm::bindpastecommands() {}
