@@ -216,6 +216,26 @@ TEST_F(Create, LeavingTheEditorRendersThePictureUnlessTheFocusWentToAFormattingC
     EXPECT_FALSE(e->Visible);
 }
 
+TEST_F(Create, TheEditorsFocusStartsAndEndsInPlaceEditing)
+{
+    form->Show();
+    form->NvarytextClick(nullptr);
+    auto* e = dynamic_cast<TMyTrans*>(form->transource);
+    ASSERT_NE(e, nullptr);
+    e->Visible = true;
+    form->ActiveControl = e;
+    QApplication::processEvents();
+    if (form->GetActiveControl() != e) GTEST_SKIP() << "no keyboard focus on this platform";
+    EXPECT_EQ(form->mouseflag, 3);
+    e->Text = "WWWW MMMM";
+    const QImage before = e->Image->rendered();
+    form->ActiveControl = form->Edit1;
+    QApplication::processEvents();
+    EXPECT_EQ(form->mouseflag, 1);
+    EXPECT_FALSE(e->Visible);
+    EXPECT_NE(e->Image->rendered(), before);
+}
+
 TEST_F(Create, LeavingAnEditorWithoutAPictureOnlyDropsItsCachedPictures)
 {
     form->Show();
