@@ -482,6 +482,33 @@ TEST_F(Create, ABarcodeIsPlacedInPixelsOfTheBoxAndTakesTheNextFreeName)
         }
 }
 
+TEST_F(Create, EveryCreatorStepsOverANameThatIsTaken)
+{
+    chosen = picture("s.png", 8, 8);
+    struct Row {
+        const char* taken;
+        std::function<void()> create;
+        const char *first, *second;  // the new element's names
+    };
+    const Row rows[] = {
+        {"sedit0", [this] { form->NstatictextClick(nullptr); }, "sedit1", "seditimage2"},
+        {"veditimage1", [this] { form->NvarytextClick(nullptr); }, "vedit2", "veditimage2"},
+        {"SIMAGE1", [this] { form->NstaticimgClick(nullptr); }, "SIMAGE2", "SIMAGE2"},
+        {"VPICTURE1", [this] { form->NvaryimgClick(nullptr); }, "VPICTURE2", "VPICTURE2"},
+    };
+    for (const Row& r : rows) {
+        TMyTrans::gid = TMyImage::gid = TMyCode::gid = 0;
+        form->picid = 0;
+        (new TComponent(form.get()))->Name = r.taken;
+        const int count = form->ComponentCount();
+        r.create();
+        EXPECT_NE(form->FindComponent(r.first), nullptr) << r.taken;
+        EXPECT_NE(form->FindComponent(r.second), nullptr) << r.taken;
+        EXPECT_EQ(form->ComponentCount(), count + (String(r.first) == String(r.second) ? 1 : 2)) << r.taken;
+    }
+    EXPECT_EQ(TMyImage::gid, 2);
+}
+
 TEST_F(Create, TheButtonsAndMenuItemsMakeTheirElements)
 {
     chosen = picture("b.png", 8, 8);
