@@ -2,6 +2,7 @@
 // clashes, the boxes in pixels and millimetres at several zooms, the
 // selection, in-place editing, and files that cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QImage>
@@ -375,7 +376,10 @@ TEST_F(Create, AFileThatCannotBeReadGivesAMessageAndNoElement)
     form->NstaticimgClick(nullptr);
     ASSERT_NE(named<TMyImage>("SIMAGE1"), nullptr);
     ASSERT_NE(mpdfbmp[0], nullptr);
-    for (const char* file : {"bad.pdf", "bad.png", "empty.jpg", "missing.png", "missing.pdf"}) {
+    // A pipe would block any reader: it is refused before anything reads it.
+    ASSERT_EQ(::mkfifo(folder.path("pipe.png").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.path("pipe.pdf").toLocal8Bit().constData(), 0600), 0);
+    for (const char* file : {"bad.pdf", "bad.png", "empty.jpg", "missing.png", "missing.pdf", "pipe.png", "pipe.pdf"}) {
         chosen = folder.path(file);
         messages.clear();
         const int components = form->ComponentCount();
