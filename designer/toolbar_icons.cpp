@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QStandardPaths>
 
 namespace {
 
@@ -59,7 +60,7 @@ const IconRow iconrows[] = {
     {"SalignX", "align-vcenter.svg"},
     {"AlignHor", "distribute-width.svg"},
     {"SalignSpace", "distribute-height.svg"},
-    {"SButtonselect", "edit-select-symbolic"},
+    {"SButtonselect", "tool-select.svg"},
     {"LineButton", "tool-line.svg"},
     {"RectButton", "tool-rect.svg"},
     {"EllipseButton", "tool-ellipse.svg"},
@@ -80,9 +81,18 @@ const IconRow iconrows[] = {
 QIcon findicon(const QString& name)
 {
     if (name.endsWith(".svg")) return QIcon((ProgramDir() + "icon/").qt() + name);
-    // Without a desktop session Qt knows no theme; the icon theme that
-    // scripts/install-deps installs is the one to look in then.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+    static const bool ready = [] {
+        // Without a desktop session Qt knows no theme and looks only in its
+        // resources: the icons folders of the data folders are where themes
+        // live, and the theme scripts/install-deps installs is the default.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+            if (!paths.contains(d + "/icons")) paths << d + "/icons";
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+        return true;
+    }();
+    (void)ready;
     return QIcon::fromTheme(name);
 }
 
