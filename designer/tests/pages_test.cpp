@@ -2,6 +2,9 @@
 // deleting and switching pages, and page setup.
 #include "designer/tests/canvas_window.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTabBar>
 #include <QTimer>
 
 #include "layout/layout_forms.h"
@@ -173,6 +176,31 @@ TEST_F(Canvas, SwitchingPagesScrollsTheLeftPageBackToItsCorner)
     EXPECT_EQ(f->PageControl1->ActivePageIndex, 0);
     f->Npriorpage->Click();
     EXPECT_EQ(f->PageControl1->ActivePageIndex, 1);
+}
+
+// A right click: to the widget under the point, passed up as unhandled.
+void rightclick(QWidget* w, QPoint at)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(Canvas, ThePageMenuOpensOnATabOnly)
+{
+    std::vector<TPopupMenu*> shown;
+    vcl::SetPopupHook([&](TPopupMenu* m, int, int) { shown.push_back(m); });
+    QTabBar* tabs = f->PageControl1->TabBar();
+    rightclick(tabs, tabs->tabRect(0).center());
+    rightclick(f->Scroll0->ClientWidget(), QPoint(200, 200));
+    vcl::SetPopupHook(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], f->PopupMenu1);
+    EXPECT_EQ(f->PopupMenu1->Items()->Count(), 3);
+    f->Ninputp1->Click();
+    EXPECT_EQ(f->PageControl1->PageCount(), 2);
+    EXPECT_TRUE(bool(f->Ndelp1->Enabled));
+    f->Ndelp1->Click();
+    EXPECT_EQ(f->PageControl1->PageCount(), 1);
 }
 
 // Confirms or cancels the page setup dialog once it shows.

@@ -155,6 +155,12 @@ TEST_F(Canvas, MillimetreBoxesBecomeTheSamePixelsAtEveryZoom)
         EXPECT_EQ(f->ScrollBox1->HorzScrollBar()->Range, box(1)->HorzScrollBar()->Range + 80);
     }
     EXPECT_EQ(f->PageControl1->ActivePageIndex, 1) << "the shown page stays";
+    // Seven passes read the millimetres and never write them back.
+    auto* s = static_cast<TMyShape*>(placed[0]);
+    EXPECT_EQ(std::vector<double>({s->x, s->y, s->w, s->h}), std::vector<double>({12.5, 20, 40, 15}));
+    auto* q = static_cast<TQrCode*>(placed[1]);
+    EXPECT_EQ(std::vector<double>({q->l, q->t, q->w, q->h}), std::vector<double>({100, 150.25, 30.5, 30.5}));
+    EXPECT_EQ(text->l, 50);
 }
 
 TEST_F(Canvas, RulerMarksFollowTheZoomBands)
