@@ -50,6 +50,22 @@ TEST_F(Canvas, TheZoomBoxHasSevenRatiosAndTakesNoTypedText)
     EXPECT_EQ(f->Nzoomin->ShortCut, TShortCut(8237));
     f->Nrealsize->Click();
     EXPECT_DOUBLE_EQ(bl, 1);
+
+    // Above 100 % a step whose page edges leave the view scrolls the margin
+    // area's corner to the view's corner, rulers alike: from 400 % down to
+    // 200 % the far edges lie beyond the page control.
+    zoom(0);
+    f->SButtonzoomin->Click();
+    ASSERT_DOUBLE_EQ(bl, 2);
+    TScrollBoxEx* p = f->getscrollbox();
+    EXPECT_EQ(p->HorzScrollBar()->Position, px96((f->OriginX + 5) * 2));
+    EXPECT_EQ(p->VertScrollBar()->Position, px96((f->OriginY + 5) * 2));
+    EXPECT_EQ(f->ScrollBox1->HorzScrollBar()->Position, p->HorzScrollBar()->Position);
+    EXPECT_EQ(f->ScrollBox2->VertScrollBar()->Position, p->VertScrollBar()->Position);
+    // Up to 400 %: the margin corner (15 mm) is still in view, nothing scrolls.
+    f->SButtonzoomout->Click();
+    ASSERT_DOUBLE_EQ(bl, 4);
+    EXPECT_EQ(p->HorzScrollBar()->Position, 0);
 }
 
 TEST_F(Canvas, TheWorkedExamplesOfTheOrigin)
