@@ -7,6 +7,9 @@
 #include "app/trans_edit.h"
 #include "layout/layout_forms.h"
 #include "model/mytrans.h"
+#include "model/qrcode.h"
+
+#include <set>
 
 int TSmartForm::mmtoscreen(double mm, bool horizontal) const
 {
@@ -113,8 +116,27 @@ void TSmartForm::NdelpClick(TObject*)
             TransEdit1->Parent = nextbox;
         }
     }
-    // Nothing keeps a pointer to an editor that goes with the page.
+    // Nothing keeps a pointer to a control that goes with the page: the
+    // last editor, and links between texts and random QR codes of pages
+    // that stay and this one.
     if (transource && transource->Parent() && transource->Parent()->Parent() == gone) transource = nullptr;
+    std::set<const void*> going;
+    for (int i = 0; i < gone->ControlCount(); ++i)
+        if (auto* box = dynamic_cast<TWinControl*>(gone->GetControl(i)))
+            for (int c = 0; c < box->ControlCount(); ++c) going.insert(box->GetControl(c));
+    for (int p = 0; p < n; ++p) {
+        TTabSheet* tab = PageControl1->Pages[p];
+        if (tab == gone) continue;
+        for (int i = 0; i < tab->ControlCount(); ++i) {
+            auto* box = dynamic_cast<TWinControl*>(tab->GetControl(i));
+            for (int c = 0; box && c < box->ControlCount(); ++c) {
+                TControl* ctl = box->GetControl(c);
+                if (auto* t = dynamic_cast<TMyTrans*>(ctl); t && going.count(t->randqr)) t->randqr = nullptr;
+                if (auto* q = dynamic_cast<TRandQr*>(ctl); q && going.count(q->image)) q->image = nullptr;
+                if (auto* r = dynamic_cast<TRichImage*>(ctl); r && going.count(r->myedit)) r->myedit = nullptr;
+            }
+        }
+    }
 
     PageControl1->ActivePage = next;
     delete gone;

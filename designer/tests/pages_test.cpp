@@ -11,6 +11,7 @@
 #include "model/mycode.h"
 #include "model/myshape.h"
 #include "model/mytrans.h"
+#include "model/qrcode.h"
 
 namespace {
 
@@ -132,10 +133,23 @@ TEST_F(Canvas, DeletingAPageKeepsTheSharedControlsAndRenumbersTheRest)
     EXPECT_FALSE(bool(f->TransEdit1->Visible));
     EXPECT_EQ(f->transource, f->TransEdit1) << "the shared editor lives on";
 
+    // Links from a page that stays to one that goes are let go.
+    auto* text = put<TMyTrans>(f->Scroll0, "sedit71");
+    auto* qr = put<TRandQr>(box(2), "RANDQR71");
+    auto* tied = put<TRichImage>(box(2), "editimage71");
+    auto* stay = put<TRandQr>(f->Scroll0, "RANDQR72");
+    text->randqr = qr;
+    stay->image = tied;
+    f->PageControl1->ActivePageIndex = 2;
+    f->NdelpClick(nullptr);
+    EXPECT_EQ(text->randqr, nullptr);
+    EXPECT_EQ(stay->image, nullptr);
+    ASSERT_EQ(f->PageControl1->PageCount(), 2);
+
     // A new page takes the next free number, with no clash.
     f->NinputpClick(nullptr);
-    EXPECT_EQ(f->PageControl1->Pages[3]->Caption(), "Page3");
-    EXPECT_NE(box(3), nullptr);
+    EXPECT_EQ(f->PageControl1->Pages[2]->Caption(), "Page2");
+    EXPECT_NE(box(2), nullptr);
 
     // The first page can go too: the next page becomes page0 with Scroll0.
     f->PageControl1->ActivePageIndex = 0;
