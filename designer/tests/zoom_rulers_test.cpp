@@ -2,7 +2,12 @@
 // same pixels at every zoom, on every page, however the pages were scrolled.
 #include "designer/tests/canvas_window.h"
 
+#include <QDir>
+
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
 #include "model/myimage.h"
+#include "model/random_pattern.h"
 #include "model/myshape.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
@@ -177,6 +182,59 @@ TEST_F(Canvas, MillimetreBoxesBecomeTheSamePixelsAtEveryZoom)
     auto* q = static_cast<TQrCode*>(placed[1]);
     EXPECT_EQ(std::vector<double>({q->l, q->t, q->w, q->h}), std::vector<double>({100, 150.25, 30.5, 30.5}));
     EXPECT_EQ(text->l, 50);
+}
+
+// The stored millimetre box of each element of every page, sorted. A text's
+// editor is left out: the template stores its picture's box, and the reader
+// derives the editor's from the pixels at the zoom of the moment.
+std::vector<std::string> mmboxes(TSmartForm* f)
+{
+    std::vector<std::string> out;
+    for (int p = 0; p < f->PageControl1->PageCount(); ++p) {
+        auto* b = dynamic_cast<TScrollBoxEx*>(f->FindComponent("Scroll" + IntToStr(p)));
+        for (int i = 0; b && i < b->ControlCount(); ++i) {
+            TControl* c = b->GetControl(i);
+            double l = 0, t = 0, w = 0, h = 0;
+            if (auto* s = dynamic_cast<TMyShape*>(c)) l = s->x, t = s->y, w = s->w, h = s->h;
+#define MM(T) else if (auto* e = dynamic_cast<T*>(c)) l = e->l, t = e->t, w = e->w, h = e->h;
+            MM(TRichImage) MM(TMyImage) MM(TCurveImage) MM(TMyCode) MM(TQrCode) MM(TRandQr)
+            MM(TMatrxCode) MM(TMonCode) MM(TRandLine) MM(TRandGrid)
+#undef MM
+            else continue;
+            out.push_back(QString("%1 %2 %3,%4,%5,%6").arg(p).arg(c->ClassName().qt())
+                              .arg(l, 0, 'f', 2).arg(t, 0, 'f', 2).arg(w, 0, 'f', 2).arg(h, 0, 'f', 2).toStdString());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The sample saved after a pass at 150 % and at 400 % reopens with every
+// element's millimetre box as it was (to 0.01 mm).
+TEST_F(Canvas, TheSampleSavedAtAnyZoomReopensWithTheSameMillimetres)
+{
+    const String sample = String(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp";
+    f->openxml(sample);
+    const std::vector<std::string> opened = mmboxes(f);
+    ASSERT_GT(opened.size(), 15u);
+    // The zoom pass itself leaves the editors' boxes as they were too.
+    auto* editor = dynamic_cast<TMyTrans*>(f->FindComponent("sedit1"));
+    ASSERT_NE(editor, nullptr);
+    const std::vector<double> editorbox{editor->l, editor->t, editor->w, editor->h};
+    zoom(0);
+    zoom(6);
+    EXPECT_EQ(std::vector<double>({editor->l, editor->t, editor->w, editor->h}), editorbox);
+    for (int z : {2, 0}) {
+        SCOPED_TRACE(z);
+        zoom(z);
+        EXPECT_EQ(mmboxes(f), opened);
+        const String copy = ProgramDir() + "templ/zoomed" + IntToStr(z) + ".vdp";
+        f->vdpfilename = copy;
+        f->savexml();
+        f->openxml(copy);
+        zoom(3);
+        EXPECT_EQ(mmboxes(f), opened);
+    }
 }
 
 TEST_F(Canvas, RulerMarksFollowTheZoomBands)
