@@ -1,7 +1,6 @@
 // The selection: presses and clicks on element pictures, on text editors
 // standing on the page, beside the page and on the selection handle itself,
 // and the forced end of in-place text editing that comes before a new press.
-#include <cmath>
 #include <vector>
 
 #include "app/fontstudio.h"

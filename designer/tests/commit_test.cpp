@@ -58,42 +58,43 @@ TEST_F(CanvasWindow, SmallMovesAreTakenBackOnTheirAxis)
     };
     // Dragged on the handle of a selected element, and straight from the
     // press that selects it.
-    for (bool fromPress : {false, true})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + (fromPress ? " from the press" : ""));
-        undolist->ClearUndo();
-        auto* e = place<TMyImage>(200, 150);
-        const double l0 = e->l, t0 = e->t;
-        if (fromPress) {
-            guitest::press(e, 5, 5);
-            guitest::drag(e, 5 + c.dx / 2, 5 + c.dy / 2);
-            guitest::drag(e, 5 + c.dx, 5 + c.dy);
-            guitest::release(e, 5 + c.dx, 5 + c.dy);
-        } else {
-            click(e);
-            moveselection(c.dx, c.dy);
+    for (bool fromPress : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + (fromPress ? " from the press" : ""));
+            undolist->ClearUndo();
+            auto* e = place<TMyImage>(200, 150);
+            const double l0 = e->l, t0 = e->t;
+            if (fromPress) {
+                guitest::press(e, 5, 5);
+                guitest::drag(e, 5 + c.dx / 2, 5 + c.dy / 2);
+                guitest::drag(e, 5 + c.dx, 5 + c.dy);
+                guitest::release(e, 5 + c.dx, 5 + c.dy);
+            } else {
+                click(e);
+                moveselection(c.dx, c.dy);
+            }
+            EXPECT_EQ(form->StretchHandle1->BoundsRect(), Rect(e->Left - 2, e->Top - 2, e->Left + 63, e->Top + 43));
+            EXPECT_EQ(e->GetLeft(), 200 + c.mx);
+            EXPECT_EQ(e->GetTop(), 150 + c.my);
+            EXPECT_NEAR(e->l, mm(200 + c.mx) - 50, 1e-9);
+            EXPECT_NEAR(e->t, mm(150 + c.my) - 5, 1e-9);
+            EXPECT_EQ(e->oldx, e->Left);
+            EXPECT_EQ(e->oldy, e->Top);
+            EXPECT_EQ(e->GetWidth(), 60);
+            std::vector<CResizeUndo*> r = records();
+            ASSERT_EQ(r.size(), c.recorded ? 1u : 0u);
+            if (c.recorded) {
+                EXPECT_EQ(r[0]->m_UndoData.name, e->Name());
+                EXPECT_DOUBLE_EQ(r[0]->m_UndoData.l, l0);
+                EXPECT_DOUBLE_EQ(r[0]->m_UndoData.t, t0);
+                EXPECT_EQ(r[0]->next, 0);
+            }
+            EXPECT_EQ(row("100"), FloatToStr(RoundTo(e->l, -2)));
+            EXPECT_EQ(row("101"), FloatToStr(RoundTo(e->t, -2)));
+            form->StretchHandle1->Detach();
+            form->releaseelement(e);
+            delete e;
         }
-        EXPECT_EQ(form->StretchHandle1->BoundsRect(), Rect(e->Left - 2, e->Top - 2, e->Left + 63, e->Top + 43));
-        EXPECT_EQ(e->GetLeft(), 200 + c.mx);
-        EXPECT_EQ(e->GetTop(), 150 + c.my);
-        EXPECT_NEAR(e->l, mm(200 + c.mx) - 50, 1e-9);
-        EXPECT_NEAR(e->t, mm(150 + c.my) - 5, 1e-9);
-        EXPECT_EQ(e->oldx, e->Left);
-        EXPECT_EQ(e->oldy, e->Top);
-        EXPECT_EQ(e->GetWidth(), 60);
-        std::vector<CResizeUndo*> r = records();
-        ASSERT_EQ(r.size(), c.recorded ? 1u : 0u);
-        if (c.recorded) {
-            EXPECT_EQ(r[0]->m_UndoData.name, e->Name());
-            EXPECT_DOUBLE_EQ(r[0]->m_UndoData.l, l0);
-            EXPECT_DOUBLE_EQ(r[0]->m_UndoData.t, t0);
-            EXPECT_EQ(r[0]->next, 0);
-        }
-        EXPECT_EQ(row("100"), FloatToStr(RoundTo(e->l, -2)));
-        EXPECT_EQ(row("101"), FloatToStr(RoundTo(e->t, -2)));
-        form->StretchHandle1->Detach();
-        form->releaseelement(e);
-        delete e;
     }
 }
 

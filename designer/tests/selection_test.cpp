@@ -265,6 +265,21 @@ TEST_F(CanvasWindow, APressEndsInPlaceEditingOfTheCurrentPage)
     EXPECT_EQ(form->mouseflag, 3) << "restored after the press";
 }
 
+TEST_F(CanvasWindow, APageClickEndsTheFocusedEditingAndFocusesThePage)
+{
+    TRichImage* p = text(form.get(), 100, 80);
+    TMyTrans* e = p->myedit;
+    e->Visible = true;
+    form->SetActiveControl(e);
+    ASSERT_EQ(form->GetActiveControl(), e);
+    form->control = nullptr;
+    form->Image1->OnClick(form->Image1);
+    EXPECT_FALSE(e->Visible);
+    EXPECT_EQ(form->control, e) << "the editor whose editing was ended";
+    EXPECT_EQ(form->mouseflag, 0);
+    EXPECT_EQ(form->GetActiveControl(), form->Scroll0);
+}
+
 TEST_F(CanvasWindow, AnEditorOnThePageIsSelectedAndTheLastEditorIsAlwaysAnEditor)
 {
     auto* a = place<TMyImage>(100, 80);
