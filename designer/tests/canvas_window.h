@@ -12,6 +12,7 @@
 #include "data/tests/data_window.h"
 #include "designer/undo.h"
 #include "model/myshape.h"
+#include "model/mytrans.h"
 #include "testsupport/gui_test_app.h"
 
 namespace canvastest {
@@ -56,6 +57,28 @@ protected:
         }
         form->wireelement(e);
         return e;
+    }
+
+    // A text element as its creator leaves it: the hidden editor and its picture.
+    TRichImage* placetext(int x, int y)
+    {
+        auto* e = new TMyTrans(form.get());
+        e->Name = "sedit" + IntToStr(++made);
+        e->Parent = form->Scroll0;
+        e->SetBounds(x, y, 120, 30);
+        e->Text = "Text";
+        e->Visible = false;
+        auto* p = new TRichImage(form.get());
+        p->Name = "seditimage" + IntToStr(made);
+        p->Parent = form->Scroll0;
+        p->SetBounds(x, y, 120, 30);
+        p->oldx = e->oldx = x, p->oldy = e->oldy = y, p->oldw = e->oldw = 120, p->oldh = e->oldh = 30;
+        p->l = e->l = mm(x) - form->OriginX, p->t = e->t = mm(y) - form->OriginY;
+        p->w = e->w = mm(120), p->h = e->h = mm(30);
+        p->myedit = e;
+        e->Image = p;
+        form->wireelement(p);
+        return p;
     }
 
     // A press and release on an element, as the user clicks it.

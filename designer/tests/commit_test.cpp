@@ -157,6 +157,7 @@ TEST_F(CanvasWindow, TheFillButtonFollowsTheLastMember)
     auto* p = place<TMyImage>(100, 80);
     auto* q = place<TQrCode>(300, 80);
     q->caption = "fill";
+    TRichImage* t = placetext(500, 80);
     auto* rq = place<TRandQr>(300, 300);
     auto* rect = place<TMyShape>(100, 300);
     rect->FShape = lsRect;
@@ -166,7 +167,8 @@ TEST_F(CanvasWindow, TheFillButtonFollowsTheLastMember)
         std::vector<TControl*> order;
         bool enabled;
     } cases[] = {
-        {{p, q}, true}, {{q, p}, false}, {{p, rq}, true}, {{rect}, true}, {{line}, false}, {{q, line}, false},
+        {{t, q}, true}, {{q, t}, false}, {{p, q}, true},    {{q, p}, false},
+        {{p, rq}, true}, {{rect}, true},  {{line}, false}, {{q, line}, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -175,6 +177,8 @@ TEST_F(CanvasWindow, TheFillButtonFollowsTheLastMember)
         for (TControl* m : c.order) form->StretchHandle1->Attach(m);
         form->StretchHandle1MouseUp(form->StretchHandle1, mbLeft, TShiftState(), 0, 0);
         EXPECT_EQ(form->BackButton->GetEnabled(), c.enabled);
+        // The grid shows the last member's box.
+        EXPECT_EQ(row("100"), FloatToStr(mm(c.order.back()->Left) - 50));
     }
 }
 

@@ -160,26 +160,6 @@ TEST_F(CanvasWindow, AClickBesideThePageKeepsTheSelectionOnlyWhileTheTimerRuns)
     EXPECT_FALSE(form->StretchHandle1->Visible);
 }
 
-// A text element as its creator leaves it: the hidden editor and its picture.
-TRichImage* text(TSmartForm* f, int x, int y)
-{
-    auto* e = new TMyTrans(f);
-    e->Name = "sedit" + IntToStr(x);
-    e->Parent = f->Scroll0;
-    e->SetBounds(x, y, 120, 30);
-    e->Text = "Text";
-    e->Visible = false;
-    auto* p = new TRichImage(f);
-    p->Name = "seditimage" + IntToStr(x);
-    p->Parent = f->Scroll0;
-    p->SetBounds(x, y, 120, 30);
-    p->oldx = e->oldx = x, p->oldy = e->oldy = y, p->oldw = e->oldw = 120, p->oldh = e->oldh = 30;
-    p->myedit = e;
-    e->Image = p;
-    f->wireelement(p);
-    return p;
-}
-
 void setheight(TMyTrans* e, int twips)
 {
     e->SelectAll();
@@ -191,7 +171,7 @@ void setheight(TMyTrans* e, int twips)
 
 TEST_F(CanvasWindow, APressOnATextSetsTheFormatBarFromItsEditor)
 {
-    TRichImage* p = text(form.get(), 100, 80);
+    TRichImage* p = placetext(100, 80);
     TMyTrans* e = p->myedit;
     struct Case {
         const char* fontname;
@@ -254,7 +234,7 @@ TEST_F(CanvasWindow, EmptyFontBoxesAreFilledOnceAtAPress)
 
 TEST_F(CanvasWindow, APressEndsInPlaceEditingOfTheCurrentPage)
 {
-    TRichImage* p = text(form.get(), 100, 80);
+    TRichImage* p = placetext(100, 80);
     TMyTrans* e = p->myedit;
     e->Visible = true;  // being edited in place
     auto* a = place<TMyImage>(300, 300);
@@ -267,7 +247,7 @@ TEST_F(CanvasWindow, APressEndsInPlaceEditingOfTheCurrentPage)
 
 TEST_F(CanvasWindow, APageClickEndsTheFocusedEditingAndFocusesThePage)
 {
-    TRichImage* p = text(form.get(), 100, 80);
+    TRichImage* p = placetext(100, 80);
     TMyTrans* e = p->myedit;
     e->Visible = true;
     form->SetActiveControl(e);
@@ -310,7 +290,7 @@ TEST_F(CanvasWindow, AFreedElementLeavesTheSelectionAndTheCurrentFields)
 {
     auto* a = place<TMyImage>(100, 80);
     auto* b = place<TMyImage>(300, 80);
-    TRichImage* p = text(form.get(), 100, 300);
+    TRichImage* p = placetext(100, 300);
     click(a);
     click(b, Qt::ShiftModifier);
     click(p, Qt::ShiftModifier);
