@@ -18,6 +18,7 @@ class TPDF417;
 class hpage;
 class CUndoList;
 class WeCode;
+class CShape;
 namespace win {
 class ScriptEngine;
 }
@@ -328,10 +329,41 @@ public:
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
     void bindselectioncommands();
+    // The element a command last acted on. Never a freed control: whoever
+    // frees an element calls releaseelement first.
+    TControl* control = nullptr;
+    // 100 ms, off at start; while it runs a click beside the page keeps the
+    // selection. Its OnTimer belongs to the background-levels builder.
+    TTimer* Timer1 = nullptr;
+    // A press on an element picture: ends in-place editing, selects it (alone,
+    // or appended with Shift), sets the format bar from a text or curve text,
+    // commits the selection and hands the rest of the press to the handle.
     void ImageDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Sender becomes the only member, the handle on Sender's parent.
+    void ImageClick(TObject* Sender);
+    // A press on a text editor that stands on the page as an editor.
     void TransEditClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void StretchHandle1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A click beside the page: empties the selection unless Timer1 runs.
     void Scroll0Click(TObject* Sender);
+    void StretchHandle1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StretchHandle1Click(TObject* Sender);
+    void StretchHandle1DblClick(TObject* Sender);
+    void StretchHandle1Enter(TObject* Sender);
+    void SButtonselectClick(TObject* Sender);
+    // Ends in-place editing on the current page (no active control: nothing).
+    void Image1Click(TObject* Sender);
+    // The commit: every member's pixel box becomes its millimetre box (moves
+    // of 3 pixels or less taken back), one undo step for the pass, each kind
+    // redrawn, the property grid showing the last member, the fill button
+    // enabled for a last QR, random QR or closed shape. The arguments are
+    // not used.
+    void StretchHandle1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Gives an element control that came onto a page the press handler of
+    // its kind (pictures ImageDown, shapes ShapeDown); editors are left alone.
+    void wireelement(TControl* c);
+    // To be called before an element control is freed: it leaves the
+    // selection, and `control` and `transource` no longer name it.
+    void releaseelement(TControl* c);
 
     // --- design canvas: creating texts, pictures and barcodes
     // (designer/text_create.cpp, designer/image_create.cpp)
@@ -367,6 +399,8 @@ public:
     // --- design canvas: shape tools, the rubber band and deleting
     // (designer/shape_tools.cpp, designer/delete.cpp)
     void bindshapecommands();
+    CShape* line = nullptr;
+    bool selected = false;
 
     // --- design canvas: copy, cut and paste (designer/paste.cpp, designer/paste_text.cpp)
     void bindpastecommands();

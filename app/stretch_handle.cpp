@@ -105,22 +105,38 @@ void TStretchHandle::ReleaseChild(TControl* AChild)
     auto it = std::find(FChildList.begin(), FChildList.end(), AChild);
     if (it != FChildList.end()) FChildList.erase(it);
     if (!FChildList.empty()) {
-        TControl* c = FChildList.front();
-        int l = c->GetLeft() - 2, t = c->GetTop() - 2;
-        int r = c->GetLeft() + c->GetWidth() + 3, b = c->GetTop() + c->GetHeight() + 3;
-        for (TControl* o : FChildList) {
-            l = MinInt(l, o->GetLeft() - 2);
-            t = MinInt(t, o->GetTop() - 2);
-            r = MaxInt(r, o->GetLeft() + o->GetWidth() + 3);
-            b = MaxInt(b, o->GetTop() + o->GetHeight() + 3);
-        }
-        BaseSetBounds(l, t, r - l, b - t);
+        FitFrame();
     } else {
         Locked = false;
         SetEnabled(false);
         SetVisible(false);
         SetParent(nullptr);
         FDragRect = TRect();
+    }
+}
+
+void TStretchHandle::FitFrame()
+{
+    if (FChildList.empty()) return;
+    TControl* c = FChildList.front();
+    int l = c->GetLeft() - 2, t = c->GetTop() - 2;
+    int r = c->GetLeft() + c->GetWidth() + 3, b = c->GetTop() + c->GetHeight() + 3;
+    for (TControl* o : FChildList) {
+        l = MinInt(l, o->GetLeft() - 2);
+        t = MinInt(t, o->GetTop() - 2);
+        r = MaxInt(r, o->GetLeft() + o->GetWidth() + 3);
+        b = MaxInt(b, o->GetTop() + o->GetHeight() + 3);
+    }
+    BaseSetBounds(l, t, r - l, b - t);
+}
+
+void TStretchHandle::ContinuePress(int X, int Y)
+{
+    FOldx = X;
+    FOldy = Y;
+    if (!Locked && PointOverChild(TPoint(X + left_, Y + top_))) {
+        FDragOffset = TPoint(X, Y);
+        FDragging = true;
     }
 }
 

@@ -46,6 +46,13 @@ public:
     // Takes AChild out of every handle's selection: element controls call it
     // when they are freed, since a handle keeps plain pointers.
     static void ReleaseFromAll(TControl* AChild);
+    // Frames the attached controls where they now are (after one of them was
+    // placed without the handle), without moving any of them.
+    void FitFrame();
+    // Takes over a left press that began on an attached control, given in
+    // the handle's coordinates: a drag that follows moves the selection from
+    // that point, as a press on the handle itself would.
+    void ContinuePress(int X, int Y);
     int IndexOf(TControl* AChild) const;
     int GetChildCount() const { return int(FChildList.size()); }
     // nullptr for an empty list or a negative index; past the end raises EListError.

@@ -39,7 +39,9 @@ void TSmartForm::delpages()
         if (!box) continue;
         for (int c = box->ControlCount() - 1; c >= 0; --c) {
             TControl* ctl = box->Controls[c];
-            if (removedkind(ctl->ClassName())) delete ctl;
+            if (!removedkind(ctl->ClassName())) continue;
+            releaseelement(ctl);
+            delete ctl;
         }
         if (k > 0 && box != Scroll0) delete box;
     }
@@ -58,6 +60,8 @@ void TSmartForm::delpages()
     for (int c = Scroll0->ControlCount() - 1; c >= 0; --c) {
         TControl* ctl = Scroll0->Controls[c];
         const String n = ctl->Name();
-        if (n != "Image1" && n != "StretchHandle1" && n != "TransEditTemp" && n != "TransEdit1" && n != "ScriptControl1") delete ctl;
+        if (n == "Image1" || n == "StretchHandle1" || n == "TransEditTemp" || n == "TransEdit1" || n == "ScriptControl1") continue;
+        releaseelement(ctl);
+        delete ctl;
     }
 }

@@ -150,6 +150,7 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
     auto* image = new TRichImage(f);
     e->Image = image;
     image->Parent = box;
+    f->wireelement(image);
     TBitmap empty;  // the picture stores its own copy
     image->Picture()->Bitmap = &empty;
     image->SetBounds(e->Left, e->Top, e->Width, e->Height);

@@ -2,8 +2,5 @@
 // each does the least its caller needs until its own area lands.
 #include "app/smartform.h"
 
-// Stands for the click beside the page of the selection area: nothing.
-void TSmartForm::Scroll0Click(TObject*) {}
-
 // Stands for the PDF background painter: no background was imported.
 void TSmartForm::PDF2image(int) {}

@@ -160,6 +160,9 @@ void readpages(TemplateLoad& load) {
             IXMLNode* e = load.nodes->Get(k);
             if (e->NodeName().Pos("object") > 0) readelement(load, e);
         }
+        // The page and its elements answer the mouse as the canvas's own do.
+        load.form->wireelement(load.scrollbox);
+        for (int k = 0; k < load.scrollbox->ControlCount(); ++k) load.form->wireelement(load.scrollbox->GetControl(k));
     }
 }
 

@@ -1,0 +1,314 @@
+// The commit of a mouse move or resize: the selected controls' pixel boxes
+// become their millimetre boxes, with one undo step for the whole selection.
+#include <cstdlib>
+#include <vector>
+
+#include "ado.h"
+#include "app/i18.h"
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "data/data_forms.h"
+#include "data/placeholders.h"
+#include "designer/undo.h"
+#include "dialogs/bardatabind.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "vcl/math.h"
+#include "vcl/vcl_gui.h"
+
+namespace {
+
+// A control's remembered pixel box and its millimetre box.
+struct Boxes {
+    int &oldx, &oldy, &oldw, &oldh;
+    double &l, &t, &w, &h;
+};
+
+template <class E>
+Boxes boxesof(E* e)
+{
+    return {e->oldx, e->oldy, e->oldw, e->oldh, e->l, e->t, e->w, e->h};
+}
+
+Boxes boxesof(TMyShape* s) { return {s->oldx, s->oldy, s->oldw, s->oldh, s->x, s->y, s->w, s->h}; }
+
+class CommitPass {
+public:
+    explicit CommitPass(TSmartForm* f) : f_(f)
+    {
+        TScrollBoxEx* box = f->getscrollbox();
+        H_ = box ? box->HorzScrollBar()->Position : 0;
+        V_ = box ? box->VertScrollBar()->Position : 0;
+    }
+
+    double width(int px) const { return RoundTo(f_->screentomm(px, true) / bl, -2); }
+    double height(int px) const { return RoundTo(f_->screentomm(px, false) / bl, -2); }
+    double left(int px) const { return RoundTo(f_->screentomm(px + H_, true) / bl - f_->OriginX, -2); }
+    double top(int px) const { return RoundTo(f_->screentomm(px + V_, false) / bl - f_->OriginY, -2); }
+
+    // Sizes follow every pixel; a move of 3 pixels or less on an axis is
+    // taken back on that axis.
+    void commitbox(TControl* c, Boxes b)
+    {
+        if (c->Width != b.oldw) {
+            b.w = width(c->Width);
+            changed_ = true;
+        }
+        if (c->Height != b.oldh) {
+            b.h = height(c->Height);
+            changed_ = true;
+        }
+        if (std::abs(c->Left - b.oldx) <= 3) {
+            c->Left = b.oldx;
+        } else {
+            b.l = left(c->Left);
+            changed_ = true;
+        }
+        if (std::abs(c->Top - b.oldy) <= 3) {
+            c->Top = b.oldy;
+        } else {
+            b.t = top(c->Top);
+            changed_ = true;
+        }
+    }
+    // The four conversions, without taking any move back.
+    void convert(TControl* c, Boxes b) const
+    {
+        b.l = left(c->Left);
+        b.t = top(c->Top);
+        b.w = width(c->Width);
+        b.h = height(c->Height);
+    }
+    static void remember(TControl* c, Boxes b)
+    {
+        b.oldx = c->Left;
+        b.oldy = c->Top;
+        b.oldw = c->Width;
+        b.oldh = c->Height;
+    }
+
+    static CResizeUndo* before(const String& name, const Boxes& b)
+    {
+        auto* r = new CResizeUndo;
+        r->m_UndoData.name = name;
+        r->m_UndoData.l = b.l;
+        r->m_UndoData.t = b.t;
+        r->m_UndoData.w = b.w;
+        r->m_UndoData.h = b.h;
+        return r;
+    }
+    // Records R when the pass has changed anything; the first record of the
+    // pass opens the undo step, the later ones join it.
+    void record(CResizeUndo* r)
+    {
+        if (!changed_ || !undolist) {
+            delete r;
+            return;
+        }
+        r->next = recorded_ ? 1 : 0;
+        recorded_ = true;
+        undolist->AddUndo(r);
+    }
+    bool changed() const { return changed_; }
+
+    void showbox(const Boxes& b) const
+    {
+        TValueListEditor* grid = f_->ValueListEditor1;
+        grid->Values[geti18("100")] = FloatToStr(RoundTo(b.l, -2));
+        grid->Values[geti18("101")] = FloatToStr(RoundTo(b.t, -2));
+        grid->Values[geti18("89")] = FloatToStr(RoundTo(b.w, -2));
+        grid->Values[geti18("90")] = FloatToStr(RoundTo(b.h, -2));
+    }
+
+    // The current record's value of a bound column; false when nothing is
+    // open or bound. A column the source lacks is noted for the one message
+    // at the end and leaves the element's picture as it was.
+    static bool bound(const String& column)
+    {
+        return !column.IsEmpty() && SeldatasrcForm && SeldatasrcForm->ADOQuery1->Active;
+    }
+    bool recordvalue(const String& column, String& value)
+    {
+        if (!bound(column)) return false;
+        try {
+            value = SeldatasrcForm->ADOQuery1->FieldByName(column)->AsString;
+            return true;
+        } catch (const Exception&) {
+            bool known = false;
+            for (const String& m : missing_) known = known || m == column;
+            if (!known) missing_.push_back(column);
+            return false;
+        }
+    }
+    void reportmissing() const
+    {
+        if (missing_.empty()) return;
+        String names;
+        for (const String& m : missing_) names += (names.IsEmpty() ? "" : "、") + bracket(m);
+        ShowMessage("当前数据源中没有这些字段：" + names + "，这些元素的内容没有按当前记录重画");
+    }
+
+private:
+    TSmartForm* f_;
+    int H_ = 0, V_ = 0;
+    bool changed_ = false;
+    bool recorded_ = false;
+    std::vector<String> missing_;
+};
+
+void sizebitmap(TImage* e)
+{
+    if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
+}
+
+// The commit of one member of a kind other than text and shape.
+template <class E>
+void commitmember(CommitPass& pass, E* e)
+{
+    Boxes b = boxesof(e);
+    CResizeUndo* r = CommitPass::before(e->Name, b);
+    pass.commitbox(e, b);
+    pass.record(r);
+    pass.showbox(b);
+}
+
+void committext(CommitPass& pass, TRichImage* p)
+{
+    p->hollow = false;
+    if (p->Name().IsEmpty()) ShowMessage("名字为空2");
+    Boxes pb = boxesof(p);
+    CResizeUndo* r = CommitPass::before(p->Name, pb);
+    TMyTrans* e = p->myedit;
+    if (e) {
+        // The editor is the picture's box, turned a quarter about its centre
+        // for an upright text.
+        if (e->degree == 90 || e->degree == 270) {
+            const int d = (p->Height - p->Width) / 2;
+            e->SetBounds(p->Left - d, p->Top + d, p->Height, p->Width);
+        } else {
+            e->SetBounds(p->Left, p->Top, p->Width, p->Height);
+        }
+        pass.commitbox(e, boxesof(e));
+    }
+    pass.commitbox(p, pb);
+    if (pass.changed()) {
+        pass.record(r);
+        if (e) {
+            pass.convert(e, boxesof(e));
+            CommitPass::remember(e, boxesof(e));
+        }
+    } else {
+        delete r;
+    }
+    pass.showbox(pb);
+    if (pass.changed() && e) e->showimage();
+    CommitPass::remember(p, pb);
+    if (e) CommitPass::remember(e, boxesof(e));
+}
+
+// Shapes paint themselves at their new size and keep no undo record here.
+bool commitshape(CommitPass& pass, TSmartForm* f, TMyShape* s)
+{
+    Boxes b = boxesof(s);
+    pass.commitbox(s, b);
+    pass.showbox(b);
+    f->ValueListEditor1->Values[geti18("102")] = FloatToStr(RoundTo(s->y1, -2));
+    CommitPass::remember(s, b);
+    return s->FShape >= lsRect && s->FShape <= lsRoundSquare;
+}
+
+}  // namespace
+
+void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    CommitPass pass(this);
+    for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
+        BackButton->Enabled = false;
+        TControl* c = StretchHandle1->GetChildControl(i);
+        const String cls = c->ClassName();
+        bool fill = false;
+        String value;
+        if (cls == "TRichImage") {
+            committext(pass, static_cast<TRichImage*>(c));
+        } else if (cls == "TMyShape") {
+            fill = commitshape(pass, this, static_cast<TMyShape*>(c));
+        } else if (cls == "TMyImage") {
+            auto* e = static_cast<TMyImage*>(c);
+            commitmember(pass, e);
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TMyCode") {
+            auto* e = static_cast<TMyCode*>(c);
+            commitmember(pass, e);
+            e->PaintCode();
+            const float s = float(e->FFont->Size() * 25.4 / 72);
+            e->bh = e->h - 0.4 - s - e->offseth;
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TRandLine") {
+            auto* e = static_cast<TRandLine*>(c);
+            sizebitmap(e);
+            commitmember(pass, e);
+            e->draw();
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TCurveImage") {
+            auto* e = static_cast<TCurveImage*>(c);
+            sizebitmap(e);
+            commitmember(pass, e);
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TRandGrid") {
+            auto* e = static_cast<TRandGrid*>(c);
+            sizebitmap(e);
+            commitmember(pass, e);
+            e->draw();
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TRandQr") {
+            auto* e = static_cast<TRandQr*>(c);
+            commitmember(pass, e);
+            sizebitmap(e);
+            if (pass.recordvalue(e->colname, value)) e->code = value;
+            e->setdata();
+            fill = true;
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TQrCode") {
+            auto* e = static_cast<TQrCode*>(c);
+            commitmember(pass, e);
+            sizebitmap(e);
+            if (pass.bound(e->colname)) {
+                if (pass.recordvalue(e->colname, value)) e->setdata(value);
+            } else if (!e->caption.IsEmpty()) {
+                e->setdata(e->caption);
+            }
+            fill = true;
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TMatrxCode") {
+            auto* e = static_cast<TMatrxCode*>(c);
+            commitmember(pass, e);
+            sizebitmap(e);
+            if (pass.bound(e->colname)) {
+                if (pass.recordvalue(e->colname, value)) e->setdata(value);
+            } else if (!e->caption.IsEmpty()) {
+                e->setdata(e->caption);
+            }
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TMonCode") {
+            auto* e = static_cast<TMonCode*>(c);
+            commitmember(pass, e);
+            if (BardataBind) BardataBind->DrawMon128(e);
+            CommitPass::remember(e, boxesof(e));
+        } else if (cls == "TWeCode") {
+            auto* e = static_cast<TWeCode*>(c);
+            commitmember(pass, e);
+            CommitPass::remember(e, boxesof(e));
+        }
+        if (fill) BackButton->Enabled = true;
+    }
+    // A move taken back leaves the frame where the drag put it.
+    StretchHandle1->FitFrame();
+    pass.reportmissing();
+}
