@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"
 #include "symbols/pdf417.h"
@@ -35,7 +36,7 @@ TMenuItem* item(TSmartForm* f, TMenuItem* parent, const char* name, const char* 
     return m;
 }
 
-void line(TSmartForm* f, TMenuItem* parent) {
+void separator(TSmartForm* f, TMenuItem* parent) {
     auto* m = new TMenuItem(f);
     m->Caption = "-";
     parent->Add(m);
@@ -54,19 +55,19 @@ void TSmartForm::buildmenus() {
     SaveAs = item(this, Nfile, "SaveAs", "另存为...");
     Nsave->OnClick = [this](TObject* s) { NsaveClick(s); };
     SaveAs->OnClick = [this](TObject* s) { SaveAsClick(s); };
-    line(this, Nfile);
+    separator(this, Nfile);
     Npdfback = item(this, Nfile, "Npdfback", "更改PDF背景");
     NMirror = item(this, Nfile, "NMirror", "镜像");
     N12 = item(this, Nfile, "N12", "生码工具");
     N13 = item(this, Nfile, "N13", "合并数据");
     Nsplit = item(this, Nfile, "Nsplit", "拆分数据");
     Npic = item(this, Nfile, "Npic", "照片处理");
-    line(this, Nfile);
+    separator(this, Nfile);
     Npageset = item(this, Nfile, "Npageset", "页面设置");
     ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
     Npageset->OnClick = [this](TObject* s) { NpagesetClick(s); };
     ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
-    line(this, Nfile);
+    separator(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
     Nexppdf = item(this, Nfile, "Nexppdf", "导出PDF");
@@ -76,13 +77,13 @@ void TSmartForm::buildmenus() {
     Nmakeup = item(this, Nfile, "Nmakeup", "拼版打印");
     NPPML = item(this, Nfile, "NPPML", "输出PPML");
     NMPPML = item(this, Nfile, "NMPPML", "拼版输出PPML");
-    line(this, Nfile);
+    separator(this, Nfile);
     Nexit = item(this, Nfile, "Nexit", "退出");
 
     Nedit = item(this, top, "Nedit", "编辑");
     NUndo = item(this, Nedit, "NUndo", "回退");
     NRedo = item(this, Nedit, "NRedo", "重做");
-    line(this, Nedit);
+    separator(this, Nedit);
     Ncopy = item(this, Nedit, "Ncopy", "复制");
     Npaste = item(this, Nedit, "Npaste", "粘贴");
     Ndel = item(this, Nedit, "Ndel", "删除");
@@ -103,7 +104,7 @@ void TSmartForm::buildmenus() {
     Nzoomout = item(this, Nview, "Nzoomout", "放大");
     Nzoomin = item(this, Nview, "Nzoomin", "缩小");
     Nrealsize = item(this, Nview, "Nrealsize", "实际尺寸");
-    line(this, Nview);
+    separator(this, Nview);
     Nruler = item(this, Nview, "Nruler", "标尺");
     Ngrid = item(this, Nview, "Ngrid", "网格线");
     NAign = item(this, Nview, "NAign", "对齐线");
@@ -142,7 +143,7 @@ void TSmartForm::buildmenus() {
     N3 = item(this, Ndatasource, "N3", "设置过滤条件");
     FilterOpen = item(this, N3, "FilterOpen", "开启");
     NWhereEdit = item(this, N3, "NWhereEdit", "编辑");
-    line(this, Ndatasource);
+    separator(this, Ndatasource);
     N10 = item(this, Ndatasource, "N10", "预览");
     N26 = item(this, Ndatasource, "N26", "关闭预览");
     N5 = item(this, Ndatasource, "N5", "第一条记录");

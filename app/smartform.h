@@ -15,6 +15,7 @@ class TScrollBoxEx;
 class TPDF417;
 class hpage;
 class CUndoList;
+class CShape;
 class WeCode;
 namespace win {
 class ScriptEngine;
@@ -275,10 +276,15 @@ public:
     // --- design canvas: pages, zoom, rulers, the page sheet and its grid
     // (designer/pages.cpp, designer/zoom.cpp, designer/rulers.cpp)
     void bindpagecommands();
+    // The rulers (declared here for the ruler cursor marks until the rulers land).
+    TImage *Image2 = nullptr, *Image3 = nullptr;
 
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
     void bindselectioncommands();
+    // (declared here for Delete until the selection lands)
+    TControl* control = nullptr;
+    void SButtonselectClick(TObject* Sender);
 
     // --- design canvas: creating texts, pictures and barcodes
     // (designer/text_create.cpp, designer/image_create.cpp)
@@ -287,6 +293,30 @@ public:
     // --- design canvas: shape tools, the rubber band and deleting
     // (designer/shape_tools.cpp, designer/delete.cpp)
     void bindshapecommands();
+    // The drawing tool of the drag under way on Image1 (m_bDraw 1 or 2):
+    // made by the press, freed by the release.
+    std::unique_ptr<CShape> line;
+    bool selected = false;
+    // The shape tools: the next drag on the page draws a line, rectangle,
+    // ellipse or rounded rectangle (shape 1 to 4).
+    void LineButtonClick(TObject* Sender);
+    void RectButtonClick(TObject* Sender);
+    void EllipseButtonClick(TObject* Sender);
+    void CRectButtonClick(TObject* Sender);
+    // The page paint box's mouse: shape drawing, the rubber-band selection
+    // and, with the alignment-line view on, the cursor marks on the rulers.
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Selects a newly drawn shape alone (while selarrow).
+    void ShapeClick(TObject* Sender);
+    // Delete: the selected text of the text being edited, or else the
+    // selected elements, one undo record per element in one undo step.
+    void NdelClick(TObject* Sender);
+    void binddeletecommands();
+    // Clears every pointer of the window to `gone` (control, transource,
+    // the random-QR and text links) before it is freed.
+    void forgetcontrol(TControl* gone);
 
     // --- design canvas: copy, cut and paste (designer/paste.cpp, designer/paste_text.cpp)
     void bindpastecommands();
