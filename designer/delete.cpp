@@ -73,10 +73,12 @@ void TSmartForm::NdelClick(TObject*)
         if (edit) {
             if (auto* qr = static_cast<TRandQr*>(edit->randqr)) qr->image = nullptr;
             forgetcontrol(edit);
+            TStretchHandle::ReleaseFromAll(edit);
             freed.push_back(edit);
             delete edit;
         }
         forgetcontrol(c);
+        TStretchHandle::ReleaseFromAll(c);
         freed.push_back(c);
         delete c;
     }

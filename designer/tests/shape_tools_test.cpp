@@ -112,6 +112,14 @@ TEST_F(ShapeWindow, ADragMakesTheShapeOfItsToolKindAndBox)
         EXPECT_EQ(s->Height(), r.box.Bottom);
         EXPECT_EQ(s->FShape, r.kind);
         EXPECT_TRUE(s->FTransparent);
+        // A straight line is painted through the middle of its box: on the
+        // pressed row (or column), also for a click.
+        if (r.kind == lsHorLine || r.kind == lsVertLine) {
+            const QImage shot = s->Widget()->grab().toImage();
+            const QPoint on = r.kind == lsHorLine ? QPoint(s->Width() / 2, r.from.y - s->Top())
+                                                  : QPoint(r.from.x - s->Left(), s->Height() / 2);
+            EXPECT_EQ(QColorToTColor(shot.pixelColor(on)), clBlack);
+        }
         const bool rounded = r.kind == lsRoundRect || r.kind == lsRoundSquare;
         EXPECT_EQ(s->Fx3, rounded ? 8 : 0);
         EXPECT_EQ(form->ValueListEditor1->RowHeights[5], rounded ? 18 : 0);
