@@ -202,6 +202,12 @@ void TPaintBox::Invalidate()
     TGraphicControl::Invalidate();
 }
 
+void TPaintBox::SetParent(TWinControl* p)
+{
+    if (p != GetParent()) needpaint_ = true;
+    TGraphicControl::SetParent(p);
+}
+
 void TPaintBox::Repaint()
 {
     needpaint_ = true;

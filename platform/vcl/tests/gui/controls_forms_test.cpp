@@ -427,7 +427,7 @@ TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesT
     form.Hide();
 }
 
-TEST(PaintBox, OnlyTheFirstPaintAResizeAndAnInvalidationRunOnPaint)
+TEST(PaintBox, OnlyTheFirstPaintAResizeANewParentAndAnInvalidationRunOnPaint)
 {
     TForm form(nullptr);
     auto* page = new TPaintBox(&form);
@@ -466,6 +466,16 @@ TEST(PaintBox, OnlyTheFirstPaintAResizeAndAnInvalidationRunOnPaint)
     page->SetBounds(0, 0, 90, 60);
     QApplication::processEvents();
     EXPECT_EQ(paints, 4);
+    // Moved onto another parent (the next design page), it paints again there.
+    auto* other = new TPanel(&form);
+    other->Parent = &form;
+    other->SetBounds(100, 0, 100, 100);
+    page->Parent = other;
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 5);
+    page->Parent = other;  // the same parent again changes nothing
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 5);
     form.Hide();
 }
 
