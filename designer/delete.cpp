@@ -57,9 +57,9 @@ void TSmartForm::NdelClick(TObject*)
     int records = 0;
     for (TControl* c : members) {
         if (std::find(freed.begin(), freed.end(), c) != freed.end()) continue;
+        control = c;
         const String cls = c->ClassName();
         if (!deletable(cls)) continue;
-        control = c;
         TMyTrans* edit = nullptr;
         if (auto* picture = dynamic_cast<TRichImage*>(c)) {
             edit = picture->myedit;

@@ -125,6 +125,7 @@ TEST_F(Deleting, EveryKindGetsItsRecordAndAnEditorAttachedAloneStays)
     select({alone});
     form->NdelClick(nullptr);
     EXPECT_EQ(form->FindComponent("richedit1"), alone);
+    EXPECT_EQ(form->control, alone);  // visited, and still there
     EXPECT_TRUE(undolist->IsUndoEmpty());
     EXPECT_TRUE(selection().empty());
 }
