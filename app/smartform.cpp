@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"
 #include "symbols/pdf417.h"

@@ -17,8 +17,8 @@ enum TScrollAction : unsigned char;
 class TPDF417;
 class hpage;
 class CUndoList;
-class WeCode;
 class CShape;
+class WeCode;
 namespace win {
 class ScriptEngine;
 }
@@ -399,8 +399,30 @@ public:
     // --- design canvas: shape tools, the rubber band and deleting
     // (designer/shape_tools.cpp, designer/delete.cpp)
     void bindshapecommands();
-    CShape* line = nullptr;
+    // The drawing tool of the drag under way on Image1 (m_bDraw 1 or 2):
+    // made by the press, freed by the release.
+    std::unique_ptr<CShape> line;
     bool selected = false;
+    // The shape tools: the next drag on the page draws a line, rectangle,
+    // ellipse or rounded rectangle (shape 1 to 4).
+    void LineButtonClick(TObject* Sender);
+    void RectButtonClick(TObject* Sender);
+    void EllipseButtonClick(TObject* Sender);
+    void CRectButtonClick(TObject* Sender);
+    // The page paint box's mouse: shape drawing, the rubber-band selection
+    // and, with the alignment-line view on, the cursor marks on the rulers.
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Selects a newly drawn shape alone (while selarrow).
+    void ShapeClick(TObject* Sender);
+    // Delete: the selected text of the text being edited, or else the
+    // selected elements, one undo record per element in one undo step.
+    void NdelClick(TObject* Sender);
+    void binddeletecommands();
+    // Clears every pointer of the window to `gone` (control, transource,
+    // the random-QR and text links) before it is freed.
+    void forgetcontrol(TControl* gone);
 
     // --- design canvas: copy, cut and paste (designer/paste.cpp, designer/paste_text.cpp)
     void bindpastecommands();

@@ -124,10 +124,10 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
         e->rtf = AnsiString::FromBytes(e->Rtf()).toUnicode();
         e->Text = value;
     }
-    e->OnDragOver = [f](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
-        f->StringGrid1DragOver(s, src, x, y, st, a);
-    };
-    e->OnDragDrop = [f](TObject* s, TObject* src, int x, int y) { f->StringGrid1DragDrop(s, src, x, y); };
+    // The window's own handler marks a variable text (the template writer
+    // tells it by this handler).
+    e->OnDragOver = MethodEvent(f, &TSmartForm::StringGrid1DragOver);
+    e->OnDragDrop = MethodEvent(f, &TSmartForm::StringGrid1DragDrop);
     TMyTrans::gid = freenumber(f, {"vrichedit", "veditimage"}, TMyTrans::gid + 1);
     e->id = TMyTrans::gid;
     e->fontname = "Arial";

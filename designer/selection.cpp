@@ -238,8 +238,7 @@ void TSmartForm::StretchHandle1Enter(TObject*) { datetime = Now(); }
 void TSmartForm::SButtonselectClick(TObject* Sender)
 {
     if (m_bDraw == 1) {
-        delete line;
-        line = nullptr;
+        line.reset();
         selected = false;
         SButtonselect->Down = true;
         selarrow = SButtonselect->Down;

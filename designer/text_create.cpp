@@ -115,10 +115,10 @@ void newtext(TSmartForm* f, const TextKind& kind)
     e->OnExit = [f](TObject* s) { f->TransEditExit(s); };
     e->OnSelectionChange = [f](TObject* s) { f->RichEdit1SelectionChange(s); };
     if (kind.variable) {
-        e->OnDragOver = [f](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
-            f->StringGrid1DragOver(s, src, x, y, st, a);
-        };
-        e->OnDragDrop = [f](TObject* s, TObject* src, int x, int y) { f->StringGrid1DragDrop(s, src, x, y); };
+        // The window's own handler marks a variable text (the template writer
+        // tells it by this handler).
+        e->OnDragOver = MethodEvent(f, &TSmartForm::StringGrid1DragOver);
+        e->OnDragDrop = MethodEvent(f, &TSmartForm::StringGrid1DragDrop);
         e->OnChange = [f](TObject* s) { f->RichEditChange(s); };
         // The text the editor starts with is no step its own undo can take back.
         TMessage undo0{EM_SETUNDOLIMIT, 0, 0, 0};

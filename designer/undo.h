@@ -39,6 +39,14 @@ public:
     int direction = 0;
 };
 
+// An element Delete removed: its name and class. Bringing it back is the
+// work of the records of its own kind; until they exist, a Delete's undo
+// step names what it removed.
+class CUndoDelete : public CUndoData {
+public:
+    String name, classname;
+};
+
 // The two stacks of records and the four controls that show whether each
 // holds any (Undo and Redo buttons and menu items; any may be null).
 class CUndoList {

@@ -79,6 +79,14 @@ public:
     QImage& BackingImage() { return image_; }
     void Paint() override;
     void PaintWidget(QPaintEvent* e) override;
+    // OnPaint runs for the first paint, after a change of size or of parent
+    // and after an invalidation. Any other paint (drawing on the canvas outside a paint,
+    // a control above moving away) only shows the backing image: drawing
+    // goes to the screen at once, as on the platform, and an inverting band
+    // costs no repaint.
+    void Invalidate() override;
+    void Repaint() override;
+    void SetParent(TWinControl* p) override;
     TNotifyEvent OnPaint;
 
 protected:
@@ -86,6 +94,7 @@ protected:
     QImage image_;
     bool inPaint_ = false;
     bool drawn_ = false;
+    bool needpaint_ = true;  // the next paint runs OnPaint
 };
 
 // A radio group: Items are the buttons' captions, ItemIndex the chosen one.

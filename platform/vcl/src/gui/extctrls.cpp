@@ -161,7 +161,7 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner)
     canvas_->SetImage(&image_);
     canvas_->OnChange = [this](TObject*) {
         drawn_ = true;
-        if (!inPaint_) Invalidate();
+        if (!inPaint_ && widget_) widget_->update();
     };
     width_ = 105;
     height_ = 105;
@@ -187,6 +187,7 @@ void TPaintBox::BoundsChanged()
         }
         image_ = next;
         canvas_->SetImage(&image_);
+        needpaint_ = true;
     }
 }
 
@@ -195,8 +196,32 @@ void TPaintBox::Paint()
     if (OnPaint) OnPaint(this);
 }
 
+void TPaintBox::Invalidate()
+{
+    needpaint_ = true;
+    TGraphicControl::Invalidate();
+}
+
+void TPaintBox::SetParent(TWinControl* p)
+{
+    if (p != GetParent()) needpaint_ = true;
+    TGraphicControl::SetParent(p);
+}
+
+void TPaintBox::Repaint()
+{
+    needpaint_ = true;
+    TGraphicControl::Repaint();
+}
+
 void TPaintBox::PaintWidget(QPaintEvent*)
 {
+    if (!needpaint_ && drawn_) {
+        QPainter p(widget_);
+        p.drawImage(0, 0, image_);
+        return;
+    }
+    needpaint_ = false;
     // OnPaint draws into the backing image, which is then shown.
     if (!drawn_) image_.fill(TColorToQColor(parent_ ? parent_->GetColor() : clBtnFace));
     inPaint_ = true;

@@ -427,6 +427,58 @@ TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesT
     form.Hide();
 }
 
+TEST(PaintBox, OnlyTheFirstPaintAResizeANewParentAndAnInvalidationRunOnPaint)
+{
+    TForm form(nullptr);
+    auto* page = new TPaintBox(&form);
+    page->Parent = &form;
+    page->SetBounds(0, 0, 80, 60);
+    auto* above = new TPanel(&form);  // a control over the page that goes away
+    above->Parent = &form;
+    above->SetBounds(10, 10, 20, 20);
+    int paints = 0;
+    page->OnPaint = [&](TObject*) {
+        ++paints;
+        page->Canvas()->Brush->Color = clWhite;
+        page->Canvas()->FillRect(Rect(0, 0, 80, 60));
+    };
+    form.Show();
+    QApplication::processEvents();
+    ASSERT_EQ(paints, 1);
+    TCanvas* c = page->Canvas();
+    c->Pen->Color = clRed;
+    c->MoveTo(0, 30);
+    c->LineTo(80, 30);
+    above->Visible = false;
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+    QImage shot = page->Widget()->grab().toImage();
+    EXPECT_EQ(QColorToTColor(shot.pixelColor(40, 30)), clRed);
+    EXPECT_EQ(paints, 1);
+    // An invalidation runs OnPaint, which paints over the line; so do
+    // Repaint and a new size.
+    page->Invalidate();
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(QColorToTColor(page->BackingImage().pixelColor(40, 30)), clWhite);
+    page->Repaint();
+    EXPECT_EQ(paints, 3);
+    page->SetBounds(0, 0, 90, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 4);
+    // Moved onto another parent (the next design page), it paints again there.
+    auto* other = new TPanel(&form);
+    other->Parent = &form;
+    other->SetBounds(100, 0, 100, 100);
+    page->Parent = other;
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 5);
+    page->Parent = other;  // the same parent again changes nothing
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 5);
+    form.Hide();
+}
+
 TEST(PaintBox, UndrawnAreasShowTheParentAndDrawnOnesStayWhenTheBoxGrows)
 {
     TForm form(nullptr);
