@@ -413,14 +413,18 @@ void TSmartForm::NpasteClick(TObject*) {
             if (picture->Picture()->Bitmap->Width == 0 && shown && shown->Width > 0) picture->Picture()->Bitmap = shown;
             picture->BringToFront();
         } else if (cls == "TQrCode") {
+            // The shown record's value, unless the source carries its data.
             auto* q = static_cast<TQrCode*>(copy);
+            const String caption = static_cast<TQrCode*>(source)->caption;
             String value;
             if (boundvalue(q->colname, value)) q->setdata(value);
-            if (!q->caption.IsEmpty()) q->setdata(q->caption);
+            if (!caption.IsEmpty()) q->setdata(caption);
         } else if (cls == "TMatrxCode") {
             auto* m = static_cast<TMatrxCode*>(copy);
+            const String caption = static_cast<TMatrxCode*>(source)->caption;
             String value;
             if (boundvalue(m->colname, value)) m->setdata(value);
+            if (!caption.IsEmpty()) m->setdata(caption);
         } else if (cls == "TRandQr") {
             auto* q = static_cast<TRandQr*>(copy);
             auto* from = static_cast<TRandQr*>(source);

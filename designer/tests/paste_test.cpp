@@ -21,6 +21,9 @@
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "template/template_writer.h"
+#include "ado.h"
+#include "data/data_forms.h"
+#include "testsupport/gray_image.h"
 #include "testsupport/gui_test_app.h"
 #include "testsupport/program_folder.h"
 #include "vcl/clipbrd.h"
@@ -558,6 +561,46 @@ TEST_F(Paste, ARoundedRectangleKeepsItsCornersAndPlaceScrolledAndZoomed) {
     EXPECT_DOUBLE_EQ(copy->Fx3, form->mmtoscreen(3 * bl * 2, true));
     EXPECT_DOUBLE_EQ(copy->x1, 3);
     EXPECT_TRUE(copy->OnMouseDown == MethodEvent(form.get(), &TSmartForm::ShapeDown));
+}
+
+TEST_F(Paste, ABoundCodeCopyShowsTheShownRecordUnlessItCarriesData) {
+    folder.write("codes.csv", QString::fromUtf8("码,名称\r\nREC-0001,甲\r\n"));
+    TSeldatasrcForm wizard(nullptr);
+    TSeldatasrcForm* before = SeldatasrcForm;
+    SeldatasrcForm = &wizard;
+    TADOConnection& conn = *wizard.ADOConnection1;
+    conn.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + String(folder.path("codes.csv")) +
+                            "\";Extended Properties=\"Text;HDR=Yes;FMT=Delimited\"";
+    TStringList tables;
+    conn.GetTableNames(&tables);
+    ASSERT_EQ(tables.Count(), 1);
+    wizard.ADOQuery1->Connection = &conn;
+    wizard.ADOQuery1->SQL->Text = "select * from " + conn.QuoteTable(tables.Get(0));
+    wizard.ADOQuery1->Open();
+    form->Show();  // codes draw only in a shown window
+    struct Row {
+        const char* caption;
+        const char* shown;
+    } rows[] = {{"", "REC-0001"}, {"FIXED-9", "FIXED-9"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shown);
+        auto* q = new TQrCode(form.get());
+        q->Parent = page();
+        q->Name = "QRCODE" + IntToStr(form->picid++);
+        q->SetBounds(10, 10, 120, 120);
+        q->w = q->h = 30;
+        q->colname = "码";
+        q->caption = r.caption;
+        form->control = q;
+        form->NpasteClick(nullptr);
+        auto* copy = dynamic_cast<TQrCode*>(form->FindComponent("QRCODE" + IntToStr(form->picid - 1)));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, q);
+        const testsupport::Decoded d = testsupport::decode(testsupport::grayOf(copy->Picture()->Bitmap->ToImage()), "QRCode");
+        EXPECT_EQ(d.text, r.shown) << d.error;
+    }
+    SeldatasrcForm = before;
+    form->Hide();
 }
 
 }  // namespace
