@@ -382,6 +382,9 @@ TEST_F(Paste, TextPairsAreCopiedWithTheEditorOverThePicture) {
         SCOPED_TRACE(r.degree);
         TRichImage* p = text(IntToStr(number++), QString::fromUtf8("文字 %1").arg(r.degree), r.degree, 50, 60, r.w, r.h);
         p->myedit->expstr = "[名称]";
+        // A variable text: it takes dropped fields.
+        p->myedit->OnDragOver = MethodEvent(form.get(), &TSmartForm::StringGrid1DragOver);
+        p->myedit->OnDragDrop = MethodEvent(form.get(), &TSmartForm::StringGrid1DragDrop);
         form->control = p;
         pasteoff = 0;
         form->picid = 30;
@@ -405,6 +408,8 @@ TEST_F(Paste, TextPairsAreCopiedWithTheEditorOverThePicture) {
         EXPECT_EQ(e->Text, p->myedit->Text);
         EXPECT_EQ(e->expstr, p->myedit->expstr);
         EXPECT_EQ(e->degree, r.degree);
+        EXPECT_EQ(stored(form.get(), copy).attrs["type"], "vtxt");
+        EXPECT_TRUE(e->OnDragDrop == p->myedit->OnDragDrop);
         EXPECT_TRUE(e->OnMouseDown == MethodEvent(form.get(), &TSmartForm::TransEditClick));
         EXPECT_TRUE(copy->OnMouseDown == MethodEvent(form.get(), &TSmartForm::ImageDown));
         EXPECT_EQ(form->transource, nullptr) << "pasting leaves the last edited text as it was";
