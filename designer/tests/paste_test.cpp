@@ -167,6 +167,16 @@ TEST_F(Paste, CopiesLieTwentyPixelsFurtherEachTimeAndCopyStartsAgain) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Left, 60);
     EXPECT_EQ(controls("TMyCode").size(), 5u);
+
+    // No current control, or one on no page: nothing, and the offset stays.
+    const int off = pasteoff;
+    auto* loose = new TMyCode(form.get());
+    for (TControl* c : {static_cast<TControl*>(nullptr), static_cast<TControl*>(loose)}) {
+        form->control = c;
+        form->NpasteClick(nullptr);
+        EXPECT_EQ(pasteoff, off);
+        EXPECT_EQ(controls("TMyCode").size(), 5u);
+    }
 }
 
 TEST_F(Paste, CopiesGetTheFirstFreeNumberFromPicid) {
