@@ -275,6 +275,49 @@ TEST_F(Paste, EveryKindsCopyTakesANameNoComponentHas) {
     }
 }
 
+// What the creators make, selected by a press and copied with the keys.
+TEST_F(Paste, CreatedElementsPastedWithTheKeysKeepEverythingButNameAndPlace) {
+    form->Show();
+    QApplication::processEvents();
+    form->CodeButtonClick(nullptr);
+    form->NvarytextClick(nullptr);
+    ASSERT_EQ(controls("TMyCode").size(), 1u);
+    ASSERT_EQ(controls("TRichImage").size(), 1u);
+    TControl* code = controls("TMyCode").front();
+    TControl* picture = controls("TRichImage").front();
+    for (TControl* source : {code, picture}) {
+        SCOPED_TRACE(source->GetName().toStdString());
+        form->StretchHandle1->Detach();
+        guitest::press(source, 5, 5);
+        guitest::release(source, 5, 5);
+        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
+        ASSERT_EQ(form->StretchHandle1->GetChildControl(0), source);
+        const int before = page()->ControlCount();
+        guitest::key(form.get(), Qt::Key_C, Qt::ControlModifier);
+        guitest::key(form.get(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_GT(page()->ControlCount(), before);
+        TControl* copy = nullptr;
+        for (int i = 0; i < page()->ControlCount(); ++i) {
+            TControl* c = page()->GetControl(i);
+            if (c != source && c->ClassName() == source->ClassName() && c->Left == source->Left + 20) copy = c;
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Top, source->Top + 20);
+        EXPECT_NE(copy->GetName(), source->GetName());
+        EXPECT_EQ(withoutplace(stored(form.get(), copy)).attrs, withoutplace(stored(form.get(), source)).attrs);
+    }
+    // The next barcode made steps over the copy's name.
+    form->CodeButtonClick(nullptr);
+    std::set<std::string> names;
+    for (int i = 0; i < page()->ControlCount(); ++i) {
+        const String name = page()->GetControl(i)->GetName();
+        if (name.IsEmpty()) continue;
+        EXPECT_TRUE(names.insert(name.UpperCase().toStdString()).second) << name.toStdString();
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    form->Hide();
+}
+
 TEST_F(Paste, CutAndPasteOfEveryKindSavesTheSameElementButForNameAndPlace) {
     form->openxml(folder.path("sample/sample.vdp").toStdString().c_str());
     ASSERT_TRUE(boxes.empty()) << boxes.front();
