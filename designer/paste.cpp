@@ -314,10 +314,11 @@ void TSmartForm::NcutClick(TObject*) {
     if (c->ClassName() == "TMyTrans") {
         auto* edit = static_cast<TMyTrans*>(c);
         transource = edit;
-        c->Visible = false;
-        // The editor with the keyboard focus cuts its own selected text.
+        // The editor with the keyboard focus cuts its own selected text,
+        // before hiding moves the focus on.
         if (edit->SelLength != 0)
             if (auto* focused = dynamic_cast<TCustomEdit*>(GetActiveControl())) focused->CutToClipboard();
+        c->Visible = false;
     } else {
         if (c->ClassName() == "TRichImage" && static_cast<TRichImage*>(c)->myedit)
             transource = static_cast<TRichImage*>(c)->myedit;

@@ -546,6 +546,25 @@ TEST_F(Paste, ClipboardTextGoesIntoTheEditorBeingEdited) {
     EXPECT_EQ(controls("TMyCode").size(), 1u) << "no element copy";
     EXPECT_EQ(pasteoff, 20);
 
+    // Cut and Copy of the selected editor itself hand its selected text to
+    // the clipboard.
+    e->Text = "剪下";
+    e->SelectAll();
+    select(e);
+    form->NcopyClick(nullptr);
+    EXPECT_EQ(Clipboard()->AsText(), String("剪下"));
+    Clipboard()->AsText = "";
+    e->SelectAll();
+    select(e);
+    e->SetFocus();  // the keys go to the focused editor
+    form->NcutClick(nullptr);
+    EXPECT_EQ(Clipboard()->AsText(), String("剪下"));
+    EXPECT_EQ(e->Text, String(""));
+    EXPECT_EQ(form->transource, e);
+    EXPECT_EQ(form->StretchHandle1->GetChildCount(), 0);
+    form->control = b;
+    pasteoff = 20;
+
     // With no editor shown the element is copied as usual.
     e->Hide();
     form->NpasteClick(nullptr);
