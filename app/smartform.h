@@ -2,7 +2,9 @@
 // folder of the subsystem they belong to. Members are grouped by subsystem.
 #pragma once
 
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
@@ -19,6 +21,7 @@ class hpage;
 class CUndoList;
 class CShape;
 class WeCode;
+class TRichImage;
 namespace win {
 class ScriptEngine;
 }
@@ -425,7 +428,34 @@ public:
     void forgetcontrol(TControl* gone);
 
     // --- design canvas: copy, cut and paste (designer/paste.cpp, designer/paste_text.cpp)
+    // Elements never pass through the clipboard: Copy remembers `control`,
+    // Cut hides it, Paste builds a copy of it as the template stores it.
     void bindpastecommands();
+    void NcopyClick(TObject* Sender);
+    void NcutClick(TObject* Sender);
+    void NpasteClick(TObject* Sender);
+    // The controls the template reader makes of source's node (written by the
+    // template writer) on page, the element's own control first; nothing is
+    // left on the page when writing or reading fails (the error goes on).
+    std::vector<TControl*> pastebuild(TControl* source, TScrollBoxEx* page);
+    // A copy of the text element whose picture is source, its picture's
+    // top-left at x, y on page (with its editor over it), named "richedit" and
+    // "editimage" with one free number; a cut source pair is freed. Returns
+    // the new picture, or null when the text could not be copied.
+    TRichImage* pastetext(TRichImage* source, int x, int y, TScrollBoxEx* page);
+    // The text a random QR copy carries (copy, made with the code): placed
+    // where the source code's text (source) lies, moved by dx, dy pixels as
+    // the code was, with its editor's handlers, name and millimetre boxes.
+    void pastelinkedtext(TRichImage* copy, TRichImage* source, int dx, int dy);
+    // Frees a cut element (and the text editor of a text picture) after
+    // detaching it from the handle and clearing every link to it.
+    void freecut(TControl* source, TControl* replacement);
+    // Shows again a cut element that no Paste took before `control` moved on.
+    void showcutagain();
+    // The millimetre position of a control from its pixel position on page.
+    double pastemm(int pixel, TScrollBoxEx* page, bool horizontal) const;
+    TControl* cutcontrol = nullptr;  // the element Cut hid last
+    QPointer<QWidget> cutwidget;     // its widget: gone once the element is freed
 
     // --- design canvas: record navigation, verification, opening and exit,
     // PDF page bitmaps (designer/records.cpp, designer/open_exit.cpp, designer/pdf_bitmaps.cpp)
@@ -459,6 +489,8 @@ extern TDateTime datetime;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;
+// The running paste offset in pixels: 0 after Copy, 20 more after each Paste.
+extern int pasteoff;
 // 1: the next connect skips the wizard and reads what its query holds.
 extern int dbflag;
 // PAGENO, the page number a PDF job shows for [PAGENO], is in app/job_globals.h.

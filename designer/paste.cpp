@@ -1,3 +1,451 @@
-#include "app/smartform.h"
+// Copy, cut and paste of design elements. Elements never go through the
+// clipboard: Copy remembers the element, Cut hides it, and Paste builds a new
+// element from the live one the way a template keeps it (the template
+// writer's node, read back by the template reader), so the copy carries
+// every stored property; only its name and place are its own. The clipboard
+// carries only the text inside a text editor.
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
 
-void TSmartForm::bindpastecommands() {}
+#include "ado.h"
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "data/data_forms.h"
+#include "designer/element_names.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "template/reader.h"
+#include "template/template_writer.h"
+#include "template/write_forms.h"
+#include "vcl/clipbrd.h"
+#include "vcl/menus.h"
+
+int pasteoff = 0;
+
+namespace {
+
+// How Paste copies one kind of element.
+enum class Handlers { shape, element, pressonly, text };
+struct PasteKind {
+    String prefix;
+    bool currentpage = false;  // placed on the shown page rather than the source's
+    Handlers handlers = Handlers::element;
+};
+
+// The kind of a control, by its class (and for pictures its name); false for
+// a control Paste does not copy.
+bool pastekind(TControl* c, PasteKind& k) {
+    const String cls = c->ClassName();
+    struct Row {
+        const char* cls;
+        const char* prefix;
+        bool currentpage;
+        Handlers handlers;
+    };
+    static const Row rows[] = {
+        {"TMyShape", "myshape", false, Handlers::shape},      {"TMyCode", "BARCODE", false, Handlers::element},
+        {"TMonCode", "MonCode", false, Handlers::element},    {"TQrCode", "QRCODE", false, Handlers::element},
+        {"TRandQr", "RandQr", false, Handlers::element},      {"TMatrxCode", "MatrxCode", false, Handlers::element},
+        {"TRandLine", "TRandLine", false, Handlers::element}, {"TRandGrid", "TRandGrid", false, Handlers::element},
+        {"TCurveImage", "CURVE", false, Handlers::element},   {"TWeCode", "WeCode", false, Handlers::element},
+        {"TRichImage", "editimage", true, Handlers::text},
+    };
+    for (const Row& r : rows)
+        if (cls == r.cls) {
+            k = {r.prefix, r.currentpage, r.handlers};
+            return true;
+        }
+    if (cls == "TMyImage") {
+        const String name = c->Name;
+        if (name.Pos("SIMAGE") > 0) k = {"SIMAGE", false, Handlers::pressonly};
+        else if (name.Pos("VPICTURE") > 0) k = {"VPICTURE", true, Handlers::element};
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+// Pixel box, millimetre position and remembered box of a copy.
+template <class C>
+void placeelement(TSmartForm* f, C* c, int x, int y, int w, int h, TScrollBoxEx* page) {
+    c->SetBounds(x, y, w, h);
+    c->l = f->pastemm(x, page, true);
+    c->t = f->pastemm(y, page, false);
+    c->oldx = c->Left;
+    c->oldy = c->Top;
+    c->oldw = c->Width;
+    c->oldh = c->Height;
+}
+
+void placeshape(TSmartForm* f, TMyShape* s, int x, int y, int w, int h, TScrollBoxEx* page) {
+    s->SetBounds(x, y, w, h);
+    s->x = f->pastemm(x, page, true);
+    s->y = f->pastemm(y, page, false);
+    if (s->FShape == lsRoundRect || s->FShape == lsRoundSquare) {
+        // The box again from millimetres, with the corner ellipse.
+        const int hx = page ? page->HorzScrollBar()->Position : 0;
+        const int vy = page ? page->VertScrollBar()->Position : 0;
+        s->SetBounds(f->mmtoscreen((s->x + f->OriginX) * bl, true) - hx,
+                     f->mmtoscreen((s->y + f->OriginY) * bl, false) - vy, f->mmtoscreen(s->w * bl, true),
+                     f->mmtoscreen(s->h * bl, false), f->mmtoscreen(s->x1 * bl * 2, true),
+                     f->mmtoscreen(s->y1 * bl * 2, false));
+    }
+    s->oldx = s->Left;
+    s->oldy = s->Top;
+    s->oldw = s->Width;
+    s->oldh = s->Height;
+}
+
+void place(TSmartForm* f, TControl* c, int x, int y, int w, int h, TScrollBoxEx* page) {
+    const String k = c->ClassName();
+    if (k == "TMyShape") placeshape(f, static_cast<TMyShape*>(c), x, y, w, h, page);
+    else if (k == "TMyCode") placeelement(f, static_cast<TMyCode*>(c), x, y, w, h, page);
+    else if (k == "TMonCode") placeelement(f, static_cast<TMonCode*>(c), x, y, w, h, page);
+    else if (k == "TQrCode") placeelement(f, static_cast<TQrCode*>(c), x, y, w, h, page);
+    else if (k == "TRandQr") placeelement(f, static_cast<TRandQr*>(c), x, y, w, h, page);
+    else if (k == "TMatrxCode") placeelement(f, static_cast<TMatrxCode*>(c), x, y, w, h, page);
+    else if (k == "TRandLine") placeelement(f, static_cast<TRandLine*>(c), x, y, w, h, page);
+    else if (k == "TRandGrid") placeelement(f, static_cast<TRandGrid*>(c), x, y, w, h, page);
+    else if (k == "TMyImage") placeelement(f, static_cast<TMyImage*>(c), x, y, w, h, page);
+    else if (k == "TCurveImage") placeelement(f, static_cast<TCurveImage*>(c), x, y, w, h, page);
+    else if (k == "TWeCode") placeelement(f, static_cast<TWeCode*>(c), x, y, w, h, page);
+}
+
+// The field value a bound code shows while the data source is open.
+bool boundvalue(const String& column, String& value) {
+    if (column.IsEmpty() || !SeldatasrcForm || !SeldatasrcForm->ADOQuery1 || !SeldatasrcForm->ADOQuery1->Active)
+        return false;
+    try {
+        value = SeldatasrcForm->ADOQuery1->FieldByName(column)->AsString;
+        return true;
+    } catch (const Exception&) {
+        return false;  // a column the source lacks: the copy keeps its placeholder
+    }
+}
+
+TScrollBoxEx* pagebox(TControl* c) { return c && c->GetParent() ? dynamic_cast<TScrollBoxEx*>(c->GetParent()) : nullptr; }
+
+}  // namespace
+
+double TSmartForm::pastemm(int pixel, TScrollBoxEx* page, bool horizontal) const {
+    int scroll = 0;
+    if (page) scroll = horizontal ? page->HorzScrollBar()->Position : page->VertScrollBar()->Position;
+    return round2(screentomm(pixel + scroll, horizontal) / bl - (horizontal ? OriginX : OriginY));
+}
+
+std::vector<TControl*> TSmartForm::pastebuild(TControl* source, TScrollBoxEx* page) {
+    TControl* what = source;
+    if (source->ClassName() == "TRichImage") what = static_cast<TRichImage*>(source)->myedit;
+    if (!what || !page) return {};
+
+    std::vector<std::vector<QByteArray>> blocks;
+    tplwrite::NodeContext cx;
+    cx.settings = this;
+    cx.blocks = &blocks;
+    cx.isvariabletext = [this](const TMyTrans* e) {
+        return e->OnDragOver && e->OnDragOver.Object() == static_cast<const void*>(this);
+    };
+    TXMLDocument doc;
+    doc.Active = true;
+    IXMLNode* pagenode = doc.AddChild("root")->AddChild("page");
+    bool written = false;
+    if (what->ClassName() == "TMyTrans" && what->GetName().Pos("cedit") > 0) {
+        // A random QR's text is saved with its code; copied alone it is a
+        // text of its own.
+        const String name = what->Name;
+        what->Name = "";
+        try {
+            written = tplwrite::writenode(pagenode, what, cx);
+        } catch (...) {
+            what->Name = name;
+            throw;
+        }
+        what->Name = name;
+    } else {
+        written = tplwrite::writenode(pagenode, what, cx);
+    }
+    if (!written || pagenode->ChildNodes()->Count() != 1) return {};
+
+    tpl::TemplateLoad load;
+    load.form = this;
+    load.filename = vdpfilename;
+    load.templatefolder = vdpfilename.IsEmpty() ? String() : ExtractFilePath(vdpfilename);
+    load.programfolder = ProgramDir();
+    QStringDecoder decode("GB18030");
+    for (const auto& block : blocks) {
+        load.plist.Add(tplwrite::kBlockBegin);
+        for (const QByteArray& line : block) load.plist.Add(String(decode.decode(line)));
+        load.plist.Add(tplwrite::kBlockEnd);
+    }
+    load.scrollbox = page;
+    load.nodes = pagenode->ChildNodes();
+
+    std::vector<TControl*> before;
+    for (int i = 0; i < page->ControlCount(); ++i) before.push_back(page->GetControl(i));
+    auto made = [&] {
+        std::vector<TControl*> out;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            if (std::find(before.begin(), before.end(), page->GetControl(i)) == before.end())
+                out.push_back(page->GetControl(i));
+        return out;
+    };
+    TTransEdit* keeptransource = transource;
+    TScrollBoxEx* keepscrollbox = ::scrollbox;
+    try {
+        IXMLNode* node = pagenode->ChildNodes()->Get(0);
+        if (node->NodeName().Pos("v_") > 0) tpl::readshapes(load);
+        else tpl::readelement(load, node);
+    } catch (...) {
+        // Built whole or not at all: nothing half made stays on the page.
+        std::vector<TControl*> half = made();
+        for (auto it = half.rbegin(); it != half.rend(); ++it) delete *it;
+        transource = keeptransource;
+        ::scrollbox = keepscrollbox;
+        throw;
+    }
+    transource = keeptransource;
+    ::scrollbox = keepscrollbox;
+    std::vector<TControl*> out = made();
+    const String main = source->ClassName();
+    std::stable_partition(out.begin(), out.end(), [&](TControl* c) { return c->ClassName() == main; });
+    if (out.empty() || out.front()->ClassName() != main) {
+        for (auto it = out.rbegin(); it != out.rend(); ++it) delete *it;
+        return {};
+    }
+    return out;
+}
+
+void TSmartForm::showcutagain() {
+    if (!cutcontrol) return;
+    if (cutwidget && cutcontrol != control && !cutcontrol->Visible) cutcontrol->Visible = true;
+    if (!cutwidget || cutcontrol != control) {
+        cutcontrol = nullptr;
+        cutwidget = nullptr;
+    }
+}
+
+void TSmartForm::freecut(TControl* source, TControl* replacement) {
+    auto release = [this](TControl* c) {
+        TStretchHandle::ReleaseFromAll(c);
+        if (cutcontrol == c) {
+            cutcontrol = nullptr;
+            cutwidget = nullptr;
+        }
+    };
+    // A text picture goes with its editor; a random QR with the text saved
+    // as part of it.
+    auto freepair = [&](TRichImage* image) {
+        TMyTrans* edit = image->myedit;
+        if (edit) {
+            if (auto* code = static_cast<TRandQr*>(edit->randqr); code && code->image == image) code->image = nullptr;
+            release(edit);
+            if (transource == edit) {
+                // The copy's own editor takes its place.
+                TRichImage* copy = dynamic_cast<TRichImage*>(replacement);
+                if (auto* code = dynamic_cast<TRandQr*>(replacement)) copy = code->image;
+                transource = copy ? copy->myedit : nullptr;
+            }
+        }
+        release(image);
+        delete edit;
+        delete image;
+    };
+    if (source->ClassName() == "TRichImage") {
+        freepair(static_cast<TRichImage*>(source));
+    } else {
+        if (source->ClassName() == "TRandQr") {
+            auto* code = static_cast<TRandQr*>(source);
+            if (TRichImage* image = code->image) {
+                TMyTrans* edit = image->myedit;
+                if (edit && edit->GetName().Pos("cedit") > 0) freepair(image);
+                else if (edit && edit->randqr == code) edit->randqr = nullptr;
+            }
+        }
+        release(source);
+        delete source;
+    }
+    control = replacement;
+}
+
+void TSmartForm::NcopyClick(TObject*) {
+    if (StretchHandle1->GetChildCount() > 0) {
+        TControl* c = StretchHandle1->GetChildControl(0);
+        control = c;
+        showcutagain();
+        if (c->ClassName() == "TMyTrans") {
+            auto* edit = static_cast<TMyTrans*>(c);
+            transource = edit;
+            if (edit->SelLength != 0) edit->CopyToClipboard();
+        } else if (c->ClassName() == "TRichImage" && static_cast<TRichImage*>(c)->myedit) {
+            transource = static_cast<TRichImage*>(c)->myedit;
+        }
+    } else if (TScrollBoxEx* page = getscrollbox()) {
+        showcutagain();
+        for (int i = 0; i < page->ControlCount(); ++i) {
+            TControl* c = page->GetControl(i);
+            if (c->ClassName() == "TMyTrans" && c->Visible) {
+                auto* edit = static_cast<TMyTrans*>(c);
+                if (edit->SelLength != 0) edit->CopyToClipboard();
+            }
+        }
+    }
+    pasteoff = 0;
+}
+
+void TSmartForm::NcutClick(TObject*) {
+    if (StretchHandle1->GetChildCount() == 0) return;
+    TControl* c = StretchHandle1->GetChildControl(0);
+    if (cutcontrol && cutcontrol != c) {
+        // The element cut before is no longer the one a Paste would take.
+        control = c;
+        showcutagain();
+    }
+    control = c;
+    if (c->ClassName() == "TMyTrans") {
+        auto* edit = static_cast<TMyTrans*>(c);
+        transource = edit;
+        // The editor with the keyboard focus cuts its own selected text,
+        // before hiding moves the focus on.
+        if (edit->SelLength != 0)
+            if (auto* focused = dynamic_cast<TCustomEdit*>(GetActiveControl())) focused->CutToClipboard();
+        c->Visible = false;
+    } else {
+        if (c->ClassName() == "TRichImage" && static_cast<TRichImage*>(c)->myedit)
+            transource = static_cast<TRichImage*>(c)->myedit;
+        c->Visible = false;
+        cutcontrol = c;
+        cutwidget = c->Widget();
+    }
+    StretchHandle1->Detach();
+}
+
+void TSmartForm::NpasteClick(TObject*) {
+    showcutagain();
+    // Clipboard text goes into the editor being edited in place, when one is
+    // shown on the page and nothing is selected.
+    auto pastetextintoeditor = [this] {
+        TWinControl* active = GetActiveControl();
+        if (!Clipboard()->HasFormat(CF_TEXT) || StretchHandle1->GetChildCount() != 0 || !active ||
+            active->GetName().Pos("edit") == 0)
+            return false;
+        TScrollBoxEx* page = getscrollbox();
+        for (int i = 0; page && i < page->ControlCount(); ++i) {
+            TControl* c = page->GetControl(i);
+            if (c->ClassName() == "TMyTrans" && c->Visible) {
+                static_cast<TMyTrans*>(c)->PasteFromClipboard();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!control || !control->GetParent()) {
+        // Ctrl+V reaches this command before the editor: without an element
+        // to copy it still pastes the text being edited.
+        pastetextintoeditor();
+        return;
+    }
+    const int x = control->Left + 20 + pasteoff, y = control->Top + 20 + pasteoff;
+    pasteoff += 20;
+    if (pastetextintoeditor()) return;
+
+    TControl* source = control;
+    const bool cut = !source->Visible && source->ClassName() != "TMyTrans";
+    PasteKind kind;
+    if (!pastekind(source, kind)) {
+        // Nothing takes it: a cut element comes back rather than staying lost.
+        if (cut) source->Visible = true;
+        return;
+    }
+    TScrollBoxEx* page = kind.currentpage ? getscrollbox() : pagebox(source);
+    if (!page) page = getscrollbox();
+    try {
+        if (kind.handlers == Handlers::text) {
+            pastetext(static_cast<TRichImage*>(source), x, y, page);
+            return;
+        }
+        // The reader names a barcode, and a random QR's text ("cedit"), from
+        // picid: give it a number free for those names too.
+        const int n = kind.prefix == "RandQr" ? freenumber(this, {kind.prefix, "cedit"}, picid)
+                                              : freenumber(this, {kind.prefix}, picid);
+        picid = n;
+        std::vector<TControl*> made = pastebuild(source, page);
+        if (made.empty()) {
+            if (cut) source->Visible = true;
+            return;
+        }
+        TControl* copy = made.front();
+        // The reader gives shapes to their page; a copy belongs to the window,
+        // whose components its name is unique among.
+        if (copy->Owner() != this) InsertComponent(copy);
+        copy->Name = kind.prefix + IntToStr(n);
+        picid = std::max(picid, n + 1);
+        switch (kind.handlers) {
+        case Handlers::shape:
+            copy->OnMouseDown = MethodEvent(this, &TSmartForm::ShapeDown);
+            copy->OnResize = MethodEvent(this, &TSmartForm::ShapeResize);
+            break;
+        case Handlers::pressonly:
+            copy->OnMouseDown = MethodEvent(this, &TSmartForm::ImageDown);
+            break;
+        default:
+            copy->OnMouseDown = MethodEvent(this, &TSmartForm::ImageDown);
+            copy->OnDragDrop = MethodEvent(this, &TSmartForm::StringGrid1DragDrop);
+            copy->OnDragOver = MethodEvent(this, &TSmartForm::StringGrid1DragOver);
+            break;
+        }
+        place(this, copy, x, y, source->Width, source->Height, page);
+
+        const String cls = copy->ClassName();
+        if (cls == "TMyImage" && kind.prefix == "SIMAGE") {
+            // A picture the reader could not load (a PDF page, a file gone
+            // since) shows what its source shows.
+            auto* picture = static_cast<TMyImage*>(copy);
+            TBitmap* shown = static_cast<TMyImage*>(source)->Picture()->Bitmap;
+            if (picture->Picture()->Bitmap->Width == 0 && shown && shown->Width > 0) picture->Picture()->Bitmap = shown;
+            picture->BringToFront();
+        } else if (cls == "TQrCode") {
+            // The shown record's value, unless the source carries its data.
+            auto* q = static_cast<TQrCode*>(copy);
+            const String caption = static_cast<TQrCode*>(source)->caption;
+            String value;
+            if (boundvalue(q->colname, value)) q->setdata(value);
+            if (!caption.IsEmpty()) q->setdata(caption);
+        } else if (cls == "TMatrxCode") {
+            auto* m = static_cast<TMatrxCode*>(copy);
+            const String caption = static_cast<TMatrxCode*>(source)->caption;
+            String value;
+            if (boundvalue(m->colname, value)) m->setdata(value);
+            if (!caption.IsEmpty()) m->setdata(caption);
+        } else if (cls == "TRandQr") {
+            auto* q = static_cast<TRandQr*>(copy);
+            auto* from = static_cast<TRandQr*>(source);
+            if (q->image && from->image)
+                pastelinkedtext(q->image, from->image, x - source->Left, y - source->Top);
+        }
+        if (cut) freecut(source, copy);
+    } catch (const Exception& e) {
+        if (cut && control == source) source->Visible = true;
+        Application->ShowException(e);
+    }
+}
+
+void TSmartForm::bindpastecommands() {
+    Ncopy->ShortCut = 16451;   // Ctrl+C
+    Npaste->ShortCut = 16470;  // Ctrl+V
+    Ncopy->OnClick = MethodEvent(this, &TSmartForm::NcopyClick);
+    SButtoncopy->OnClick = MethodEvent(this, &TSmartForm::NcopyClick);
+    Npaste->OnClick = MethodEvent(this, &TSmartForm::NpasteClick);
+    SButtonpaste->OnClick = MethodEvent(this, &TSmartForm::NpasteClick);
+    // Cut has its button only: Ctrl+X stays the focused editor's own cut.
+    SButtoncut->OnClick = MethodEvent(this, &TSmartForm::NcutClick);
+}
