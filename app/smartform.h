@@ -2,7 +2,9 @@
 // folder of the subsystem they belong to. Members are grouped by subsystem.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
@@ -15,6 +17,7 @@ class TScrollBoxEx;
 class TPDF417;
 class hpage;
 class CUndoList;
+class TPdfLevels;
 class WeCode;
 namespace win {
 class ScriptEngine;
@@ -140,6 +143,7 @@ public:
     // it has none); a failed save leaves the old file as it was and says why.
     // pdfname, datafilename and the rest keep their absolute form here.
     void savexml();
+    bool lastsaveok = false;  // the last savexml wrote the file
     void NsaveClick(TObject* Sender);
     void SaveAsClick(TObject* Sender);
 
@@ -156,6 +160,13 @@ public:
     // window's messages when called on the user-interface thread; frees the
     // job and reports its end (808, previews) and its error (809).
     void PrintPDF();
+    // The first record's page as the preview PDF, and leaving the data
+    // preview (stand-ins until the output commands land).
+    void NpreviewallClick(TObject* Sender);
+    void N26Click(TObject* Sender);
+    // Draws the shown page's background picture from PDFImage (stand-in until
+    // the PDF backgrounds land).
+    void PDF2image(int mode);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -234,17 +245,11 @@ public:
     int showdata(int row);
     void delpages();
     void RichEditChange(TObject* Sender);
-    void SButtonfirstrecClick(TObject* Sender);
-    void SButtonprerecClick(TObject* Sender);
-    void SButtonnextrecClick(TObject* Sender);
-    void SButtonendrecClick(TObject* Sender);
     void RecEdtExit(TObject* Sender);
-    void N10Click(TObject* Sender);
     // The value of field `field` (from 0) of record `row` (from 1): from the
     // record list while the window is shown, else from m_pDataTable.
     String recordvalue(int row, int field);
     // The canvas calls the record preview makes (stand-ins until the canvas lands).
-    void NavShow();
     void PageControl1Change(TObject* Sender);
     TScrollBoxEx* getscrollbox();
     // Dropping a field of the field grid onto the page, a text, a code or a picture.
@@ -275,6 +280,8 @@ public:
     // --- design canvas: pages, zoom, rulers, the page sheet and its grid
     // (designer/pages.cpp, designer/zoom.cpp, designer/rulers.cpp)
     void bindpagecommands();
+    void ComboBox3Change(TObject* Sender);
+    void drawcell();
 
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
@@ -294,6 +301,48 @@ public:
     // --- design canvas: record navigation, verification, opening and exit,
     // PDF page bitmaps (designer/records.cpp, designer/open_exit.cpp, designer/pdf_bitmaps.cpp)
     void bindrecordcommands();
+    // The navigator's edits, buttons and field grid brought up to recno and
+    // recordcnt; outside the preview only the backward commands move.
+    void NavShow();
+    void SButtonfirstrecClick(TObject* Sender);
+    void SButtonprerecClick(TObject* Sender);
+    void SButtonnextrecClick(TObject* Sender);
+    void SButtonendrecClick(TObject* Sender);
+    // The preview at record 1: N10Click (a click also makes the preview PDF)
+    // and N10Event (from code); both throw when the record cannot be shown.
+    void N10Click(TObject* Sender);
+    void N10Event();
+    // Shows every record in turn and stops at the first text that does not
+    // fit its box or picture whose file is missing, with it selected.
+    void VerifyClick(TObject* Sender);
+    void StringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Opening a template, exit, and the undo and redo commands.
+    void bindopencommands();
+    void NmodelnewClick(TObject* Sender);
+    void NexitClick(TObject* Sender);
+    void SundoClick(TObject* Sender);
+    void SredoClick(TObject* Sender);
+    // The page bitmaps of a PDF (IMAGEEvent, message 1831) at the seven zoom
+    // levels: the background's into PDFImage, the text preview's into
+    // FONTImage; each list owns its bitmaps, each once.
+    // The window frees the bitmaps of both lists when it ends.
+    struct ImageListsEnd {
+        TSmartForm* form;
+        ~ImageListsEnd();
+    } imagelistsend{this};
+    // Bounds of IMAGEEvent's waits, in milliseconds: the settling wait before
+    // it starts and the wait for each file the converter is to write.
+    int imagesettlems = 1000, imagefilewaitms = 10000;
+    // The page converter IMAGEEvent runs (pdf2bmp when empty).
+    std::function<bool(const String& name, int ratio, int count)> pageconverter;
+
+private:
+    void showpreviewon();
+    // Renders one level of the PDF in back.pdf through the page converter
+    // into n bitmaps; false when a page image did not come within its bound.
+    bool convertlevel(int dpi, int n, const String& work, std::vector<std::unique_ptr<TBitmap>>& pages);
+
+public:
 
     // --- output: building the job from the design and the export commands
     // (output/job_assembly.cpp)
