@@ -316,6 +316,12 @@ public:
     // fit its box or picture whose file is missing, with it selected.
     void VerifyClick(TObject* Sender);
     void StringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Declared for a list box of field names; no control of the window uses
+    // them. A field dropped on a text, a code or a picture binds it.
+    void ListBox1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    // Shows the barcode and code property dialog.
+    void N2Click(TObject* Sender);
     // Opening a template, exit, and the undo and redo commands.
     void bindopencommands();
     void NmodelnewClick(TObject* Sender);

@@ -9,9 +9,12 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "data/record_values.h"
+#include "data/placeholders.h"
 #include "datatools/datatools_forms.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"
+#include "dialogs/bardatabind.h"
+#include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
@@ -172,6 +175,34 @@ void TSmartForm::StringGrid1MouseDown(TObject*, TMouseButton, TShiftState, int, 
     StringGrid1->BeginDrag(true, -1);
 }
 
+void TSmartForm::ListBox1DragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept)
+{
+    Accept = dynamic_cast<TListBox*>(Source) != nullptr;
+}
+
+void TSmartForm::ListBox1DragDrop(TObject* Sender, TObject* Source, int, int)
+{
+    auto* list = dynamic_cast<TListBox*>(Source);
+    if (!list || !Sender || list->ItemIndex < 0 || list->ItemIndex >= list->Items()->Count()) return;
+    const String f = list->Items()->Get(list->ItemIndex);
+    const String kind = Sender->ClassName();
+    if (kind == "TMyTrans") {
+        static_cast<TMyTrans*>(Sender)->SelText = bracket(f);
+    } else if (kind == "TMyCode") {
+        static_cast<TMyCode*>(Sender)->SetTitle(f);
+    } else if (kind == "TMyImage") {
+        auto* img = static_cast<TMyImage*>(Sender);
+        img->filename = f;
+        if (bt) img->Canvas()->Draw(10, 10, bt.get());
+        img->Canvas()->TextOut(30, 10, bracket(f));
+    }
+}
+
+void TSmartForm::N2Click(TObject*)
+{
+    if (BardataBind) BardataBind->ShowModal();
+}
+
 std::u16string wchar(const UnicodeString& s)
 {
     // The caller keeps the buffer: it lives as long as the returned string.
@@ -231,4 +262,7 @@ void TSmartForm::bindrecordcommands()
         StringGrid1MouseDown(s, b, sh, x, y);
     };
     bindopencommands();
+    // The navigator as the start-up leaves it (nothing yet while the window
+    // is being built).
+    NavShow();
 }

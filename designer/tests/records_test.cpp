@@ -6,9 +6,11 @@
 
 #include "app/i18.h"
 #include "app/stretch_handle.h"
+#include "data/placeholders.h"
 #include "data/tests/data_window.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"
+#include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
 
@@ -237,6 +239,42 @@ TEST_F(Records, TheCheckOfASourceWithoutRecordsOnlyStartsThePreview)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(form->recno, 1);
     EXPECT_TRUE(form->N26->Enabled);
+}
+
+// A field name from a list box binds the text, code or picture it is dropped on.
+TEST_F(Records, AFieldFromAListBoxBindsWhatItIsDroppedOn)
+{
+    TListBox names(form.get());
+    names.Parent = form.get();
+    names.Items()->Add("姓名");
+    names.Items()->Add("pic");
+    bool accept = false;
+    form->ListBox1DragOver(nullptr, form->StringGrid1, 0, 0, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    form->ListBox1DragOver(nullptr, &names, 0, 0, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+
+    auto* t = new TMyTrans(form.get());
+    t->Parent = form->Scroll0;
+    t->Text = "ab";
+    t->SelStart = 1;
+    t->SelLength = 0;
+    names.ItemIndex = 0;
+    form->ListBox1DragDrop(t, &names, 0, 0);
+    EXPECT_EQ(String(t->Text), "a" + bracket("姓名") + "b");
+
+    auto* code = new TMyCode(form.get());
+    code->Parent = form->Scroll0;
+    form->ListBox1DragDrop(code, &names, 0, 0);
+    EXPECT_EQ(code->FTitle, String("姓名"));
+
+    auto* p = picture(form->Scroll0);
+    names.ItemIndex = 1;
+    form->ListBox1DragDrop(p, &names, 0, 0);
+    EXPECT_EQ(p->filename, String("pic"));
+    // Another source drops nothing.
+    form->ListBox1DragDrop(t, form->StringGrid1, 0, 0);
+    EXPECT_EQ(String(t->Text), "a" + bracket("姓名") + "b");
 }
 
 TEST(Wchar, GivesTheTextAsUtf16)
