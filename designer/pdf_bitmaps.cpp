@@ -61,7 +61,16 @@ bool waitfor(int ms, F done)
     }
 }
 
-// Whether `inner` is `outer` or lies inside it.
+// The path with links and "." / ".." resolved as far as it exists, so that
+// one file reached by two spellings compares equal.
+fs::path resolved(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : r;
+}
+
+// Whether `inner` is `outer` or lies inside it (both resolved).
 bool within(const fs::path& inner, const fs::path& outer)
 {
     auto o = outer.begin();
@@ -84,7 +93,7 @@ void emptyfolder(const fs::path& dir, const std::vector<fs::path>& keep)
         return;
     }
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path entry = it->path();
+        const fs::path entry = resolved(it->path());
         bool kept = false, inside = false;
         for (const fs::path& k : keep) {
             if (k.empty() || !within(k, entry)) continue;
@@ -93,11 +102,11 @@ void emptyfolder(const fs::path& dir, const std::vector<fs::path>& keep)
         }
         if (kept) continue;
         if (inside) {
-            if (fs::is_directory(fs::symlink_status(entry, ec))) emptyfolder(entry, keep);
+            if (fs::is_directory(fs::symlink_status(it->path(), ec))) emptyfolder(it->path(), keep);
             continue;
         }
         std::error_code gone;
-        fs::remove_all(entry, gone);
+        fs::remove_all(it->path(), gone);
     }
 }
 
@@ -209,7 +218,7 @@ void TSmartForm::IMAGEEvent(TMessage& Message)
     }
     // The window's background PDF stays too, whichever list this message fills.
     const fs::path backdrop = pdfname.IsEmpty() ? fs::path() : fspath(ExpandFileName(pdfname));
-    emptyfolder(temp, {source, backdrop});
+    emptyfolder(temp, {source.empty() ? source : resolved(source), backdrop.empty() ? backdrop : resolved(backdrop)});
 
     int pages = 0;
     if (fs::exists(back, ec)) pages = std::min(10, std::max(0, pdfpagecount(String(shown(back)))));

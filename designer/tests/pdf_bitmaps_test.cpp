@@ -60,7 +60,8 @@ TEST_F(PdfBitmaps, TwoPagesOnA4GiveSevenLevelsWithFiveAndSixSharingFour)
     folder.write("tmp/other.txt", "x");
     folder.write("keep/a.bmp", "x");
     folder.write("a.bmp", "x");
-    form->pdfname = String(source);
+    // Spelt another way than the folder is walked.
+    form->pdfname = String(folder.path("tmp/../temp/./background.pdf"));
     form->PageWidth = 210;
     form->PageHeight = 297;
     int freed = 0;
