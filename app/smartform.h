@@ -262,7 +262,6 @@ public:
     int m_bDraw = 0;     // 1 while a shape is being drawn
     void ShapeDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ShapeResize(TObject* Sender);
-    void showbar(int kind);
     // The undo list of this window (undolist points to it).
     std::unique_ptr<CUndoList> undolistowner;
     // Binds the data-source menu items and buttons to their commands.
@@ -286,10 +285,40 @@ public:
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
     void bindselectioncommands();
+    void ImageDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TransEditClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StretchHandle1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     // --- design canvas: creating texts, pictures and barcodes
     // (designer/text_create.cpp, designer/image_create.cpp)
     void bindcreatecommands();
+    // Static and variable text: a hidden editor and its picture, placed near
+    // the page origin, selected; the bordered rich edit stays visible and
+    // has no picture (no control is bound to it).
+    void NstatictextClick(TObject* Sender);
+    void NvarytextClick(TObject* Sender);
+    void NstaticetextClick(TObject* Sender);
+    // In-place editing of a text begins and ends with the editor's focus.
+    void TransEditEnter(TObject* Sender);
+    void TransEditExit(TObject* Sender);
+    // The font boxes follow the selection of the editor.
+    void RichEdit1SelectionChange(TObject* Sender);
+    // The arc-width row and the fill buttons for the kind at hand: 1 line,
+    // 2 rectangle, 3 ellipse, 4 rounded rectangle, 5 to 8 others.
+    void showbar(int flag);
+    // A static picture from a picture file or the first page of a PDF, the
+    // variable picture's placeholder, a barcode; each ends selected and
+    // committed. A file that cannot be read gives a message and no element.
+    void NstaticimgClick(TObject* Sender);
+    void NvaryimgClick(TObject* Sender);
+    void CodeButtonClick(TObject* Sender);
+    // Renders up to ten pages of the PDF into mpdfbmp (output/pdf_pages.h),
+    // freeing what an earlier run left there first: 0, or 1 with a message
+    // when the file does not exist. mpdfbmp[0] is null when MuPDF could not
+    // render the first page. pagenum is not used.
+    int mpdf2bmp(String pdfstr, int ratio, int pagenum);
+    // The shown page's scroll box, found without moving the page paint box.
+    TScrollBoxEx* shownpagebox();
 
     // --- design canvas: shape tools, the rubber band and deleting
     // (designer/shape_tools.cpp, designer/delete.cpp)
@@ -372,6 +401,9 @@ private:
 
 extern TSmartForm* SmartForm;
 extern double bl;
+// The time of the last recorded press on an element or the handle
+// (designer/selection.cpp).
+extern TDateTime datetime;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
 extern int paintflag, SortFlag, FilterFlag;

@@ -10,6 +10,7 @@
 #include "app/stretch_handle.h"
 #include "data/data_forms.h"
 #include "data/placeholders.h"
+#include "designer/element_names.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -127,7 +128,7 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
         f->StringGrid1DragOver(s, src, x, y, st, a);
     };
     e->OnDragDrop = [f](TObject* s, TObject* src, int x, int y) { f->StringGrid1DragDrop(s, src, x, y); };
-    ++TMyTrans::gid;
+    TMyTrans::gid = freenumber(f, {"vrichedit", "veditimage"}, TMyTrans::gid + 1);
     e->id = TMyTrans::gid;
     e->fontname = "Arial";
     e->Name = "vrichedit" + IntToStr(e->id);

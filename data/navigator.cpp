@@ -49,8 +49,6 @@ void TSmartForm::RichEditChange(TObject* Sender)
     if (auto* t = dynamic_cast<TMyTrans*>(Sender)) t->rtf = AnsiString::FromBytes(t->Rtf()).toUnicode();
 }
 
-void TSmartForm::showbar(int) { once("showbar"); }
-
 void TSmartForm::binddatacommands()
 {
     undolistowner = std::make_unique<CUndoList>(Sundo, Sredo, NUndo, NRedo);

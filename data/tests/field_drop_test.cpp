@@ -63,6 +63,20 @@ TEST_F(Drop, OnThePageANewTextShowsThePlaceholderAndIdsGoOn)
     EXPECT_EQ(form->ComboBox2->Items()->Get(form->ComboBox2->Items()->Count() - 1), String("72 pt"));
 }
 
+TEST_F(Drop, ANewTextTakesTheNextNumberThatNoElementHas)
+{
+    const int k = TMyTrans::gid + 1;
+    (new TComponent(form.get()))->Name = "veditimage" + IntToStr(k);
+    const int count = form->ComponentCount();
+    drop(form->Image1, 1);
+    EXPECT_EQ(textnamed("vrichedit" + IntToStr(k)), nullptr);
+    TMyTrans* e = textnamed("vrichedit" + IntToStr(k + 1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Image->Name(), "veditimage" + IntToStr(k + 1));
+    EXPECT_EQ(TMyTrans::gid, k + 1);
+    EXPECT_EQ(form->ComponentCount(), count + 2);
+}
+
 TEST_F(Drop, OnASelectedCodeTheCodeIsBound)
 {
     auto* bar = new TMyCode(form.get());
