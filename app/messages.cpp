@@ -107,7 +107,6 @@ void TSmartForm::DropFiles(TMessage& m) {
     DragFinish(drop);
 }
 void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
-void TSmartForm::IMAGEEvent(TMessage&) { WriteLog("IMAGEEvent"); }
 void TSmartForm::PDFEndEvent(TMessage&) { WriteLog("PDFEndEvent"); }
 void TSmartForm::PDFError(TMessage&) { WriteLog("PDFError"); }
 void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@ class TPDF417;
 class hpage;
 class CUndoList;
 class CShape;
+class TPdfLevels;
 class WeCode;
 class TRichImage;
 namespace win {
@@ -147,6 +149,7 @@ public:
     // it has none); a failed save leaves the old file as it was and says why.
     // pdfname, datafilename and the rest keep their absolute form here.
     void savexml();
+    bool lastsaveok = false;  // the last savexml wrote the file
     void NsaveClick(TObject* Sender);
     void SaveAsClick(TObject* Sender);
 
@@ -163,6 +166,10 @@ public:
     // window's messages when called on the user-interface thread; frees the
     // job and reports its end (808, previews) and its error (809).
     void PrintPDF();
+    // The first record's page as the preview PDF, and leaving the data
+    // preview (stand-ins until the output commands land).
+    void NpreviewallClick(TObject* Sender);
+    void N26Click(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -241,17 +248,11 @@ public:
     int showdata(int row);
     void delpages();
     void RichEditChange(TObject* Sender);
-    void SButtonfirstrecClick(TObject* Sender);
-    void SButtonprerecClick(TObject* Sender);
-    void SButtonnextrecClick(TObject* Sender);
-    void SButtonendrecClick(TObject* Sender);
     void RecEdtExit(TObject* Sender);
-    void N10Click(TObject* Sender);
     // The value of field `field` (from 0) of record `row` (from 1): from the
     // record list while the window is shown, else from m_pDataTable.
     String recordvalue(int row, int field);
     // The canvas calls the record preview makes (stand-ins until the canvas lands).
-    void NavShow();
     // Dropping a field of the field grid onto the page, a text, a code or a picture.
     void StringGrid1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
     void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
@@ -460,6 +461,54 @@ public:
     // --- design canvas: record navigation, verification, opening and exit,
     // PDF page bitmaps (designer/records.cpp, designer/open_exit.cpp, designer/pdf_bitmaps.cpp)
     void bindrecordcommands();
+    // The navigator's edits, buttons and field grid brought up to recno and
+    // recordcnt; outside the preview only the backward commands move.
+    void NavShow();
+    void SButtonfirstrecClick(TObject* Sender);
+    void SButtonprerecClick(TObject* Sender);
+    void SButtonnextrecClick(TObject* Sender);
+    void SButtonendrecClick(TObject* Sender);
+    // The preview at record 1: N10Click (a click also makes the preview PDF)
+    // and N10Event (from code); both throw when the record cannot be shown.
+    void N10Click(TObject* Sender);
+    void N10Event();
+    // Shows every record in turn and stops at the first text that does not
+    // fit its box or picture whose file is missing, with it selected.
+    void VerifyClick(TObject* Sender);
+    void StringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Declared for a list box of field names; no control of the window uses
+    // them. A field dropped on a text, a code or a picture binds it.
+    void ListBox1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    // Shows the barcode and code property dialog.
+    void N2Click(TObject* Sender);
+    // Opening a template, exit, and the undo and redo commands.
+    void bindopencommands();
+    void NmodelnewClick(TObject* Sender);
+    void NexitClick(TObject* Sender);
+    void SundoClick(TObject* Sender);
+    void SredoClick(TObject* Sender);
+    // The page bitmaps of a PDF (IMAGEEvent, message 1831) at the seven zoom
+    // levels: the background's into PDFImage, the text preview's into
+    // FONTImage; each list owns its bitmaps, each once.
+    // The window frees the bitmaps of both lists when it ends.
+    struct ImageListsEnd {
+        TSmartForm* form;
+        ~ImageListsEnd();
+    } imagelistsend{this};
+    // Bounds of IMAGEEvent's waits, in milliseconds: the settling wait before
+    // it starts and the wait for each file the converter is to write.
+    int imagesettlems = 1000, imagefilewaitms = 10000;
+    // The page converter IMAGEEvent runs (pdf2bmp when empty).
+    std::function<bool(const String& name, int ratio, int count)> pageconverter;
+
+private:
+    void showpreviewon();
+    // Renders one level of the PDF in back.pdf through the page converter
+    // into n bitmaps; false when a page image did not come within its bound.
+    bool convertlevel(int dpi, int n, const String& work, std::vector<std::unique_ptr<TBitmap>>& pages);
+
+public:
 
     // --- output: building the job from the design and the export commands
     // (output/job_assembly.cpp)

@@ -1,9 +1,9 @@
 // Clearing the design before a template is loaded or a new design starts.
-#include <set>
 
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "output/pdf_levels.h"
 
 namespace {
 
@@ -50,13 +50,7 @@ void TSmartForm::delpages()
     imagename = "";
     // One object may fill several consecutive entries; it is freed once. The
     // entries are the canvas's pictures (TObject-derived).
-    std::set<void*> freed;
-    while (PDFImage->Count() > 0) {
-        void* last = PDFImage->Last();
-        if (last && freed.insert(last).second) delete static_cast<TObject*>(last);
-        PDFImage->Delete(PDFImage->Count() - 1);
-    }
-    PDFImage->Clear();
+    TPdfLevels::freelist(PDFImage.get());
     for (int c = Scroll0->ControlCount() - 1; c >= 0; --c) {
         TControl* ctl = Scroll0->Controls[c];
         const String n = ctl->Name();

@@ -1,8 +1,9 @@
-// The record navigator, the preview command, and the canvas calls that the
-// data side makes until the canvas has its own.
+// The record box, the data-source commands' wiring, and the canvas calls
+// that the data side makes until the canvas has its own.
 #include "app/i18.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "data/record_values.h"
 #include "app/trans_edit.h"
 #include "designer/undo.h"
 #include "model/mytrans.h"
@@ -21,63 +22,6 @@ void once(const char* what)
 }
 
 }  // namespace
-
-void TSmartForm::NavShow()
-{
-    if (!N1->Enabled) recordcnt = 0;
-    if (recno < 99999999) Edit1->Text = IntToStr(recno);
-    if (recordcnt < 99999999) RecEdt->Text = IntToStr(recordcnt);
-    const bool previewing = N26->Enabled;
-    SButtonfirstrec->Enabled = previewing && recno > 1;
-    SButtonprerec->Enabled = previewing && recno > 1;
-    const bool forward = previewing && recno != recordcnt && recno != 0 && recordcnt != 0;
-    SButtonnextrec->Enabled = forward;
-    SButtonendrec->Enabled = forward;
-    const int limit = (maxsize > 0 ? maxsize : 50) * 10000;
-    if (recordcnt > 0 && recno > 0 && recno < limit && RecordFrm)
-        for (int c = 0; c + 1 < StringGrid1->RowCount; ++c)
-            StringGrid1->Cells[1][c + 1] = RecordFrm->StringGrid1->Cells[c + 2][recno];
-}
-
-void TSmartForm::N10Click(TObject*)
-{
-    if (Progress && Progress->Visible) return;
-    binddata();
-    recno = 1;
-    print = 3;
-    if (showdata(recno) < 0) throw Exception(geti18("1611"));
-    NavShow();
-}
-
-void TSmartForm::SButtonfirstrecClick(TObject*)
-{
-    recno = 1;
-    showdata(recno);
-    NavShow();
-}
-
-void TSmartForm::SButtonprerecClick(TObject*)
-{
-    if (recno <= 1) return;
-    --recno;
-    showdata(recno);
-    NavShow();
-}
-
-void TSmartForm::SButtonnextrecClick(TObject*)
-{
-    if (recno >= recordcnt) return;
-    ++recno;
-    showdata(recno);
-    NavShow();
-}
-
-void TSmartForm::SButtonendrecClick(TObject*)
-{
-    recno = recordcnt;
-    showdata(recno);
-    NavShow();
-}
 
 void TSmartForm::RecEdtExit(TObject*)
 {
@@ -107,20 +51,6 @@ void TSmartForm::binddatacommands()
     Nnewconnect->ShortCut = TextToShortCut("Ctrl+U");
     SButtonselsrc->OnClick = connect;
     SButtonselsrc->Hint = "选择数据源";
-    N10->OnClick = [this](TObject* s) { N10Click(s); };
-    OpenPreview->OnClick = [this](TObject* s) { N10Click(s); };
-    auto first = [this](TObject* s) { SButtonfirstrecClick(s); };
-    auto prior = [this](TObject* s) { SButtonprerecClick(s); };
-    auto next = [this](TObject* s) { SButtonnextrecClick(s); };
-    auto last = [this](TObject* s) { SButtonendrecClick(s); };
-    N5->OnClick = first;
-    SButtonfirstrec->OnClick = first;
-    N6->OnClick = prior;
-    SButtonprerec->OnClick = prior;
-    N7->OnClick = next;
-    SButtonnextrec->OnClick = next;
-    N8->OnClick = last;
-    SButtonendrec->OnClick = last;
     Edit1->OnExit = [this](TObject* s) { RecEdtExit(s); };
     auto over = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         StringGrid1DragOver(s, src, x, y, st, a);
@@ -131,7 +61,6 @@ void TSmartForm::binddatacommands()
         c->OnDragOver = over;
         c->OnDragDrop = drop;
     }
-    RecEdt->OnExit = [this](TObject* s) { RecEdtExit(s); };
 }
 
 void TSmartForm::ComboBox2Select(TObject*) { once("ComboBox2Select"); }

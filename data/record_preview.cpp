@@ -25,6 +25,14 @@
 #include "win/script.h"
 
 
+TScrollBoxEx* tabscrollbox(TTabSheet* tab)
+{
+    if (!tab) return nullptr;
+    for (int i = 0; i < tab->ControlCount(); ++i)
+        if (auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]))) return s;
+    return nullptr;
+}
+
 namespace {
 
 bool isspecial(const String& n, bool grid)
@@ -39,15 +47,6 @@ void takespecial(TSmartForm* f, const String& n, const String& v)
     else if (n == "corpid") f->corpid = v;
     else if (n == "spid") f->spid = v;
     else if (n == "token") f->token = v;
-}
-
-// The scroll box of a design tab: its own page, whatever the tab is called.
-TScrollBoxEx* tabscrollbox(TTabSheet* tab)
-{
-    if (!tab) return nullptr;
-    for (int i = 0; i < tab->ControlCount(); ++i)
-        if (auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]))) return s;
-    return nullptr;
 }
 
 // Every occurrence of p in the rich text replaced by v, each taking the

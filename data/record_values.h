@@ -7,6 +7,13 @@
 
 #include "vcl/vcl.h"
 
+class TScrollBoxEx;
+class TTabSheet;
+
+// The scroll box of a design tab: its own page, whatever the tab is called
+// (null for a tab without one).
+TScrollBoxEx* tabscrollbox(TTabSheet* tab);
+
 using NamedValues = std::vector<std::pair<String, String>>;
 
 // The expression text T prepared for the evaluator: every CR LF becomes one

@@ -60,6 +60,10 @@ public:
     // Undo and disables Redo.
     void AddUndo(CUndoData* data);
     void AddUndo(std::unique_ptr<CUndoData> data) { AddUndo(data.release()); }
+    // Take the top step back (Undo) or forward again (Redo): its records in
+    // turn, moved to the other stack, then the controls follow the stacks.
+    void Undo();
+    void Redo();
     bool IsUndoEmpty() const { return undo_.empty(); }
     bool IsRedoEmpty() const { return redo_.empty(); }
     // Frees every record of the stack and disables its controls.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <set>
+
 #include "model/color_convert.h"
 #include "output/pdf_pages.h"
 
@@ -57,8 +59,7 @@ bool TPdfLevels::buildlevels(const String& pdfname, float PageWidth, float PageH
         if (renderedat(k, area)) rendered = getbitmap(levelscales[k], pdfname) == 0 && takepages();
         if (!rendered) {
             if (renderedat(k, area)) ok = false;
-            // The level shows the bitmaps of the level before it.
-            for (int i = 0; i < n_; i++) slots_.push_back(slots_[size_t((k - 1) * n_ + i)]);
+            reuse(k);
         }
         colorlist = "";
         for (int j = 1; j <= n_; j++) {
@@ -71,6 +72,29 @@ bool TPdfLevels::buildlevels(const String& pdfname, float PageWidth, float PageH
         }
     }
     return ok;
+}
+
+void TPdfLevels::reuse(int k) {
+    for (int i = 0; i < n_; i++) slots_.push_back(slots_[size_t((k - 1) * n_ + i)]);
+}
+
+int TPdfLevels::buildwith(int n, double area, const int (&dpis)[nlevels], const LevelRenderer& render) {
+    clear();
+    if (n < 1 || n > 10) return 0;
+    n_ = n;
+    for (int k = 0; k < nlevels; k++) {
+        if (!renderedat(k, area)) {
+            reuse(k);
+            continue;
+        }
+        std::vector<std::unique_ptr<TBitmap>> pages;
+        if (!render(k, dpis[k], pages) || int(pages.size()) != n) return k;
+        for (auto& b : pages) {
+            slots_.push_back(b.get());
+            owned_.push_back(std::move(b));
+        }
+    }
+    return nlevels;
 }
 
 // The plates of one page, from a thumbnail of a tenth of its width and
@@ -121,6 +145,23 @@ TBitmap* TPdfLevels::imageforzoom(int page, double bl) const {
 void TPdfLevels::fill(TList* list) const {
     list->Clear();
     for (TBitmap* b : slots_) list->Add(b);
+}
+
+void TPdfLevels::handover(TList* list) {
+    fill(list);
+    for (auto& b : owned_) (void)b.release();
+    clear();
+}
+
+void TPdfLevels::freelist(TList* list) {
+    if (!list) return;
+    std::set<void*> freed;
+    while (list->Count() > 0) {
+        void* last = list->Last();
+        if (last && freed.insert(last).second) delete static_cast<TObject*>(last);
+        list->Delete(list->Count() - 1);
+    }
+    list->Clear();
 }
 
 void TPdfLevels::clear() {

@@ -10,6 +10,7 @@
 // slots show it; the bitmaps live until clear() or the object's end.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     // level before it; the renderer has logged why).
     bool buildlevels(const String& pdfname, float PageWidth, float PageHeight, int tarnwell, int* scale);
 
+    // The n pages of one level rendered at dpi, in page order; false when
+    // they could not all be made.
+    using LevelRenderer = std::function<bool(int level, int dpi, std::vector<std::unique_ptr<TBitmap>>& pages)>;
+    // All seven levels of n pages (at most 10) of `area` mm² from render,
+    // level k at dpis[k]; a level too large for renderedat holds the level
+    // before it. A render that fails ends the levels there: the levels built
+    // so far stay. Returns how many levels were built.
+    int buildwith(int n, double area, const int (&dpis)[nlevels], const LevelRenderer& render);
+
     // Slot index (i + k·n): page i at level k; null outside.
     TBitmap* image(int index) const;
     // The image PDF2image draws for page i at zoom bl: the level of bl's band,
@@ -50,6 +60,12 @@ public:
     // Replaces the list's entries by the slots, level after level; the list
     // does not own them.
     void fill(TList* list) const;
+    // The same, and the list takes the bitmaps over (each once, however many
+    // entries show it); this object is empty afterwards.
+    void handover(TList* list);
+    // Frees the bitmaps of a list that owns them, from its last entry to its
+    // first, each once however many entries show it, and empties the list.
+    static void freelist(TList* list);
     void clear();
 
     // One group per page joined by ";", a page's plates joined by ":", each
@@ -59,6 +75,8 @@ public:
 private:
     void plates(const TBitmap& page, String& pagelist);
     bool takepages();
+    // Level k shows the bitmaps of level k - 1.
+    void reuse(int k);
 
     int n_ = 0;
     std::vector<std::unique_ptr<TBitmap>> owned_;

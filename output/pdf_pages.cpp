@@ -154,6 +154,12 @@ int getbitmap(int ratio, String path) {
     return 0;
 }
 
+int pdfpagecount(const String& path) {
+    Context c;
+    if (!c.open(fsbytes(path))) return -1;
+    return c.pages();
+}
+
 int splitPdfToPng(int ratio, String path) {
     Context c;
     if (!c.open(fsbytes(path + "back.pdf"))) return 1;

@@ -28,6 +28,10 @@ extern int pdfheight;
 // values they had.
 int getbitmap(int ratio, String path);
 
+// The number of pages of the PDF at path (not capped), -1 when it cannot be
+// opened. Touches none of the getbitmap state.
+int pdfpagecount(const String& path);
+
 // Renders up to ten pages of path + "back.pdf" (path: a folder ending with
 // "/") into the PNG files "1back.Png", "2back.Png", ... in the program's
 // folder, replacing earlier ones. 0 on success, 1 on failure. Touches none of

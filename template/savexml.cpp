@@ -205,6 +205,7 @@ void TSmartForm::savexml() {
     SaveDialog1->Filter = "vdp files (*.vdp)|*.vdp";
     SaveDialog1->DefaultExt = "vdp";
     const String before = vdpfilename;
+    lastsaveok = false;
     if (vdpfilename.IsEmpty() || vdpfilename.Pos(".vdp") == 0) {
         SaveDialog1->FileName = "";
         if (!SaveDialog1->Execute()) return;
@@ -223,6 +224,7 @@ void TSmartForm::savexml() {
         vcl::ShowMessageBox("模板未保存：" + target + "\n" + e.Message, "Tavik", MB_OK | MB_ICONERROR);
         return;
     }
+    lastsaveok = true;
     i18reader texts;
     vcl::ShowMessageBox(texts.text("382", "模板已保存"), "Tavik", MB_OK);
     if (ScrollBox1) ScrollBox1->HorzScrollBar()->Position = 0;

@@ -63,6 +63,8 @@ TEST_F(Connect, TextFilesAgreeWithPythonCsvInEveryEncodingAndDelimiter)
         {"utf-8", ',', "Delimited"}, {"utf-8-sig", ',', "Delimited"}, {"utf-16", ',', "Delimited"},
         {"gbk", ',', "Delimited"},   {"utf-8", '\t', "TabDelimited"}, {"gbk", ';', "Delimited(;)"},
     };
+    // The navigator fills the field grid of a shown window.
+    form->Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoding) + " " + c.fmt);
         QString text = QString::fromUtf8(kCsv);

@@ -16,6 +16,7 @@
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
+#include "layout/imposition_form.h"
 #include "output/output_forms.h"
 #include "testsupport/db_servers.h"
 #include "testsupport/program_folder.h"
@@ -48,6 +49,7 @@ protected:
         make(expressionform);
         make(Progress);
         make(BardataBind);
+        make(Imposition);  // the navigator runs once the start-up has made it
         form = std::make_unique<TSmartForm>(nullptr);
         form->maxsize = 50;
         TStrings* kinds = SeldatasrcForm->ListBox1->Items();

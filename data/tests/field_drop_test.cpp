@@ -20,9 +20,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("姓名,pic\r\n张三,big.png\r\n");
         f.close();
+        // Shown first: the navigator fills the field grid's values of a shown window.
+        form->Show();
         connect(f.fileName(), 0, true);
         form->xlspath = String(dir.path() + "/");
-        form->Show();
     }
     void drop(TObject* on, int row, int x = 40, int y = 30)
     {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -80,3 +81,26 @@ bool RemoveFolder(const String& path) {
 }
 
 }  // namespace win
+
+int FindTask(const String& name) {
+    const QString wanted = name.qt().toUpper();
+    if (wanted.isEmpty()) return 0;
+    const qint64 self = QCoreApplication::applicationPid();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string id = it->path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::stoll(id) == self) continue;
+        // The executable; a process of another user hides it, and then its
+        // first argument stands for it.
+        QString exe = QFile::symLinkTarget(QString("/proc/%1/exe").arg(QString::fromStdString(id)));
+        if (exe.isEmpty()) {
+            QFile cmdline(QString("/proc/%1/cmdline").arg(QString::fromStdString(id)));
+            if (cmdline.open(QIODevice::ReadOnly)) exe = QFile::decodeName(cmdline.read(4096).split('\0').value(0));
+        }
+        if (exe.isEmpty()) continue;
+        const QString entry = exe.toUpper();
+        if (QFileInfo(exe).fileName().toUpper() == wanted || entry == wanted) return 1;
+    }
+    return 0;
+}

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,3 +89,25 @@ TEST(Processes, RemoveFolder) {
 }
 
 }  // namespace
+
+// FindTask sees another program by its file name or its whole path, letter
+// case ignored, and never this program itself.
+TEST(Processes, FindTaskSeesOtherProgramsNotItself) {
+    QTemporaryDir dir;
+    const QString name = QString("TavikProbe%1").arg(QCoreApplication::applicationPid());
+    const QString probe = dir.filePath(name);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", probe));
+    QFile::setPermissions(probe, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(FindTask(String(name)), 0);
+    QProcess other;
+    other.start(probe, {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_EQ(FindTask(String(name.toLower())), 1);
+    EXPECT_EQ(FindTask(String(QFileInfo(probe).canonicalFilePath().toUpper())), 1);
+    EXPECT_EQ(FindTask(String(dir.path())), 0);  // a folder of the path is not its name
+    other.kill();
+    other.waitForFinished();
+    EXPECT_EQ(FindTask(String(name)), 0);
+    EXPECT_EQ(FindTask(String(QFileInfo(QFile::symLinkTarget("/proc/self/exe")).fileName())), 0);
+    EXPECT_EQ(FindTask(""), 0);
+}

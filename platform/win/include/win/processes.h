@@ -23,3 +23,9 @@ int KillStarted(const String& exeName);
 bool RemoveFolder(const String& path);
 
 }  // namespace win
+
+// 1 when a running process other than this program has the executable name
+// `name`: its file name without folder, or its whole path, letter case
+// ignored; else 0. Read from /proc: the executable of each process, or its
+// first argument where the executable cannot be read.
+int FindTask(const String& name);

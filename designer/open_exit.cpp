@@ -1,0 +1,115 @@
+// Opening a template, leaving the program, and the undo and redo commands.
+#include "app/i18.h"
+#include "app/job_globals.h"
+#include "app/smartform.h"
+#include "designer/undo.h"
+#include "layout/cut_form.h"
+#include "layout/foot_form.h"
+
+namespace {
+
+void showundostate(TSmartForm* f)
+{
+    const bool undo = !undolist->IsUndoEmpty(), redo = !undolist->IsRedoEmpty();
+    f->Sundo->Enabled = undo;
+    f->NUndo->Enabled = undo;
+    f->Sredo->Enabled = redo;
+    f->NRedo->Enabled = redo;
+}
+
+}  // namespace
+
+void TSmartForm::NmodelnewClick(TObject*)
+{
+    if (Foot) {
+        Foot->RowCheck->Checked = false;
+        Foot->ColCheck->Checked = false;
+    }
+    if (CutForm) CutForm->PageNoBox->Checked = false;
+    OpenDialog1->Filter = "VDP files (*.vdp)|*.vdp";
+    OpenDialog1->DefaultExt = "vdp";
+    FormatPanel->Enabled = true;
+    if (OpenDialog1->Execute()) {
+        const String file = OpenDialog1->FileName;
+        // A template the reader refuses gives no name to the design on the
+        // page: one that does not parse leaves the old design under its own
+        // name, one refused later leaves an empty design without a name, so
+        // a Save never writes either over this file.
+        bool loaded = false;
+        try {
+            openxml(file, nullptr);
+            loaded = true;
+        } catch (const Exception& e) {
+            Application->ShowException(e);
+        } catch (const std::exception& e) {
+            Application->ShowException(Exception(String(e.what())));
+        }
+        if (loaded) {
+            vdpfilename = file;
+            SaveDialog1->FileName = file;
+            Caption = "Tavik - [" + ExtractFileName(file) + "]";
+        }
+        ComboBox3Change(this);
+        PageControl1->ActivePageIndex = 0;
+        PageControl1Change(PageControl1);
+    }
+    scrollbox = Scroll0;
+    NavShow();
+    if (undolist) {
+        undolist->ClearUndo();
+        undolist->ClearRedo();
+    }
+}
+
+void TSmartForm::NexitClick(TObject*)
+{
+    // Inside a host application the host ends the designer.
+    if (isBrisol >= 1) {
+        ModalResult = 1;
+        return;
+    }
+    if (vcl::ShowMessageBox(geti18("383"), "", MB_YESNO) == IDYES) {
+        NsaveClick(this);
+        // A save that failed or was cancelled keeps the design open.
+        if (!lastsaveok) return;
+    }
+    if (undolist) {
+        undolist->ClearUndo();
+        undolist->ClearRedo();
+    }
+    if (undolist == undolistowner.get()) undolist = nullptr;
+    undolistowner.reset();
+    Application->Terminate();
+}
+
+void TSmartForm::SundoClick(TObject*)
+{
+    if (!undolist) return;
+    undolist->Undo();
+    showundostate(this);
+}
+
+void TSmartForm::SredoClick(TObject*)
+{
+    if (!undolist) return;
+    undolist->Redo();
+    showundostate(this);
+}
+
+void TSmartForm::bindopencommands()
+{
+    auto open = [this](TObject* s) { NmodelnewClick(s); };
+    SButtonopen->OnClick = open;
+    SButtonopen->Hint = "打开模板...";
+    Nmodelnew->OnClick = open;
+    Nmodelnew->ShortCut = TextToShortCut("Ctrl+M");
+    Nexit->OnClick = [this](TObject* s) { NexitClick(s); };
+    auto undo = [this](TObject* s) { SundoClick(s); };
+    auto redo = [this](TObject* s) { SredoClick(s); };
+    Sundo->OnClick = undo;
+    NUndo->OnClick = undo;
+    NUndo->ShortCut = TextToShortCut("Ctrl+Z");
+    Sredo->OnClick = redo;
+    NRedo->OnClick = redo;
+    NRedo->ShortCut = TextToShortCut("Ctrl+R");
+}
