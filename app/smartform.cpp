@@ -12,6 +12,7 @@
 #include "app/trans_edit.h"
 #include "model/mycode.h"
 #include "model/pages.h"
+#include "output/pdf_levels.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/wecode.h"
@@ -341,7 +342,7 @@ void TSmartForm::buildpages() {
     PageControl1->SetBounds(PalettePanel->Width + 22, 78, 900, 700);
     TabSheet1 = MakeControl<TTabSheet>(this, nullptr, "TabSheet1");
     TabSheet1->PageControl = PageControl1;
-    TabSheet1->Caption = "1";
+    TabSheet1->Caption = "page0";
     Scroll0 = MakeControl<TScrollBoxEx>(this, TabSheet1, "Scroll0");
     Scroll0->Align = alClient;
     Scroll0->Color = clGray;
@@ -614,6 +615,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindrecordcommands();
     bindjobcommands();
     bindoutputcommands();
+    bindpdfimportcommands();
 }
 
 TSmartForm::~TSmartForm() {

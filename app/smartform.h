@@ -16,6 +16,8 @@ class TPDF417;
 class hpage;
 class CUndoList;
 class WeCode;
+class TPdfLevels;
+enum TScrollAction : unsigned char;
 namespace win {
 class ScriptEngine;
 }
@@ -92,6 +94,37 @@ public:
     TMenuItem* NPdfgray = nullptr;
     void NPdfgrayClick(TObject* Sender);
     bool pdf2bmp(String name, int ratio, int count);
+    // "更换PDF背景" (Ctrl+B): the import below with event "pdfback_modify",
+    // which keeps the design's elements and pages and takes the new page size.
+    void NpdfbackClick(TObject* Sender);
+
+    // --- PDF import as background (output/pdf_import.cpp)
+    // PDF1Click imports pdfname as the pages' background. The sender picks
+    // how: a tool button or menu item asks for the file first and clears the
+    // design (unless event is "pdfback_modify"); another object (a file drop)
+    // clears it without asking; none (a template that names the PDF) keeps
+    // the design and crops the background under the elements that show it.
+    // The 100 % bitmaps are rendered before anything changes: a PDF that
+    // cannot be opened or rendered gives a message and leaves the design as
+    // it was. Otherwise the window stays disabled until Timer1 has built the
+    // other zoom levels; every way out of either enables it again.
+    void PDF1Click(TObject* Sender);
+    // Draws the active page's background at the zoom bl behind the elements.
+    void PDF2image(int page);
+    // Builds zoom levels 1 to 6 and the plate list, then enables the window.
+    void Timer1Timer(TObject* Sender);
+    void bindpdfimportcommands();
+    // Drops the background's bitmaps at every level (PDFImage ends empty).
+    void clearbackground();
+    TTimer* Timer1 = nullptr;            // 100 ms, off until an import
+    String event;                        // "pdfback_modify" while the background is swapped
+    int pdfpagecnt = 0;                  // page count of the background PDF
+    int tarnwell = 0;                    // design.ini [PRINT] tarnwell: 1 lists the plates
+    String colorlist;                    // plates of each background page
+    // The background at seven zoom levels; PDFImage lists its slots and
+    // pdfbmp the level-0 page bitmaps (neither owns them).
+    std::unique_ptr<TPdfLevels> pdflevels;
+    TBitmap* pdfbmp[7] = {};
 
     // Handlers of the output, canvas and print subsystems.
     virtual void DropFiles(TMessage& Message);
@@ -133,7 +166,6 @@ public:
     // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
     void N1Click(TObject* Sender);
-    void PDF1Click(TObject* Sender);
 
     // --- template writer (template/savexml.cpp)
     // Writes the design as the template vdpfilename (asking for a name when
@@ -274,6 +306,12 @@ public:
     // --- design canvas: pages, zoom, rulers, the page sheet and its grid
     // (designer/pages.cpp, designer/zoom.cpp, designer/rulers.cpp)
     void bindpagecommands();
+    void drawcell();
+    void drawruler();
+    void ComboBox3Change(TObject* Sender);
+    void Scroll0Click(TObject* Sender);
+    void Scroll0ScrollVert(TObject* Sender, TScrollAction Action);
+    void Scroll0ScrollHorz(TObject* Sender, TScrollAction Action);
 
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
@@ -351,6 +389,8 @@ extern double bl;
 extern TDateTime datetime;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
+// The background bitmap PDF2image drew last (not owned).
+extern TBitmap* bmpPDF;
 extern int paintflag, SortFlag, FilterFlag;
 // 1: the next connect skips the wizard and reads what its query holds.
 extern int dbflag;
