@@ -16,6 +16,7 @@
 #include "model/color_convert.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
+#include "model/qrcode.h"
 #include "output/pdf_levels.h"
 #include "output/pdf_pages.h"
 #include "testsupport/program_folder.h"
@@ -26,6 +27,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/menus.h"
 #include "vcl/messages.h"
+#include "web/web_forms.h"
 
 namespace {
 
@@ -153,6 +155,47 @@ TEST_F(PdfImport, TheSenderChoosesWhatTheImportKeeps) {
                     << k << " " << p;
             }
     }
+}
+
+// A new design's import removes the element kinds it knows on the first tab
+// and every further tab; with a downloaded template open the elements stay
+// and only the further tabs go.
+TEST_F(PdfImport, ANewBackgroundRemovesElementsAndFurtherTabs) {
+    const QString a4 = pdf("a4_red.ps", "a4.pdf");
+    std::unique_ptr<TUploadfrm> upload;
+    if (!Uploadfrm) {
+        upload = std::make_unique<TUploadfrm>(nullptr);
+        Uploadfrm = upload.get();
+    }
+    for (const char* templateid : {"", "T-42"}) {
+        SCOPED_TRACE(templateid);
+        reset();
+        Uploadfrm->templateid = templateid;
+        auto* qr = new TRandQr(form.get());
+        qr->Name = "RANDQR1";
+        qr->Parent = form->Scroll0;
+        auto* tab = new TTabSheet(form.get());
+        tab->PageControl = form->PageControl1;
+        tab->Caption = "Page1";
+        auto* box = new TScrollBoxEx(form.get());
+        box->Name = "Scroll1";
+        box->Parent = tab;
+        auto* other = new TMyImage(form.get());
+        other->Name = "SIMAGE2";
+        other->Parent = box;
+        chosen = a4;
+        form->SpeedButton1->Click();
+        form->Timer1->Fire();
+        EXPECT_EQ(tabs(), std::vector<std::string>{"page0"});
+        EXPECT_EQ(form->FindComponent("Scroll1"), nullptr);
+        EXPECT_EQ(form->FindComponent("SIMAGE2"), nullptr);
+        EXPECT_EQ(form->FindComponent("SIMAGE1") != nullptr, *templateid != 0);
+        EXPECT_NE(form->FindComponent("RANDQR1"), nullptr);
+        EXPECT_EQ(form->Image1->Parent, form->Scroll0);
+        EXPECT_TRUE(form->Enabled);
+    }
+    Uploadfrm->templateid = "";
+    if (upload) Uploadfrm = nullptr;
 }
 
 TEST_F(PdfImport, TheTemplatesImportCropsTheBackgroundUnderPicturesWithAnExpression) {
