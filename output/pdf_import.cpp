@@ -87,6 +87,17 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     const String kind = Sender ? Sender->ClassName() : String();
     const bool asks = kind == "TSpeedButton" || kind == "TMenuItem";
     const String previous = pdfname;
+    // The template reader disables the zoom and new-design commands before it
+    // calls the import; an import that ends early gives them back, as a
+    // finished one does.
+    auto giveback = [this, Sender] {
+        if (Sender) return;
+        for (TControl* c : {static_cast<TControl*>(SButtonzoomout), static_cast<TControl*>(SButtonzoomin),
+                            static_cast<TControl*>(ComboBox3)})
+            c->Enabled = true;
+        Nmodelnew->Enabled = true;
+        Nnew->Enabled = true;
+    };
     if (asks) {
         if (!OpenDialog1->Execute()) return;
         pdfname = OpenDialog1->FileName;
@@ -97,12 +108,14 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     const std::filesystem::path file(pdfname.qt().toStdString());
     if (!std::filesystem::exists(file, ec)) {
         pdfname = previous;
+        giveback();
         return;
     }
     // A pipe or a device would block the renderer.
     if (!std::filesystem::is_regular_file(file, ec)) {
         ShowMessage("PDF文件无法打开或渲染：" + pdfname);
         pdfname = previous;
+        giveback();
         return;
     }
 
@@ -121,6 +134,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     if (mpdfbmp[0] == nullptr || used < 1 || !level0->takelevel0(used)) {
         ShowMessage("PDF文件无法打开或渲染：" + pdfname);
         pdfname = previous;
+        giveback();
         return;
     }
     const int sheetw = pdfwidth, sheeth = pdfheight;

@@ -266,10 +266,21 @@ TEST_F(PdfImport, AFileThatCannotBeRenderedChangesNothing) {
         messages.clear();
         for (TObject* sender : {static_cast<TObject*>(form->SpeedButton1), static_cast<TObject*>(form->Npdfback),
                                 static_cast<TObject*>(nullptr)}) {
-            if (!sender) form->pdfname = chosen;
+            if (!sender) {
+                // As the template reader leaves them before it calls the import.
+                form->pdfname = chosen;
+                form->SButtonzoomin->Enabled = false;
+                form->ComboBox3->Enabled = false;
+                form->Nnew->Enabled = false;
+            }
             if (sender == form->Npdfback) form->NpdfbackClick(sender);
             else form->PDF1Click(sender);
-            if (!sender) form->pdfname = good;
+            if (!sender) {
+                EXPECT_TRUE(form->SButtonzoomin->Enabled);
+                EXPECT_TRUE(form->ComboBox3->Enabled);
+                EXPECT_TRUE(form->Nnew->Enabled);
+                form->pdfname = good;
+            }
         }
         EXPECT_EQ(messages.size(), 3u);
         for (const std::string& m : messages) EXPECT_NE(m.find(chosen.toStdString()), std::string::npos) << m;
@@ -288,6 +299,8 @@ TEST_F(PdfImport, AFileThatCannotBeRenderedChangesNothing) {
     form->SpeedButton1->Click();
     chosen.clear();
     form->SpeedButton1->Click();
+    form->Npdfback->Click();
+    EXPECT_TRUE(form->event.IsEmpty());
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(form->Enabled);
     EXPECT_EQ(form->pdfname, String(good));
