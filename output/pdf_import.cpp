@@ -169,12 +169,14 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     }
 
     if (Sender) {
-        PageWidth = float(round2(sheetw / 2.83465));
-        PageHeight = float(round2(sheeth / 2.83465));
+        // The boxes show the rounded millimetres, not the float's digits.
+        const double wmm = round2(sheetw / 2.83465), hmm = round2(sheeth / 2.83465);
+        PageWidth = float(wmm);
+        PageHeight = float(hmm);
         for (TEdit* e : {PageSetForm ? PageSetForm->WidthEdt : nullptr, Imposition ? Imposition->WidthEdt : nullptr})
-            if (e) e->Text = FloatToStr(PageWidth);
+            if (e) e->Text = FloatToStr(wmm);
         for (TEdit* e : {PageSetForm ? PageSetForm->HeightEdt : nullptr, Imposition ? Imposition->HeightEdt : nullptr})
-            if (e) e->Text = FloatToStr(PageHeight);
+            if (e) e->Text = FloatToStr(hmm);
         if (Image1->Width > PageControl1->Width) {
             OriginX = 5;
         } else {

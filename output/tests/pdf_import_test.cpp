@@ -13,6 +13,8 @@
 
 #include "app/smartform.h"
 #include "dialogs/bardatabind.h"
+#include "layout/imposition_form.h"
+#include "layout/page_set_form.h"
 #include "model/color_convert.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -92,6 +94,12 @@ protected:
 
 TEST_F(PdfImport, TheSenderChoosesWhatTheImportKeeps) {
     const QString two = pdf("two_a4.ps", "two.pdf");
+    // The page-setup and imposition dialogs show the new size.
+    struct Dialogs {
+        std::unique_ptr<TImposition> imposition{Imposition = new TImposition(nullptr)};
+        std::unique_ptr<TPageSetForm> pageset{PageSetForm = new TPageSetForm(nullptr)};
+        ~Dialogs() { Imposition = nullptr, PageSetForm = nullptr; }
+    } dialogforms;
     enum Way { button, menu, replace, drop, templ };
     const struct {
         Way way;
@@ -126,6 +134,10 @@ TEST_F(PdfImport, TheSenderChoosesWhatTheImportKeeps) {
         EXPECT_EQ(form->FindComponent("SIMAGE1") != nullptr, c.keeps);
         EXPECT_FLOAT_EQ(form->PageWidth, c.w);
         EXPECT_FLOAT_EQ(form->PageHeight, c.h);
+        if (c.way != templ) {
+            for (TEdit* e : {PageSetForm->WidthEdt, Imposition->WidthEdt}) EXPECT_EQ(e->Text, String("209.9"));
+            for (TEdit* e : {PageSetForm->HeightEdt, Imposition->HeightEdt}) EXPECT_EQ(e->Text, String("297.04"));
+        }
         EXPECT_TRUE(form->event.IsEmpty());
         EXPECT_EQ(form->pdfpagecnt, 2);
         EXPECT_EQ(form->pagecnt, 2);
