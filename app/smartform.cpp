@@ -2,6 +2,8 @@
 #include "app/smartform.h"
 #include "designer/undo.h"
 
+#include <tuple>
+
 #include <QDir>
 #include <QTimer>
 #include <QFileInfo>
@@ -246,8 +248,9 @@ void TSmartForm::buildtoolbars() {
     SButtonzoomin = button(this, ToolPanel, "SButtonzoomin", "缩小", x);
     ComboBox3 = MakeControl<TComboBox>(this, ToolPanel, "ComboBox3");
     ComboBox3->SetBounds(x, 3, 70, 22);
-    for (const char* z : {"50%", "75%", "100%", "150%", "200%", "400%"}) ComboBox3->Items()->Add(z);
-    ComboBox3->ItemIndex = 2;
+    for (const char* z : {"400%", "200%", "150%", "100%", "75%", "50%", "25%"}) ComboBox3->Items()->Add(z);
+    ComboBox3->Style = csDropDownList;
+    ComboBox3->ItemIndex = 3;
     x += 76;
     SButtonselsrc = button(this, ToolPanel, "SButtonselsrc", "数据源", x);
     SButtondelsrc = button(this, ToolPanel, "SButtondelsrc", "移去", x);
@@ -335,29 +338,79 @@ void TSmartForm::buildtoolbars() {
     MonBtn = tool(this, PalettePanel, "MonBtn", "监管码", y);
     RandQr = tool(this, PalettePanel, "RandQr", "防伪码", y);
     CurveT = tool(this, PalettePanel, "CurveT", "曲线文字", y);
+    seticons();
 }
 
 void TSmartForm::buildpages() {
+    // The rulers' corner square, the horizontal ruler above the pages and
+    // the vertical one beside them; the page control covers the rulers'
+    // scroll bars, so only the ruler pictures show.
+    const int x0 = PalettePanel->Width, y0 = ToolPanel->Height + FormatPanel->Height;
+    Panel5 = MakeControl<TPanel>(this, this, "Panel5");
+    Panel5->Caption = "";
+    Panel5->SetBounds(x0 + 24, y0, 6000, 50);
+    Panel5->DoubleBuffered = true;
+    ScrollBox1 = MakeControl<TScrollBox>(this, Panel5, "ScrollBox1");
+    ScrollBox1->Align = alClient;
+    ScrollBox1->BorderStyle = bsNone;
+    ScrollBox1->Color = cl3DLight;
+    ScrollBox1->Ctl3D = false;
+    ScrollBox1->AutoScroll = false;
+    ScrollBox1->VertScrollBar()->Visible = false;
+    Image2 = MakeControl<TImage>(this, ScrollBox1, "Image2");
+    // The page control here has no frame: the ruler's pixel 0 sits over the
+    // page's content pixel 0 one pixel in (the platform's frame took three).
+    Image2->SetBounds(1, 2, 6000, 30);
+    Panel3 = MakeControl<TPanel>(this, this, "Panel3");
+    Panel3->Caption = "";
+    Panel3->SetBounds(x0, y0 + 28, 41, 6000);
+    Panel3->DoubleBuffered = true;
+    ScrollBox2 = MakeControl<TScrollBox>(this, Panel3, "ScrollBox2");
+    ScrollBox2->Align = alClient;
+    ScrollBox2->BorderStyle = bsNone;
+    ScrollBox2->AutoScroll = false;
+    ScrollBox2->HorzScrollBar()->Visible = false;
+    ScrollBox2->VertScrollBar()->Range = 6000;
+    Image3 = MakeControl<TImage>(this, ScrollBox2, "Image3");
+    Image3->SetBounds(-1, -1, 25, 6000);
+
     PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1");
-    PageControl1->SetBounds(PalettePanel->Width + 22, 78, 900, 700);
+    PageControl1->SetBounds(x0 + 24, y0 + 26, 1059, 700);
+    PageControl1->TabPosition = tpBottom;
+    PageControl1->MultiLine = true;
     TabSheet1 = MakeControl<TTabSheet>(this, nullptr, "TabSheet1");
     TabSheet1->PageControl = PageControl1;
     TabSheet1->Caption = "page0";
     Scroll0 = MakeControl<TScrollBoxEx>(this, TabSheet1, "Scroll0");
     Scroll0->Align = alClient;
-    Scroll0->Color = clGray;
+    Scroll0->Color = clSilver;
+    Scroll0->BorderStyle = bsNone;
+    Scroll0->Ctl3D = false;
+    Scroll0->AutoScroll = false;
+    Scroll0->HorzScrollBar()->Tracking = true;
+    Scroll0->VertScrollBar()->Tracking = true;
     Image1 = MakeControl<TPaintBox>(this, Scroll0, "Image1");
-    // Rulers: the horizontal one above the pages, the vertical one beside.
-    Panel5 = MakeControl<TPanel>(this, this, "Panel5");
-    Panel5->Caption = "";
-    Panel5->SetBounds(PageControl1->Left, 56, 900, 22);
-    ScrollBox1 = MakeControl<TScrollBox>(this, Panel5, "ScrollBox1");
-    ScrollBox1->Align = alClient;
-    Panel3 = MakeControl<TPanel>(this, this, "Panel3");
-    Panel3->Caption = "";
-    Panel3->SetBounds(PalettePanel->Width, 78, 22, 700);
-    ScrollBox2 = MakeControl<TScrollBox>(this, Panel3, "ScrollBox2");
-    ScrollBox2->Align = alClient;
+    TransEdit1 = MakeControl<TTransEdit>(this, Scroll0, "TransEdit1");
+    TransEdit1->Visible = false;
+    Panel1 = MakeControl<TPanel>(this, this, "Panel1");
+    Panel1->Caption = "";
+    Panel1->SetBounds(x0, y0, 29, 28);
+    Panel1->Color = clCream;
+    Panel1->BringToFront();
+
+    // The page-tab menu: opened from a tab (PageControl1ContextPopup).
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->Name = "PopupMenu1";
+    PopupMenu1->AutoPopup = false;
+    for (auto [slot, name, caption] : {std::tuple{&Ninputp1, "Ninputp1", "插入页"}, {&Ndelp1, "Ndelp1", "删除页"}}) {
+        *slot = new TMenuItem(this);
+        (*slot)->Name = name;
+        (*slot)->Caption = caption;
+        PopupMenu1->Items()->Add(*slot);
+    }
+    auto* sep = new TMenuItem(this);
+    sep->Caption = "-";
+    PopupMenu1->Items()->Add(sep);
 
     PageControl2 = MakeControl<TPageControl>(this, this, "PageControl2");
     PageControl2->SetBounds(1000, 56, 288, 760);
@@ -616,6 +669,10 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindjobcommands();
     bindoutputcommands();
     bindpdfimportcommands();
+    // The rulers, the page and the layout pass at the start zoom.
+    drawruler();
+    drawcell();
+    ComboBox3Change(ComboBox3);
 }
 
 TSmartForm::~TSmartForm() {

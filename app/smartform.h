@@ -8,10 +8,12 @@
 #include "vcl/vcl_gui.h"
 
 class TStretchHandle;
+class TMyImage;
 class hpages;
 class PDFThread;
 class TTransEdit;
 class TScrollBoxEx;
+enum TScrollAction : unsigned char;
 class TPDF417;
 class hpage;
 class CUndoList;
@@ -161,8 +163,6 @@ public:
     void openxml(const String& filename, hpage* page = nullptr);
     // Opens the template given as the program's only argument (start-up).
     void Timer3Timer(TObject* Sender);
-    // Millimetres (already zoomed) to pixels, rounded: -1 while screenX is 0.
-    int mmtoscreen(double mm, bool horizontal) const;
     // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
     void N1Click(TObject* Sender);
@@ -277,8 +277,6 @@ public:
     String recordvalue(int row, int field);
     // The canvas calls the record preview makes (stand-ins until the canvas lands).
     void NavShow();
-    void PageControl1Change(TObject* Sender);
-    TScrollBoxEx* getscrollbox();
     // Dropping a field of the field grid onto the page, a text, a code or a picture.
     void StringGrid1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
     void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
@@ -302,16 +300,59 @@ public:
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
     double screentomm(int value, bool horizontal) const;
+    // Millimetres (already multiplied by the zoom) to whole pixels, halves
+    // up; -1 while the axis's screenX or screenY is 0 (designer/pages.cpp).
+    int mmtoscreen(double mm, bool horizontal) const;
 
     // --- design canvas: pages, zoom, rulers, the page sheet and its grid
     // (designer/pages.cpp, designer/zoom.cpp, designer/rulers.cpp)
     void bindpagecommands();
-    void drawcell();
-    void drawruler();
+    void bindzoomcommands();
+    void bindrulercommands();
+    // The corner square where the rulers meet, the rulers' pictures (Image2
+    // above the pages, Image3 beside them), the page-tab menu and the
+    // in-place text editor that starts hidden on the first page.
+    TPanel* Panel1 = nullptr;
+    TImage *Image2 = nullptr, *Image3 = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem *Ninputp1 = nullptr, *Ndelp1 = nullptr;
+    TTransEdit* TransEdit1 = nullptr;
+    // The shown page's scroll box (page i is tab i with the box "Scroll" + i),
+    // with Image1 moved onto it at (0, 0); null when no page is shown.
+    TScrollBoxEx* getscrollbox();
+    // A page's scroll box on `tab`, named "Scroll" + index, with the page
+    // boxes' events.
+    TScrollBoxEx* newpagebox(TTabSheet* tab, int index);
+    void wirepagebox(TScrollBoxEx* box);
+    void NinputpClick(TObject* Sender);
+    // Deletes the shown page (never the last one left); later pages take the
+    // freed numbers, so page i keeps "Page" + i and "Scroll" + i.
+    void NdelpClick(TObject* Sender);
+    void PageControl1Changing(TObject* Sender, bool& AllowChange);
+    void PageControl1Change(TObject* Sender);
+    void PageControl1ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void drawimage();
+    // The layout pass: the zoom of the zoom box, the page origin, the paint
+    // box and scroll ranges, every element placed from its millimetre box.
     void ComboBox3Change(TObject* Sender);
-    void Scroll0Click(TObject* Sender);
-    void Scroll0ScrollVert(TObject* Sender, TScrollAction Action);
+    void ComboBox3KeyPress(TObject* Sender, WideChar& Key);
+    void SButtonzoomoutClick(TObject* Sender);   // one step larger
+    void SButtonzoominClick(TObject* Sender);    // one step smaller
+    void zoomstep(int delta);
+    // Places one child of a page box at the current zoom (the pass's table).
+    void layoutelement(TControl* child);
+    void drawplaceholder(TMyImage* picture);
+    void drawruler();
+    void drawcell();
     void Scroll0ScrollHorz(TObject* Sender, TScrollAction Action);
+    void Scroll0ScrollVert(TObject* Sender, TScrollAction Action);
+    void NrulerClick(TObject* Sender);
+    void NgridClick(TObject* Sender);
+    // Tool-bar and palette icons (designer/toolbar_icons.cpp): a theme name or
+    // a file of icon/ ending in ".svg"; false when no picture was found (the
+    // button then shows its caption). The caption becomes the tooltip.
+    bool seticon(TSpeedButton* button, const String& icon);
+    void seticons();
 
     // --- design canvas: selection, the stretch handle and the mouse commit
     // (designer/selection.cpp, designer/commit.cpp)
@@ -319,6 +360,7 @@ public:
     void ImageDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void TransEditClick(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void StretchHandle1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Scroll0Click(TObject* Sender);
 
     // --- design canvas: creating texts, pictures and barcodes
     // (designer/text_create.cpp, designer/image_create.cpp)

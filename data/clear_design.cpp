@@ -29,6 +29,7 @@ void TSmartForm::delpages()
     StretchHandle1->Detach();
     StretchHandle1->Parent = Scroll0;
     Image1->Parent = Scroll0;
+    if (TransEdit1) TransEdit1->Parent = Scroll0;
     // Each tab's own scroll box, found among the tab's children, so any
     // number of pages and any tab names work.
     for (int k = 0; k < PageControl1->PageCount(); ++k) {
@@ -48,6 +49,6 @@ void TSmartForm::delpages()
     for (int c = Scroll0->ControlCount() - 1; c >= 0; --c) {
         TControl* ctl = Scroll0->Controls[c];
         const String n = ctl->Name();
-        if (n != "Image1" && n != "StretchHandle1" && n != "TransEditTemp" && n != "ScriptControl1") delete ctl;
+        if (n != "Image1" && n != "StretchHandle1" && n != "TransEditTemp" && n != "TransEdit1" && n != "ScriptControl1") delete ctl;
     }
 }

@@ -39,17 +39,6 @@ void TSmartForm::NavShow()
             StringGrid1->Cells[1][c + 1] = RecordFrm->StringGrid1->Cells[c + 2][recno];
 }
 
-void TSmartForm::PageControl1Change(TObject*) { once("PageControl1Change"); }
-
-TScrollBoxEx* TSmartForm::getscrollbox()
-{
-    TTabSheet* tab = PageControl1->ActivePage;
-    if (!tab) return Scroll0;
-    for (int i = 0; i < tab->ControlCount(); ++i)
-        if (auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]))) return s;
-    return Scroll0;
-}
-
 void TSmartForm::N10Click(TObject*)
 {
     if (Progress && Progress->Visible) return;

@@ -1,19 +1,7 @@
-// The main window's commands of page setup, imposition and odd/even merging.
+// The main window's commands of imposition and odd/even merging (page setup
+// is the design canvas's: designer/pages.cpp).
 #include "app/smartform.h"
 #include "layout/layout_forms.h"
-
-void TSmartForm::NpagesetClick(TObject*)
-{
-    if (PageSetForm->ShowModal() != mrOk) return;
-    PageWidth = float(PageSetForm->WidthMM());
-    PageHeight = float(PageSetForm->HeightMM());
-    Enabled = true;
-    OriginX = 0;
-    OriginY = 0;
-    ImpositeChk = PageSetForm->ImpositeChk->Checked;
-    if (ParamCount() == 1) PageSetForm->Timer1->Enabled = false;
-    Invalidate();
-}
 
 void TSmartForm::ImpositeSetClick(TObject*)
 {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "app/log.h"
 #include "app/settings.h"
@@ -18,6 +19,7 @@
 #include "layout/page_set_form.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
+#include "model/qrcode.h"
 #include "output/pdf_levels.h"
 #include "output/pdf_pages.h"
 #include "output/progress_form.h"
@@ -55,16 +57,13 @@ struct EnableOnExit {
 
 }  // namespace
 
-// A tab's scroll box: "Scroll" and characters 5 and 6 of its caption among
-// the window's components, else the scroll box the tab holds.
-static TScrollBoxEx* tabscrollbox(TSmartForm* f, TTabSheet* tab) {
-    if (!tab) return nullptr;
-    const QString caption = tab->Caption().qt();
-    if (auto* s = dynamic_cast<TScrollBoxEx*>(f->FindComponent("Scroll" + String(caption.mid(4, 2))))) {
-        if (s->Parent == tab) return s;
+// A tab's own scroll box, the one it holds named "Scroll" + its index (the
+// caption's digits would give page 100 the box of page 10).
+static TScrollBoxEx* tabscrollbox(TTabSheet* tab) {
+    for (int i = 0; tab && i < tab->ControlCount(); ++i) {
+        auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]));
+        if (s && s->Name().Pos("Scroll") == 1) return s;
     }
-    for (int i = 0; i < tab->ControlCount(); ++i)
-        if (auto* s = dynamic_cast<TScrollBoxEx*>(static_cast<TControl*>(tab->Controls[i]))) return s;
     return nullptr;
 }
 
@@ -148,8 +147,28 @@ void TSmartForm::PDF1Click(TObject* Sender) {
             StretchHandle1->Parent = Scroll0;
             Image1->Parent = Scroll0;
             const bool downloaded = Uploadfrm && !Uploadfrm->templateid.IsEmpty();
+            // What goes: the listed kinds (unless a downloaded template is
+            // open) and everything on the further tabs. Links from what stays
+            // to what goes are let go first.
+            std::set<const void*> going;
+            for (int k = 0; k < PageControl1->PageCount(); ++k) {
+                TScrollBoxEx* box = tabscrollbox(PageControl1->Pages[k]);
+                for (int c = 0; box && c < box->ControlCount(); ++c) {
+                    TControl* ctl = box->Controls[c];
+                    if (k > 0 || (!downloaded && importremoves(ctl->ClassName()))) going.insert(ctl);
+                }
+            }
+            if (TScrollBoxEx* first = tabscrollbox(PageControl1->Pages[0]))
+                for (int c = 0; c < first->ControlCount(); ++c) {
+                    TControl* ctl = first->Controls[c];
+                    if (going.count(ctl)) continue;
+                    if (auto* t = dynamic_cast<TMyTrans*>(ctl); t && going.count(t->randqr)) t->randqr = nullptr;
+                    if (auto* q = dynamic_cast<TRandQr*>(ctl); q && going.count(q->image)) q->image = nullptr;
+                    if (auto* r = dynamic_cast<TRichImage*>(ctl); r && going.count(r->myedit)) r->myedit = nullptr;
+                }
+            if (going.count(transource)) transource = nullptr;
             for (int k = 0; k < PageControl1->PageCount() && !downloaded; ++k) {
-                TScrollBoxEx* box = tabscrollbox(this, PageControl1->Pages[k]);
+                TScrollBoxEx* box = tabscrollbox(PageControl1->Pages[k]);
                 if (!box) continue;
                 for (int c = box->ControlCount() - 1; c >= 0; --c) {
                     TControl* ctl = box->Controls[c];
@@ -212,7 +231,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
         pdfbmp[p - 1] = pdflevels->image(p - 1);
         WriteLog("pdf11");
         if (!Sender && p - 1 < PageControl1->PageCount()) {
-            if (TScrollBoxEx* box = tabscrollbox(this, PageControl1->Pages[p - 1]))
+            if (TScrollBoxEx* box = tabscrollbox(PageControl1->Pages[p - 1]))
                 for (int c = box->ControlCount() - 1; c >= 0; --c) {
                     TControl* ctl = box->Controls[c];
                     const TBitmap& page = *pdfbmp[p - 1];
@@ -244,27 +263,17 @@ void TSmartForm::PDF1Click(TObject* Sender) {
         QFile::remove((ProgramDir() + IntToStr(p) + "big.bmp").qt());
         if (addpages && p > 1) {
             const int i = PageControl1->PageCount();
-            auto* tab = new TTabSheet(this);
+            auto* tab = new TTabSheet(PageControl1);
             tab->PageControl = PageControl1;
             tab->Caption = "Page" + IntToStr(i);
             tab->ParentFont = true;
             tab->BorderWidth = 0;
             tab->Left = 4;
-            auto* box = new TScrollBoxEx(this);
-            box->Name = "Scroll" + IntToStr(i);
-            box->Parent = tab;
-            box->DoubleBuffered = true;
-            box->Color = clSilver;
-            box->Align = alClient;
-            box->BorderStyle = bsNone;
-            box->Ctl3D = false;
+            TScrollBoxEx* box = newpagebox(tab, i);
             box->HorzScrollBar()->Range = Scroll0->HorzScrollBar()->Range;
             box->VertScrollBar()->Range = Scroll0->VertScrollBar()->Range;
             box->HorzScrollBar()->Visible = true;
             box->VertScrollBar()->Visible = true;
-            box->OnClick = [this](TObject* s) { Scroll0Click(s); };
-            box->OnScrollVert = [this](TObject* s, TScrollAction a) { Scroll0ScrollVert(s, a); };
-            box->OnScrollHorz = [this](TObject* s, TScrollAction a) { Scroll0ScrollHorz(s, a); };
             PageControl1->SelectNextPage(true);
             Ninput->Enabled = true;
         }

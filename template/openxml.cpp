@@ -141,14 +141,7 @@ void preparepage(TemplateLoad& load, int i) {
         tab->BorderWidth = 0;
         tab->Left = 4;
         f->PageControl1->SelectNextPage(true, true);
-        auto* box = new TScrollBoxEx(f);
-        box->Color = clSilver;
-        box->Parent = tab;
-        box->DoubleBuffered = true;
-        box->Name = "Scroll" + IntToStr(n);
-        box->Align = alClient;
-        box->BorderStyle = bsNone;
-        f->Image1->Parent = box;
+        f->Image1->Parent = f->newpagebox(tab, n);
     }
     f->PageControl1->ActivePageIndex = i;
     f->PageControl1Change(f->PageControl1);
@@ -200,16 +193,6 @@ std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n) {
 }
 
 }  // namespace tpl
-
-int TSmartForm::mmtoscreen(double mm, bool horizontal) const {
-    if (screenX > -0.00001 && screenX < 0.00001) return -1;
-    const double px = mm / (horizontal ? screenX : screenY) + 0.5;
-    // Lengths from a damaged file stay within what a control can take.
-    constexpr double limit = 1e7;
-    if (!(px > -limit)) return px != px ? 0 : int(-limit);
-    if (px > limit) return int(limit);
-    return int(px);
-}
 
 void TSmartForm::openxml(const String& filename, hpage* page) {
     (void)page;

@@ -82,7 +82,8 @@ TEST_F(DataWindow, ClearingTheDesignLeavesOneEmptyPage)
     std::vector<std::string> left;
     for (int i = 0; i < form->Scroll0->ControlCount(); ++i)
         left.push_back(static_cast<TControl*>(form->Scroll0->Controls[i])->Name().toStdString());
-    for (const std::string& n : left) EXPECT_TRUE(n == "Image1" || n == "StretchHandle1" || n == "TransEditTemp") << n;
+    for (const std::string& n : left)
+        EXPECT_TRUE(n == "Image1" || n == "StretchHandle1" || n == "TransEditTemp" || n == "TransEdit1") << n;
     EXPECT_EQ(form->StretchHandle1->Parent, form->Scroll0);
     EXPECT_EQ(form->PDFImage->Count(), 0);
     EXPECT_EQ(freed, 2);

@@ -51,6 +51,10 @@ protected:
         });
         if (!BardataBind) BardataBind = new TBardataBind(nullptr);
         form = std::make_unique<TSmartForm>(nullptr);
+        // The rows below are worked out for a page origin of (50, 5) mm; the
+        // window's first zoom pass moves the origin to fit its own width.
+        form->OriginX = 50;
+        form->OriginY = 5;
         TMyTrans::gid = TMyImage::gid = TMyCode::gid = 0;
         form->picid = 0;
         bl = 1.0;

@@ -186,6 +186,10 @@ TEST_F(PdfImport, ANewBackgroundRemovesElementsAndFurtherTabs) {
         auto* qr = new TRandQr(form.get());
         qr->Name = "RANDQR1";
         qr->Parent = form->Scroll0;
+        // The QR code's picture goes with its kind; the code lets go of it.
+        auto* linked = new TRichImage(form.get());
+        linked->Parent = *templateid ? static_cast<TWinControl*>(nullptr) : form->Scroll0;
+        qr->image = linked;
         auto* tab = new TTabSheet(form.get());
         tab->PageControl = form->PageControl1;
         tab->Caption = "Page1";
@@ -195,6 +199,7 @@ TEST_F(PdfImport, ANewBackgroundRemovesElementsAndFurtherTabs) {
         auto* other = new TMyImage(form.get());
         other->Name = "SIMAGE2";
         other->Parent = box;
+        if (*templateid) linked->Parent = box;  // on the tab that goes
         chosen = a4;
         form->SpeedButton1->Click();
         form->Timer1->Fire();
@@ -203,6 +208,7 @@ TEST_F(PdfImport, ANewBackgroundRemovesElementsAndFurtherTabs) {
         EXPECT_EQ(form->FindComponent("SIMAGE2"), nullptr);
         EXPECT_EQ(form->FindComponent("SIMAGE1") != nullptr, *templateid != 0);
         EXPECT_NE(form->FindComponent("RANDQR1"), nullptr);
+        EXPECT_EQ(qr->image, nullptr);
         EXPECT_EQ(form->Image1->Parent, form->Scroll0);
         EXPECT_TRUE(form->Enabled);
     }
@@ -225,7 +231,9 @@ TEST_F(PdfImport, TheTemplatesImportCropsTheBackgroundUnderPicturesWithAnExpress
         return img;
     };
     // Over the red rectangle (35 to 106 mm across, 156 to 262 mm down).
-    TMyImage* varying = make("VIMAGE1", "[name]", 50, 180);
+    // (Not named as a variable picture: the zoom pass redraws those as their
+    // placeholder.)
+    TMyImage* varying = make("PICTURE1", "[name]", 50, 180);
     TMyImage* fixed = make("SIMAGE2", "", 50, 180);
     auto* text = new TMyTrans(form.get());
     text->Parent = form->Scroll0;
