@@ -15,6 +15,7 @@
 #include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"
+#include "output/pdf_levels.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/wecode.h"
@@ -668,6 +669,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindrecordcommands();
     bindjobcommands();
     bindoutputcommands();
+    bindpdfimportcommands();
     // The rulers, the page and the layout pass at the start zoom.
     drawruler();
     drawcell();

@@ -21,9 +21,9 @@ class TPDF417;
 class hpage;
 class CUndoList;
 class CShape;
-class TPdfLevels;
 class WeCode;
 class TRichImage;
+class TPdfLevels;
 namespace win {
 class ScriptEngine;
 }
@@ -100,9 +100,36 @@ public:
     TMenuItem* NPdfgray = nullptr;
     void NPdfgrayClick(TObject* Sender);
     bool pdf2bmp(String name, int ratio, int count);
-    // Paints the shown page's background picture over the page sheet on
-    // Image1; nothing while no PDF background was imported.
-    void PDF2image(int);
+    // "更换PDF背景" (Ctrl+B): the import below with event "pdfback_modify",
+    // which keeps the design's elements and pages and takes the new page size.
+    void NpdfbackClick(TObject* Sender);
+
+    // --- PDF import as background (output/pdf_import.cpp)
+    // PDF1Click imports pdfname as the pages' background. The sender picks
+    // how: a tool button or menu item asks for the file first and clears the
+    // design (unless event is "pdfback_modify"); another object (a file drop)
+    // clears it without asking; none (a template that names the PDF) keeps
+    // the design and crops the background under the elements that show it.
+    // The 100 % bitmaps are rendered before anything changes: a PDF that
+    // cannot be opened or rendered gives a message and leaves the design as
+    // it was. Otherwise the window stays disabled until Timer1 has built the
+    // other zoom levels; every way out of either enables it again.
+    void PDF1Click(TObject* Sender);
+    // Draws the active page's background at the zoom bl behind the elements.
+    void PDF2image(int page);
+    // Builds zoom levels 1 to 6 and the plate list, then enables the window.
+    void Timer1Timer(TObject* Sender);
+    void bindpdfimportcommands();
+    // Drops the background's bitmaps at every level (PDFImage ends empty).
+    void clearbackground();
+    String event;                        // "pdfback_modify" while the background is swapped
+    int pdfpagecnt = 0;                  // page count of the background PDF
+    int tarnwell = 0;                    // design.ini [PRINT] tarnwell: 1 lists the plates
+    String colorlist;                    // plates of each background page
+    // The background at seven zoom levels; PDFImage lists its slots and
+    // pdfbmp the level-0 page bitmaps (neither owns them).
+    std::unique_ptr<TPdfLevels> pdflevels;
+    TBitmap* pdfbmp[7] = {};
 
     // Handlers of the output, canvas and print subsystems.
     virtual void DropFiles(TMessage& Message);
@@ -142,7 +169,6 @@ public:
     // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
     void N1Click(TObject* Sender);
-    void PDF1Click(TObject* Sender);
 
     // --- template writer (template/savexml.cpp)
     // Writes the design as the template vdpfilename (asking for a name when
@@ -490,8 +516,9 @@ public:
     void SredoClick(TObject* Sender);
     // The page bitmaps of a PDF (IMAGEEvent, message 1831) at the seven zoom
     // levels: the background's into PDFImage, the text preview's into
-    // FONTImage; each list owns its bitmaps, each once.
-    // The window frees the bitmaps of both lists when it ends.
+    // FONTImage. The background's bitmaps belong to pdflevels (PDFImage only
+    // lists them); FONTImage owns the text preview's, each once, and the
+    // window frees them when it ends.
     struct ImageListsEnd {
         TSmartForm* form;
         ~ImageListsEnd();
@@ -537,6 +564,8 @@ extern double bl;
 extern TDateTime datetime;
 extern TPoint curPoint;
 extern TScrollBoxEx* scrollbox;
+// The background bitmap PDF2image drew last (not owned).
+extern TBitmap* bmpPDF;
 extern int paintflag, SortFlag, FilterFlag;
 // The running paste offset in pixels: 0 after Copy, 20 more after each Paste.
 extern int pasteoff;

@@ -1,5 +1,4 @@
 // Clearing the design before a template is loaded or a new design starts.
-
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
@@ -48,9 +47,8 @@ void TSmartForm::delpages()
     for (int k = PageControl1->PageCount() - 1; k >= 1; --k) delete PageControl1->Pages[k];
     pdfname = "";
     imagename = "";
-    // One object may fill several consecutive entries; it is freed once. The
-    // entries are the canvas's pictures (TObject-derived).
-    TPdfLevels::freelist(PDFImage.get());
+    // The background's bitmaps belong to its levels, which free each once.
+    clearbackground();
     for (int c = Scroll0->ControlCount() - 1; c >= 0; --c) {
         TControl* ctl = Scroll0->Controls[c];
         const String n = ctl->Name();

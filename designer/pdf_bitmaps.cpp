@@ -136,7 +136,6 @@ fs::path pageimage(const fs::path& dir, int j)
 
 TSmartForm::ImageListsEnd::~ImageListsEnd()
 {
-    TPdfLevels::freelist(form->PDFImage.get());
     TPdfLevels::freelist(form->FONTImage.get());
 }
 
@@ -237,9 +236,15 @@ void TSmartForm::IMAGEEvent(TMessage& Message)
     removefile(dir / "temp.png");
     for (int j = 1; j <= 10; ++j) removefile(pageimage(dir, j));
 
-    TList* list = background ? PDFImage.get() : FONTImage.get();
-    TPdfLevels::freelist(list);
-    levels.handover(list);
+    if (background) {
+        // The background's levels stay with the window; PDFImage lists them.
+        clearbackground();
+        *pdflevels = std::move(levels);
+        pdflevels->fill(PDFImage.get());
+    } else {
+        TPdfLevels::freelist(FONTImage.get());
+        levels.handover(FONTImage.get());
+    }
     if (!background) wenziflag = 0;
 
     Ninputp->Enabled = false;

@@ -21,8 +21,3 @@ void TSmartForm::N1Click(TObject* Sender) {
     (void)Sender;
     standin("N1Click");
 }
-
-void TSmartForm::PDF1Click(TObject* Sender) {
-    (void)Sender;
-    standin("PDF1Click");
-}

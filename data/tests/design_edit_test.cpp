@@ -11,6 +11,8 @@
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
+#include "output/pdf_levels.h"
+#include "output/pdf_pages.h"
 #include "vcl/valedit.h"
 
 namespace {
@@ -63,12 +65,14 @@ TEST_F(DataWindow, ClearingTheDesignLeavesOneEmptyPage)
     ASSERT_EQ(form->PageControl1->PageCount(), 3);
     form->PageControl1->ActivePageIndex = 2;
     form->StretchHandle1->Parent = form->FindComponent("Scroll2") ? static_cast<TWinControl*>(form->FindComponent("Scroll2")) : form->Scroll0;
-    // One picture in two consecutive entries, another in one.
+    // A background of two pages; the levels fill PDFImage and own its
+    // bitmaps, each freed once however many entries show it.
     freed = 0;
-    auto* twice = new CountedBitmap;
-    form->PDFImage->Add(twice);
-    form->PDFImage->Add(twice);
-    form->PDFImage->Add(new CountedBitmap);
+    mpdfbmp[0] = new CountedBitmap;
+    mpdfbmp[1] = new CountedBitmap;
+    ASSERT_TRUE(form->pdflevels->takelevel0(2));
+    form->pdflevels->fill(form->PDFImage.get());
+    form->PDFImage->Add(form->PDFImage->Items[0]);
     form->pdfname = "x.pdf";
     form->delpages();
     EXPECT_EQ(form->PageControl1->PageCount(), 1);

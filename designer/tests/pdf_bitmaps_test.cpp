@@ -181,8 +181,10 @@ TEST_F(PdfBitmaps, AConverterThatWritesNothingOrNoSourceEndsTheLevels)
     form->imagefilewaitms = 300;
     form->pdfname = pdf("two_pages.ps", folder.path("src/bg.pdf"));
     form->PageWidth = form->PageHeight = 100;
-    int freed = 0;
-    form->PDFImage->Add(new Counted(&freed));
+    // An earlier background's entry (the entries only list the levels'
+    // bitmaps, which the window's levels own).
+    TBitmap earlier;
+    form->PDFImage->Add(&earlier);
     int calls = 0;
     form->pageconverter = [&](const String&, int, int) {
         ++calls;
@@ -194,7 +196,6 @@ TEST_F(PdfBitmaps, AConverterThatWritesNothingOrNoSourceEndsTheLevels)
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(calls, 1);  // the first level's wait ends the loop
     EXPECT_EQ(form->PDFImage->Count(), 0);
-    EXPECT_EQ(freed, 1);
     EXPECT_TRUE(form->N26->Enabled);
     QFile log(folder.path("log/tavik.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
