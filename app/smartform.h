@@ -15,6 +15,7 @@ class TTransEdit;
 class TScrollBoxEx;
 class TPDF417;
 class hpage;
+struct JobGrid;
 class CUndoList;
 class WeCode;
 namespace win {
@@ -157,6 +158,12 @@ public:
     // window's messages when called on the user-interface thread; frees the
     // job and reports its end (808, previews) and its error (809).
     void PrintPDF();
+    // PrintPDF's steps on the user-interface thread: the job's grid (which
+    // the caller keeps until the worker has ended) and worker up to its
+    // start (null when the job was refused), and the
+    // imposition dialog's values put back after a file job.
+    std::unique_ptr<PDFThread> startjob(hpage*& first, JobGrid& grid);
+    void restoreimposition();
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -320,6 +327,8 @@ public:
     std::vector<int> rowcnt = std::vector<int>(100000, 0);
     // The background thread of the last MPDFPrint (ThreadRunPDF's body).
     std::unique_ptr<TThread> jobrunner;
+    // The Ghostscript program the output uses (see output/output_helpers.h).
+    String ghostfile();
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();
