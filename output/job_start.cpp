@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -79,6 +80,7 @@ void TSmartForm::PrintPDF()
     if (!errorstr.IsEmpty()) SendMessage(this, WM_PDFERROR, 0, 0);
     onui([&] {
         recno = 1;
+        recordcnt = data2list ? recordcntbak : 0;
         overprint = overprintbak;
         cut = cutbak;
     });
@@ -139,6 +141,8 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
             ShowMessage("一对多设置无效：小版行列数和份数无法分配到大版上！");
             return nullptr;
         }
+        // The job's record total; the end of the job puts the source's back.
+        recordcnt = int(std::clamp<long>(total, 0, INT_MAX));
     }
     first = pages->page[0];
     // The cell grid of the first layout carries the whole normal job: its

@@ -15,11 +15,13 @@
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "app/startup.h"
+#include "app/trans_edit.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
+#include "model/mycode.h"
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "testsupport/mupdf_render.h"
@@ -215,6 +217,8 @@ TEST_F(Assembly, BoundFieldsReachEveryRecordsPage)
     ASSERT_TRUE(SmartForm->MPDFPrint());
     ASSERT_TRUE(finish());
     EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(SmartForm->recordcnt, 3) << "the source's record count is put back";
+    EXPECT_EQ(SmartForm->recno, 1);
     ASSERT_TRUE(testsupport::qpdfCheck(output));
     ASSERT_EQ(testsupport::pdfPageCount(output), 3);
     auto words = testsupport::pdfWords(output);
@@ -256,6 +260,31 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_EQ(savedialogs, 1);
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
+    {
+        std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
+        fontstudio.fontlist->Put(fontstudio.fontlist->IndexOf("Not Installed Sans"), "DejaVu Sans");
+    }
+
+    // A barcode whose font is missing stops the job the same way.
+    TMyCode* code = nullptr;
+    for (int k = 0; k < SmartForm->Scroll0->ControlCount(); ++k)
+        if (auto* c = dynamic_cast<TMyCode*>(SmartForm->Scroll0->GetControl(k))) code = c;
+    ASSERT_NE(code, nullptr);
+    code->FFont->Name = String("Missing Barcode Font");
+    boxes.clear();
+    EXPECT_FALSE(SmartForm->MPDFPrint());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "字体Missing Barcode Font不存在！");
+    EXPECT_EQ(savedialogs, 1);
+    code->FFont->Name = String("Arial");
+
+    // A print job whose printer dialog is cancelled ends before the file.
+    boxes.clear();
+    SmartForm->print = 11;
+    EXPECT_FALSE(SmartForm->MPDFPrint());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(savedialogs, 1);
+    EXPECT_FALSE(SmartForm->jobrunning());
 }
 
 TEST_F(Assembly, PreviewsGoToTheWorkFolderWithoutAsking)
