@@ -536,10 +536,16 @@ bool TSmartForm::MPDFPrint()
         pg->oindex = oindex;
         pg->hindex = hindex;
         pg->vindex = vindex;
-        pg->m_pDataTable = new TStringList();
-        pg->m_pDataTable->StrictDelimiter = true;
-        pg->m_pDataTable->DefaultEncoding = TEncoding::UTF8();
-        if (m_pDataTable) pg->m_pDataTable->Assign(m_pDataTable.get());
+        // The window's values, shared: a job of many records holds them once.
+        // No connect replaces them while a job is assembled or runs.
+        if (m_pDataTable) {
+            pg->m_pDataTable = m_pDataTable.get();
+            pg->sharedtable = true;
+        } else {
+            pg->m_pDataTable = new TStringList();
+            pg->m_pDataTable->StrictDelimiter = true;
+            pg->m_pDataTable->DefaultEncoding = TEncoding::UTF8();
+        }
         pg->filename = datafilename;
         pg->colnamelist = new TStringList();
         for (int k = 1; k <= fields; ++k) {
@@ -561,8 +567,13 @@ bool TSmartForm::MPDFPrint()
         for (size_t k = 0; k < elements.size() && !a.stopped; ++k) pg->object[k] = a.record(elements[k], pg);
     }
 
-    // 10.
-    if (a.stopped) return false;
+    // 10. A job that stopped here is dropped: nothing reads it.
+    auto drop = [this] {
+        delete pages;
+        pages = nullptr;
+        return false;
+    };
+    if (a.stopped) return drop();
     if (recordcnt < 1) {
         // A design without records prints each page once, its fields empty.
         WriteLog("MPDFPrint: no data records");
@@ -581,7 +592,7 @@ bool TSmartForm::MPDFPrint()
         outfile = ProgramDir() + "temp/print.pdf";
         if (SaveDialog1) SaveDialog1->FileName = outfile;
     } else {
-        if (!SaveDialog1) return false;
+        if (!SaveDialog1) return drop();
         SaveDialog1->Filter = "PDF files (*.pdf)|*.pdf";
         SaveDialog1->DefaultExt = "pdf";
         SaveDialog1->FileName = datafilename.IsEmpty() ? String("print.pdf") : ChangeFileExt(datafilename, ".pdf");
@@ -589,7 +600,7 @@ bool TSmartForm::MPDFPrint()
         if (!SaveDialog1->Execute()) {
             if (Progress) Progress->Hide();
             Show();
-            return false;
+            return drop();
         }
         WriteLog("test105");
         outfile = SaveDialog1->FileName;

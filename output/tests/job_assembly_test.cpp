@@ -43,6 +43,7 @@ struct SeenPage {
     std::vector<std::string> fields;
     int lines = 0, recordcnt = 0, count = 0;
     int rowcnt9999 = 0, rowcnt10000 = 0;
+    bool shared = false;  // the values are the window's own list
     std::vector<std::pair<std::string, std::string>> images;  // colname, pathname
 };
 
@@ -108,6 +109,7 @@ protected:
         s.count = pg->count;
         s.recordcnt = pg->recordcnt;
         s.lines = pg->m_pDataTable ? pg->m_pDataTable->Count() : -1;
+        s.shared = pg->m_pDataTable == SmartForm->m_pDataTable.get();
         for (int i = 0; pg->colnamelist && i < pg->colnamelist->Count(); ++i)
             s.fields.push_back(pg->colnamelist->Get(i).toStdString());
         for (int i = 0; i < pg->count; ++i) {
@@ -179,6 +181,7 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     for (const SeenPage& p : seen) {
         EXPECT_EQ(p.fields, (std::vector<std::string>{"名称", "编号", "数量"}));
         EXPECT_EQ(p.lines, 6);
+        EXPECT_TRUE(p.shared) << "the values are not copied";
         EXPECT_EQ(p.recordcnt, 2);
         EXPECT_EQ(p.count, int(p.kinds.size()));
         EXPECT_EQ(p.rowcnt9999, 5);
@@ -300,6 +303,12 @@ TEST_F(Assembly, PreviewsGoToTheWorkFolderWithoutAsking)
     EXPECT_FALSE(SmartForm->MPDFPrint());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("尚未结束"), std::string::npos) << boxes[0];
+    // Nor can the values it shares be replaced by a new connect.
+    TStringList* values = SmartForm->m_pDataTable.get();
+    SmartForm->NnewconnectClick(nullptr);
+    EXPECT_EQ(SmartForm->m_pDataTable.get(), values);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("输出任务正在进行"), std::string::npos) << boxes[1];
     EXPECT_TRUE(finish());
     EXPECT_EQ(savedialogs, 0);
     EXPECT_EQ(SmartForm->outfile, ProgramDir() + "temp/print.pdf");

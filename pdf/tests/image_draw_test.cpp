@@ -52,6 +52,12 @@ struct Pictures {
         EXPECT_TRUE(testsupport::psToPdf(ps.toStdString(), (dir + "/red.pdf").toStdString(), &report)) << report;
         QFile::copy(dir + "/red.pdf", dir + "/b.pdf");
         QFile::copy(dir + "/red.pdf", dir + "/UP.PDF");
+        // A folder whose name holds a "$", and a picture of 300 x 150 pixels.
+        QDir().mkpath(dir + "/a$b");
+        QFile::copy(dir + "/red.png", dir + "/a$b/red.png");
+        QImage wide(300, 150, QImage::Format_RGB32);
+        wide.fill(qRgb(255, 0, 0));
+        EXPECT_TRUE(wide.save(dir + "/wide.png"));
     }
     String path(const QString& name) const { return String(dir + "/" + name); }
 };
@@ -83,6 +89,10 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
         {"bound column", "pic", "", "", 1, 0, 10, 10, 30, 20, 10, 10, 40, 30, nullptr},
         {"expression without quotes", "", "[folder]/red.png", "", 1, 0, 10, 10, 30, 20, 10, 10, 40, 30, nullptr},
         {"evaluated expression", "", "[folder] + \"/red.png\"", "", 1, 0, 10, 10, 30, 20, 10, 10, 40, 30, nullptr},
+        {"a \"$\" of the data stays a \"$\"", "", "[dollar] + \"/red.png\"", "", 1, 0, 10, 10, 30, 20, 10, 10, 40, 30,
+         nullptr},
+        {"its own size at 300 dpi", "", "", pics.path("wide.png"), 2, 0, 20, 10, 40, 20, 27.3, 13.65, 52.7, 26.35,
+         nullptr},
         {"wildcard in its own folder", "", "", pics.path("r*.png"), 1, 0, 10, 10, 30, 20, 10, 10, 40, 30, nullptr},
         {"a PDF page", "", "", pics.path("red.pdf"), 1, 0, 30, 20, 40, 10, 30, 20, 70, 30, nullptr},
         {"a PDF page at a quarter turn keeps w by h", "", "", pics.path("red.pdf"), 0, 90, 30, 10, 40, 20, 40, 0, 60, 40,
@@ -97,7 +107,8 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Job j({"pic", "folder"}, {{pics.path("red.png"), dir}});
+        Job j({"pic", "folder", "dollar"}, {{pics.path("red.png"), dir, dir + "/a$b"}});
+        j.settings.dpi = 300;
         Cell cell("image.pdf");
         himage im;
         codetests::placebox(im, "image", r.l, r.t, r.w, r.h, r.degree);
