@@ -11,24 +11,11 @@
 #include "output/text_bytes.h"
 #include "pdf/job_values.h"
 #include "pdf/pdf_thread.h"
+#include "pdf/text_call.h"
 
 namespace {
 
-// Numbers as the option lists write them: up to 15 significant digits.
-String num(double v) { return String(QString::number(v, 'g', 15)); }
-
-// Undoes the move to the element and its blend mode on every way out.
-struct ElementFrame {
-    PDF* p;
-    double cx, cy;
-    int degree, none;
-    ~ElementFrame()
-    {
-        PDF_rotate(p, -degree);
-        PDF_translate(p, -cx, -cy);
-        if (none >= 0) PDF_set_gstate(p, none);
-    }
-};
+using textrender::num;
 
 // The fit options of a box: "meet" keeps the proportions, "entire" stretches.
 String fitoptions(double w, double h, int option)
@@ -215,11 +202,9 @@ void PDFThread::DrawImage(PDF* p, double x, double y, himage* obj)
     const DesignSettings& s = *settings;
     if (s.tiff != 0) return;
     const double cx = obj->l + obj->w / 2 - PageWidth / 2, cy = PageHeight / 2 - obj->t - s.poffseth - obj->h / 2;
-    PDF_translate(p, cx, cy);
-    PDF_rotate(p, obj->degree);
     const int blend = gstatefor(p, "blendmode=" + (s.blendmode.IsEmpty() ? String("None") : s.blendmode));
     const int none = gstatefor(p, "blendmode=None");
-    ElementFrame frame{p, cx, cy, obj->degree, none};
+    textrender::Frame frame(p, cx, cy, obj->degree, none);
     if (blend >= 0) PDF_set_gstate(p, blend);
 
     const bool quarter = !(obj->degree == 0 || obj->degree == 180);
