@@ -17,16 +17,11 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// libtiff's own messages go nowhere: the reader reports in its own words.
-void quiet(const char*, const char*, va_list) {}
-
 }  // namespace
 
 bool PDFThread::ReadTiff(const String& name, TBitmap* bitmap)
 {
     if (!bitmap) return false;
-    TIFFSetErrorHandler(quiet);
-    TIFFSetWarningHandler(quiet);
     // The plate may still be being written by the renderer: try again for a
     // bounded time.
     std::unique_ptr<TIFF, TiffCloser> tif;
