@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,7 +29,9 @@ bool PDFThread::ReadTiff(const String& name, TBitmap* bitmap)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(tiffwaitms, 0));
     const std::string path = name.toStdString();
     for (;;) {
-        tif.reset(TIFFOpen(path.c_str(), "r"));
+        // Only a regular file: a pipe would block the open for ever.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) tif.reset(TIFFOpen(path.c_str(), "r"));
         if (tif || std::chrono::steady_clock::now() >= until || printover) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "pdf/tests/code_fixture.h"
 #include "testsupport/http_server.h"
@@ -58,6 +59,7 @@ struct Pictures {
         QImage wide(300, 150, QImage::Format_RGB32);
         wide.fill(qRgb(255, 0, 0));
         EXPECT_TRUE(wide.save(dir + "/wide.png"));
+        EXPECT_EQ(::mkfifo((dir + "/pipe.png").toLocal8Bit().constData(), 0600), 0);
     }
     String path(const QString& name) const { return String(dir + "/" + name); }
 };
@@ -99,6 +101,7 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
          nullptr},
         {"a row of PDF pages", "", "mpic=[folder] + \"|red#b:30:0\"", "", 1, 0, 10, 10, 20, 10, 10, 10, 60, 20, nullptr},
         {"missing file", "", "", pics.path("none.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
+        {"a pipe is no picture", "", "", pics.path("pipe.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
         {"wildcard without a match", "", "", pics.path("q*.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
         {"capital PDF is no page", "", "", pics.path("UP.PDF"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "无法载入图片"},
         {"a web address nobody answers", "", "", "http://127.0.0.1:9/x.png", 1, 0, 10, 10, 30, 20, 0, 0, 0, 0,
@@ -305,7 +308,8 @@ TEST(ReadTiff, GhostscriptPlatesArriveRowByRowAndOtherImagesAreRefused)
         EXPECT_EQ(sample(10, 5), sample(30, 30));
         EXPECT_EQ(sample(40, 5), sample(70, 30));
     }
-    // An RGB TIFF is no plate; a plate that never appears ends the wait.
+    // An RGB TIFF is no plate; a plate that never appears, or a pipe, ends
+    // the wait.
     QImage rgb(8, 8, QImage::Format_RGB32);
     rgb.fill(Qt::red);
     ASSERT_TRUE(rgb.save(pics.dir + "/rgb.tif", "TIFF"));
@@ -316,9 +320,13 @@ TEST(ReadTiff, GhostscriptPlatesArriveRowByRowAndOtherImagesAreRefused)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(j.job.ReadTiff(pics.path("never.tif"), &bmp));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    ASSERT_EQ(j.job.errors.size(), 2u);
+    ASSERT_EQ(::mkfifo((pics.dir + "/pipe.tif").toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(j.job.ReadTiff(pics.path("pipe.tif"), &bmp));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(j.job.errors.size(), 3u);
     EXPECT_GT(j.job.errors[0].Pos("1位或8位"), 0);
     EXPECT_GT(j.job.errors[1].Pos("无法打开"), 0);
+    EXPECT_GT(j.job.errors[2].Pos("无法打开"), 0);
 }
 
 }  // namespace
