@@ -320,3 +320,27 @@ TEST_F(Assembly, PreviewsGoToTheWorkFolderWithoutAsking)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Assembly, EverySheetComesAsOftenAsTheOutputDialogAsks)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
+    open(folder->path("bound.vdp"));
+    // The output dialog's copies box, as that dialog names it.
+    auto* copies = new TEdit(PrinterFrm);
+    copies->Name = "CopyEdt";
+    const std::pair<const char*, int> rows[] = {{"2", 6}, {"", 3}, {"x", 3}};
+    for (const auto& [text, pages] : rows) {
+        SCOPED_TRACE(text);
+        copies->Text = String(text);
+        output = folder->path(QString("copies%1.pdf").arg(pages)).toStdString();
+        ASSERT_TRUE(SmartForm->MPDFPrint());
+        ASSERT_TRUE(finish());
+        EXPECT_TRUE(testsupport::qpdfCheck(output));
+        EXPECT_EQ(testsupport::pdfPageCount(output), pages);
+    }
+}
+
+}  // namespace
