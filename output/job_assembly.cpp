@@ -1,10 +1,6 @@
 // From the design on screen to an output job: one hpage per design page, one
 // element record per element control, the fonts the job needs, the output
 // file, and the background thread that runs PrintPDF.
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 #include <filesystem>
 
 #include "app/fontstudio.h"
@@ -127,7 +123,7 @@ struct Assembly {
         fontstudio.cinsert(face);
     }
 
-    hobject* record(TControl* control, hpage* page);
+    hobject* record(TControl* control);
 };
 
 // The text and outline colours, the rich text and the flags of a text
@@ -209,7 +205,7 @@ htext* textrecord(Assembly& a, TMyTrans* c)
     return r;
 }
 
-hobject* Assembly::record(TControl* control, hpage* page)
+hobject* Assembly::record(TControl* control)
 {
     const String kind = control->ClassName();
     hobject* made = nullptr;
@@ -424,7 +420,6 @@ hobject* Assembly::record(TControl* control, hpage* page)
         r->classname = "shape";
         made = r;
     }
-    (void)page;
     return made;
 }
 
@@ -564,7 +559,7 @@ bool TSmartForm::MPDFPrint()
         pg->count = int(elements.size());
         pg->object = new hobject*[elements.size()]();
         imagelist->Clear();
-        for (size_t k = 0; k < elements.size() && !a.stopped; ++k) pg->object[k] = a.record(elements[k], pg);
+        for (size_t k = 0; k < elements.size() && !a.stopped; ++k) pg->object[k] = a.record(elements[k]);
     }
 
     // 10. A job that stopped here is dropped: nothing reads it.
