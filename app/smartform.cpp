@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "app/fontstudio.h"
+#include "app/job_globals.h"
 #include "app/log.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
@@ -677,6 +678,13 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TSmartForm::~TSmartForm() {
+    if (jobrunner) {
+        // A job still running is stopped at its next sheet and waited for;
+        // the wait serves what the job hands to this thread.
+        if (!jobrunner->Finished()) printover = 1;
+        jobrunner->WaitFor();
+        jobrunner.reset();
+    }
     delete pages;
     pages = nullptr;
     ScriptControl1.reset();

@@ -19,6 +19,7 @@ class TScrollBoxEx;
 enum TScrollAction : unsigned char;
 class TPDF417;
 class hpage;
+struct JobGrid;
 class CUndoList;
 class CShape;
 class WeCode;
@@ -196,6 +197,12 @@ public:
     // preview (stand-ins until the output commands land).
     void NpreviewallClick(TObject* Sender);
     void N26Click(TObject* Sender);
+    // PrintPDF's steps on the user-interface thread: the job's grid (which
+    // the caller keeps until the worker has ended) and worker up to its
+    // start (null when the job was refused), and the
+    // imposition dialog's values put back after a file job.
+    std::unique_ptr<PDFThread> startjob(hpage*& first, JobGrid& grid);
+    void restoreimposition();
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -540,6 +547,29 @@ public:
     // --- output: building the job from the design and the export commands
     // (output/job_assembly.cpp)
     void bindjobcommands();
+    // Turns the open design into the job `pages` (one hpage per design page,
+    // one element record per element control), checks the fonts the job
+    // needs, chooses the output file (SaveDialog1; temp/print.pdf beside the
+    // program for previews and plates) and starts PrintPDF on a background
+    // thread. Returns at once: true when the worker was started, false when
+    // the assembly stopped (a missing or unusable font, no records and
+    // N10Event failed, the save dialog cancelled, a job still running).
+    // Runs on the user-interface thread; callers set print, cut, previewchk
+    // and the margins before.
+    bool MPDFPrint();
+    // Whether the job started by MPDFPrint is still running (its background
+    // thread has not ended).
+    bool jobrunning() const;
+    // The imposition values copied from the imposition dialog at assembly.
+    double iwidth = 0, iheight = 0;
+    int icolnum = 1, irownum = 1, oindex = 0, vindex = 0, hindex = 0, mindex = 0;
+    // Pages per record (100,000 entries); a job carries the first 10,000,
+    // which is as far as the job start reads them.
+    std::vector<int> rowcnt = std::vector<int>(100000, 0);
+    // The background thread of the last MPDFPrint (ThreadRunPDF's body).
+    std::unique_ptr<TThread> jobrunner;
+    // The Ghostscript program the output uses (see output/output_helpers.h).
+    String ghostfile();
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();

@@ -286,8 +286,9 @@ static void readquery(TSmartForm* f, TADOQuery& q)
 
 void TSmartForm::NnewconnectClick(TObject*)
 {
-    // An output job reads the value lists from its own thread.
-    if (hThreads[0]) {
+    // An output job reads the value lists from its own thread, from its
+    // start to its end.
+    if (hThreads[0] || jobrunning()) {
         vcl::ShowMessageBox("输出任务正在进行，不能更换数据源", "Tavik", MB_OK | MB_ICONWARNING);
         return;
     }
@@ -346,7 +347,7 @@ void TSmartForm::newconnect(String file, bool head, String sheetname)
     const QString ext = QFileInfo(file.qt()).suffix().toLower();
     const bool workbook = ext == "xls" || ext == "xlsx";
     if (!workbook && ext != "csv" && ext != "txt" && ext != "dat") return;
-    if (hThreads[0]) {
+    if (hThreads[0] || jobrunning()) {
         WriteLog("Reloading " + file + " refused: an output job is running");
         return;
     }

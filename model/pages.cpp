@@ -6,7 +6,7 @@ hpage::hpage() : rowcnt(rowcntsize, 0) {}
 
 hpage::~hpage()
 {
-    delete m_pDataTable;
+    if (!sharedtable) delete m_pDataTable;
     m_pDataTable = nullptr;
     delete colnamelist;
     colnamelist = nullptr;

@@ -31,7 +31,8 @@ public:
 
     hobject** object = nullptr;       // count records; owned
     String connectstr;
-    TStringList* m_pDataTable = nullptr;  // the page's data rows; owned
+    TStringList* m_pDataTable = nullptr;  // the page's data rows; owned unless sharedtable
+    bool sharedtable = false;             // m_pDataTable is the main window's list, only read
     TStringList* colnamelist = nullptr;   // field names of the source; owned
     long* pagecontainer = nullptr;    // work area of the job engine; not owned
     int pagen = 0;

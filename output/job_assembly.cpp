@@ -1,3 +1,611 @@
+// From the design on screen to an output job: one hpage per design page, one
+// element record per element control, the fonts the job needs, the output
+// file, and the background thread that runs PrintPDF.
+#include <filesystem>
+
+#include "app/fontstudio.h"
+#include "app/job_globals.h"
+#include "app/log.h"
 #include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "datatools/datatools_forms.h"
+#include "layout/imposition_form.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/pages.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "output/output_helpers.h"
+#include "output/progress_form.h"
+#include "win/script.h"
+
+namespace {
+
+// Entries of the page table a job carries: as far as the job start reads it.
+constexpr int jobrowcnt = 10000;
+
+double editnumber(TEdit* e)
+{
+    if (!e) return 0;
+    try {
+        return StrToFloat(e->Text);
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+int itemindex(TComboBox* box) { return box ? int(box->ItemIndex) : 0; }
+
+// The background body of an output command: PrintPDF blocks until its job
+// has ended, this thread keeps the window free meanwhile.
+class JobRunner : public TThread {
+public:
+    explicit JobRunner(TSmartForm* form) : TThread(true), form_(form) {}
+
+protected:
+    void Execute() override
+    {
+        WriteLog("test108");
+        try {
+            form_->PrintPDF();
+        } catch (const std::exception& e) {
+            WriteLog("PrintPDF: " + String(e.what()));
+        }
+        Synchronize([f = form_] {
+            f->print = f->print != 0 ? 3 : 2;
+            f->previewchk = 0;
+        });
+    }
+
+private:
+    TSmartForm* form_;
+};
+
+struct Assembly {
+    TSmartForm* f;
+    bool stopped = false;
+
+    void fontmissing(const String& name) { fail("字体" + name + "不存在！"); }
+    void fail(const String& text)
+    {
+        ShowMessage(text);
+        stopped = true;
+    }
+
+    // The font of a code element: catalogued when its file path holds no space.
+    void codefont(const String& name)
+    {
+        const String file = fontstudio.getdir(name);
+        if (file.IsEmpty()) {
+            fontmissing(name);
+            return;
+        }
+        if (file.Pos(" ") == 0) fontstudio.cinsert(name);
+    }
+
+    // The font of a text element, and of its "fontname(" expression.
+    void textfont(TMyTrans* c, const String& name, bool bold, bool italic)
+    {
+        if (c->expstr.Pos("fontname(") > 0 && f->ScriptControl1) {
+            try {
+                const String chosen = f->ScriptControl1->Eval(c->expstr);
+                if (!chosen.IsEmpty()) fontstudio.cinsert(chosen);
+            } catch (const std::exception& e) {
+                WriteLog("fontname: " + String(e.what()));
+            }
+        }
+        if (name.IsEmpty()) return;
+        const String file = fontstudio.getdir(name);
+        if (file.IsEmpty()) {
+            fontmissing(name);
+            return;
+        }
+        if (file.Pos(" ") > 0) {
+            fail("字体" + name + "文件里" + file + "不能包含空格！");
+            return;
+        }
+        String face = name;
+        if (file.UpperCase().Pos(".TTC") > 0) {
+            // The face of the collection that carries the element's style.
+            const String suffixes[] = {bold ? "Bold" : "", bold ? " Bold" : "", italic ? "Italic" : "",
+                                       italic ? " Italic" : ""};
+            for (const win::FontRecord& r : GetFontNameFromFileTTC(file)) {
+                bool match = r.lfFaceName == name;
+                for (const String& s : suffixes)
+                    if (!s.IsEmpty() && r.lfFaceName == name + s) match = true;
+                if (match) face = r.lfFaceName;
+            }
+        }
+        fontstudio.cinsert(face);
+    }
+
+    hobject* record(TControl* control);
+};
+
+// The text and outline colours, the rich text and the flags of a text
+// element and its preview.
+htext* textrecord(Assembly& a, TMyTrans* c)
+{
+    auto* r = new htext();
+    TRichImage* im = c->Image;
+    r->color = c->getcolor();
+    if (im) {
+        r->strokecolor = im->getlcolor();
+        r->hollow = im->hollow;
+        r->stroke = im->stroke;
+        r->vertical = im->vertical;
+        r->pathwidth = im->pathwidth;
+        r->lspotcolor = im->lspotcolor;
+        if (c->spotcolor.IsEmpty()) r->spotcolor = im->fspotcolor;
+    }
+    if (!c->spotcolor.IsEmpty()) r->spotcolor = c->spotcolor;
+    static const char* const aligns[] = {"left", "center", "right", "justify"};
+    r->alignment = c->alignment;
+    r->align = aligns[std::clamp(c->alignment, 0, 3)];
+    // A variable text shows the shown record's values; the job takes the
+    // rich text as designed.
+    const bool variable = c->Name().Pos("sedit") == 0;
+    r->rtf = variable && !c->rtf.IsEmpty() ? c->rtf : AnsiString::FromBytes(c->Rtf()).toUnicode();
+    r->randflag = c->randflag != 0;
+    r->underline = c->underline != 0;
+    r->italic = c->italic != 0;
+    r->vposition = c->VPosition;
+    r->angle = c->angle;
+    r->letterspace = c->LetterSpace;
+    r->horizscale = c->horizscale;
+    r->rowspace = c->RowSpace;
+    r->type = IntToStr(c->type);
+    r->cols = c->cols;
+    r->rows = c->rows;
+    r->codecolor = c->codecolor;
+    for (int i = 0; i < 256; ++i) r->currentcolorarr[i] = c->codecolorarr[i];
+    r->spacecnt = c->spacecnt;
+    r->randomchk = c->randomchk;
+    r->newlinechk = c->newlinechk;
+    r->rotatecheck = c->rotatecheck;
+    r->supcheck = c->supcheck;
+    r->rotate = c->rotate;
+    r->opacity = c->opacity;
+    r->spacestr = c->spacestr;
+    r->fontname = c->fontname;
+    r->fontsize = c->fontsize;
+    r->Text = c->Text();
+    r->color_colname = c->color_colname;
+    r->randqr = c->randqr;
+    r->rotatedir = c->rotatedir;
+    r->rangle = c->rangle;
+    r->patternindex = c->patternindex;
+    r->colorstart = c->colorstart;
+    r->pattern = c->pattern;
+    r->Fcolor = c->FColor;
+    r->xlines = c->xlines;
+    r->ylines = c->ylines;
+    r->overprintfill = c->overprintfill;
+    r->colname = c->colname;
+
+    // The font the element asks for: its own, else its first run's.
+    String font = c->fontname;
+    bool bold = c->stroke != 0, italic = c->italic != 0;
+    if (font.IsEmpty() && !r->rtf.IsEmpty()) {
+        rtf_parser par;
+        par.BeginParse(AnsiString(r->rtf).c_str());
+        if (!par.m_sectionList.empty() && !par.m_sectionList[0]->m_lableList.empty()) {
+            const rtf_font_style& st = par.m_sectionList[0]->m_lableList[0]->m_fontStyle;
+            font = st.m_fontName.Trim();
+            bold = st.m_isBold;
+            italic = st.m_isItalic;
+        }
+        par.Clear();
+    }
+    a.textfont(c, font, bold, italic);
+    return r;
+}
+
+hobject* Assembly::record(TControl* control)
+{
+    const String kind = control->ClassName();
+    hobject* made = nullptr;
+    if (kind == "TMyImage") {
+        auto* c = static_cast<TMyImage*>(control);
+        auto* r = new himage();
+        r->colname = c->filename;
+        r->pathname = c->pathname;
+        r->option = c->option;
+        r->imghandle = c->imghandle;
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        if (c->Name().Pos("SIMAGE") > 0) {
+            r->colname = "";
+            f->imagelist->Add(c->pathname);
+        }
+        r->classname = "image";
+        made = r;
+    } else if (kind == "TMyCode") {
+        auto* c = static_cast<TMyCode*>(control);
+        const String font = c->FFont ? String(c->FFont->Name) : String();
+        codefont(font);
+        if (stopped) return nullptr;
+        auto* r = new hcode();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+        r->BarcodeType = c->FBarcodeType;
+        r->caption = c->FCaption;
+        r->fontname = font;
+        r->fontsize = FloatToStr(c->fontsize);
+        r->hasText = c->hasText;
+        r->upcscale = c->upcscale;
+        r->outcolor = c->outcolor;
+        r->pathwidth = c->pathwidth;
+        r->ForeColor = c->ForeColor;
+        r->forecolor = c->forecolor;
+        r->PDF417ECLevel = c->PDF417ECLevel;
+        r->rows = c->rows;
+        r->cols = c->cols;
+        r->colname = c->colname;
+        r->codecolor = c->codecolor;
+        r->BarcodeAlign = c->BarcodeAlign;
+        r->autothin = c->autothin;
+        r->offset = c->offset;
+        r->horizscaling = c->horizscaling;
+        r->offseth = c->offseth;
+        r->offsetx1 = c->offsetx1;
+        r->thin = c->thin;
+        r->bh = c->bh;
+        r->overprintfill = c->overprintfill;
+        r->classname = "code";
+        made = r;
+    } else if (kind == "TMonCode") {
+        auto* c = static_cast<TMonCode*>(control);
+        auto* r = new hmoncode();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        r->fontname = c->fontname;
+        r->fontsize = c->fontsize;
+        r->caption = c->caption;
+        r->colname = c->colname;
+        r->autothin = c->autothin;
+        r->thin = c->thin;
+        r->offseth = c->offseth;
+        r->classname = "moncode";
+        made = r;
+    } else if (kind == "TQrCode") {
+        auto* c = static_cast<TQrCode*>(control);
+        auto* r = new hqrcode();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+        r->forecolor = c->forecolor;
+        r->backcolor = c->backcolor;
+        r->squarecolor = c->squarecolor;
+        r->randomcolor = c->randomcolor;
+        r->crosscolor = c->crosscolor;
+        r->gradientcolor = c->gradientcolor;
+        r->caption = c->caption;
+        r->colname = c->colname;
+        r->color_colname = c->color_colname;
+        r->level = c->Level;
+        r->qrtype = c->qrtype;
+        r->shapetype = c->shapetype;
+        r->randomnum = c->randomnum;
+        r->GradientDirect = c->GradientDirect;
+        r->rows = c->rows;
+        r->cols = c->cols;
+        r->gs1 = c->gs1;
+        r->ForeColor = c->ForeColor;
+        r->BackColor = c->BackColor;
+        r->GradientColor = c->GradientColor;
+        r->SquareColor = c->SquareColor;
+        r->overfillprint1 = c->overfillprint1;
+        r->overfillprint2 = c->overfillprint2;
+        std::copy(std::begin(c->p), std::end(c->p), r->p);
+        std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
+        std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
+        r->classname = "qrcode";
+        made = r;
+    } else if (kind == "TRandQr") {
+        auto* c = static_cast<TRandQr*>(control);
+        auto* r = new hrandqr();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        r->caption = c->caption;
+        r->colname = c->colname;
+        r->level = c->Level;
+        r->randomnum = c->randomnum;
+        r->rows = c->rows;
+        r->cols = c->cols;
+        r->qrtype = c->qrtype;
+        r->crosscolor = c->crosscolor;
+        r->forecolor = c->forecolor;
+        std::copy(std::begin(c->ramdomcolorarr), std::end(c->ramdomcolorarr), r->ramdomcolorarr);
+        std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
+        std::copy(std::begin(c->currentcolorarr), std::end(c->currentcolorarr), r->currentcolorarr);
+        r->classname = "randqr";
+        made = r;
+    } else if (kind == "TMatrxCode") {
+        auto* c = static_cast<TMatrxCode*>(control);
+        auto* r = new hdatamatrx();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        r->datamatrx = c->datamatrx;
+        r->caption = c->caption;
+        r->colname = c->colname;
+        r->gs1 = c->gs1;
+        r->forecolor = c->forecolor;
+        r->ver = c->ver;
+        r->classname = "datamatrx";
+        made = r;
+    } else if (kind == "TRandLine") {
+        auto* c = static_cast<TRandLine*>(control);
+        auto* r = new hrandline();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
+        r->color = c->color;
+        r->colname = c->colname;
+        r->rows = c->rows;
+        r->cols = c->cols;
+        r->count = c->count;
+        r->type = c->type;
+        r->checked = c->checked;
+        r->thick = c->thick;
+        r->len = c->len;
+        r->colornum = c->colornum;
+        r->classname = "randline";
+        made = r;
+    } else if (kind == "TWeCode") {
+        auto* c = static_cast<TWeCode*>(control);
+        auto* r = new hwecode();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->expstr = c->expstr;
+        r->colname = c->colname;
+        r->app_id = c->app_id;
+        r->app_secret = c->app_secret;
+        r->wdatapath = c->wdatapath;
+        r->d = c->d;
+        r->cx = c->cx;
+        r->cy = c->cy;
+        r->bit_per_point = c->bit_per_point;
+        r->classname = "wecode";
+        made = r;
+    } else if (kind == "TMyTrans") {
+        auto* c = static_cast<TMyTrans*>(control);
+        htext* r = textrecord(*this, c);
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        r->classname = "text";
+        made = r;
+    } else if (kind == "TRandGrid") {
+        auto* c = static_cast<TRandGrid*>(control);
+        auto* r = new hrandgrid();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
+        r->colname = c->colname;
+        r->rows = c->rows;
+        r->cols = c->cols;
+        r->count = c->count;
+        r->randomcolor = c->randomcolor;
+        std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
+        r->classname = "randgrid";
+        made = r;
+    } else if (kind == "TCurveImage") {
+        auto* c = static_cast<TCurveImage*>(control);
+        auto* r = new hcurvetext();
+        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+        r->colname = c->colname;
+        r->fontname = c->fontname;
+        r->fontsize = FloatToStr(c->fontsize);
+        r->fontcolor = c->fontcolor;
+        r->id = IntToStr(c->id);
+        r->itemindex = c->itemindex;
+        r->filename = c->filename;
+        r->wordfilename = c->wordfilename;
+        r->bold_ratio = c->bold_ratio;
+        r->charspacing = c->charspacing;
+        r->classname = "curvetext";
+        made = r;
+    } else if (kind == "TMyShape") {
+        auto* c = static_cast<TMyShape*>(control);
+        auto* r = new hshape();
+        r->l = c->x, r->t = c->y, r->w = c->w, r->h = c->h;
+        r->x1 = c->x1, r->y1 = c->y1, r->x3 = c->Fx3, r->y3 = c->Fy3;
+        r->Shape = c->FShape;
+        r->Transparent = c->FTransparent;
+        r->pen_width = c->pen_width;
+        r->fcolor = c->FColor;
+        r->bcolor = c->BColor;
+        r->fspotcolor = c->fspotcolor;
+        r->bspotcolor = c->bspotcolor;
+        r->pattern = c->pattern;
+        r->xlines = c->xlines;
+        r->ylines = c->ylines;
+        r->fcolortype = c->FColorType;
+        r->bcolortype = c->BColorType;
+        r->patternid = -1;
+        r->Pen = new TPen();
+        r->Brush = new TBrush();
+        if (c->FPen) r->Pen->Assign(c->FPen);
+        if (c->FBrush) r->Brush->Assign(c->FBrush);
+        r->classname = "shape";
+        made = r;
+    }
+    return made;
+}
+
+bool iselement(TControl* c)
+{
+    static const char* const kinds[] = {"TMyImage", "TMyCode",    "TMonCode",  "TQrCode",     "TRandQr",  "TMatrxCode",
+                                        "TRandLine", "TWeCode",  "TMyTrans", "TRandGrid", "TCurveImage", "TMyShape"};
+    const String name = c->ClassName();
+    for (const char* k : kinds)
+        if (name == k) return true;
+    return false;
+}
+
+// The design page i's scroll box: "Scroll" and the page index.
+TWinControl* pagebox(TSmartForm* f, int i)
+{
+    if (i == 0 && f->Scroll0) return f->Scroll0;
+    return dynamic_cast<TWinControl*>(f->FindComponent("Scroll" + IntToStr(i)));
+}
+
+}  // namespace
 
 void TSmartForm::bindjobcommands() {}
+
+String TSmartForm::ghostfile() { return ::ghostfile(gsdir); }
+
+bool TSmartForm::jobrunning() const { return jobrunner && !jobrunner->Finished(); }
+
+bool TSmartForm::MPDFPrint()
+{
+    if (jobrunning() || threadalivecnt > 0) {
+        // The running job reads `pages` and the window's job fields.
+        ShowMessage("上一个输出作业尚未结束，请等它结束后再输出。");
+        return false;
+    }
+    jobrunner.reset();
+    // 1. The canvas loses its selection.
+    if (StretchHandle1) StretchHandle1->Detach();
+
+    // 2. The imposition set-up, as the dialog holds it now.
+    if (Imposition) {
+        iwidth = editnumber(Imposition->WidthEdt);
+        iheight = editnumber(Imposition->HeightEdt);
+        icolnum = Imposition->colnum;
+        irownum = Imposition->rownum;
+        oindex = itemindex(Imposition->Overlay);
+        vindex = itemindex(Imposition->VComboBox);
+        hindex = itemindex(Imposition->HComboBox);
+        mindex = itemindex(Imposition->Mirror);
+    }
+
+    // 5. The work folder starts empty. Other programs and the user's own
+    // fonts are left alone: the job ends nothing it did not start.
+    {
+        std::error_code ec;
+        const std::filesystem::path temp = (ProgramDir() + "temp").toStdString();
+        std::filesystem::remove_all(temp, ec);
+        std::filesystem::create_directories(temp, ec);
+    }
+
+    // 6.
+    errorstr = "";
+
+    // 7. The printer of a print job: chosen in the print dialog. The user's
+    // default printer and its paper source stay as they are.
+    if (print == 11 && tiff <= 1) {
+        TPrintDialog dialog(this);
+        dialog.MinPage = dialog.MaxPage = dialog.FromPage = dialog.ToPage = 1;
+        if (!dialog.Execute()) return false;
+        printname = AnsiString(dialog.PrinterName);
+    }
+
+    // 8. The job records.
+    const int pagecount = PageControl1 ? PageControl1->PageCount() : 0;
+    auto* job = new hpages();
+    // A job left by an assembly that never started is replaced.
+    delete pages;
+    pages = job;
+    job->count = pagecount;
+    job->page = new hpage*[size_t(std::max(pagecount, 0))]();
+    fontstudio.clear();
+    fontstudio.cinsert("宋体");
+    // The field names: the record window holds one column per field besides
+    // its three label columns.
+    int fields = colnamelist ? colnamelist->Count() : 0;
+    if (RecordFrm && RecordFrm->StringGrid1 && RecordFrm->StringGrid1->ColCount > 3)
+        fields = RecordFrm->StringGrid1->ColCount - 3;
+    Assembly a{this};
+    for (int i = 0; i < pagecount && !a.stopped; ++i) {
+        auto* pg = new hpage();
+        job->page[i] = pg;
+        pg->w = PageWidth;
+        pg->h = PageHeight;
+        pg->recordcnt = recordcnt;
+        pg->orient = previewchk == 2 ? 0 : (Imposition ? Imposition->orient : 0);
+        pg->OriginX = OriginX;
+        pg->OriginY = OriginY;
+        pg->colnum = Imposition ? Imposition->colnum : 1;
+        pg->rownum = Imposition ? Imposition->rownum : 1;
+        pg->vspace = 0;
+        pg->hspace = 0;
+        pg->step = 1;
+        pg->mindex = mindex;
+        if (Imposition) {
+            pg->olevel = Imposition->olevel;
+            pg->hlevel = Imposition->hlevel;
+            pg->vlevel = Imposition->vlevel;
+        }
+        pg->oindex = oindex;
+        pg->hindex = hindex;
+        pg->vindex = vindex;
+        // The window's values, shared: a job of many records holds them once.
+        // No connect replaces them while a job is assembled or runs.
+        if (m_pDataTable) {
+            pg->m_pDataTable = m_pDataTable.get();
+            pg->sharedtable = true;
+        } else {
+            pg->m_pDataTable = new TStringList();
+            pg->m_pDataTable->StrictDelimiter = true;
+            pg->m_pDataTable->DefaultEncoding = TEncoding::UTF8();
+        }
+        pg->filename = datafilename;
+        pg->colnamelist = new TStringList();
+        for (int k = 1; k <= fields; ++k) {
+            String name = StringGrid1 && k < StringGrid1->RowCount ? String(StringGrid1->Cells[0][k]) : String();
+            if (name.IsEmpty() && colnamelist && k - 1 < colnamelist->Count()) name = colnamelist->Get(k - 1);
+            pg->colnamelist->Add(name);
+        }
+        pg->beginrowno = 1;
+        pg->endrowno = recordcnt;
+        for (int k = 0; k < jobrowcnt && k < int(rowcnt.size()); ++k) pg->rowcnt[size_t(k)] = rowcnt[size_t(k)];
+
+        TWinControl* box = pagebox(this, i);
+        std::vector<TControl*> elements;
+        for (int k = 0; box && k < box->ControlCount(); ++k)
+            if (iselement(box->GetControl(k))) elements.push_back(box->GetControl(k));
+        pg->count = int(elements.size());
+        pg->object = new hobject*[elements.size()]();
+        imagelist->Clear();
+        for (size_t k = 0; k < elements.size() && !a.stopped; ++k) pg->object[k] = a.record(elements[k]);
+    }
+
+    // 10. A job that stopped here is dropped: nothing reads it.
+    auto drop = [this] {
+        delete pages;
+        pages = nullptr;
+        return false;
+    };
+    if (a.stopped) return drop();
+    if (recordcnt < 1) {
+        // A design without records prints each page once, its fields empty.
+        WriteLog("MPDFPrint: no data records");
+    }
+
+    // 11.
+    Show();
+    {
+        std::error_code ec;
+        std::filesystem::remove((ProgramDir() + "log/pdf.log").toStdString(), ec);
+    }
+    if (Progress && Progress->ProgressBar1) Progress->ProgressBar1->Position = 0;
+
+    // 12. The output file.
+    if (previewchk != 0 || tiff > 1) {
+        outfile = ProgramDir() + "temp/print.pdf";
+        if (SaveDialog1) SaveDialog1->FileName = outfile;
+    } else {
+        if (!SaveDialog1) return drop();
+        SaveDialog1->Filter = "PDF files (*.pdf)|*.pdf";
+        SaveDialog1->DefaultExt = "pdf";
+        SaveDialog1->FileName = datafilename.IsEmpty() ? String("print.pdf") : ChangeFileExt(datafilename, ".pdf");
+        WriteLog("test104");
+        if (!SaveDialog1->Execute()) {
+            if (Progress) Progress->Hide();
+            Show();
+            return drop();
+        }
+        WriteLog("test105");
+        outfile = SaveDialog1->FileName;
+        pagecnt = 1;
+    }
+
+    // 13.
+    WriteLog("test107");
+    fontstudio.cinsert("宋体");
+    jobrunner = std::make_unique<JobRunner>(this);
+    jobrunner->Resume();
+    return true;
+}

@@ -1,5 +1,7 @@
 #include "output/job_grid.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr long kSideStep = 6553600;
@@ -30,6 +32,9 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     }
     if (rq.records <= 0) return true;  // the engine prints each design page once
     auto entry = [](int side, long record) { return side * kSideStep + record + 1; };
+    // The records left out before the block of sheet s: istep after each
+    // earlier block.
+    auto skipped = [&rq](int s, int group) { return rq.istep > 0 ? long(s / std::max(group, 1)) * rq.istep : 0L; };
     if (rq.sides == 2) {
         // Fronts fill sheets 0, 2, 4, ...; the back of a record lies on the
         // next sheet, in the mirrored cell.
@@ -41,7 +46,7 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         for (int f = 0; f < fronts; ++f)
             for (int r = 0; r < rq.rows; ++r)
                 for (int c = 0; c < rq.cols; ++c) {
-                    long k = order.record(f, r, c);
+                    long k = order.record(f, r, c) + skipped(f, rq.igroup < 2 ? fronts : rq.igroup);
                     if (k >= rq.records) continue;
                     long record = rq.firstrecord + k;
                     grid.cells[size_t((2 * f) * cells + r * rq.cols + c)] = entry(0, record);
@@ -61,7 +66,7 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     for (int s = 0; s < grid.sheets; ++s)
         for (int r = 0; r < rq.rows; ++r)
             for (int c = 0; c < rq.cols; ++c) {
-                long i = order.record(s, r, c);
+                long i = order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides;
                 if (i >= total) continue;
                 grid.cells[size_t(s * cells + r * rq.cols + c)] = entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
             }

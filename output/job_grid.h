@@ -17,6 +17,7 @@ struct GridRequest {
     layout::FillOrder order;
     int mindex = 3;           // back-side mirror mode (0, 1 mirror; other values keep the order)
     double sheetW = 0, sheetH = 0;
+    long istep = 0;           // records skipped between blocks of igroup sheets
 };
 
 struct JobGrid {

@@ -4,7 +4,9 @@
 #include <QThread>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/i18.h"
@@ -39,11 +41,83 @@ double editnumber(TEdit* e)
 
 void TSmartForm::PrintPDF()
 {
-    if (!pages || pages->count < 1) return;
+    // The dialogs and the window's controls are read and written on the
+    // user-interface thread only; the wait runs where PrintPDF was called.
+    const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+    auto onui = [ui](const std::function<void()>& f) {
+        if (ui) f();
+        else TThread::Synchronize(nullptr, f);
+    };
+    std::unique_ptr<PDFThread> job;
+    hpage* first = nullptr;
+    JobGrid grid;
+    onui([&] { job = startjob(first, grid); });
+    if (!job) return;
+    PDFThread& t = *job;
+    // The window keeps serving its messages (Express, Printfile, progress)
+    // while the worker runs; a worker thread of the window only waits.
+    while (threadalivecnt > 0) {
+        if (ui) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
+    }
+    job->WaitFor();
+    onui([&] {
+        if (errorstr.IsEmpty()) errorstr = t.errorstr;
+        pdfthread = nullptr;
+        first->pagecontainer = nullptr;
+        delete pages;
+        pages = nullptr;
+    });
+    job.reset();
+    if (previewchk > 0) {
+        SendMessage(this, WM_PDFEND, 0, 0);
+    } else {
+        onui([&] { restoreimposition(); });
+    }
+    if (!errorstr.IsEmpty()) SendMessage(this, WM_PDFERROR, 0, 0);
+    onui([&] {
+        recno = 1;
+        recordcnt = data2list ? recordcntbak : 0;
+        overprint = overprintbak;
+        cut = cutbak;
+    });
+}
+
+void TSmartForm::restoreimposition()
+{
+    if (!Imposition) return;
+    // The imposition dialog gets back what the job changed: rows to the
+    // rows, columns to the columns.
+    if (iwidth1 > 0 && Imposition->WidthEdt) Imposition->WidthEdt->Text = IntToStr(iwidth1);
+    if (iheight1 > 0 && Imposition->HeightEdt) Imposition->HeightEdt->Text = IntToStr(iheight1);
+    if (irownum1 > 0) {
+        if (Imposition->RowNum) Imposition->RowNum->Value = irownum1;
+        Imposition->rownum = irownum1;
+    }
+    if (icolnum1 > 0) {
+        if (Imposition->ColNum) Imposition->ColNum->Value = icolnum1;
+        Imposition->colnum = icolnum1;
+    }
+}
+
+std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
+{
+    if (!pages || pages->count < 1) return nullptr;
+    // The output-time settings as design.ini holds them now.
+    try {
+        getinidata1();
+    } catch (const std::exception& e) {
+        errorstr = "design.ini：" + String(e.what());
+        SendMessage(this, WM_PDFERROR, 0, 0);
+        return nullptr;
+    }
     if (threadalivecnt > 0) {
         // The running job reads `pages`: a second one must wait for it.
         WriteLog("PrintPDF: a job is still running");
-        return;
+        return nullptr;
     }
     errorstr = "";
     // Old library logs of earlier jobs.
@@ -54,7 +128,7 @@ void TSmartForm::PrintPDF()
     }
     if (maxsize < 5) {
         ShowMessage(geti18("513"));
-        return;
+        return nullptr;
     }
     // A one-to-n set-up whose cells cannot be shared out would divide by 0.
     if (CutForm && CutForm->O2nBox && CutForm->O2nBox->Checked && PageSetForm && PageSetForm->ImpositeChk &&
@@ -65,10 +139,12 @@ void TSmartForm::PrintPDF()
         if (!o2ntotal(std::max(recordcnt, 0), number(o2nfrm->rows), number(o2nfrm->cols), number(o2nfrm->num),
                       std::max(Imposition->colnum, 1), std::max(Imposition->rownum, 1), total)) {
             ShowMessage("一对多设置无效：小版行列数和份数无法分配到大版上！");
-            return;
+            return nullptr;
         }
+        // The job's record total; the end of the job puts the source's back.
+        recordcnt = int(std::clamp<long>(total, 0, INT_MAX));
     }
-    hpage* first = pages->page[0];
+    first = pages->page[0];
     // The cell grid of the first layout carries the whole normal job: its
     // sides are the design pages.
     GridRequest rq;
@@ -76,6 +152,7 @@ void TSmartForm::PrintPDF()
     rq.rows = Imposition ? std::max(Imposition->rownum, 1) : 1;
     rq.cols = Imposition ? std::max(Imposition->colnum, 1) : 1;
     rq.igroup = Imposition ? Imposition->igroup : 1;
+    rq.istep = Imposition ? std::max(Imposition->istep, 0) : 0;
     if (Imposition) {
         rq.order.hlevel = Imposition->hlevel;
         rq.order.vlevel = Imposition->vlevel;
@@ -99,12 +176,11 @@ void TSmartForm::PrintPDF()
         rq.firstrecord = begin - 1;
         rq.records = std::max(0L, end - begin + 1);
     }
-    JobGrid grid;
     std::string gridError;
     if (!buildgrid(rq, grid, gridError)) {
         errorstr = String(gridError);
         SendMessage(this, WM_PDFERROR, 0, 0);
-        return;
+        return nullptr;
     }
     if (!grid.cells.empty()) first->pagecontainer = grid.cells.data();
     first->colnum = rq.cols;
@@ -129,6 +205,10 @@ void TSmartForm::PrintPDF()
     t.stopsheet = grid.cells.empty() ? -1 : grid.sheets;
     t.gridsize = (long long)grid.cells.size();
     t.percnt = percnt;
+    // The copies of every sheet: the output dialog's number, 1 when its box
+    // is empty or holds no number.
+    if (auto* e = PrinterFrm ? dynamic_cast<TEdit*>(PrinterFrm->FindComponent("CopyEdt")) : nullptr)
+        copies = std::max(StrToIntDef(e->Text, 1), 1);
     t.copies = std::max(copies, 1);
     t.width = sheetW;
     t.height = sheetH;
@@ -164,41 +244,5 @@ void TSmartForm::PrintPDF()
     pdfthread = job.get();
     hThreads[0] = job.get();
     job->Resume();
-    // The window keeps serving its messages (Express, Printfile, progress)
-    // while the worker runs; a worker thread of the window only waits.
-    const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
-    while (threadalivecnt > 0) {
-        if (ui) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
-    }
-    job->WaitFor();
-    if (errorstr.IsEmpty()) errorstr = t.errorstr;
-    pdfthread = nullptr;
-    job.reset();
-    first->pagecontainer = nullptr;
-    delete pages;
-    pages = nullptr;
-    if (previewchk > 0) {
-        SendMessage(this, WM_PDFEND, 0, 0);
-    } else if (Imposition) {
-        // The imposition dialog gets back what the job changed: rows to the
-        // rows, columns to the columns.
-        if (iwidth1 > 0 && Imposition->WidthEdt) Imposition->WidthEdt->Text = IntToStr(iwidth1);
-        if (iheight1 > 0 && Imposition->HeightEdt) Imposition->HeightEdt->Text = IntToStr(iheight1);
-        if (irownum1 > 0) {
-            if (Imposition->RowNum) Imposition->RowNum->Value = irownum1;
-            Imposition->rownum = irownum1;
-        }
-        if (icolnum1 > 0) {
-            if (Imposition->ColNum) Imposition->ColNum->Value = icolnum1;
-            Imposition->colnum = icolnum1;
-        }
-    }
-    if (!errorstr.IsEmpty()) SendMessage(this, WM_PDFERROR, 0, 0);
-    recno = 1;
-    overprint = overprintbak;
-    cut = cutbak;
+    return job;
 }

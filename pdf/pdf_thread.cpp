@@ -34,6 +34,7 @@ PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
             ::WriteLog("expression.js: " + String(e.what()));
         }
     }
+    download = [this](const String& url, himage* obj) { return downloadpicture(url, obj); };
     operations["text"] = [this](PDF* p, double x, double y, hobject* e) {
         auto* t = dynamic_cast<htext*>(e);
         return t ? DrawTextA(p, x, y, t) : 0;
@@ -64,6 +65,22 @@ PDFThread::PDFThread(bool createSuspended) : TThread(createSuspended)
     };
     operations["randgrid"] = [this](PDF* p, double x, double y, hobject* e) {
         if (auto* t = dynamic_cast<hrandgrid*>(e)) DrawRandGrid(p, x, y, t);
+        return 0;
+    };
+    operations["image"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<himage*>(e)) DrawImage(p, x, y, t);
+        return 0;
+    };
+    operations["shape"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hshape*>(e)) DrawShape(p, x, y, t);
+        return 0;
+    };
+    operations["randqr"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hrandqr*>(e)) DrawRandQr(p, x, y, t);
+        return 0;
+    };
+    operations["wecode"] = [this](PDF* p, double x, double y, hobject* e) {
+        if (auto* t = dynamic_cast<hwecode*>(e)) DrawWeCode(p, x, y, t);
         return 0;
     };
 }
@@ -207,6 +224,8 @@ void PDFThread::runjob()
     }
     endmeasurer();
     obj.reset();
+    // The message points at the log for the rest: every one is there.
+    for (size_t i = 0; i < errors.size() && i < 1000; ++i) ::WriteLog("作业错误：" + errors[i]);
     if (!errors.empty() && errorstr.IsEmpty()) {
         errorstr = errors.front();
         if (errors.size() > 1) errorstr += "（另有" + IntToStr(int(errors.size() - 1)) + "处错误，见日志）";

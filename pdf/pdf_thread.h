@@ -43,6 +43,7 @@ class hrandgrid;
 class hshape;
 class hrandqr;
 class hwecode;
+class himage;
 class WeCode;
 class TBitmap;
 class TMyCode;
@@ -64,6 +65,10 @@ struct JobSnapshot {
     layout::GapTable hgap{}, vgap{};
     std::vector<std::pair<String, String>> vargrid;  // global variables: name, value
 };
+
+// The work-folder name of a web picture: the text after the address's first
+// "=" (or the whole address), characters no file name holds as "_", ".jpg".
+String downloadname(const String& url);
 
 // Where one imposition cell puts its drawing frame, and the offsets the
 // drawing operations receive. Sheet millimetres, origin bottom-left.
@@ -236,6 +241,37 @@ public:
     // or a library that could not be prepared, draws nothing and is
     // reported in `errors` once per job.
     void DrawWeCode(PDF* p, double x, double y, hwecode* obj, WeCode* code = nullptr);
+    // A picture element: the file chosen for the record (bound column,
+    // expression, web address, wildcard in the pattern's folder), a raster
+    // picture fitted into the box (loaded once per output document), the
+    // first page of a ".pdf" file, or a row of PDF pages ("mpic"). A missing
+    // or unreadable file draws nothing and is listed in `errors` once (and
+    // in imagedirlist). Nothing is drawn on plates (tiff != 0).
+    void DrawImage(PDF* p, double x, double y, himage* obj);
+    // Reads a plate TIFF (one sample of 1 or 8 bits) into `bitmap`, row by
+    // row, never past a bitmap row. Waits up to tiffwaitms for a file that
+    // is still being written. False, with the reason in `errors`, for a
+    // file that never opened or holds another kind of image.
+    bool ReadTiff(const String& name, TBitmap* bitmap);
+    int tiffwaitms = 10000;
+    // Fetches a web picture for a record: sets obj->pathname to the local
+    // file and returns true, or reports the failure and returns false.
+    // downloadpicture by default; null: web pictures are element errors.
+    std::function<bool(const String& url, himage* obj)> download;
+    // Over HTTP(S) with verified TLS and a time limit, into the work folder
+    // under downloadname(url); the file is deleted after drawing.
+    bool downloadpicture(const String& url, himage* obj);
+    // Picture results: elements that reached the file checks, missing files.
+    int imagecnt = 0;
+    std::vector<String> imagedirlist;
+    // Raster pictures of bound and expression elements in the current
+    // output document (file, handle), at most 50; PDF documents opened
+    // for pictures (writer and file, handle), at most 50, kept for the job.
+    std::vector<std::pair<String, int>> imgarr;
+    std::vector<std::pair<std::pair<PDF*, String>, int>> imgpdfarr;
+    // Files this job downloaded; only these are deleted after drawing.
+    std::set<std::string> downloaded_;
+
     // What the random QR codes read of the main window and the trace set-up.
     PDF* PDFlib2 = nullptr;       // the second document while it is open (xz)
     FILE* pfile = nullptr;        // trace statements, opened by the output control
@@ -268,6 +304,17 @@ private:
     };
     std::map<GstateKey, int> gstates_;
     std::map<std::pair<PDF*, const hshape*>, std::pair<int, int>> shapepatterns_;  // -> (docno, handle)
+    std::map<std::pair<PDF*, const himage*>, int> statichandles_;  // -> docno of imghandle
+    std::set<std::string> pictureerrors_;
+    String mosaicsource_;  // the picture temp/mosaic.jpg was made from
+    void pictureerror(const String& text);
+    // The file of the record into obj->pathname; false when nothing is to
+    // be drawn from it (missing, an error, or a row of pages left in `row`).
+    bool picturefile(himage* obj, String& row);
+    String mosaic(const String& file);
+    void pdfpage(PDF* p, himage* obj);
+    void pdfrow(PDF* p, himage* obj, const String& row, const String& L1);
+    void dropdownload(const String& file);
 
     struct PatternKey {
         PDF* p;

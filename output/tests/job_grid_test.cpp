@@ -47,6 +47,11 @@ TEST(JobGrid, RecordsLandInTheImpositionOrder)
         {"double-sided on a wide sheet: mirrored top to bottom", {2, 0, 2, 2, 1, 1, rising, 0, 300, 200},
          {"0:1 0:2", "1:2 1:1"}},
         {"no data: the engine prints each page once", {1, 0, 0, 2, 2, 1, rising, 3, 200, 300}, {}},
+        // Blocks of two sheets, two records left out after each block.
+        {"steps between blocks", {1, 0, 12, 1, 2, 2, rising, 3, 200, 300, 2},
+         {"0:1 0:2", "0:3 0:4", "0:7 0:8", "0:9 0:10", "- -", "- -"}},
+        {"double-sided steps between blocks", {2, 0, 4, 1, 1, 2, rising, 3, 200, 300, 1},
+         {"0:1", "1:1", "0:2", "1:2", "0:4", "1:4", "-", "-"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -1,0 +1,25 @@
+#include "output/output_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/fontstudio.h"
+#include "win/fontfiles.h"
+
+String fontfile()
+{
+    const String user = win::UserFontFolder();
+    for (const String& d : win::SystemFontFolders())
+        if (d != user) scanfontfolder(fontstudio, d, false);
+    return "";
+}
+
+String ghostfile(const String& gsdir)
+{
+    if (!gsdir.IsEmpty()) {
+        const QFileInfo gs(QDir(gsdir.qt()).filePath("gs"));
+        if (gs.isFile() && gs.isExecutable()) return String(gs.absoluteFilePath());
+    }
+    return String(QStandardPaths::findExecutable("gs"));
+}
