@@ -108,11 +108,4 @@ void TSmartForm::DropFiles(TMessage& m) {
 }
 void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
 void TSmartForm::IMAGEEvent(TMessage&) { WriteLog("IMAGEEvent"); }
-void TSmartForm::PDFEndEvent(TMessage&) { WriteLog("PDFEndEvent"); }
-void TSmartForm::PDFError(TMessage&) { WriteLog("PDFError"); }
 void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }
-void TSmartForm::PrintNumEvent(TMessage&)
-{
-    printnumpending = false;
-    WriteLog("PrintNumEvent");
-}

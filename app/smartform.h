@@ -2,7 +2,9 @@
 // folder of the subsystem they belong to. Members are grouped by subsystem.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
@@ -298,9 +300,56 @@ public:
     // --- output: building the job from the design and the export commands
     // (output/job_assembly.cpp)
     void bindjobcommands();
+    // Builds the job from the design and the job settings and starts it;
+    // false when it stops before a job started.
+    bool MPDFPrint();
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();
+    int ppml = 0;  // 1: the job writes PPML
+    // Per grid record (from 1, at index record - 1): the pages its quantity
+    // makes, as the output dialog's job settings counted them.
+    std::vector<int> rowcnt;
+    // The File menu's output commands (output/output_commands.cpp).
+    void NoutprintClick(TObject* Sender);
+    void NmakeprintClick(TObject* Sender);
+    void NMPPMLClick(TObject* Sender);
+    void NexppdfClick(TObject* Sender);
+    void NprintClick(TObject* Sender);
+    void NtopdfClick(TObject* Sender);
+    void NmakeupClick(TObject* Sender);
+    void MakeUpPreviewClick(TObject* Sender);
+    void NpreviewallClick(TObject* Sender);
+    // Closes the record preview: texts back to their designed rich text,
+    // variable pictures (not those bound to a PDF) back to their placeholder.
+    void N26Click(TObject* Sender);
+    // The imposition dialog as it was before a plain export or print put
+    // one-up values into it; a cancelled output dialog puts it back exactly.
+    struct SavedSheet {
+        bool valid = false;
+        String width, height, cols, rows;
+        int colnum = 0, rownum = 0;
+    } savedsheet;
+    void saveoneup();
+    void restoreoneup();
+    // After a preview: the sheet saved before it (exactly, when this window
+    // saved it), else the whole millimetres and counts in iwidth1 ...
+    void restoreimposition();
+    bool showoutputdialog();
+    void jetfilename();
+    // The plain job's settings: no cut marks, margins or gaps, pages upright.
+    void plainsettings();
+    // The imposed job's settings from the margins, cut-marks and imposition
+    // dialogs for cols x rows pages; false (with a message) when a field does
+    // not read, and no job starts.
+    bool imposedsettings(int cols, int rows, bool advancedneedsenabled, bool centreneedsradio);
+    // The job's end (output/job_events.cpp): the page that was active before
+    // the job, and what opens a finished preview (the settings' PDF reader,
+    // started detached, else the desktop's program for PDF files); tests
+    // replace it.
+    int currentpage = 0;
+    std::function<void(const String& path)> pdfopener;
+    void openpreview(const String& path);
 
 protected:
     void buildwindow();
