@@ -659,3 +659,44 @@ TEST_F(OutputDialog, ClosingThePreviewPutsTheDesignBackAndSaveClosesItFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutputDialog, OffsetJobShowsItsCostFirst)
+{
+    records({{"s1", "3000", "a"}, {"s2", "1000", "b"}});
+    PrinterFrm->DigitalChk->Checked = false;
+    PrinterFrm->Edit1->Text = "1...";
+    PrinterFrm->percnt->Text = "1000";
+    Imposition->colnum = 2;
+    Imposition->rownum = 1;
+    PrinterFrm->SeqnumBox->ItemIndex = 1;
+    // Cancelled in the cost window: the dialog stays open, nothing starts.
+    QTimer::singleShot(0, [] { CostForm->Cancel->Click(); });
+    PrinterFrm->ModalResult = mrNone;
+    PrinterFrm->ExportPDFBtnClick(nullptr);
+    EXPECT_EQ(int(PrinterFrm->ModalResult), int(mrNone));
+    EXPECT_EQ(standinmpdfprintcalls, 0);
+    EXPECT_EQ(CostForm->Memo1->Text, "共需CTP板2, A版500 B版3000,印数3500,约浪费纸张1500");
+    EXPECT_EQ(CostForm->preval, 2);
+    // One data row per filled position: the 1000 on two positions of A, the 3000 on B.
+    std::vector<std::string> names = column(2);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "b", "a"}));
+    EXPECT_EQ(m->recordcnt, 3);
+    QFile log(env->folder->path("data.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().startsWith("num:modnum:remain:id:flag:page\r\n"));
+    // Confirmed: the export goes on.
+    QTimer::singleShot(0, [] { CostForm->Comfirm->Click(); });
+    PrinterFrm->ExportPDFBtnClick(nullptr);
+    EXPECT_EQ(int(PrinterFrm->ModalResult), int(mrOk));
+    // No quantity field: refused with the message.
+    PrinterFrm->SeqnumBox->ItemIndex = -1;
+    m->seq_num_index = -1;
+    messages.clear();
+    EXPECT_EQ(PrinterFrm->CalcData(0), -1);
+    EXPECT_EQ(messages, std::vector<std::string>{"请选择数量字段！"});
+    PrinterFrm->DigitalChk->Checked = true;
+}
+
+}  // namespace
