@@ -349,6 +349,10 @@ public:
     // replace it.
     int currentpage = 0;
     std::function<void(const String& path)> pdfopener;
+    // The element menu's "表达式" (output/expression_command.cpp): edits the
+    // expression of the one selected element; `control` is that element.
+    TControl* control = nullptr;
+    void NExpClick(TObject* Sender);
     void openpreview(const String& path);
 
 protected:

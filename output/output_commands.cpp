@@ -287,6 +287,7 @@ void TSmartForm::bindoutputcommands()
     bind(MakeUpPreview, &TSmartForm::MakeUpPreviewClick);
     bind(Npreviewall, &TSmartForm::NpreviewallClick);
     bind(N26, &TSmartForm::N26Click);
+    bind(NExp, &TSmartForm::NExpClick);
     if (SButtonprint) SButtonprint->OnClick = [this](TObject* s) { NpreviewallClick(s); };
     if (ClosePreview) ClosePreview->OnClick = [this](TObject* s) { N26Click(s); };
     if (SButtoneximg) SButtoneximg->OnClick = [this](TObject* s) { NoutprintClick(s); };

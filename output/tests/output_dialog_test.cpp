@@ -9,18 +9,23 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
+#include "app/stretch_handle.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "layout/layout_forms.h"
 #include "layout/sheet/sheet.h"
 #include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/qrcode.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
 #include "output/standins_h23.h"
@@ -697,6 +702,126 @@ TEST_F(OutputDialog, OffsetJobShowsItsCostFirst)
     EXPECT_EQ(PrinterFrm->CalcData(0), -1);
     EXPECT_EQ(messages, std::vector<std::string>{"请选择数量字段！"});
     PrinterFrm->DigitalChk->Checked = true;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutputDialog, ExpressionCommandEditsTheOneSelectedElement)
+{
+    std::unique_ptr<Texpressionform> editor;
+    make(editor, expressionform);
+    auto* qr = new TQrCode(m);
+    auto* other = new TQrCode(m);
+    auto* text = new TMyTrans(m);
+    auto* rich = new TRichImage(m);
+    auto* shape = new TMyShape(m);
+    rich->myedit = text;
+    for (TControl* c : std::initializer_list<TControl*>{qr, other, rich, shape}) c->Parent = m->Scroll0;
+    struct Case {
+        const char* name;
+        std::vector<TControl*> selected;
+        bool confirm;
+        const char* shown;  // the memo's text when the editor opens
+    };
+    const Case cases[] = {
+        {"qr", {qr}, true, "qr expr"},          {"rich text", {rich}, true, "text expr"},
+        {"two selected", {qr, other}, true, "previous"}, {"cancelled", {qr}, false, "qr expr"},
+        {"shape", {shape}, true, "previous"},
+    };
+    for (const Case& c : cases) {
+        qr->expstr = "qr expr";
+        other->expstr = "other expr";
+        text->expstr = "text expr";
+        expressionform->ExpressMemo->Text = "previous";
+        m->StretchHandle1->Detach();
+        for (TControl* s : c.selected) m->StretchHandle1->Attach(s);
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            shown = String(expressionform->ExpressMemo->Text).toStdString();
+            expressionform->ExpressMemo->Text = "edited";
+            (c.confirm ? expressionform->ConfirmBtn : expressionform->CancelBtn)->Click();
+        });
+        m->NExpClick(m->NExp);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        const bool stores = c.confirm && c.selected.size() == 1 && c.selected[0] != shape;
+        EXPECT_EQ(qr->expstr, c.selected[0] == qr && stores ? "edited" : "qr expr") << c.name;
+        EXPECT_EQ(other->expstr, "other expr") << c.name;
+        EXPECT_EQ(text->expstr, c.selected[0] == rich && stores ? "edited" : "text expr") << c.name;
+    }
+    m->StretchHandle1->Detach();
+    delete qr;
+    delete other;
+    delete rich;
+    delete text;
+    delete shape;
+    expressionform = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A job worker that makes one "sheet" a millisecond until it is asked to stop,
+// pausing only at its safe point between sheets.
+class SheetWorker : public TThread {
+public:
+    SheetWorker() : TThread(true) {}
+    std::atomic<int> sheets{0};
+    void Execute() override
+    {
+        while (!printover) {
+            CheckSuspended();
+            ++sheets;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        --threadalivecnt;
+    }
+};
+
+bool waitfor(const std::function<bool()>& done, int ms = 3000)
+{
+    for (int i = 0; i < ms / 5 && !done(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+TEST_F(OutputDialog, PauseHoldsTheWorkerAndStopReturnsAtOnce)
+{
+    printover = 0;
+    SheetWorker worker;
+    ++threadalivecnt;
+    hThreads[0] = &worker;
+    worker.Start();
+    ASSERT_TRUE(waitfor([&] { return worker.sheets > 5; }));
+
+    PrinterFrm->SuspendBtnClick(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int held = worker.sheets;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(worker.sheets, held) << "a paused job makes no sheets";
+    EXPECT_TRUE(PrinterFrm->PrintBtn->Enabled);
+    EXPECT_FALSE(PrinterFrm->StopBtn->Enabled);
+
+    PrinterFrm->PrintBtnClick(nullptr);  // resumes the job, starts nothing new
+    EXPECT_TRUE(waitfor([&] { return worker.sheets > held + 5; }));
+    EXPECT_EQ(standinmpdfprintcalls, 0);
+    EXPECT_NE(int(PrinterFrm->ModalResult), int(mrOk));
+
+    // Stop while paused: the handler returns at once and the worker runs on
+    // to its end.
+    PrinterFrm->SuspendBtnClick(nullptr);
+    const auto before = std::chrono::steady_clock::now();
+    PrinterFrm->StopBtnClick(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_EQ(printover.load(), 1);
+    EXPECT_TRUE(waitfor([] { return threadalivecnt.load() == 0; }));
+    worker.WaitFor();
+    hThreads[0] = nullptr;
+    printover = 0;
 }
 
 }  // namespace
