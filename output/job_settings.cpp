@@ -18,9 +18,10 @@ namespace {
 
 void message(const String& text) { Application->MessageBox(text, "Tavik", MB_OK | MB_ICONWARNING); }
 
-// More rows than this are refused: a quantity cell of 1e9 must not exhaust
-// the memory before the job even starts.
+// More rows or cells than this are refused: a quantity cell of 1e9 must not
+// exhaust the memory before the job even starts.
 constexpr long long kMaxRows = 10'000'000;
+constexpr long long kMaxCells = 20'000'000;
 
 }  // namespace
 
@@ -64,7 +65,7 @@ bool quantityvalue(const String& text, int percentage, long long& qty)
     if (!ok || !std::isfinite(v) || v < 0 || v == -10000.0f || v == 10000.0f) return false;
     double q = std::ceil(double(v));
     q = std::ceil(q * (percentage + 100.0) / 100.0);
-    if (q < 0 || q > double(kMaxRows)) return false;
+    if (q < 0 || q > 2e9) return false;
     qty = (long long)q;
     return true;
 }
@@ -103,6 +104,7 @@ int TPrinterFrm::Updatedata()
 
     TStringGrid* g = RecordFrm->StringGrid1;
     const int cols = g->ColCount;
+    const long long maxrows = std::min(kMaxRows, kMaxCells / std::max(1, cols - 3));
     const bool twosheet = Sheetfrm && Sheetfrm->ListBox2->Items()->Count() == 2 && SelectDataForm &&
                           SelectDataForm->MemoSql->Text->LowerCase().Pos("where") == 0;
     TStringList* table = m->m_pDataTable.get();
@@ -142,7 +144,7 @@ int TPrinterFrm::Updatedata()
                 if (!qtext.IsEmpty() && qty > 0 && !serial.IsEmpty()) {
                     if (!splitserial(serial, prefix, number))
                         return refuse(i, "序列号\"" + serial + "\"的数字部分不正确！");
-                    if (rows + qty + n > kMaxRows) return refuse(i, "数量太大！");
+                    if (rows + qty + n > maxrows) return refuse(i, "数量\"" + qtext + "\"太大！");
                     const int width = number.Length();
                     long long start = (seqcol >= 0 ? (long long)std::trunc(StrToFloat(number)) : 1) + 1;
                     const long long pad = padding && qty % n != 0 ? n - qty % n : 0;

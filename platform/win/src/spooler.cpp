@@ -22,6 +22,10 @@ bool query(const char* program, const QStringList& args, QString& out)
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    // The answers are parsed: they must not come translated.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
     p.start(folder.isEmpty() ? QString(program) : folder + "/" + program, args);
     if (!p.waitForStarted(5000)) return false;
     if (!p.waitForFinished(5000)) {
