@@ -317,7 +317,7 @@ void TPrinterFrm::Edit1Exit(TObject*)
     const String text = Edit1->Text;
     RangeResult r = markranges(text, [this] { return String(step->Text); }, grid->RowCount,
                                [grid](int row) { grid->Cells[1][row] = "1"; });
-    if (r == RangeResult::badpiece) {
+    if (r == RangeResult::badsegment) {
         message("页码范围不正确！");
         return;
     }

@@ -222,28 +222,28 @@ RangeResult markranges(const String& text, const std::function<String()>& step, 
 {
     auto parts = split(text, u',');
     for (int p = 0; p < parts->Count(); ++p) {
-        auto pieces = split(parts->Strings[p], u'-');
-        for (int i = 0; i < pieces->Count(); ++i)
-            if (!alldigits(pieces->Strings[i]) && !isopenrange(pieces->Strings[i])) return RangeResult::badpiece;
-        if (pieces->Count() == 1 && isopenrange(pieces->Strings[0])) {
+        auto segments = split(parts->Strings[p], u'-');
+        for (int i = 0; i < segments->Count(); ++i)
+            if (!alldigits(segments->Strings[i]) && !isopenrange(segments->Strings[i])) return RangeResult::badsegment;
+        if (segments->Count() == 1 && isopenrange(segments->Strings[0])) {
             // The start is read from the whole field, so "1,5..." or "x1..."
-            // do not name a start: refused like any other bad piece.
+            // do not name a start: refused like any other bad segment.
             String whole = text.Trim();
             String start = whole.SubString(1, whole.Length() - 3);
-            if (!alldigits(start)) return RangeResult::badpiece;
+            if (!alldigits(start)) return RangeResult::badsegment;
             for (long long r = digitsvalue(start); r < rowcount;) {
                 if (r >= 1) mark(int(r));
                 long long s = std::max(1, StrToIntDef(step().Trim(), 1));
                 r += s;
             }
-        } else if (pieces->Count() == 1) {
-            long long r = digitsvalue(pieces->Strings[0]);
+        } else if (segments->Count() == 1) {
+            long long r = digitsvalue(segments->Strings[0]);
             if (r >= 1 && r < rowcount) mark(int(r));
-        } else if (pieces->Count() == 2) {
-            // "3...-5" passes the piece check but names no number.
-            if (!alldigits(pieces->Strings[0]) || !alldigits(pieces->Strings[1])) return RangeResult::badpiece;
-            long long a = std::max(1LL, digitsvalue(pieces->Strings[0]));
-            long long b = std::min<long long>(rowcount - 1, digitsvalue(pieces->Strings[1]));
+        } else if (segments->Count() == 2) {
+            // "3...-5" passes the segment check but names no number.
+            if (!alldigits(segments->Strings[0]) || !alldigits(segments->Strings[1])) return RangeResult::badsegment;
+            long long a = std::max(1LL, digitsvalue(segments->Strings[0]));
+            long long b = std::min<long long>(rowcount - 1, digitsvalue(segments->Strings[1]));
             for (long long r = a; r <= b; ++r) mark(int(r));
         } else {
             return RangeResult::badcount;

@@ -40,8 +40,8 @@ float ExpCalc(const AnsiString& expression, bool& ok);
 // Records are marked only from 1 to rowcount - 1 (the browser's rows).
 enum class RangeResult {
     ok,
-    badpiece,  // a piece that is neither a number nor an open range
-    badcount,  // a part with more than two pieces, or an empty part
+    badsegment,  // a segment that is neither a number nor an open range
+    badcount,  // a part with more than two segments, or an empty part
 };
 RangeResult markranges(const String& text, const std::function<String()>& step, int rowcount,
                        const std::function<void(int)>& mark);

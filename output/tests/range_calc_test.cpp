@@ -108,12 +108,12 @@ TEST(RecordRange, MarksTheNamedRecords)
         {"1-2-3", "1", RangeResult::badcount, {}},
         {"1,,2", "1", RangeResult::badcount, {1}},                   // earlier parts stay marked
         {"1,", "1", RangeResult::badcount, {1}},                     // a trailing comma is an empty part
-        {"a", "1", RangeResult::badpiece, {}},
-        {"1-", "1", RangeResult::badpiece, {}},
-        {"-5", "1", RangeResult::badpiece, {}},
-        {"1 - 5", "1", RangeResult::badpiece, {1}},
-        {"1,5...", "1", RangeResult::badpiece, {1}},                 // the start is read from the whole field
-        {"3...-5", "1", RangeResult::badpiece, {}},
+        {"a", "1", RangeResult::badsegment, {}},
+        {"1-", "1", RangeResult::badsegment, {}},
+        {"-5", "1", RangeResult::badsegment, {}},
+        {"1 - 5", "1", RangeResult::badsegment, {1}},
+        {"1,5...", "1", RangeResult::badsegment, {1}},                 // the start is read from the whole field
+        {"3...-5", "1", RangeResult::badsegment, {}},
     };
     for (const RangeCase& c : cases) {
         std::set<int> marked;
