@@ -107,11 +107,4 @@ void TSmartForm::DropFiles(TMessage& m) {
     DragFinish(drop);
 }
 void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
-void TSmartForm::PDFEndEvent(TMessage&) { WriteLog("PDFEndEvent"); }
-void TSmartForm::PDFError(TMessage&) { WriteLog("PDFError"); }
 void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }
-void TSmartForm::PrintNumEvent(TMessage&)
-{
-    printnumpending = false;
-    WriteLog("PrintNumEvent");
-}

@@ -193,16 +193,11 @@ public:
     // window's messages when called on the user-interface thread; frees the
     // job and reports its end (808, previews) and its error (809).
     void PrintPDF();
-    // The first record's page as the preview PDF, and leaving the data
-    // preview (stand-ins until the output commands land).
-    void NpreviewallClick(TObject* Sender);
-    void N26Click(TObject* Sender);
     // PrintPDF's steps on the user-interface thread: the job's grid (which
     // the caller keeps until the worker has ended) and worker up to its
-    // start (null when the job was refused), and the
-    // imposition dialog's values put back after a file job.
+    // start (null when the job was refused). After a file job the imposition
+    // dialog's values are put back by restoreimposition (output dialog).
     std::unique_ptr<PDFThread> startjob(hpage*& first, JobGrid& grid);
-    void restoreimposition();
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -573,6 +568,54 @@ public:
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();
+    // Starts the job the output commands have set up: MPDFPrint, or what a
+    // test puts in jobstarter.
+    std::function<bool()> jobstarter;
+    bool startoutputjob() { return jobstarter ? jobstarter() : MPDFPrint(); }
+    int ppml = 0;  // 1: the job writes PPML
+    // The File menu's output commands (output/output_commands.cpp).
+    void NoutprintClick(TObject* Sender);
+    void NmakeprintClick(TObject* Sender);
+    void NMPPMLClick(TObject* Sender);
+    void NexppdfClick(TObject* Sender);
+    void NprintClick(TObject* Sender);
+    void NtopdfClick(TObject* Sender);
+    void NmakeupClick(TObject* Sender);
+    void MakeUpPreviewClick(TObject* Sender);
+    void NpreviewallClick(TObject* Sender);
+    // Closes the record preview: texts back to their designed rich text,
+    // variable pictures (not those bound to a PDF) back to their placeholder.
+    void N26Click(TObject* Sender);
+    // The imposition dialog as it was before a plain export or print put
+    // one-up values into it; a cancelled output dialog puts it back exactly.
+    struct SavedSheet {
+        bool valid = false;
+        String width, height, cols, rows;
+        int colnum = 0, rownum = 0;
+    } savedsheet;
+    void saveoneup();
+    void restoreoneup();
+    // After a preview: the sheet saved before it (exactly, when this window
+    // saved it), else the whole millimetres and counts in iwidth1 ...
+    void restoreimposition();
+    bool showoutputdialog();
+    void jetfilename();
+    // The plain job's settings: no cut marks, margins or gaps, pages upright.
+    void plainsettings();
+    // The imposed job's settings from the margins, cut-marks and imposition
+    // dialogs for cols x rows pages; false (with a message) when a field does
+    // not read, and no job starts.
+    bool imposedsettings(int cols, int rows, bool advancedneedsenabled, bool centreneedsradio);
+    // The job's end (output/job_events.cpp): the page that was active before
+    // the job, and what opens a finished preview (the settings' PDF reader,
+    // started detached, else the desktop's program for PDF files); tests
+    // replace it.
+    int currentpage = 0;
+    std::function<void(const String& path)> pdfopener;
+    // The element menu's "表达式" (output/expression_command.cpp): edits the
+    // expression of the one selected element; `control` is that element.
+    void NExpClick(TObject* Sender);
+    void openpreview(const String& path);
 
 protected:
     void buildwindow();

@@ -5,20 +5,6 @@
 #include "app/smartform.h"
 #include "designer/undo.h"
 
-// Stands for the output command that renders the preview PDF.
-void TSmartForm::NpreviewallClick(TObject*) { WriteLog("Output call not built yet: NpreviewallClick"); }
-
-// Stands for leaving the data preview: only the preview controls change back.
-void TSmartForm::N26Click(TObject*)
-{
-    N10->Enabled = true;
-    OpenPreview->Enabled = true;
-    N26->Enabled = false;
-    ClosePreview->Enabled = false;
-    NText->Enabled = true;
-    NavShow();
-}
-
 // Stand for the undo list's taking back and forward of the undo commands:
 // the step's records move to the other stack, each applied in turn.
 void CUndoList::Undo()

@@ -86,23 +86,6 @@ void TSmartForm::PrintPDF()
     });
 }
 
-void TSmartForm::restoreimposition()
-{
-    if (!Imposition) return;
-    // The imposition dialog gets back what the job changed: rows to the
-    // rows, columns to the columns.
-    if (iwidth1 > 0 && Imposition->WidthEdt) Imposition->WidthEdt->Text = IntToStr(iwidth1);
-    if (iheight1 > 0 && Imposition->HeightEdt) Imposition->HeightEdt->Text = IntToStr(iheight1);
-    if (irownum1 > 0) {
-        if (Imposition->RowNum) Imposition->RowNum->Value = irownum1;
-        Imposition->rownum = irownum1;
-    }
-    if (icolnum1 > 0) {
-        if (Imposition->ColNum) Imposition->ColNum->Value = icolnum1;
-        Imposition->colnum = icolnum1;
-    }
-}
-
 std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
 {
     if (!pages || pages->count < 1) return nullptr;

@@ -10,17 +10,8 @@
 #include "output/msg_form.h"
 #include "output/preview_form.h"
 #include "output/progress_form.h"
+#include "output/printer_form.h"
 
-class TPrinterFrm : public TForm {
-public:
-    explicit TPrinterFrm(TComponent* AOwner);
-    String ClassName() const override { return "TPrinterFrm"; }
-    TCheckBox* SpaceChk = nullptr;
-    TComboBox* RotateBox = nullptr;
-    TEdit* SeqBox = nullptr;
-    TEdit* SeqnumBox = nullptr;
-};
-extern TPrinterFrm* PrinterFrm;
 
 // The record browser `RecordFrm` lives in datatools/.
 

@@ -24,6 +24,7 @@
 #include "model/mycode.h"
 #include "model/pages.h"
 #include "output/output_forms.h"
+#include "output/printer_form.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -74,6 +75,7 @@ protected:
         oldmain = Application->MainForm();
         Application->SetMainForm(nullptr);
         createforms(Application);
+        SmartForm->pdfopener = [this](const String& path) { opened.push_back(path.toStdString()); };
         // The fonts the fixtures name, as the start-up font scan would list them.
         fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "宋体");
         fontstudio.insert(win::MatchFontFile("DejaVu Sans"), "DejaVu Sans");
@@ -147,6 +149,8 @@ protected:
     TForm* oldmain = nullptr;
     std::string output, proposed;
     int savedialogs = 0;
+    // The previews the job's end opened (no reader is started in the tests).
+    std::vector<std::string> opened;
     std::vector<SeenPage> seen;
 };
 
@@ -312,7 +316,10 @@ TEST_F(Assembly, PreviewsGoToTheWorkFolderWithoutAsking)
     EXPECT_TRUE(finish());
     EXPECT_EQ(savedialogs, 0);
     EXPECT_EQ(SmartForm->outfile, ProgramDir() + "temp/print.pdf");
-    const std::string preview = (ProgramDir() + "temp/print0.pdf").toStdString();
+    // The job's end shows the preview as temp/preview.pdf.
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string preview = (ProgramDir() + "temp/preview.pdf").toStdString();
+    EXPECT_EQ(opened[0], preview);
     EXPECT_TRUE(testsupport::qpdfCheck(preview));
     EXPECT_EQ(testsupport::pdfPageCount(preview), 3);
     EXPECT_EQ(SmartForm->print, 2);
@@ -328,9 +335,9 @@ TEST_F(Assembly, EverySheetComesAsOftenAsTheOutputDialogAsks)
     QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
     QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
     open(folder->path("bound.vdp"));
-    // The output dialog's copies box, as that dialog names it.
-    auto* copies = new TEdit(PrinterFrm);
-    copies->Name = "CopyEdt";
+    // The output dialog's copies box.
+    TEdit* copies = PrinterFrm->CopyEdt;
+    ASSERT_NE(copies, nullptr);
     const std::pair<const char*, int> rows[] = {{"2", 6}, {"", 3}, {"x", 3}};
     for (const auto& [text, pages] : rows) {
         SCOPED_TRACE(text);

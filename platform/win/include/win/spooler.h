@@ -1,6 +1,8 @@
 // Printing a finished file through the system's print spooler (CUPS).
 #pragma once
 
+#include <vector>
+
 #include "vcl/vcl.h"
 
 namespace win {
@@ -16,5 +18,18 @@ bool SpoolFile(const String& file, const String& printer, String& error, int tim
 // to "lp".
 void SetSpoolerCommand(const String& program);
 String SpoolerCommand();
+
+// The queues the spooler offers ("lpstat -e"), in its order; empty when
+// there are none or no spooler answers.
+std::vector<String> PrinterNames();
+// The spooler's default queue ("lpstat -d"); empty when there is none.
+String DefaultPrinter();
+// The options of `printer` as the spooler lists them ("lpoptions -p <name>
+// -l"), one per line. Only reads them: nothing system-wide is changed. False
+// with the reason in `error` when the spooler does not know the queue.
+bool PrinterOptions(const String& printer, TStrings* lines, String& error);
+// The folder whose "lpstat" and "lpoptions" are used (tests put stand-ins
+// there); "" returns to the ones on the search path.
+void SetSpoolerQueryFolder(const String& folder);
 
 }  // namespace win
