@@ -163,6 +163,18 @@ private:
     std::vector<String> missing_;
 };
 
+// A 2-D code shows the shown record's value of its column when it is bound,
+// else its own data.
+template <class Code>
+void showcode(CommitPass& pass, Code* e, String& value)
+{
+    if (pass.bound(e->colname)) {
+        if (pass.recordvalue(e->colname, value)) e->setdata(value);
+    } else if (!e->caption.IsEmpty()) {
+        e->setdata(e->caption);
+    }
+}
+
 void sizebitmap(TImage* e)
 {
     if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
@@ -279,22 +291,14 @@ void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int,
             auto* e = static_cast<TQrCode*>(c);
             commitmember(pass, e);
             sizebitmap(e);
-            if (pass.bound(e->colname)) {
-                if (pass.recordvalue(e->colname, value)) e->setdata(value);
-            } else if (!e->caption.IsEmpty()) {
-                e->setdata(e->caption);
-            }
+            showcode(pass, e, value);
             fill = true;
             CommitPass::remember(e, boxesof(e));
         } else if (cls == "TMatrxCode") {
             auto* e = static_cast<TMatrxCode*>(c);
             commitmember(pass, e);
             sizebitmap(e);
-            if (pass.bound(e->colname)) {
-                if (pass.recordvalue(e->colname, value)) e->setdata(value);
-            } else if (!e->caption.IsEmpty()) {
-                e->setdata(e->caption);
-            }
+            showcode(pass, e, value);
             CommitPass::remember(e, boxesof(e));
         } else if (cls == "TMonCode") {
             auto* e = static_cast<TMonCode*>(c);

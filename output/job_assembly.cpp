@@ -28,15 +28,6 @@ namespace {
 // Entries of the page table a job carries: as far as the job start reads it.
 constexpr int jobrowcnt = 10000;
 
-double editnumber(TEdit* e)
-{
-    if (!e) return 0;
-    try {
-        return StrToFloat(e->Text);
-    } catch (const EConvertError&) {
-        return 0;
-    }
-}
 
 int itemindex(TComboBox* box) { return box ? int(box->ItemIndex) : 0; }
 

@@ -21,21 +21,11 @@
 #include "model/pages.h"
 #include "output/job_grid.h"
 #include "output/output_forms.h"
+#include "output/output_helpers.h"
 #include "pdf/pdf_thread.h"
 
 namespace {
 
-// The numbers of the imposition dialog's size boxes; 0 for a box that holds
-// no number (the caller then uses the label's size).
-double editnumber(TEdit* e)
-{
-    if (!e) return 0;
-    try {
-        return StrToFloat(e->Text);
-    } catch (const EConvertError&) {
-        return 0;
-    }
-}
 
 }  // namespace
 

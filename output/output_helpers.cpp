@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "app/fontstudio.h"
+#include "vcl/vcl_gui.h"
 #include "win/fontfiles.h"
 
 String fontfile()
@@ -22,4 +23,14 @@ String ghostfile(const String& gsdir)
         if (gs.isFile() && gs.isExecutable()) return String(gs.absoluteFilePath());
     }
     return String(QStandardPaths::findExecutable("gs"));
+}
+
+double editnumber(TEdit* e)
+{
+    if (!e) return 0;
+    try {
+        return StrToFloat(e->Text);
+    } catch (const EConvertError&) {
+        return 0;
+    }
 }

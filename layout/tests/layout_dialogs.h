@@ -15,28 +15,15 @@
 #include "app/smartform.h"
 #include "layout/layout_forms.h"
 #include "layout/sheet/sheet.h"
+#include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 
 namespace layouttest {
 
-struct Environment : ::testing::Environment {
-    std::unique_ptr<testsupport::ProgramFolder> folder;
-    std::unique_ptr<TSmartForm> main;
-    void SetUp() override
-    {
-        testsupport::ensureQtApplication("layout_tests");
-        vcl::EnsureGlobals();
-        folder = std::make_unique<testsupport::ProgramFolder>();
-        main = std::make_unique<TSmartForm>(nullptr);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        folder.reset();
-    }
-};
-inline Environment* const env = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
+using Environment = testsupport::MainWindowEnvironment;
+inline Environment* const env =
+    static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment("layout_tests")));
 
 // Runs `f` as soon as the event loop of the next modal window runs.
 inline void later(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }

@@ -28,6 +28,7 @@
 #include "model/qrcode.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
+#include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "win/spooler.h"
@@ -37,23 +38,9 @@ namespace {
 // Jobs the output commands started.
 int jobstarts = 0;
 
-struct Environment : ::testing::Environment {
-    std::unique_ptr<testsupport::ProgramFolder> folder;
-    std::unique_ptr<TSmartForm> main;
-    void SetUp() override
-    {
-        testsupport::ensureQtApplication("output_tests");
-        vcl::EnsureGlobals();
-        folder = std::make_unique<testsupport::ProgramFolder>();
-        main = std::make_unique<TSmartForm>(nullptr);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        folder.reset();
-    }
-};
-Environment* const env = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
+using Environment = testsupport::MainWindowEnvironment;
+Environment* const env =
+    static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment("output_tests")));
 
 template <class F>
 void make(std::unique_ptr<F>& owner, F*& global)

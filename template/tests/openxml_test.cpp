@@ -19,6 +19,7 @@
 #include "model/public_text.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
+#include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
@@ -44,11 +45,7 @@ struct Environment : ::testing::Environment {
         createforms(Application);
     }
     void TearDown() override {
-        // The windows go in reverse order, as the program's end takes them.
-        std::vector<TForm*> all = vcl::AllForms();
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind")
-                delete *it;
+        testsupport::freewindowssince(before);
         vcl::SetMessageBoxHook(nullptr);
         vcl::SetDialogHook(nullptr);
         folder.reset();

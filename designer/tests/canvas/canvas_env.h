@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 
@@ -47,11 +48,7 @@ struct Windows : ::testing::Environment {
     }
     void TearDown() override
     {
-        // The windows go in reverse order, as the program's end takes them.
-        std::vector<TForm*> all = vcl::AllForms();
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind")
-                delete *it;
+        testsupport::freewindowssince(before);
         vcl::SetMessageBoxHook(nullptr);
         vcl::SetDialogHook(nullptr);
         folder.reset();
