@@ -311,73 +311,82 @@ c.commit()
     EXPECT_EQ(codetest::decode(last->Picture()->Bitmap->ToImage(), "DataMatrix").text, "record-one");
 }
 
-// Every kind of the sample template dragged through the handle, saved and
-// opened again: each box is where the drag left it.
+// Every kind of the sample template dragged through the handle at 100 % and
+// at 150 %, saved and opened again: each box is where the drag left it.
 TEST_F(CanvasWindow, DraggedElementsOfATemplateReopenWhereTheyWerePut)
 {
-    form->openxml(String(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
-    // Elements are told apart by page, kind and place among their kind: the
-    // reader names them anew.
-    std::map<std::string, Box> moved, reopened;
-    std::map<std::string, int> seen;
-    auto key = [&seen](int page, TControl* c) {
-        std::string k = std::to_string(page) + " " + c->ClassName().toStdString();
-        return k + " " + std::to_string(seen[k]++);
-    };
-    std::set<std::string> kinds;
-    for (int page = 0; page < form->PageControl1->PageCount(); ++page) {
-        form->PageControl1->ActivePageIndex = page;
-        TScrollBoxEx* box = form->getscrollbox();
-        std::vector<TControl*> elements;
-        for (int k = 0; k < box->ControlCount(); ++k) {
-            TControl* c = box->GetControl(k);
-            Box b;
-            if (c->Visible && boxof(c, b)) elements.push_back(c);
+    for (const char* zoom : {"100%", "150%"}) {
+        SCOPED_TRACE(zoom);
+        form->openxml(String(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
+        form->ComboBox3->ItemIndex = form->ComboBox3->Items()->IndexOf(zoom);
+        ASSERT_GE(form->ComboBox3->ItemIndex, 0);
+        form->ComboBox3Change(form->ComboBox3);
+        // A pixel is 1/bl of a screen pixel's millimetres: the commit's
+        // rounding may take either neighbour.
+        const double pixel = mm(1) / bl + 0.0001;
+        // Elements are told apart by page, kind and place among their kind: the
+        // reader names them anew.
+        std::map<std::string, Box> moved, reopened;
+        std::map<std::string, int> seen;
+        auto key = [&seen](int page, TControl* c) {
+            std::string k = std::to_string(page) + " " + c->ClassName().toStdString();
+            return k + " " + std::to_string(seen[k]++);
+        };
+        std::set<std::string> kinds;
+        for (int page = 0; page < form->PageControl1->PageCount(); ++page) {
+            form->PageControl1->ActivePageIndex = page;
+            TScrollBoxEx* box = form->getscrollbox();
+            std::vector<TControl*> elements;
+            for (int k = 0; k < box->ControlCount(); ++k) {
+                TControl* c = box->GetControl(k);
+                Box b;
+                if (c->Visible && boxof(c, b)) elements.push_back(c);
+            }
+            for (TControl* c : elements) {
+                SCOPED_TRACE(c->Name().toStdString());
+                c->OnMouseDown(c, mbLeft, TShiftState() << ssLeft, 2, 2);
+                ReleaseCapture();
+                ASSERT_EQ(form->StretchHandle1->GetChildControl(0), c);
+                const int x = c->Left, y = c->Top;
+                moveselection(17, 11);
+                Box b;
+                boxof(c, b);
+                ASSERT_EQ(c->GetLeft(), x + 17);
+                ASSERT_EQ(c->GetTop(), y + 11);
+                // Committed from the pixels, scrolled page or not (a half-way
+                // pixel may round either way).
+                EXPECT_NEAR(b.l, mm(c->Left + box->HorzScrollBar()->Position) / bl - form->OriginX, pixel);
+                EXPECT_NEAR(b.t, mm(c->Top + box->VertScrollBar()->Position) / bl - form->OriginY, pixel);
+                moved[key(page, c)] = b;
+                kinds.insert(c->ClassName().toStdString());
+            }
         }
-        for (TControl* c : elements) {
-            SCOPED_TRACE(c->Name().toStdString());
-            c->OnMouseDown(c, mbLeft, TShiftState() << ssLeft, 2, 2);
-            ReleaseCapture();
-            ASSERT_EQ(form->StretchHandle1->GetChildControl(0), c);
-            const int x = c->Left, y = c->Top;
-            moveselection(17, 11);
-            Box b;
-            boxof(c, b);
-            ASSERT_EQ(c->GetLeft(), x + 17);
-            ASSERT_EQ(c->GetTop(), y + 11);
-            // Committed from the pixels, scrolled page or not (a half-way
-            // pixel may round either way).
-            EXPECT_NEAR(b.l, mm(c->Left + box->HorzScrollBar()->Position) - form->OriginX, 0.0101);
-            EXPECT_NEAR(b.t, mm(c->Top + box->VertScrollBar()->Position) - form->OriginY, 0.0101);
-            moved[key(page, c)] = b;
-            kinds.insert(c->ClassName().toStdString());
+        EXPECT_EQ(kinds, (std::set<std::string>{"TCurveImage", "TMatrxCode", "TMonCode", "TMyCode", "TMyImage", "TMyShape",
+                                                "TQrCode", "TRandGrid", "TRandLine", "TRandQr", "TRichImage"}));
+        QTemporaryDir out;
+        form->vdpfilename = String(out.filePath("moved.vdp"));
+        form->savexml();
+        form->openxml(form->vdpfilename);
+        seen.clear();
+        for (int page = 0; page < form->PageControl1->PageCount(); ++page) {
+            form->PageControl1->ActivePageIndex = page;
+            TScrollBoxEx* box = form->getscrollbox();
+            for (int k = 0; k < box->ControlCount(); ++k) {
+                TControl* c = box->GetControl(k);
+                Box b;
+                if (c->Visible && boxof(c, b)) reopened[key(page, c)] = b;
+            }
         }
-    }
-    EXPECT_EQ(kinds, (std::set<std::string>{"TCurveImage", "TMatrxCode", "TMonCode", "TMyCode", "TMyImage", "TMyShape",
-                                            "TQrCode", "TRandGrid", "TRandLine", "TRandQr", "TRichImage"}));
-    QTemporaryDir out;
-    form->vdpfilename = String(out.filePath("moved.vdp"));
-    form->savexml();
-    form->openxml(form->vdpfilename);
-    seen.clear();
-    for (int page = 0; page < form->PageControl1->PageCount(); ++page) {
-        form->PageControl1->ActivePageIndex = page;
-        TScrollBoxEx* box = form->getscrollbox();
-        for (int k = 0; k < box->ControlCount(); ++k) {
-            TControl* c = box->GetControl(k);
-            Box b;
-            if (c->Visible && boxof(c, b)) reopened[key(page, c)] = b;
+        ASSERT_EQ(reopened.size(), moved.size());
+        for (const auto& [name, b] : moved) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(reopened.count(name), 1u);
+            const Box& r = reopened[name];
+            EXPECT_NEAR(r.l, b.l, 0.01);
+            EXPECT_NEAR(r.t, b.t, 0.01);
+            EXPECT_NEAR(r.w, b.w, 0.01);
+            EXPECT_NEAR(r.h, b.h, 0.01);
         }
-    }
-    ASSERT_EQ(reopened.size(), moved.size());
-    for (const auto& [name, b] : moved) {
-        SCOPED_TRACE(name);
-        ASSERT_EQ(reopened.count(name), 1u);
-        const Box& r = reopened[name];
-        EXPECT_NEAR(r.l, b.l, 0.01);
-        EXPECT_NEAR(r.t, b.t, 0.01);
-        EXPECT_NEAR(r.w, b.w, 0.01);
-        EXPECT_NEAR(r.h, b.h, 0.01);
     }
 }
 

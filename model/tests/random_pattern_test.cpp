@@ -61,6 +61,10 @@ TEST(RandLinePreview, DrawsItsSettingsEdgeCases)
             c.type = r.type;
             c.color = r.color;
             c.colname = "field";
+            // Figures fall at random, some outside the box (a square drawn
+            // past the far edge of a two-cell grid leaves no ink): a fixed
+            // seed gives every row the same figures at each run.
+            RandSeed = 20261231;
             c.draw();
             EXPECT_EQ(c.colname, String(""));
             EXPECT_EQ(c.rows, r.rows);  // the stored values stay
