@@ -486,8 +486,11 @@ TEST_F(OutputDialog, GapTotalsAndCentringOfTheImposedJobs)
     Imposition->ColNum->Text = "4";
     Imposition->colnum = 4;
     CutForm->AlignChk->Checked = false;
-    for (auto run : {&TSmartForm::NtopdfClick, &TSmartForm::NmakeupClick, &TSmartForm::MakeUpPreviewClick}) {
-        (m->*run)(nullptr);
+    const std::function<void()> commands[] = {[this] { m->NtopdfClick(nullptr); },
+                                              [this] { m->NmakeupClick(nullptr); },
+                                              [this] { m->MakeUpPreviewClick(nullptr); }};
+    for (const auto& run : commands) {
+        run();
         EXPECT_FLOAT_EQ(hspacearr[0], 6);
         EXPECT_FLOAT_EQ(hspacearr[1], 2);
         EXPECT_FLOAT_EQ(vspacearr[0], 0);
