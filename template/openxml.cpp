@@ -13,6 +13,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/undo.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
@@ -258,6 +259,17 @@ void TSmartForm::Timer3Timer(TObject* Sender) {
         vdpfilename = ExpandFileName(file);
         if (SaveDialog1) SaveDialog1->FileName = vdpfilename;
         Caption = "Tavik - [" + ExtractFileName(file) + "]";
+        // The design shows as the open command leaves it: laid out at the
+        // zoom, its first page shown, the navigator updated, no undo steps.
+        ComboBox3Change(this);
+        PageControl1->ActivePageIndex = 0;
+        PageControl1Change(this);
+        scrollbox = Scroll0;
+        NavShow();
+        if (undolist) {
+            undolist->ClearUndo();
+            undolist->ClearRedo();
+        }
     } catch (const Exception& e) {
         Application->ShowException(e);
     }

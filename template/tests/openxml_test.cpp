@@ -11,6 +11,7 @@
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
+#include "designer/undo.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
@@ -148,6 +149,24 @@ TEST_F(Template, TheSampleOpensWithEveryKindOnItsPage) {
         else if (dynamic_cast<TMyCode*>(p0->GetControl(k))) firstother = std::min(firstother, k);
     }
     EXPECT_LT(lastshape, firstother);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The template given as the program's only argument opens as the open
+// command leaves a design: its first page shown, no undo steps.
+TEST_F(Template, TheStartUpArgumentOpensOnTheFirstPage) {
+    const std::string sample = std::string(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp";
+    std::string program = "tavik";
+    char* argv[] = {program.data(), const_cast<char*>(sample.c_str()), nullptr};
+    SetCommandLine(2, argv);
+    SmartForm->Timer3Timer(nullptr);
+    char* none[] = {program.data(), nullptr};
+    SetCommandLine(1, none);
+    ASSERT_EQ(SmartForm->PageControl1->PageCount(), 2);
+    EXPECT_EQ(SmartForm->PageControl1->ActivePageIndex, 0);
+    EXPECT_EQ(SmartForm->Caption, "Tavik - [sample.vdp]");
+    EXPECT_EQ(SmartForm->vdpfilename, ExpandFileName(String(sample.c_str())));
+    EXPECT_TRUE(undolist->IsUndoEmpty());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
