@@ -343,6 +343,9 @@ public:
     void SButtonzoomoutClick(TObject* Sender);   // one step larger
     void SButtonzoominClick(TObject* Sender);    // one step smaller
     void zoomstep(int delta);
+    // The zoom buttons, the zoom box and the open and new-design commands,
+    // which a background import or a page-bitmap build holds off while it runs.
+    void setzoomcommands(bool enabled);
     // Places one child of a page box at the current zoom (the pass's table).
     void layoutelement(TControl* child);
     void drawplaceholder(TMyImage* picture);

@@ -275,12 +275,9 @@ void TSmartForm::IMAGEEvent(TMessage& Message)
     }
     PDF2image(1);
 
-    for (TControl* c : {static_cast<TControl*>(SButtonzoomout), static_cast<TControl*>(SButtonzoomin),
-                        static_cast<TControl*>(SButtoneximg), static_cast<TControl*>(ComboBox3)})
-        c->Enabled = true;
+    setzoomcommands(true);
+    SButtoneximg->Enabled = true;
     Noutprint->Enabled = true;
-    Nmodelnew->Enabled = true;
-    Nnew->Enabled = true;
     showpreviewon();
 
     if (Progress) Progress->Visible = false;

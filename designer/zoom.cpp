@@ -251,3 +251,12 @@ void TSmartForm::bindzoomcommands()
         ComboBox3Change(ComboBox3);
     };
 }
+
+void TSmartForm::setzoomcommands(bool enabled)
+{
+    SButtonzoomout->Enabled = enabled;
+    SButtonzoomin->Enabled = enabled;
+    ComboBox3->Enabled = enabled;
+    Nmodelnew->Enabled = enabled;
+    Nnew->Enabled = enabled;
+}

@@ -90,12 +90,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     // calls the import; an import that ends early gives them back, as a
     // finished one does.
     auto giveback = [this, Sender] {
-        if (Sender) return;
-        for (TControl* c : {static_cast<TControl*>(SButtonzoomout), static_cast<TControl*>(SButtonzoomin),
-                            static_cast<TControl*>(ComboBox3)})
-            c->Enabled = true;
-        Nmodelnew->Enabled = true;
-        Nnew->Enabled = true;
+        if (!Sender) setzoomcommands(true);
     };
     if (asks) {
         if (!OpenDialog1->Execute()) return;
@@ -286,22 +281,14 @@ void TSmartForm::PDF1Click(TObject* Sender) {
     Ndelp->Enabled = false;
     drawcell();
     drawruler();
-    SButtonzoomout->Enabled = false;
-    SButtonzoomin->Enabled = false;
-    ComboBox3->Enabled = false;
-    Nmodelnew->Enabled = false;
-    Nnew->Enabled = false;
+    setzoomcommands(false);
     ComboBox3Change(ComboBox3);
     print = 4;
-    SButtonzoomout->Enabled = true;
-    SButtonzoomin->Enabled = true;
     N10->Enabled = true;
     OpenPreview->Enabled = true;
     N26->Enabled = false;
     ClosePreview->Enabled = false;
-    ComboBox3->Enabled = true;
-    Nmodelnew->Enabled = true;
-    Nnew->Enabled = true;
+    setzoomcommands(true);
     ComboBox3Change(nullptr);
     PageControl1Change(PageControl1);
     Image1->Repaint();
