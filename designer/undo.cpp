@@ -39,3 +39,30 @@ void CUndoList::ClearRedo()
     if (redoButton_) redoButton_->Enabled = false;
     if (redoItem_) redoItem_->Enabled = false;
 }
+
+// Undo and Redo take one step: the records of the step (the first with next
+// 0, the later ones 1) move to the other stack, each applied in turn.
+void CUndoList::Undo()
+{
+    while (!undo_.empty()) {
+        std::unique_ptr<CUndoData> r = std::move(undo_.back());
+        undo_.pop_back();
+        r->UndoAction();
+        const bool more = r->next == 1;
+        redo_.push_back(std::move(r));
+        if (!more) break;
+    }
+    showstate();
+}
+
+void CUndoList::Redo()
+{
+    while (!redo_.empty()) {
+        std::unique_ptr<CUndoData> r = std::move(redo_.back());
+        redo_.pop_back();
+        r->UndoAction();
+        undo_.push_back(std::move(r));
+        if (redo_.empty() || redo_.back()->next != 1) break;
+    }
+    showstate();
+}
