@@ -671,6 +671,12 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindjobcommands();
     bindoutputcommands();
     bindpdfimportcommands();
+    // The editing commands, undo and redo, the jet link.
+    bindaligncommands();
+    bindpropertycommands();
+    bindformatcommands();
+    bindundocommands();
+    bindjetcommands();
     // The rulers, the page and the layout pass at the start zoom.
     drawruler();
     drawcell();

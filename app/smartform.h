@@ -542,6 +542,22 @@ private:
 
 public:
 
+    // --- editing: alignment, distribution, centring and keyboard moves
+    // (designer/align.cpp, designer/keyboard_moves.cpp)
+    void bindaligncommands();
+
+    // --- editing: property grid, rotation, font and size boxes
+    // (designer/property_grid.cpp, designer/rotation.cpp, designer/font_boxes.cpp)
+    void bindpropertycommands();
+
+    // --- editing: element menu, colours and line style, justification,
+    // stacking, view commands, inserting code and pattern elements, PDF
+    // curves and odd/even merge (designer/element_menu.cpp and the files beside it)
+    void bindformatcommands();
+
+    // --- undo and redo (designer/undo.cpp, designer/undo_commands.cpp, designer/undo_deleted.cpp)
+    void bindundocommands();
+
     // --- output: building the job from the design and the export commands
     // (output/job_assembly.cpp)
     void bindjobcommands();
@@ -568,6 +584,10 @@ public:
     std::unique_ptr<TThread> jobrunner;
     // The Ghostscript program the output uses (see output/output_helpers.h).
     String ghostfile();
+
+    // --- jet printer link, PPML and the printer hand-off (output/jet_link.cpp
+    // and the files beside it)
+    void bindjetcommands();
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();

@@ -1,0 +1,6 @@
+// The main window's undo and redo commands.
+#include "app/smartform.h"
+
+void TSmartForm::bindundocommands()
+{
+}
