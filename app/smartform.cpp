@@ -317,6 +317,8 @@ void TSmartForm::buildtoolbars() {
     SalignX = button(this, FormatPanel, "SalignX", "垂直中", x);
     AlignHor = button(this, FormatPanel, "AlignHor", "均宽", x);
     SalignSpace = button(this, FormatPanel, "SalignSpace", "均高", x);
+    MidPageAlign = button(this, FormatPanel, "MidPageAlign", "页中", x);
+    MidPageAlign->Hint = "页面居中";
 
     PalettePanel = MakeControl<TPanel>(this, this, "PalettePanel");
     PalettePanel->Align = alLeft;

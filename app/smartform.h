@@ -545,6 +545,32 @@ public:
     // --- editing: alignment, distribution, centring and keyboard moves
     // (designer/align.cpp, designer/keyboard_moves.cpp)
     void bindaligncommands();
+    // Align the selection (two or more members) on the left, right, top or
+    // bottom edge, or centre it on the first member's vertical or horizontal
+    // centre line. Each moved element gets its new millimetre position and
+    // remembered pixel box, and one undo record; the command's records form
+    // one undo step.
+    void N54Click(TObject* Sender);
+    void N55Click(TObject* Sender);
+    void N58Click(TObject* Sender);
+    void N59Click(TObject* Sender);
+    void N67Click(TObject* Sender);
+    void N56Click(TObject* Sender);
+    // Equal vertical gaps between three or more members, the top-most and
+    // the bottom-most staying; the selection then runs top to bottom.
+    void N57Click(TObject* Sender);
+    // Equal horizontal pixel gaps: the left-most stays and the others follow
+    // it in selection order.
+    void AlignHorClick(TObject* Sender);
+    // Centres each member on the page width; only the first stays selected.
+    void MidPageAlignClick(TObject* Sender);
+    TSpeedButton* MidPageAlign = nullptr;
+    // The release of a key on the selection handle: removes the last guide,
+    // shows a new one for a single element nudged with Ctrl that lines up
+    // with another, and commits every member's pixel box (no undo record).
+    void StretchHandle1KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    // The alignment guide on the page paint box, or null.
+    std::unique_ptr<class WLine> wline;
 
     // --- editing: property grid, rotation, font and size boxes
     // (designer/property_grid.cpp, designer/rotation.cpp, designer/font_boxes.cpp)

@@ -74,11 +74,28 @@ inline void drag(TControl* c, int x, int y, Qt::KeyboardModifiers mods = Qt::NoM
     mouse(QEvent::MouseMove, c, x, y, Qt::NoButton, buttons, mods);
 }
 
+// The widget that takes c's window's keys: its focused widget, or c's.
+inline QWidget* keytarget(TControl* c)
+{
+    QWidget* w = c->Widget()->window()->focusWidget();
+    return w ? w : c->Widget();
+}
+// A key press alone (an auto-repeat when `repeat`), or a release alone, as
+// a held key gives them.
+inline void keydown(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
+{
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods, QString(), repeat);
+    QApplication::sendEvent(keytarget(c), &down);
+}
+inline void keyup(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent up(QEvent::KeyRelease, qtKey, mods);
+    QApplication::sendEvent(keytarget(c), &up);
+}
 // A key press and release sent to the focused widget of c's window (or c).
 inline void key(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
 {
-    QWidget* w = c->Widget()->window()->focusWidget();
-    if (!w) w = c->Widget();
+    QWidget* w = keytarget(c);
     QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
     QApplication::sendEvent(w, &down);
     QKeyEvent up(QEvent::KeyRelease, qtKey, mods, text);
