@@ -10,7 +10,9 @@
 #include "model/draw_tools.h"
 #include "model/myimage.h"
 #include "model/outside_code.h"
+#include "model/datamatrix_code.h"
 #include "model/qrcode.h"
+#include "model/tests/code_controls_support.h"
 #include "vcl/math.h"
 
 namespace {
@@ -174,6 +176,29 @@ TEST_F(KeyWindow, GuidesComeOnlyForOneElementWithCtrlAtTheRelease)
     EXPECT_EQ(b->GetLeft(), 101);
     EXPECT_EQ(curve->oldx, 101);
     EXPECT_EQ(b->oldx, 101);
+}
+
+// A widened QR code is drawn again square and still reads; so is a
+// DataMatrix code that was moved.
+TEST_F(KeyWindow, CodesAreDrawnAgainAtTheRelease)
+{
+    auto* q = place<TQrCode>(100, 80, 120, 120);
+    q->caption = "nudged QR";
+    auto* dm = place<TMatrxCode>(300, 80, 120, 120);
+    dm->caption = "nudged DM";
+    click(q);
+    nudge(Qt::Key_Right, Qt::ShiftModifier, 5);
+    EXPECT_EQ(q->GetWidth(), q->GetHeight());
+    EXPECT_EQ(q->oldw, q->GetWidth());
+    EXPECT_EQ(q->oldh, q->GetHeight());
+    EXPECT_EQ(codetest::decode(q->Picture()->Bitmap->ToImage(), "QRCode").text, "nudged QR");
+    click(dm);
+    nudge(Qt::Key_Down, ctrl, 4);
+    EXPECT_EQ(dm->GetTop(), 84);
+    EXPECT_EQ(dm->oldy, 84);
+    EXPECT_DOUBLE_EQ(dm->t, RoundTo(form->screentomm(84, false) - 5, -3));
+    EXPECT_EQ(codetest::decode(dm->Picture()->Bitmap->ToImage(), "DataMatrix").text, "nudged DM");
+    EXPECT_TRUE(undolist->IsUndoEmpty());
 }
 
 // A text at 90 degrees keeps its editor turned a quarter about the same
