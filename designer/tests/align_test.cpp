@@ -95,6 +95,11 @@ const std::vector<Command>& commands()
     };
     return all;
 }
+const Command& command(const char* name)
+{
+    return *std::find_if(commands().begin(), commands().end(),
+                         [&](const Command& k) { return k.name == std::string(name); });
+}
 
 TEST_F(AlignWindow, EdgeAndCentreAlignmentMovesToTheReference)
 {
@@ -114,14 +119,11 @@ TEST_F(AlignWindow, EdgeAndCentreAlignmentMovesToTheReference)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const Command& cmd =
-            *std::find_if(commands().begin(), commands().end(), [&](const Command& k) { return k.name == std::string(c.command); });
+        const Command& cmd = command(c.command);
         for (auto reach : {&Command::menu, &Command::popup, &Command::button}) {
             std::vector<TControl*> els;
-            std::vector<Boxes> before;
             std::vector<double> l0, t0;
             for (auto& b : c.boxes) els.push_back(place<TMyImage>(b[0], b[1], b[2], b[3]));
-            select({});
             bool first = true;
             for (TControl* e : els) {
                 click(e, first ? Qt::NoModifier : Qt::ShiftModifier);
@@ -216,9 +218,7 @@ TEST_F(AlignWindow, ReferencesComeFromTheMembersAtAnyPlace)
         form->StretchHandle1->Attach(x);
         form->StretchHandle1->Attach(y);
         undolist->ClearUndo();
-        std::find_if(commands().begin(), commands().end(), [&](const Command& k) {
-            return k.name == std::string(c.command);
-        })->button(form.get());
+        command(c.command).button(form.get());
         EXPECT_EQ(c.horizontal ? x->GetLeft() : x->GetTop(), c.expected);
         EXPECT_EQ(c.horizontal ? y->GetLeft() : y->GetTop(), c.expected);
         EXPECT_EQ(records().size(), 1u);
