@@ -155,6 +155,13 @@ TEST_F(View, TheSheetIsDrawnAgainWhenThePageBoxRepaints)
     QApplication::processEvents();
     EXPECT_EQ(sheet->BackingImage().pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(paintflag, 0);
+    // A release over the first page draws the sheet again too.
+    sheet->Canvas()->Brush->Color = clBlack;
+    sheet->Canvas()->FillRect(Rect(0, 0, sheet->Width, sheet->Height));
+    ASSERT_EQ(sheet->BackingImage().pixel(x, y) & 0xFFFFFF, 0u);
+    ASSERT_TRUE(form->Scroll0->OnMouseUp);
+    form->Scroll0->OnMouseUp(form->Scroll0, mbLeft, TShiftState(), x, y);
+    EXPECT_EQ(sheet->BackingImage().pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST_F(View, TheSwitchesShowTheirStateInTheCaption)
