@@ -72,10 +72,10 @@ public:
         V_ = box ? box->VertScrollBar()->Position : 0;
     }
 
-    double width(int px) const { return RoundTo(f_->screentomm(px, true) / bl, -2); }
-    double height(int px) const { return RoundTo(f_->screentomm(px, false) / bl, -2); }
-    double left(int px) const { return RoundTo(f_->screentomm(px + H_, true) / bl - f_->OriginX, -2); }
-    double top(int px) const { return RoundTo(f_->screentomm(px + V_, false) / bl - f_->OriginY, -2); }
+    double width(int px) const { return commitlength(f_, px, true); }
+    double height(int px) const { return commitlength(f_, px, false); }
+    double left(int px) const { return commitposition(f_, px, H_, true); }
+    double top(int px) const { return commitposition(f_, px, V_, false); }
 
     // Sizes follow every pixel; a move of 3 pixels or less on an axis is
     // taken back on that axis.
@@ -243,6 +243,16 @@ bool commitshape(CommitPass& pass, TSmartForm* f, TMyShape* s)
 }
 
 }  // namespace
+
+double commitlength(const TSmartForm* f, int px, bool horizontal)
+{
+    return RoundTo(f->screentomm(px, horizontal) / bl, -2);
+}
+
+double commitposition(const TSmartForm* f, int px, int scroll, bool horizontal)
+{
+    return RoundTo(f->screentomm(px + scroll, horizontal) / bl - (horizontal ? f->OriginX : f->OriginY), -2);
+}
 
 void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -100,6 +102,27 @@ inline void key(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModif
     QApplication::sendEvent(w, &down);
     QKeyEvent up(QEvent::KeyRelease, qtKey, mods, text);
     QApplication::sendEvent(w, &up);
+}
+
+// The context-menu request a right click gives, at the widget point `at`.
+inline void contextmenu(QWidget* w, QPoint at)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+}
+
+// A wheel turn over the client point (x, y) of c: delta in eighths of a
+// degree as Qt counts them (120 a notch, negative towards the user).
+inline void wheel(TControl* c, int x, int y, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* top = c->Widget();
+    QPoint p = at(c, x, y);
+    QWidget* child = top->childAt(p);
+    QWidget* w = child ? child : top;
+    QPoint local = w == top ? p : w->mapFrom(top, p);
+    QWheelEvent e(QPointF(local), QPointF(top->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
 }
 
 }  // namespace guitest
