@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
+#include "designer/property_commands.h"
 #include "model/mytrans.h"
 #include "vcl/messages.h"
 
@@ -47,16 +48,6 @@ void paragraphsetup(TMyTrans* e, int spaceline)
     RECT r{0, 0, e->Width, e->Height};
     TMessage rect{EM_SETRECT, 0, LPARAM(&r), 0};
     e->WndProc(rect);
-}
-
-// The character height of the editor's selection in twips.
-int selectionheight(TMyTrans* e)
-{
-    CHARFORMATW cf;
-    cf.dwMask = CFM_SIZE;
-    TMessage get{EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), 0};
-    e->WndProc(get);
-    return cf.yHeight;
 }
 
 }  // namespace
@@ -256,7 +247,7 @@ void TSmartForm::RichEdit1SelectionChange(TObject* Sender)
     if (!e) return;
     ComboBox1->Text = e->SelAttributes()->Name();
     if (StretchHandle1->GetChildCount() == 1 && !e->fontname.IsEmpty()) ComboBox1->Text = e->fontname;
-    const int twips = selectionheight(e);
+    const int twips = GetRichEditSelFontHeight(e);
     ComboBox2->Enabled = false;
     ComboBox2->Text = FloatToStr(twips / 20.0) + " pt";
     ComboBox2->Enabled = true;
