@@ -294,4 +294,17 @@ TEST_F(FontBoxes, ASelectionsHeightSetsTheExactSpacingOfItsLine)
     EXPECT_NE(GetRichEditSelFontHeight(e), 400);
 }
 
+TEST_F(FontBoxes, TypingAFaceHoldsTheSelectionEventOffForAWhile)
+{
+    ASSERT_TRUE(form->ComboBox1->OnSelect);
+    WORD key = 'A';
+    form->ComboBox1->OnKeyDown(form->ComboBox1, key, TShiftState());
+    EXPECT_FALSE(form->ComboBox1->OnSelect);
+    EXPECT_TRUE(form->Timer23->Enabled);
+    EXPECT_EQ(form->Timer23->Interval, 2000u);
+    form->Timer23->OnTimer()(form->Timer23);
+    EXPECT_TRUE(form->ComboBox1->OnSelect);
+    EXPECT_FALSE(form->Timer23->Enabled);
+}
+
 }  // namespace

@@ -172,7 +172,9 @@ TEST_F(PropertyGrid, AValueThatDoesNotReadChangesNothing)
         EXPECT_EQ(b->GetWidth(), 60);
         EXPECT_TRUE(undolist->IsUndoEmpty());
         EXPECT_EQ(boxes.size(), c.message ? 1u : 0u);
-        if (c.message && !boxes.empty()) EXPECT_EQ(boxes[0], geti18("301").toStdString());
+        if (c.message && !boxes.empty()) {
+            EXPECT_EQ(boxes[0], geti18("301").toStdString());
+        }
     }
 }
 
