@@ -109,6 +109,30 @@ TEST_F(Rotation, TheBoxTurnsAboutItsCentreAndItsMillimetresFollowThePixels)
     EXPECT_EQ(turns().size(), 4u);
 }
 
+TEST_F(Rotation, AtEveryZoomOnAScrolledPageTheNextLayoutKeepsTheTurnedBox)
+{
+    auto* c = place<TMyCode>(200, 150, 100, 41);
+    for (int zoom : {1, 3, 5}) {  // 200 %, 100 %, 50 %
+        form->ComboBox3->ItemIndex = zoom;
+        form->ComboBox3Change(form->ComboBox3);
+        TScrollBoxEx* box = form->getscrollbox();
+        box->HorzScrollBar()->Position = 30;
+        box->VertScrollBar()->Position = 17;
+        SCOPED_TRACE(std::to_string(bl) + " scrolled " + std::to_string(box->HorzScrollBar()->Position) + "," +
+                     std::to_string(box->VertScrollBar()->Position));
+        pick(c);
+        rotate();
+        const TRect turned = c->BoundsRect();
+        const int H = box->HorzScrollBar()->Position, V = box->VertScrollBar()->Position;
+        // The layout pass places from millimetres, unscrolled.
+        form->ComboBox3Change(form->ComboBox3);
+        EXPECT_LE(std::abs(c->GetLeft() - (turned.Left + H)), 1);
+        EXPECT_LE(std::abs(c->GetTop() - (turned.Top + V)), 1);
+        EXPECT_LE(std::abs(c->GetWidth() - turned.Width()), 1);
+        EXPECT_LE(std::abs(c->GetHeight() - turned.Height()), 1);
+    }
+}
+
 TEST_F(Rotation, ASquareKeepsItsMillimetresUnlessTheyWereOffByMoreThanAPixel)
 {
     auto* q = place<TQrCode>(200, 150, 60, 60);
