@@ -302,7 +302,9 @@ void TSmartForm::buildtoolbars() {
     ComboBoxEx1 = MakeControl<TComboBoxEx>(this, FormatPanel, "ComboBoxEx1");
     ComboBoxEx1->SetBounds(x, 3, 80, 22);
     ComboBoxEx1->ShowHint = true;
-    for (const char* s : {"————", "- - - -", "· · · ·", "—·—·"}) ComboBoxEx1->ItemsEx()->AddItem(s, -1, -1, -1, 0, nullptr);
+    // One item per pen style: solid, dotted, dash-dot-dot, dash-dot, dashed.
+    for (const char* s : {"————", "· · · ·", "—··—··", "—·—·", "- - - -"})
+        ComboBoxEx1->ItemsEx()->AddItem(s, -1, -1, -1, 0, nullptr);
     ComboBoxEx1->RebuildItems();
     x += 84;
     SpeedButton2 = button(this, FormatPanel, "SpeedButton2", "轮廓", x);

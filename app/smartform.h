@@ -572,9 +572,49 @@ public:
     // The alignment guide on the page paint box, or null.
     std::unique_ptr<class WLine> wline;
 
-    // --- editing: property grid, rotation, font and size boxes
-    // (designer/property_grid.cpp, designer/rotation.cpp, designer/font_boxes.cpp)
+    // --- editing: property grid, rotation, font and size boxes, colours and
+    // line style (designer/property_grid.cpp, designer/rotation.cpp,
+    // designer/font_boxes.cpp, designer/colour_boxes.cpp)
     void bindpropertycommands();
+    // The grid's pass: the left, top, width and height rows (and the arc
+    // width of a rounded shape) applied to the selection, half a second or
+    // more after the last selection gesture. All values are read and checked
+    // before anything changes; only the elements whose box changes are
+    // moved and recorded, in one undo step. The arguments are not used.
+    void ValueListEditor1Validate(TObject* Sender, int ACol, int ARow, const String& KeyName,
+                                  const String& KeyValue);
+    void ValueListEditor1KeyPress(TObject* Sender, WideChar& Key);
+    void ValueListEditor1Exit(TObject* Sender);
+    void ValueListEditor1Enter(TObject* Sender);
+    String SelectClassRef;           // the class name of the one selected control
+    TControl* selectobj = nullptr;   // that control (compared, never used after it is gone)
+    // A quarter turn of the one selected text, picture or code, with one
+    // rotation record; the text-direction switch turns a text vertical
+    // (270 degrees) and back.
+    void RotateBtnClick(TObject* Sender);
+    void VerticalBtnClick(TObject* Sender);
+    // The font size box: the size in it applied to the texts being edited or
+    // to the selected text pictures and curve texts.
+    void ComboBox2Enter(TObject* Sender);
+    void ComboBox2KeyPress(TObject* Sender, WideChar& Key);
+    void ComboBox2Exit(TObject* Sender);
+    int wordflag = 0;   // 11 while ComboBox2Select runs
+    int fontflag = 0;   // -3 while a size or face comes from the keyboard
+    // The font box and the line-width box.
+    void ComboBox1Select(TObject* Sender);
+    void ComboBox1KeyPress(TObject* Sender, WideChar& Key);
+    void ComboBox1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void LineStyleSelect(TObject* Sender);
+    void LineStyleKeyPress(TObject* Sender, WideChar& Key);
+    // Adds the names of fontnames.ini beside the program to the font box once.
+    void TimerFontTimer(TObject* Sender);
+    TTimer *TimerFont = nullptr, *Timer23 = nullptr;
+    // Outline colour, fill colour, transparent fill and line style of the one
+    // selected element, from the colour window.
+    void ComboBoxEx1Change(TObject* Sender);
+    void PColorButtonClick(TObject* Sender);
+    void BackButtonClick(TObject* Sender);
+    void TransButton1Click(TObject* Sender);
 
     // --- editing: element menu, justification, stacking, view commands,
     // inserting code and pattern elements, PDF curves (designer/element_menu.cpp,

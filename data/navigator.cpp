@@ -10,19 +10,6 @@
 #include "app/stretch_handle.h"
 #include "output/output_forms.h"
 
-#include <set>
-#include <string>
-
-namespace {
-
-void once(const char* what)
-{
-    static std::set<std::string> said;
-    if (said.insert(what).second) WriteLog(String("Canvas call not built yet: ") + what);
-}
-
-}  // namespace
-
 void TSmartForm::RecEdtExit(TObject*)
 {
     int n = 0;
@@ -63,4 +50,3 @@ void TSmartForm::binddatacommands()
     }
 }
 
-void TSmartForm::ComboBox2Select(TObject*) { once("ComboBox2Select"); }

@@ -145,53 +145,12 @@ public:
         grid->Values[geti18("90")] = FloatToStr(RoundTo(b.h, -2));
     }
 
-    // The current record's value of a bound column; false when nothing is
-    // open or bound. A column the source lacks is noted for the one message
-    // at the end and leaves the element's picture as it was.
-    static bool bound(const String& column)
-    {
-        return !column.IsEmpty() && SeldatasrcForm && SeldatasrcForm->ADOQuery1->Active;
-    }
-    bool recordvalue(const String& column, String& value)
-    {
-        if (!bound(column)) return false;
-        try {
-            value = SeldatasrcForm->ADOQuery1->FieldByName(column)->AsString;
-            return true;
-        } catch (const Exception&) {
-            bool known = false;
-            for (const String& m : missing_) known = known || m == column;
-            if (!known) missing_.push_back(column);
-            return false;
-        }
-    }
-    void reportmissing() const
-    {
-        if (missing_.empty()) return;
-        String names;
-        for (const String& m : missing_) names += (names.IsEmpty() ? "" : "、") + bracket(m);
-        ShowMessage("当前数据源中没有这些字段：" + names + "，这些元素的内容没有按当前记录重画");
-    }
-
 private:
     TSmartForm* f_;
     int H_ = 0, V_ = 0;
     bool changed_ = false;
     bool recorded_ = false;
-    std::vector<String> missing_;
 };
-
-// A 2-D code shows the shown record's value of its column when it is bound,
-// else its own data.
-template <class Code>
-void showcode(CommitPass& pass, Code* e, String& value)
-{
-    if (pass.bound(e->colname)) {
-        if (pass.recordvalue(e->colname, value)) e->setdata(value);
-    } else if (!e->caption.IsEmpty()) {
-        e->setdata(e->caption);
-    }
-}
 
 // The commit of one member of a kind other than text and shape.
 template <class E>
@@ -254,81 +213,153 @@ double commitposition(const TSmartForm* f, int px, int scroll, bool horizontal)
     return RoundTo(f->screentomm(px + scroll, horizontal) / bl - (horizontal ? f->OriginX : f->OriginY), -2);
 }
 
+namespace {
+
+bool bound(const String& column)
+{
+    return !column.IsEmpty() && SeldatasrcForm && SeldatasrcForm->ADOQuery1->Active;
+}
+
+// The current record's value of a bound column; false when nothing is open
+// or bound, or the source lacks the column (noted in missing).
+bool recordvalue(const String& column, String& value, std::vector<String>& missing)
+{
+    if (!bound(column)) return false;
+    try {
+        value = SeldatasrcForm->ADOQuery1->FieldByName(column)->AsString;
+        return true;
+    } catch (const Exception&) {
+        bool known = false;
+        for (const String& m : missing) known = known || m == column;
+        if (!known) missing.push_back(column);
+        return false;
+    }
+}
+
+// A 2-D code shows the shown record's value of its column when it is bound,
+// else its own data.
+template <class Code>
+void showcode(Code* e, std::vector<String>& missing)
+{
+    String value;
+    if (bound(e->colname)) {
+        if (recordvalue(e->colname, value, missing)) e->setdata(value);
+    } else if (!e->caption.IsEmpty()) {
+        e->setdata(e->caption);
+    }
+}
+
+}  // namespace
+
+void mirroreditor(TRichImage* p)
+{
+    TMyTrans* e = p->myedit;
+    if (!e) return;
+    if (e->degree == 90 || e->degree == 270) {
+        e->w = p->h;
+        e->h = p->w;
+        e->l = p->l + (p->w - p->h) / 2;
+        e->t = p->t + (p->h - p->w) / 2;
+    } else {
+        e->l = p->l, e->t = p->t, e->w = p->w, e->h = p->h;
+    }
+}
+
+void barheight(TMyCode* e)
+{
+    const float s = float(e->FFont->Size() * 25.4 / 72);
+    e->bh = e->h - 0.4 - s - e->offseth;
+}
+
+void redrawkind(TControl* c, std::vector<String>& missing)
+{
+    const String cls = c->ClassName();
+    String value;
+    if (cls == "TMyCode") {
+        auto* e = static_cast<TMyCode*>(c);
+        e->PaintCode();
+        barheight(e);
+    } else if (cls == "TRandLine") {
+        auto* e = static_cast<TRandLine*>(c);
+        sizebitmap(e);
+        e->draw();
+    } else if (cls == "TCurveImage") {
+        sizebitmap(static_cast<TCurveImage*>(c));
+    } else if (cls == "TRandGrid") {
+        auto* e = static_cast<TRandGrid*>(c);
+        sizebitmap(e);
+        e->draw();
+    } else if (cls == "TRandQr") {
+        auto* e = static_cast<TRandQr*>(c);
+        sizebitmap(e);
+        if (recordvalue(e->colname, value, missing)) e->code = value;
+        e->setdata();
+    } else if (cls == "TQrCode") {
+        auto* e = static_cast<TQrCode*>(c);
+        sizebitmap(e);
+        showcode(e, missing);
+    } else if (cls == "TMatrxCode") {
+        auto* e = static_cast<TMatrxCode*>(c);
+        sizebitmap(e);
+        showcode(e, missing);
+    } else if (cls == "TMonCode") {
+        if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
+    }
+}
+
+void reportmissing(const std::vector<String>& missing)
+{
+    if (missing.empty()) return;
+    String names;
+    for (const String& m : missing) names += (names.IsEmpty() ? "" : "、") + bracket(m);
+    ShowMessage("当前数据源中没有这些字段：" + names + "，这些元素的内容没有按当前记录重画");
+}
+
 void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
     CommitPass pass(this);
+    std::vector<String> missing;
+    // The commit of one member of a kind other than text and shape.
+    auto member = [&](auto* e) {
+        commitmember(pass, e);
+        redrawkind(e, missing);
+        CommitPass::remember(e, boxesof(e));
+    };
     for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
         BackButton->Enabled = false;
         TControl* c = StretchHandle1->GetChildControl(i);
         const String cls = c->ClassName();
         bool fill = false;
-        String value;
         if (cls == "TRichImage") {
             committext(pass, static_cast<TRichImage*>(c));
         } else if (cls == "TMyShape") {
             fill = commitshape(pass, this, static_cast<TMyShape*>(c));
         } else if (cls == "TMyImage") {
-            auto* e = static_cast<TMyImage*>(c);
-            commitmember(pass, e);
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TMyImage*>(c));
         } else if (cls == "TMyCode") {
-            auto* e = static_cast<TMyCode*>(c);
-            commitmember(pass, e);
-            e->PaintCode();
-            const float s = float(e->FFont->Size() * 25.4 / 72);
-            e->bh = e->h - 0.4 - s - e->offseth;
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TMyCode*>(c));
         } else if (cls == "TRandLine") {
-            auto* e = static_cast<TRandLine*>(c);
-            sizebitmap(e);
-            commitmember(pass, e);
-            e->draw();
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TRandLine*>(c));
         } else if (cls == "TCurveImage") {
-            auto* e = static_cast<TCurveImage*>(c);
-            sizebitmap(e);
-            commitmember(pass, e);
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TCurveImage*>(c));
         } else if (cls == "TRandGrid") {
-            auto* e = static_cast<TRandGrid*>(c);
-            sizebitmap(e);
-            commitmember(pass, e);
-            e->draw();
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TRandGrid*>(c));
         } else if (cls == "TRandQr") {
-            auto* e = static_cast<TRandQr*>(c);
-            commitmember(pass, e);
-            sizebitmap(e);
-            if (pass.recordvalue(e->colname, value)) e->code = value;
-            e->setdata();
+            member(static_cast<TRandQr*>(c));
             fill = true;
-            CommitPass::remember(e, boxesof(e));
         } else if (cls == "TQrCode") {
-            auto* e = static_cast<TQrCode*>(c);
-            commitmember(pass, e);
-            sizebitmap(e);
-            showcode(pass, e, value);
+            member(static_cast<TQrCode*>(c));
             fill = true;
-            CommitPass::remember(e, boxesof(e));
         } else if (cls == "TMatrxCode") {
-            auto* e = static_cast<TMatrxCode*>(c);
-            commitmember(pass, e);
-            sizebitmap(e);
-            showcode(pass, e, value);
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TMatrxCode*>(c));
         } else if (cls == "TMonCode") {
-            auto* e = static_cast<TMonCode*>(c);
-            commitmember(pass, e);
-            if (BardataBind) BardataBind->DrawMon128(e);
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TMonCode*>(c));
         } else if (cls == "TWeCode") {
-            auto* e = static_cast<TWeCode*>(c);
-            commitmember(pass, e);
-            CommitPass::remember(e, boxesof(e));
+            member(static_cast<TWeCode*>(c));
         }
         if (fill) BackButton->Enabled = true;
     }
     // A move taken back leaves the frame where the drag put it.
     StretchHandle1->FitFrame();
-    pass.reportmissing();
+    reportmissing(missing);
 }

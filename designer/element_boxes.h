@@ -1,14 +1,18 @@
 // The two boxes every element control keeps (its remembered pixel box and
-// its millimetre box), reached the same way for every kind, and the text
-// editor's place beside its picture. The mouse commit and the editing
-// commands that move elements share them.
+// its millimetre box), reached the same way for every kind, the text
+// editor's place beside its picture and the redraw after a box changed. The
+// mouse commit and the editing commands that move, resize or turn elements
+// share them, so that every path leaves an element drawn and placed the
+// same way.
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "vcl/controls.h"
 
 class TImage;
+class TMyCode;
 class TMyShape;
 class TRichImage;
 
@@ -45,8 +49,25 @@ std::optional<Boxes> elementboxes(TControl* c);
 // 270 degrees (the editor holds the unturned text). Nothing without an editor.
 void placeeditor(TRichImage* p);
 
+// The editor's millimetre box from its picture's, turned about the same
+// centre for a text at 90 or 270 degrees (width and height exchanged, the
+// centre kept), copied as it is at any other angle.
+void mirroreditor(TRichImage* picture);
+
 // The element's picture bitmap takes the element's pixel size.
 void sizebitmap(TImage* e);
+
+// A barcode's bar height from its height: the height less 0.4 mm, its text
+// line and the text's offset.
+void barheight(TMyCode* code);
+// The redraw of an element of a kind other than text and shape after its
+// box changed: pictures resized, patterns drawn, codes encoded again from the
+// shown record's value of their column (or their own data), a barcode's bars
+// following its height. A column the open source lacks leaves that picture
+// as it was and is added to `missing` (once).
+void redrawkind(TControl* c, std::vector<String>& missing);
+// The one message naming the columns of `missing` (nothing when empty).
+void reportmissing(const std::vector<String>& missing);
 
 class TSmartForm;
 

@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
+#include "designer/property_commands.h"
 #include "designer/text_steps.h"
 #include "model/mytrans.h"
 #include "vcl/messages.h"
@@ -32,16 +33,6 @@ bool keepsediting(const String& name)
                           "LeftButton", "MidButton", "RightButton", "AColorButton", "StretchHandle1", "Scroll0"})
         if (name == n) return true;
     return false;
-}
-
-// The character height of the editor's selection in twips.
-int selectionheight(TMyTrans* e)
-{
-    CHARFORMATW cf;
-    cf.dwMask = CFM_SIZE;
-    TMessage get{EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), 0};
-    e->WndProc(get);
-    return cf.yHeight;
 }
 
 }  // namespace
@@ -255,7 +246,7 @@ void TSmartForm::RichEdit1SelectionChange(TObject* Sender)
     if (!e) return;
     ComboBox1->Text = e->SelAttributes()->Name();
     if (StretchHandle1->GetChildCount() == 1 && !e->fontname.IsEmpty()) ComboBox1->Text = e->fontname;
-    const int twips = selectionheight(e);
+    const int twips = GetRichEditSelFontHeight(e);
     ComboBox2->Enabled = false;
     ComboBox2->Text = FloatToStr(twips / 20.0) + " pt";
     ComboBox2->Enabled = true;

@@ -70,7 +70,7 @@ public:
     int val2 = 0;
     int val3 = 0;
     int val4 = 0;
-    int pattern = 0;
+    String pattern;  // the pattern picture's file (colortype 3)
     int xlines = 0;
     int ylines = 0;
 };

@@ -512,7 +512,10 @@ void TMyTrans::showimage()
     shown.Transparent = true;
     Image->Picture()->Bitmap = &shown;
     Image->Transparent = true;
-    Image->SetBounds(Left, Top, quarter ? H : W, quarter ? W : H);
+    // A quarter-turned text's preview is the editor's box turned about its
+    // centre, where the canvas, the grid and the template reader put it.
+    if (quarter) Image->SetBounds(Left + (W - H) / 2, Top + (H - W) / 2, H, W);
+    else Image->SetBounds(Left, Top, W, H);
     SelStart = selStart;
     SelLength = selLength;
     Hide();

@@ -93,6 +93,16 @@ protected:
         guitest::release(c, 5, 5, mods, b);
     }
 
+    // A click that ends with no control holding the mouse: a command that
+    // attaches the handle again (or a shape's press) gives it the capture,
+    // which a real release would end before the next press.
+    void pick(TControl* c, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        ReleaseCapture();
+        click(c, mods);
+        ReleaseCapture();
+    }
+
     // Drags the selection handle from the point (x, y) of the handle by
     // (dx, dy), through a point half way.
     void draghandle(int x, int y, int dx, int dy, Qt::KeyboardModifiers mods = Qt::NoModifier)
