@@ -283,7 +283,11 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     // The field list: the record query's, or with two tables the first
     // table's and then the second's.
     QueryFields first, second;
-    std::unique_ptr<TADOQuery> join, a, b;
+    // With two tables the reads run one after another, the record query
+    // closed meanwhile and opened again at the end: a server connection
+    // (FreeTDS) serves one open statement at a time.
+    std::unique_ptr<TADOQuery> join, a;
+    std::vector<std::vector<String>> secondrows;
     auto opened = [&](const String& sql) {
         auto r = std::make_unique<TADOQuery>();
         r->Connection = conn;
@@ -291,7 +295,9 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         r->Open();
         return r;
     };
+    const int limit = limitrecords(f);
     if (two) {
+        q.Close();
         first = fieldsof(*opened("select * from " + tablefromterm(conn, chosen->Get(0)) + " where 1=2"));
         second = fieldsof(*opened("select * from " + tablefromterm(conn, chosen->Get(1)) + " where 1=2"));
         const String statement = SelectDataForm && SelectDataForm->MemoSql ? String(SelectDataForm->MemoSql->Text).Trim()
@@ -299,8 +305,16 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         if (hascondition(statement)) {
             join = opened(statement);
         } else {
+            // The second table's rows, as many as the first can have.
+            auto b = opened("select * from " + tablefromterm(conn, chosen->Get(1)));
+            for (; !b->Eof && int(secondrows.size()) < limit; b->Next()) {
+                std::vector<String> row;
+                for (int j = 0; j < int(second.names.size()); ++j)
+                    row.push_back(j < b->FieldCount ? String(b->Fields->Fields[j]->AsString) : String());
+                secondrows.push_back(std::move(row));
+            }
+            b.reset();
             a = opened("select * from " + tablefromterm(conn, chosen->Get(0)));
-            b = opened("select * from " + tablefromterm(conn, chosen->Get(1)));
         }
     } else {
         first = fieldsof(q);
@@ -326,18 +340,15 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     f->Edit1->Text = "1...";
     auto data2list = std::make_unique<TStringList>();
     auto table = std::make_unique<TStringList>();
-    const int limit = limitrecords(f);
     std::vector<String> v(static_cast<size_t>(n));
     // One record of the source into v; false at the end.
     auto next = [&]() -> bool {
         if (a) {
             if (a->Eof) return false;
             for (int j = 0; j < m; ++j) v[size_t(j)] = j < a->FieldCount ? String(a->Fields->Fields[j]->AsString) : String();
-            const bool more = !b->Eof;
-            for (int j = m; j < n; ++j)
-                v[size_t(j)] = more && j - m < b->FieldCount ? String(b->Fields->Fields[j - m]->AsString) : String();
+            const size_t row = size_t(f->recordcnt);
+            for (int j = m; j < n; ++j) v[size_t(j)] = row < secondrows.size() ? secondrows[row][size_t(j - m)] : String();
             a->Next();
-            if (more) b->Next();
             return true;
         }
         TADOQuery& r = join ? *join : q;
@@ -361,6 +372,9 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         }
         ++f->recordcnt;
     }
+    join.reset();
+    a.reset();
+    if (two) q.Open();
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->fieldcnt1 = m;
