@@ -18,6 +18,7 @@
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "data/work_folder.h"
+#include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "output/output_forms.h"
 
@@ -29,23 +30,33 @@ constexpr int kText = 0, kWorkbook = 1, kVirtual = 10;
 
 int limitrecords(const TSmartForm* f) { return (f->maxsize > 0 ? f->maxsize : 50) * 10000; }
 
-// The field lists of the other dialogs that every connect refills.
+// The field lists of the other dialogs that every connect refills: the
+// code dialog's, the fitting dialog's, the expression editor's, the random
+// grid's and the output dialog's serial and quantity boxes.
+std::vector<TStrings*> fieldlists()
+{
+    std::vector<TStrings*> lists;
+    auto add = [&](auto* c) {
+        if (c) lists.push_back(c->Items());
+    };
+    if (BardataBind) add(BardataBind->Colname), add(BardataBind->ColBox);
+    if (SelfFitForm) add(SelfFitForm->ColBox);
+    if (expressionform) add(expressionform->ColBox);
+    if (randgridfrm) add(randgridfrm->ColName);
+    if (PrinterFrm) add(PrinterFrm->SeqBox), add(PrinterFrm->SeqnumBox);
+    return lists;
+}
+
 void clearfieldlists(bool keepColList)
 {
-    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Clear();
-    if (expressionform) {
-        if (expressionform->ColBox) expressionform->ColBox->Items()->Clear();
-        if (!keepColList && expressionform->col_list) expressionform->col_list->Clear();
-    }
+    for (TStrings* l : fieldlists()) l->Clear();
+    if (expressionform && !keepColList && expressionform->col_list) expressionform->col_list->Clear();
 }
 
 void addfieldname(const String& name, bool toColList)
 {
-    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Add(name);
-    if (expressionform) {
-        if (expressionform->ColBox) expressionform->ColBox->Items()->Add(name);
-        if (toColList && expressionform->col_list) expressionform->col_list->Add(name);
-    }
+    for (TStrings* l : fieldlists()) l->Add(name);
+    if (expressionform && toColList && expressionform->col_list) expressionform->col_list->Add(name);
 }
 
 String typelabel(TFieldType t)
@@ -237,10 +248,78 @@ static bool openfile(TSmartForm* f, TADOConnection& conn, TADOQuery& q, bool wor
     }
 }
 
+// The fields of a query: names, in field order, and type labels.
+struct QueryFields {
+    std::vector<String> names, labels;
+};
+
+static QueryFields fieldsof(TADOQuery& q)
+{
+    QueryFields out;
+    for (int i = 0; i < q.FieldCount; ++i) {
+        out.names.push_back(q.Fields->Fields[i]->FieldName);
+        out.labels.push_back(typelabel(q.Fields->Fields[i]->DataType));
+    }
+    return out;
+}
+
+// True when a join statement has a condition: "where" as a word, in any
+// letter case.
+static bool hascondition(const String& sql)
+{
+    return QRegularExpression("\\bwhere\\b", QRegularExpression::CaseInsensitiveOption).match(sql.qt()).hasMatch();
+}
+
+// Reads the records of the source into the record list and the value lists:
+// one query for one table or a join with its condition, or the two tables
+// of a join without condition side by side, row by row (the first table's
+// rows; the second's values beside them while it has rows).
 static void readquery(TSmartForm* f, TADOQuery& q)
 {
     if (!q.Active) return;
-    const int n = q.FieldCount;
+    TStrings* chosen = Sheetfrm ? Sheetfrm->ListBox2->Items() : nullptr;
+    const bool two = chosen && chosen->Count() == 2 && q.Connection;
+    TADOConnection* conn = q.Connection;
+    // The field list: the record query's, or with two tables the first
+    // table's and then the second's.
+    QueryFields first, second;
+    // With two tables the reads run one after another, the record query
+    // closed meanwhile and opened again at the end: a server connection
+    // (FreeTDS) serves one open statement at a time.
+    std::unique_ptr<TADOQuery> join, a;
+    std::vector<std::vector<String>> secondrows;
+    auto opened = [&](const String& sql) {
+        auto r = std::make_unique<TADOQuery>();
+        r->Connection = conn;
+        r->SQL->Text = sql;
+        r->Open();
+        return r;
+    };
+    const int limit = limitrecords(f);
+    if (two) {
+        q.Close();
+        first = fieldsof(*opened("select * from " + tablefromterm(conn, chosen->Get(0)) + " where 1=2"));
+        second = fieldsof(*opened("select * from " + tablefromterm(conn, chosen->Get(1)) + " where 1=2"));
+        const String statement = SelectDataForm && SelectDataForm->MemoSql ? String(SelectDataForm->MemoSql->Text).Trim()
+                                                                          : String();
+        if (hascondition(statement)) {
+            join = opened(statement);
+        } else {
+            // The second table's rows, as many as the first can have.
+            auto b = opened("select * from " + tablefromterm(conn, chosen->Get(1)));
+            for (; !b->Eof && int(secondrows.size()) < limit; b->Next()) {
+                std::vector<String> row;
+                for (int j = 0; j < int(second.names.size()); ++j)
+                    row.push_back(j < b->FieldCount ? String(b->Fields->Fields[j]->AsString) : String());
+                secondrows.push_back(std::move(row));
+            }
+            b.reset();
+            a = opened("select * from " + tablefromterm(conn, chosen->Get(0)));
+        }
+    } else {
+        first = fieldsof(q);
+    }
+    const int m = int(first.names.size()), n = m + int(second.names.size());
     TStringGrid* rec = recordgrid();
     f->StringGrid1->RowCount = n + 1;
     if (rec) resetrecordgrid(rec, n);
@@ -249,22 +328,37 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     // jobs divide positions in the value lists by their count).
     f->colnamelist = std::make_unique<TStringList>();
     for (int i = 0; i < n; ++i) {
-        TField* fld = q.Fields->Fields[i];
-        const String name = fld->FieldName;
+        const bool one = i < m;
+        const String name = one ? first.names[size_t(i)] : second.names[size_t(i - m)];
         f->StringGrid1->Cells[0][i + 1] = name;
-        f->StringGrid1->Cells[2][i + 1] = typelabel(fld->DataType);
+        f->StringGrid1->Cells[2][i + 1] = one ? first.labels[size_t(i)] : second.labels[size_t(i - m)];
         f->colnamelist->Add(name);
         addfieldname(name, false);
         if (rec) rec->Cells[i + 2][0] = name;
     }
     f->recordcnt = 0;
     f->Edit1->Text = "1...";
-    f->data2list = std::make_unique<TStringList>();
-    f->m_pDataTable = std::make_unique<TStringList>();
-    const int limit = limitrecords(f);
-    int k = 1;
-    for (; !q.Eof && k <= limit; q.Next(), ++k) {
-        // A record with an empty first field is a record like any other.
+    auto data2list = std::make_unique<TStringList>();
+    auto table = std::make_unique<TStringList>();
+    std::vector<String> v(static_cast<size_t>(n));
+    // One record of the source into v; false at the end.
+    auto next = [&]() -> bool {
+        if (a) {
+            if (a->Eof) return false;
+            for (int j = 0; j < m; ++j) v[size_t(j)] = j < a->FieldCount ? String(a->Fields->Fields[j]->AsString) : String();
+            const size_t row = size_t(f->recordcnt);
+            for (int j = m; j < n; ++j) v[size_t(j)] = row < secondrows.size() ? secondrows[row][size_t(j - m)] : String();
+            a->Next();
+            return true;
+        }
+        TADOQuery& r = join ? *join : q;
+        if (r.Eof) return false;
+        for (int j = 0; j < n; ++j) v[size_t(j)] = j < r.FieldCount ? String(r.Fields->Fields[j]->AsString) : String();
+        r.Next();
+        return true;
+    };
+    // A record with an empty first field is a record like any other.
+    for (int k = 1; k <= limit && next(); ++k) {
         if (rec) {
             rec->RowCount = k + 1;
             rec->Cells[0][k] = IntToStr(k);
@@ -272,15 +366,27 @@ static void readquery(TSmartForm* f, TADOQuery& q)
             rec->Cells[n + 2][k] = "0";
         }
         for (int j = 0; j < n; ++j) {
-            const String v = q.Fields->Fields[j]->AsString;
-            if (rec) rec->Cells[j + 2][k] = v;
-            f->data2list->Add(v);
-            f->m_pDataTable->Add(v);
+            if (rec) rec->Cells[j + 2][k] = v[size_t(j)];
+            data2list->Add(v[size_t(j)]);
+            table->Add(v[size_t(j)]);
         }
         ++f->recordcnt;
     }
-    f->fieldcnt1 = n;
+    join.reset();
+    a.reset();
+    if (two) q.Open();
+    f->data2list = std::move(data2list);
+    f->m_pDataTable = std::move(table);
+    f->fieldcnt1 = m;
+    f->fieldcnt2 = n - m;
     connectedstate(f, false);
+    // The output dialog's serial and quantity fields as the template chose them.
+    if (PrinterFrm) {
+        if (f->seq_start_index >= -1 && f->seq_start_index < PrinterFrm->SeqBox->Items()->Count())
+            PrinterFrm->SeqBox->ItemIndex = f->seq_start_index;
+        if (f->seq_num_index >= -1 && f->seq_num_index < PrinterFrm->SeqnumBox->Items()->Count())
+            PrinterFrm->SeqnumBox->ItemIndex = f->seq_num_index;
+    }
     f->recno = 1;
 }
 

@@ -13,6 +13,11 @@ class TADOQuery;
 
 // The sheet and table picker `Sheetfrm` lives in datatools/.
 
+// A chosen table or sheet as the source's own FROM term (a sheet "a" is the
+// table "a$"), quoted for its driver; a name the source does not list is
+// refused by the connection.
+String tablefromterm(TADOConnection* conn, const String& chosen);
+
 // The data-source wizard: the kind (step 1), its parameters (step 2), Open
 // (step 3). The kind is the position of the selected item of ListBox1.
 class TSeldatasrcForm : public TForm {

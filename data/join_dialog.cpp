@@ -29,14 +29,12 @@ String tablename(TADOConnection* conn, const String& chosen)
     return chosen;  // QuoteTable refuses it
 }
 
-String fromterm(TADOConnection* conn, const String& chosen) { return conn->QuoteTable(tablename(conn, chosen)); }
-
 // Opens the record query on one table and gives its field names (and types).
 void openon(TADOQuery* q, TADOConnection* conn, const String& chosen)
 {
     q->Close();
     q->Connection = conn;
-    q->SQL->Text = "select * from " + fromterm(conn, chosen);
+    q->SQL->Text = "select * from " + tablefromterm(conn, chosen);
     q->Open();
 }
 
@@ -47,6 +45,8 @@ bool numeric(TFieldType t)
 }
 
 }  // namespace
+
+String tablefromterm(TADOConnection* conn, const String& chosen) { return conn->QuoteTable(tablename(conn, chosen)); }
 
 void TDbmain::TreeView1Click(TObject*)
 {
@@ -157,7 +157,7 @@ void TDbmain::WhereGridSetEditText(TObject*, int, int, const String&)
     }
     String tables;
     TStrings* chosen = Sheetfrm->ListBox2->Items();
-    for (int i = 0; i < chosen->Count(); ++i) tables += (i ? "," : "") + fromterm(conn, chosen->Get(i));
+    for (int i = 0; i < chosen->Count(); ++i) tables += (i ? "," : "") + tablefromterm(conn, chosen->Get(i));
     (void)workbooksource;
     MemoSql->Lines()->Text = "select * from " + tables + where_sql;
 }

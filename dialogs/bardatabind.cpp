@@ -13,6 +13,12 @@ TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
     TransChk->Caption = String("白条透明");
     TransChk->Parent = this;
     TransChk->OnClick = [this](TObject*) { transparentBars = TransChk->Checked; };
+    Colname = new TComboBox(this);
+    Colname->Name = "Colname";
+    Colname->Parent = this;
+    ColBox = new TComboBox(this);
+    ColBox->Name = "ColBox";
+    ColBox->Parent = this;
 }
 
 TBardataBind::~TBardataBind() = default;

@@ -49,6 +49,9 @@ public:
     TEdit* ColNum = new TEdit(this);
     TEdit* RowNum = new TEdit(this);
     TStringGrid* CrossColorGrid = new TStringGrid(this);
+    // The fields of the connected source ("字段名称"), refilled by every connect.
+    TComboBox* Colname = nullptr;
+    TComboBox* ColBox = nullptr;
     TColor colorarr[256] = {};
     TColor crosscolorarr[256] = {};
 

@@ -43,6 +43,7 @@ TSelfFitForm* SelfFitForm = nullptr;
 TSelfFitForm::TSelfFitForm(TComponent* AOwner) : TForm(AOwner) {
     Name = "SelfFitForm";
     Caption = "文本与段落";
+    ColBox = MakeControl<TComboBox>(this, this, "ColBox", 8, 8, 220, 22);
 }
 
 TColorForm* ColorForm = nullptr;

@@ -57,6 +57,7 @@ public:
     explicit TSelfFitForm(TComponent* AOwner);
     String ClassName() const override { return "TSelfFitForm"; }
     String numcolor;   // the colour of the numbers, restored by a template load
+    TComboBox* ColBox = nullptr;  // the fields of the connected source
 };
 extern TSelfFitForm* SelfFitForm;
 

@@ -1,6 +1,7 @@
 #include "pdf/code_plates.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,53 @@ void paintplates(PDFThread& job, double l, double t, double w, double h, double 
                     setvalue(img, px, py, ink.rgb[0], ink.rgb[1], ink.rgb[2]);
                 }
             }
+    }
+}
+
+void paintdrawing(PDFThread& job, const QRectF& extent, const std::vector<PlateInk>& inks,
+                  const std::function<void(QPainter&, const std::function<QColor(int)>&)>& draw)
+{
+    if (!job.settings || inks.empty() || !job.small_bitmap[0]) return;
+    const double dpm = std::max(1, job.settings->xDPI) / 25.4;
+    const QImage& first = job.small_bitmap[0]->image();
+    const QRect area = QRectF(extent.left() * dpm, extent.top() * dpm, extent.width() * dpm, extent.height() * dpm)
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1)
+                           .intersected(first.rect());
+    if (area.isEmpty()) return;
+    // The marks are drawn once, each pixel holding the index of its ink;
+    // the plates then take the inks the indexes name.
+    QImage layer(area.size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    {
+        QPainter qp(&layer);
+        qp.setRenderHint(QPainter::Antialiasing, false);
+        qp.translate(-area.left(), -area.top());
+        qp.scale(dpm, dpm);
+        draw(qp, [](int i) { return QColor(i & 255, (i >> 8) & 255, 0); });
+    }
+    const bool four = job.settings->colorPlane == 4;
+    for (int k = 0; k < (four ? 4 : 1); ++k) {
+        TBitmap* plate = job.small_bitmap[k];
+        if (!plate) continue;
+        QImage& img = plate->image();
+        for (int y = 0; y < area.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+            for (int x = 0; x < area.width(); ++x) {
+                if (qAlpha(row[x]) != 255) continue;
+                const int i = qRed(row[x]) | (qGreen(row[x]) << 8);
+                if (i >= int(inks.size())) continue;
+                const PlateInk& ink = inks[size_t(i)];
+                const int px = area.left() + x, py = area.top() + y;
+                if (!img.valid(px, py)) continue;
+                if (four) {
+                    const int s = 255 - ink.cmyk[k] * 255 / 100;
+                    setvalue(img, px, py, s, s, s);
+                } else {
+                    setvalue(img, px, py, ink.rgb[0], ink.rgb[1], ink.rgb[2]);
+                }
+            }
+        }
     }
 }
 

@@ -8,9 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include <QColor>
+#include <QRectF>
+
 #include "vcl/vcl.h"
 
 class PDFThread;
+class QPainter;
 
 namespace coderender {
 
@@ -32,5 +36,13 @@ PlateInk plateink(const String& colour);
 // `xDPI` per inch on both axes, as the plates are laid out.
 void paintplates(PDFThread& job, double l, double t, double w, double h, double degree,
                  const std::vector<PlateInk>& inks, const std::function<int(double, double)>& at);
+
+// Paints a drawing onto the plates as a canvas paints, opaque: each pixel a
+// mark covers takes that mark's ink on every plate, white included, so a
+// white cell covers what lies beneath. `extent` (label millimetres, y down)
+// bounds the drawing; `draw` paints in those millimetres, without
+// antialiasing, in the colours `inkcolour(i)` names for entry i of `inks`.
+void paintdrawing(PDFThread& job, const QRectF& extent, const std::vector<PlateInk>& inks,
+                  const std::function<void(QPainter&, const std::function<QColor(int)>& inkcolour)>& draw);
 
 }  // namespace coderender

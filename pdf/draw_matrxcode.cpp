@@ -94,8 +94,9 @@ int PDFThread::DrawMatrxCode(PDF* p, double x, double y, hdatamatrx* obj)
     PDF_setlinewidth(p, 0.0005);
     PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
     const String op = settings->overprintfill == "true" ? String("true") : String("false");
+    // Overprint mode 1 keeps the plates beneath where an ink is zero.
     PDF_set_gstate(p, gstatefor(p, "opacityfill=1 opacitystroke=1 linewidth=0.001 overprintfill=" + op +
-                                       " overprintstroke=" + op));
+                                       " overprintstroke=" + op + (op == "true" ? " overprintmode=1" : "")));
     coderender::MarkWriter out(p);
     out.colour(cmyk ? coderender::Ink::ofcmyk(v[0], v[1], v[2], v[3]) : coderender::Ink::ofrgb(v[0], v[1], v[2]));
     for (int i = 0; i < sym.cols; ++i)

@@ -194,7 +194,9 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
 
     std::unique_ptr<textrender::Frame> frame;
     const String f = obj->overfillprint1 ? "true" : "false";
-    const String tail = " linewidth=0.001 overprintfill=" + f + " overprintstroke=" + f;
+    // Overprint mode 1 keeps the plates beneath where an ink is zero.
+    const String tail = " linewidth=0.001 overprintfill=" + f + " overprintstroke=" + f +
+                        (obj->overfillprint1 ? " overprintmode=1" : "");
     int states[coderender::qrstates];
     for (int& s : states) s = -1;
     if (!raster) {

@@ -12,10 +12,10 @@
 
 namespace testsupport {
 
-// The names of the separations Ghostscript makes for page 1 of `pdf`
-// ("Cyan", "Magenta", "Yellow", "Black" and each spot colour's name),
-// sorted; empty when Ghostscript fails.
-inline std::vector<std::string> separationNames(const std::string& pdf, int dpi = 36)
+// Runs tiffsep on page 1 of `pdf` into a folder beside it: one file
+// "p(<name>).tif" per separation, 8 bits, 0 full ink and 255 none. Returns the
+// folder, or an empty path when Ghostscript fails.
+inline std::filesystem::path writeSeparations(const std::string& pdf, int dpi)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(pdf).parent_path() / (fs::path(pdf).stem().string() + "-plates");
@@ -24,8 +24,18 @@ inline std::vector<std::string> separationNames(const std::string& pdf, int dpi 
     const ToolResult r = runTool({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=tiffsep",
                                   "-r" + std::to_string(dpi), "-dFirstPage=1", "-dLastPage=1",
                                   "-sOutputFile=" + (dir / "p.tif").string(), pdf});
+    return r.exitCode == 0 ? dir : fs::path();
+}
+
+// The names of the separations Ghostscript makes for page 1 of `pdf`
+// ("Cyan", "Magenta", "Yellow", "Black" and each spot colour's name),
+// sorted; empty when Ghostscript fails.
+inline std::vector<std::string> separationNames(const std::string& pdf, int dpi = 36)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = writeSeparations(pdf, dpi);
     std::vector<std::string> names;
-    if (r.exitCode != 0) return names;
+    if (dir.empty()) return names;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string f = e.path().filename().string();
         const size_t a = f.find('('), b = f.rfind(')');

@@ -445,8 +445,11 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     int neutralState = -1;
     if (f == Family::Code128 && index != kUccEan128 && index != kGs1_128 && index != kSupervision) {
         const std::string v = in.overprintfill ? "true" : "false";
+        // Overprint mode 1: a process ink at zero leaves the plate beneath as
+        // it is (in mode 0 overprinting process black still clears C, M, Y).
+        const std::string mode = in.overprintfill ? " overprintmode=1" : "";
         const int overprint = PDF_create_gstate(
-            p, ("overprintfill=" + v + " overprintstroke=" + v + " linewidth=0.001").c_str());
+            p, ("overprintfill=" + v + " overprintstroke=" + v + mode + " linewidth=0.001").c_str());
         neutralState = PDF_create_gstate(p, "overprintfill=false overprintstroke=false linewidth=0.001");
         if (overprint >= 0) PDF_set_gstate(p, overprint);
     }

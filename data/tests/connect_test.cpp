@@ -233,6 +233,130 @@ c.commit()
     EXPECT_EQ(form->recordcnt, 3);
 }
 
+// Every connect refills the field lists of the code, fitting and output
+// dialogs; a query connect then gives the output dialog's serial and
+// quantity boxes the fields the template chose.
+TEST_F(Connect, EveryConnectRefillsTheDialogsFieldLists)
+{
+    auto items = [](TStrings* s) {
+        Strings out;
+        for (int i = 0; i < s->Count(); ++i) out.push_back(s->Get(i));
+        return out;
+    };
+    auto lists = [&] {
+        return std::vector<Strings>{items(BardataBind->Colname->Items()), items(BardataBind->ColBox->Items()),
+                                    items(SelfFitForm->ColBox->Items()), items(PrinterFrm->SeqBox->Items()),
+                                    items(PrinterFrm->SeqnumBox->Items())};
+    };
+    connect(write("f.csv", "serial,count,name\r\n1,2,x\r\n"), 0, true);
+    for (const Strings& l : lists()) EXPECT_EQ(l, (Strings{"serial", "count", "name"}));
+    ASSERT_TRUE(databasesource(R"PY(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('create table t (code text, qty integer)')
+c.execute("insert into t values ('A1', 5)")
+c.commit()
+)PY"));
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from t";
+    form->seq_start_index = 1;
+    form->seq_num_index = -1;
+    form->NnewconnectClick(nullptr);
+    for (const Strings& l : lists()) EXPECT_EQ(l, (Strings{"code", "qty"}));  // replaced, not appended to
+    EXPECT_EQ(PrinterFrm->SeqBox->ItemIndex, 1);
+    EXPECT_EQ(PrinterFrm->SeqnumBox->ItemIndex, -1);
+    // An index the source has no field for leaves the box as it is.
+    form->seq_start_index = 5;
+    form->NnewconnectClick(nullptr);
+    EXPECT_EQ(PrinterFrm->SeqBox->ItemIndex, -1);
+}
+
+// Two chosen tables: the first table's fields, then the second's; the
+// records side by side, row by row, when the join statement has no
+// condition, or the join's own rows when it has one.
+TEST_F(Connect, TwoTablesSideBySideOrJoined)
+{
+    ASSERT_TRUE(databasesource(R"PY(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('create table "a b" (id integer, name text)')
+c.executemany('insert into "a b" values (?, ?)', [(1, 'x'), (2, 'y'), (3, 'z')])
+c.execute('create table b (code integer, "unit price" text)')
+c.executemany('insert into b values (?, ?)', [(2, '9.5'), (1, '3')])
+c.commit()
+)PY"));
+    Sheetfrm->ListBox2->Items()->Add("a b");
+    Sheetfrm->ListBox2->Items()->Add("b");
+    struct Row {
+        const char* statement;
+        int records;
+        std::vector<Strings> values;
+    };
+    const Row rows[] = {
+        {"", 3, {{"1", "x", "2", "9.5"}, {"2", "y", "1", "3"}, {"3", "z", "", ""}}},
+        {"select * from [a b],b", 3, {{"1", "x", "2", "9.5"}, {"2", "y", "1", "3"}, {"3", "z", "", ""}}},
+        {"select * from [a b],b where [a b].id=b.code order by id", 2, {{"1", "x", "1", "3"}, {"2", "y", "2", "9.5"}}},
+        {"SELECT * FROM [a b],b WHERE [a b].id=b.code AND b.code=2", 1, {{"2", "y", "2", "9.5"}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.statement);
+        SelectDataForm->MemoSql->Text = r.statement;
+        SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [a b]";
+        form->NnewconnectClick(nullptr);
+        EXPECT_EQ(names(), (Strings{"id", "name", "code", "unit price"}));
+        EXPECT_EQ(String(form->StringGrid1->Cells[2][3]), geti18("157"));
+        EXPECT_EQ(form->colnamelist->Count(), 4);
+        EXPECT_EQ(form->fieldcnt1, 2);
+        EXPECT_EQ(form->fieldcnt2, 2);
+        ASSERT_EQ(form->recordcnt, r.records);
+        Strings all;
+        for (int k = 0; k < r.records; ++k) {
+            EXPECT_EQ(record(k + 1), r.values[size_t(k)]) << k + 1;
+            all.insert(all.end(), r.values[size_t(k)].begin(), r.values[size_t(k)].end());
+        }
+        EXPECT_EQ(values(), all);
+        EXPECT_EQ(form->m_pDataTable->Count(), int(all.size()));
+    }
+}
+
+// PostgreSQL through the connect command, on a server the test starts:
+// names with blanks, the three type labels, every record, and two tables.
+TEST_F(Connect, PostgresqlThroughTheConnectCommand)
+{
+    testsupport::PostgresServer pg("pw");
+    if (!pg.ok()) GTEST_SKIP() << "no PostgreSQL server can start here: " << pg.why();
+    std::string out;
+    ASSERT_TRUE(pg.psql("create table \"order items\" (\"item name\" varchar(40), qty integer, made date);"
+                        "insert into \"order items\" values ('苹果', 3, '2024-03-05'), ('', 7, '2023-01-01'),"
+                        " ('6\"'';', null, null);"
+                        "create table prices (item varchar(40), \"unit price\" real);"
+                        "insert into prices values ('苹果', 2.5);",
+                        &out))
+        << out;
+    SeldatasrcForm->ADOConnection1->ConnectionString = String(pg.odbcString("pw"));
+    SeldatasrcForm->ListBox1->ItemIndex = 9;
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items] order by qty";
+    form->NnewconnectClick(nullptr);
+    EXPECT_EQ(names(), (Strings{"item name", "qty", "made"}));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), geti18("333"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][2]), geti18("157"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][3]), geti18("332"));
+    ASSERT_EQ(form->recordcnt, 3);
+    EXPECT_EQ(record(1), (Strings{"苹果", "3", "2024-03-05"}));
+    EXPECT_EQ(record(2), (Strings{"", "7", "2023-01-01"}));
+    EXPECT_EQ(values()[6], String("6\"';"));
+    // Two tables side by side.
+    Sheetfrm->ListBox2->Items()->Add("order items");
+    Sheetfrm->ListBox2->Items()->Add("prices");
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
+    form->NnewconnectClick(nullptr);
+    EXPECT_EQ(names(), (Strings{"item name", "qty", "made", "item", "unit price"}));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][5]), geti18("157"));
+    EXPECT_EQ(form->recordcnt, 3);
+    EXPECT_EQ(form->data2list->Count(), 15);
+    EXPECT_EQ(form->data2list->Get(3), String("苹果"));
+    EXPECT_EQ(form->data2list->Get(4), String("2.5"));
+}
+
 TEST_F(Connect, ReloadForAJobFillsOnlyTheValueLists)
 {
     const QString csv = write("r.csv", "a,b\r\n1,2\r\n3,4\r\n");

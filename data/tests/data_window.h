@@ -49,6 +49,10 @@ protected:
         make(expressionform);
         make(Progress);
         make(BardataBind);
+        make(SelfFitForm);
+        make(PrinterFrm);
+        make(SelectDataForm);
+        SelectDataForm->MemoSql->Text = "";
         make(Imposition);  // the navigator runs once the start-up has made it
         form = std::make_unique<TSmartForm>(nullptr);
         form->maxsize = 50;

@@ -80,9 +80,10 @@ c.commit()
     EXPECT_EQ(Dbmain->ModalResult, mrOk);
 
     // With a database source open, a new connect asks the dialog first; its Cancel ends the connect.
+    // The two tables' fields are listed, the records are the join's.
     SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
     form->NnewconnectClick(nullptr);
-    ASSERT_EQ(form->recordcnt, 2);
+    ASSERT_EQ(form->recordcnt, 1);
     ASSERT_TRUE(SeldatasrcForm->ADOQuery1->Active);
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -91,8 +92,8 @@ c.commit()
     });
     form->NnewconnectClick(nullptr);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(form->recordcnt, 2);
-    EXPECT_EQ(names(), (std::vector<String>{"item name", "code"}));
+    EXPECT_EQ(form->recordcnt, 1);
+    EXPECT_EQ(names(), (std::vector<String>{"item name", "code", "code", "label"}));
 }
 
 TEST_F(Join, TextTablesJoinThroughTheTextReader)

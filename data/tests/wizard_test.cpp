@@ -211,6 +211,32 @@ TEST_F(Wizard, ServerKindsQuoteTheirValuesAndKeepPasswordsApart)
     EXPECT_EQ(connection(), before);
 }
 
+// Access through mdbtools' driver, as far as a file made here allows (no
+// Debian package writes an .mdb): a missing file, an empty one and a file
+// that is no database are refused with a message and the wizard stays open.
+TEST_F(Wizard, AccessFilesThatAreNoDatabaseAreRefused)
+{
+    QByteArray noise(8192, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) & 0xff);
+    struct Row {
+        const char* name;
+        QByteArray bytes;  // none: the file is not there
+    };
+    const Row rows[] = {{"gone.mdb", {}}, {"noise.mdb", noise}, {"TEXT.ACCDB", "name\r\nx\r\n"}, {"empty.mdb", ""}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = r.bytes.isNull() ? dir.filePath(r.name) : write(r.name, r.bytes);
+        boxes.clear();
+        w->ModalResult = 0;
+        select(2);
+        w->FileEdit->Text = String(file);
+        w->Button7->Click();
+        EXPECT_EQ(w->ModalResult, 0);  // stays open
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_FALSE(boxes[0].empty());
+    }
+}
+
 TEST_F(Wizard, TheVirtualSourceNumbersItsRecords)
 {
     for (int n : {0, 5}) {

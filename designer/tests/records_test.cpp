@@ -196,6 +196,42 @@ TEST_F(Records, TheRecordButtonsPageThroughThePreview)
     EXPECT_TRUE(form->N10->Enabled);
 }
 
+// A click on the preview command first starts the preflight check, a check
+// run with overprint on that renders the first record's page; a call from
+// code (the jobs, the verify command) starts no job.
+TEST_F(Records, AClickStartsThePreflightCheckFirst)
+{
+    source(2, 0, 0);
+    text(form->Scroll0);
+    int starts = 0;
+    struct Seen {
+        int recno, previewchk, overprint, print;
+        bool previewon;
+    } seen{};
+    form->jobstarter = [&] {
+        ++starts;
+        seen = {form->recno, form->previewchk, form->overprint, form->print, bool(form->N26->Enabled)};
+        return true;
+    };
+    form->overprint = 0;
+    form->N10Click(nullptr);
+    EXPECT_EQ(starts, 0);
+    form->N26Click(nullptr);
+    form->N10Click(form->N10);
+    EXPECT_EQ(starts, 1);
+    // The check runs for record 1 as a data preview, before the preview is on.
+    EXPECT_EQ(seen.recno, 1);
+    EXPECT_EQ(seen.previewchk, 1);
+    EXPECT_EQ(seen.overprint, 1);
+    EXPECT_EQ(seen.print, 3);
+    EXPECT_FALSE(seen.previewon);
+    EXPECT_EQ(form->overprintbak, 0);  // put back when the check ends
+    EXPECT_TRUE(form->N26->Enabled);
+    form->jobstarter = nullptr;
+    form->previewchk = 0;
+    form->overprint = 0;
+}
+
 TEST_F(Records, TheCheckStopsAtTheFirstBadRecord)
 {
     struct Row {

@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "barcodes/encode/symbol.h"
+#include "barcodes/tests/encode_support.h"
 #include "dialogs/bardatabind.h"
 #include "pdf/tests/code_fixture.h"
 #include "symbols/pdf417.h"
 #include "testsupport/element_page.h"
+#include "testsupport/ghostscript_plates.h"
 #include "testsupport/zxing_decode.h"
 #include "vcl/graphics.h"
 
@@ -129,6 +131,96 @@ TEST(DrawCode, EverySymbologyOfTheTableDecodesAtEveryAngle)
         const auto d = readpage(cell.path, int(i), row->format);
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.bytes, row->decoded);
+    }
+}
+
+// No reader here knows Code 2 of 5: the bars the job draws are held against
+// zint's symbol, narrow and wide, at every angle.
+TEST(DrawCode, Code25BarsAreZintsAtEveryAngle)
+{
+    const std::string expected = barcodes::testing::elementClasses(
+        barcodes::testing::modulesFromZintDump(barcodes::testing::zintDump("7", "0123456789")));
+    ASSERT_FALSE(expected.empty());
+    Job j;
+    Cell cell("code25.pdf");
+    const int degrees[] = {0, 90, 180, 270};
+    for (int degree : degrees) {
+        hcode c;
+        place(c, 19, "0123456789", degree);
+        c.autothin = 0;
+        c.thin = 0.4;  // 135 modules: 54 mm
+        if (degree) cell.nextpage();
+        EXPECT_FALSE(j.job.DrawCode(cell.p, 0, 0, &c));
+    }
+    cell.finish();
+    EXPECT_TRUE(j.job.errors.empty());
+    const double module = 0.4 / 25.4 * 600;
+    auto px = [](double mm) { return int(mm / 25.4 * 600); };
+    for (int page = 0; page < 4; ++page) {
+        const int degree = degrees[page];
+        SCOPED_TRACE(degree);
+        testsupport::GrayImage img = testsupport::renderPdfPageGray(cell.path, page, 600);
+        int line;
+        if (degree % 180 == 0) {
+            // Across the bars, a quarter of the box from its top edge as drawn.
+            line = px(degree == 0 ? 24 : 36);
+        } else {
+            // Turned: read the column as a row of the transposed page.
+            testsupport::GrayImage t(img.height, img.width);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) t.at(y, x) = img.at(x, y);
+            img = std::move(t);
+            line = px(degree == 90 ? 44 : 56);
+        }
+        const std::string classes = barcodes::testing::barClasses(img, line, module);
+        // A half turn, and a quarter turn read downwards, read from right to left.
+        const bool reversed = degree == 180 || degree == 90;
+        EXPECT_EQ(classes, reversed ? std::string(expected.rbegin(), expected.rend()) : expected);
+    }
+}
+
+// Overprint as Ghostscript's separations show it: a black code over a cyan
+// field keeps the cyan beneath with overprint on (the Code 128 element's
+// flag, the DataMatrix setting), and knocks it out with overprint off.
+TEST(DrawCode, OverprintKeepsTheInkBeneath)
+{
+    for (bool overprint : {true, false}) {
+        for (bool matrix : {false, true}) {
+            SCOPED_TRACE(std::string(matrix ? "DataMatrix" : "Code 128") + (overprint ? " overprinting" : " knocking out"));
+            Job j;
+            j.settings.overprintfill = overprint ? "true" : "false";
+            Cell cell(matrix ? "overprint-dm.pdf" : "overprint-128.pdf");
+            PDF_setcolor(cell.p, "fill", "cmyk", 1, 0, 0, 0);
+            PDF_rect(cell.p, -50, -30, 100, 60);
+            PDF_fill(cell.p);
+            if (matrix) {
+                hdatamatrx d;
+                codetests::placebox(d, "datamatrx", 30, 10, 40, 40);
+                d.caption = "overprint";
+                d.forecolor = "0_0_0_100";
+                EXPECT_EQ(j.job.DrawMatrxCode(cell.p, 0, 0, &d), 0);
+            } else {
+                hcode c;
+                place(c, 10, "overprint");
+                c.overprintfill = overprint;
+                EXPECT_FALSE(j.job.DrawCode(cell.p, 0, 0, &c));
+            }
+            cell.finish();
+            const auto dir = testsupport::writeSeparations(cell.path, 150);
+            ASSERT_FALSE(dir.empty());
+            QImage cyan((dir / "p(Cyan).tif").string().c_str()), black((dir / "p(Black).tif").string().c_str());
+            ASSERT_FALSE(cyan.isNull());
+            ASSERT_EQ(cyan.size(), black.size());
+            int inked = 0, kept = 0;
+            for (int y = 0; y < black.height(); ++y)
+                for (int x = 0; x < black.width(); ++x) {
+                    if (qGray(black.pixel(x, y)) > 64) continue;
+                    ++inked;
+                    kept += qGray(cyan.pixel(x, y)) < 64;
+                }
+            ASSERT_GT(inked, 100);
+            EXPECT_EQ(kept, overprint ? inked : 0);
+        }
     }
 }
 

@@ -164,4 +164,36 @@ TEST(DrawShapePlates, InksGoToTheirPlatesAndOnePlateTakesTheColour)
     }
 }
 
+// A transparent closed shape on the plates is only outlined, as in the PDF:
+// the ink beneath its inside stays, whatever brush the plate held before.
+TEST(DrawShapePlates, TransparentShapesAreOutlinedOnly)
+{
+    for (TLineShape kind : {lsRect, lsEllipse, lsCircle, lsRoundRect}) {
+        SCOPED_TRACE(int(kind));
+        Job j;
+        codetests::JobPlates plates(j, 4, 100);
+        QImage& cyan = plates.bitmap[0].image();
+        cyan.fill(qRgb(0, 0, 0));  // cyan ink beneath everything
+        hshape filled;  // leaves a solid brush behind on every plate
+        placeshape(filled, lsRect, 85, 50, 10, 5);
+        j.job.DrawShape(nullptr, 0, 0, &filled);
+        hshape s;
+        placeshape(s, kind, 20, 10, 40, 30);
+        s.x1 = 3;
+        s.Transparent = true;
+        s.fcolor = "0_0_0_100";
+        j.job.DrawShape(nullptr, 0, 0, &s);
+        const QImage& black = plates.bitmap[3].image();
+        const QPoint centre(int(40 / 25.4 * 100), int(25 / 25.4 * 100));
+        EXPECT_EQ(cyan.pixel(centre), qRgb(0, 0, 0));           // the ink beneath stays
+        EXPECT_EQ(black.pixel(centre), qRgb(255, 255, 255));     // nothing filled
+        // The outline in the line colour at the box's left edge, halfway
+        // down (a circle follows the width: its middle is 30 mm down).
+        const int y = int((kind == lsCircle ? 30 : 25) / 25.4 * 100);
+        int dark = 0;
+        for (int x = int(19 / 25.4 * 100); x <= int(21 / 25.4 * 100); ++x) dark += qGray(black.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 0);
+    }
+}
+
 }  // namespace

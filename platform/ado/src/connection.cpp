@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -180,6 +181,14 @@ std::unique_ptr<Provider> makeProvider(const String& connectionString, const TTe
         path.replace(u'\\', u'/');
         if (!QFileInfo(path).isFile())
             throw EADOError("the Access database " + ds + " does not exist or is not a regular file");
+        // mdbtools opens an empty or cut-off file as a database without
+        // tables: the file must begin with a Jet or ACE header page.
+        {
+            QFile f(path);
+            const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+            if (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")
+                throw EADOError("the file " + ds + " is not an Access database");
+        }
         requireDriver("MDBTools");
         return makeOdbcProvider("access", odbcString({{"DRIVER", "MDBTools"}, {"DBQ", String(QFileInfo(path).absoluteFilePath())}}),
                                 pwd, readOnly);
