@@ -13,12 +13,6 @@ namespace {
 
 TADOConnection* wizardconnection() { return SeldatasrcForm ? SeldatasrcForm->ADOConnection1 : nullptr; }
 
-bool workbooksource()
-{
-    TListBox* kinds = SeldatasrcForm ? SeldatasrcForm->ListBox1 : nullptr;
-    return kinds && kinds->ItemIndex >= 0 && kinds->Items()->Get(kinds->ItemIndex).Pos("Excel") > 0;
-}
-
 // The source's own name of a chosen table (a sheet "a" is the table "a$").
 String tablename(TADOConnection* conn, const String& chosen)
 {
@@ -158,7 +152,6 @@ void TDbmain::WhereGridSetEditText(TObject*, int, int, const String&)
     String tables;
     TStrings* chosen = Sheetfrm->ListBox2->Items();
     for (int i = 0; i < chosen->Count(); ++i) tables += (i ? "," : "") + tablefromterm(conn, chosen->Get(i));
-    (void)workbooksource;
     MemoSql->Lines()->Text = "select * from " + tables + where_sql;
 }
 
