@@ -117,8 +117,10 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     if (tiff < 2) {
         double o = t.randqr ? 1.0 : t.opacity / 100.0;
         String f = t.overprintfill ? "true" : "false";
+        // Overprint mode 1: a black text keeps the process inks beneath it,
+        // as the codes do (mode 0 would knock out C, M and Y under it).
         int gs = PDF_create_gstate(p, U8("opacitystroke=" + num(o) + " opacityfill=" + num(o) + " overprintfill=" + f +
-                                         " overprintstroke=true"));
+                                         " overprintstroke=true" + (t.overprintfill ? " overprintmode=1" : "")));
         checked(c, p, "PDF_create_gstate");
         int restore = PDF_create_gstate(p, U8("opacitystroke=1.0 opacityfill=1.0 overprintfill=false overprintstroke=false"));
         checked(c, p, "PDF_create_gstate");

@@ -214,6 +214,8 @@ TEST(Lines, OpacityAndOverprintGoIntoTheGraphicsState)
     EXPECT_NE(q.find("/CA 0.5"), std::string::npos);
     EXPECT_NE(q.find("/op true"), std::string::npos);
     EXPECT_NE(q.find("/OP true"), std::string::npos);
+    // Overprinting keeps the process inks beneath a black text.
+    EXPECT_NE(q.find("/OPM 1"), std::string::npos);
 }
 
 // A spot-coloured text, fill and outline, lands alone on its own separation.
