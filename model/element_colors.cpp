@@ -1,6 +1,7 @@
 #include "model/element_colors.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 
 #include "model/color_convert.h"
@@ -174,13 +175,19 @@ NODEINFO* getadjcolor(const unsigned char data[][qrmodulemax], int modnum, int c
         }
     auto at = [&](int i, int j) -> NODEINFO& { return nodes[i * modnum + j]; };
     // Rows above the one where the last patch started hold no module left to
-    // colour, so each pass may start there.
+    // colour, so each pass may start there. A patch grows only downwards and
+    // to the right, so once a row after its start takes no module the patch
+    // is complete; its members are kept to be coloured without a rescan.
     int firstrow = 0;
+    std::vector<int> patch;
+    patch.reserve(size_t(modnum) * size_t(modnum));
     for (;;) {
         bool begin = false;
         int cnt = 0;
         int stop = 0;
+        patch.clear();
         for (int i = firstrow; i < modnum; ++i) {
+            bool grew = false;
             for (int j = 0; j < modnum; ++j) {
                 NODEINFO& node = at(i, j);
                 if (node.flag == 1 || node.ncValue == 0)
@@ -188,11 +195,14 @@ NODEINFO* getadjcolor(const unsigned char data[][qrmodulemax], int modnum, int c
                 if (!begin) {
                     node.flag = 2;
                     begin = true;
+                    grew = true;
+                    patch.push_back(i * modnum + j);
                     firstrow = i;
                     if ((i < 7 && j < 7) || (i >= modnum - 7 && j < 7) || (i < 7 && j >= modnum - 7))
                         stop = 2;
                 } else {
-                    if (i > 0 && at(i - 1, j).flag == 2) {
+                    const bool above = i > 0 && at(i - 1, j).flag == 2;
+                    if (above) {
                         node.flag = 2;
                         ++cnt;
                     }
@@ -200,25 +210,25 @@ NODEINFO* getadjcolor(const unsigned char data[][qrmodulemax], int modnum, int c
                         node.flag = 2;
                         ++cnt;
                     }
+                    if (node.flag == 2) {
+                        grew = true;
+                        patch.push_back(i * modnum + j);
+                    }
                 }
                 if (cnt > 10 && stop != 2) {
                     stop = 1;
                     break;
                 }
             }
-            if (stop == 1)
+            if (stop == 1 || (begin && !grew))
                 break;
         }
         if (!begin)
             return nodes;
         const int index = Random(colornum);
-        for (int i = firstrow; i < modnum; ++i)
-            for (int j = 0; j < modnum; ++j) {
-                NODEINFO& node = at(i, j);
-                if (node.flag == 2) {
-                    node.flag = 1;
-                    node.color = index;
-                }
-            }
+        for (int k : patch) {
+            nodes[k].flag = 1;
+            nodes[k].color = index;
+        }
     }
 }
