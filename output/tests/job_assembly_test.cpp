@@ -494,7 +494,18 @@ std::string ean13(long n)
 
 TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
 {
-    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    // The bound design with its text alone: the job's own pace, not the
+    // codes', is what is watched here.
+    {
+        QFile in(kFixtures + "bound.vdp");
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray kept;
+        for (const QByteArray& line : in.readAll().split('\n'))
+            if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
+        QFile out(folder->path("bound.vdp"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(kept);
+    }
     std::string csv = "id,name,ean13,url\n";
     for (int i = 1; i <= 3000; ++i)
         csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
