@@ -93,11 +93,18 @@ void PDFThread::clearplates()
 
 void PDFThread::freeplates()
 {
-    if (jet_ && small_bitmap[0] && PreviewForm && onuithread()) {
-        // The last label is what the preview window shows.
-        auto copy = std::make_unique<TBitmap>();
-        copy->FromImage(small_bitmap[0]->image());
-        PreviewForm->bitmap = std::move(copy);
+    if (jet_ && small_bitmap[0] && PreviewForm) {
+        // The last label is what the preview window shows; the window's
+        // bitmap is replaced on its own thread.
+        QImage last = small_bitmap[0]->image().copy();
+        auto show = [last] {
+            if (!PreviewForm) return;
+            auto copy = std::make_unique<TBitmap>();
+            copy->FromImage(last);
+            PreviewForm->bitmap = std::move(copy);
+        };
+        if (onuithread()) show();
+        else Synchronize(show);
     }
     for (TBitmap*& b : small_bitmap) {
         delete b;

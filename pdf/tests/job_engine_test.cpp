@@ -20,6 +20,7 @@
 #include "layout/sheet/fill_order.h"
 #include "model/myshape.h"
 #include "output/ppml.h"
+#include "output/preview_form.h"
 #include "pdf/job_merge.h"
 #include "pdf/job_records.h"
 #include "pdf/tests/text_fixture.h"
@@ -947,6 +948,8 @@ TEST(JobJet, EachLabelsPlatesReachTheLinkAsOftenAsItsCopies)
     j.job.link = &link;
     j.job.linklock = &lock;
     j.job.copies = 2;
+    TPreviewForm preview(nullptr);
+    PreviewForm = &preview;
     j.run();
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
     ASSERT_TRUE(server.waitfor([&] { return server.received().size() >= 6 * kLabelBytes; }));
@@ -971,6 +974,11 @@ TEST(JobJet, EachLabelsPlatesReachTheLinkAsOftenAsItsCopies)
         }
     EXPECT_TRUE(inked(rec, 0, 9, 5));
     EXPECT_GE(cyan, 9 * 6);
+    // The last label is what the preview window shows.
+    ASSERT_TRUE(PreviewForm && PreviewForm->bitmap);
+    EXPECT_EQ(PreviewForm->bitmap->Width, 22);
+    EXPECT_EQ(PreviewForm->bitmap->Height, 11);
+    PreviewForm = nullptr;
     // The sheets are still written; the jet labels carry no cut marks.
     ASSERT_EQ(j.job.outputs.size(), 1u);
     EXPECT_EQ(pagecount(j.job.outputs[0]), 3);
