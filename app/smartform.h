@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
+
+#include <mutex>  // the jet link's lock
 
 class TStretchHandle;
 class TMyImage;

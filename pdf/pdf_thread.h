@@ -292,7 +292,7 @@ public:
     String hotdir = "hotdir";
     int labelno = 0;        // labels sent or written
     int jetwaitms = 30000;  // how long a label waits for the link to come back
-    // The plates of one label (O 1): planes by colorPlane, 1 or 8 bits by
+    // The plates of one label: planes by colorPlane, 1 or 8 bits by
     // gray, all white. False with the reason in `errors`.
     bool makeplates();
     // Every plate back to white (no ink).

@@ -472,7 +472,7 @@ TEST_F(Assembly, TheWindowMergesAFinishedPartWhenAsked)
     ASSERT_TRUE(testsupport::qpdfCheck(merged));
     EXPECT_EQ(testsupport::pdfPageCount(merged), 2);
     EXPECT_FALSE(QFile::exists(folder->path("temp/print0_0.pdf")));
-    // Part 1 from the second file on, into merged1.pdf.
+    // The second output file, from the second temporary file on.
     onepage("temp/print0_1.pdf", 100, 300);
     SendMessage(SmartForm, WM_PDFPROGRESS, 1, 2);
     EXPECT_EQ(testsupport::pdfPageCount(folder->path("merged1.pdf").toStdString()), 1);
