@@ -107,4 +107,3 @@ void TSmartForm::DropFiles(TMessage& m) {
     DragFinish(drop);
 }
 void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
-void TSmartForm::PDFProgressEvent(TMessage&) { WriteLog("PDFProgressEvent"); }

@@ -644,9 +644,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
         TIniFile ini(designpath());
         hotdir = ini.ReadString("JET", "hotdir", "hotdir");
         m_thresholdmin = designint("JET", "m_thresholdmin", ini.ReadString("JET", "m_thresholdmin", "500"));
-        // The JET link (IdTCPClient1) comes with the network layer.
-        WriteLog("JET link to " + ini.ReadString("JET", "ip", "127.0.0.1") + ":" +
-                 ini.ReadString("JET", "port", "30000") + " is not available in this build");
+        // The link itself (IdTCPClient1) is made by bindjetcommands.
     }
     if (ExtractFileName(ParamStr(0)) == "Brisol") Visible = false;
     ComboBox1->ItemIndex = 0;

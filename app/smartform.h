@@ -11,6 +11,8 @@
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
 
+#include <mutex>  // the jet link's lock
+
 class TStretchHandle;
 class TMyImage;
 class hpages;
@@ -26,6 +28,7 @@ class CShape;
 class WeCode;
 class TRichImage;
 class TPdfLevels;
+class TIdTCPClient;
 namespace win {
 class ScriptEngine;
 }
@@ -707,6 +710,46 @@ public:
     // --- jet printer link, PPML and the printer hand-off (output/jet_link.cpp
     // and the files beside it)
     void bindjetcommands();
+    // The TCP client to the jet controller (design.ini [JET] ip and port)
+    // and the lock a job holds while it sends a label; TimerPrintTimer skips
+    // its tick while the lock is held.
+    std::shared_ptr<TIdTCPClient> jetlink;
+    TIdTCPClient* IdTCPClient1 = nullptr;
+    std::mutex jetlock;
+    TDateTime printdatetime = 0;          // the last connect attempt
+    std::function<TDateTime()> jetclock;  // the link timer's clock (tests); Now() when empty
+    TDateTime jetnow() const;
+    // Asks the client; a socket error counts as not connected.
+    bool jetconnected();
+    // 1000 ms, on from the start: keeps the jet link up (a connect at most
+    // every 5 s while tiff > 1), shows "就绪"/"脱机" in the output dialog and
+    // drops what the controller sends.
+    TTimer* TimerPrint = nullptr;
+    void TimerPrintTimer(TObject* Sender);
+    // 2000 ms, off at the start: the font box gets back its selection
+    // handler (fontboxselect, which its key-down put aside) and wenziflag 1.
+    TTimer* Timer23 = nullptr;
+    TNotifyEvent fontboxselect;
+    void Timer23Timer(TObject* Sender);
+    // The older PPML command: asks for the .ppml file itself; the job then
+    // writes stem.pdf, stem_tmp.pdf, stem.ppml and stem.zip beside it.
+    void NPPMLClick(TObject* Sender);
+    // While set, the job start takes this as the output file without asking.
+    String ppmloutfile;
+    // 2000 ms, off at the start; MPDFPrint switches it on for each job.
+    TTimer* Timer3 = nullptr;
+    int pageno = 0;  // sheets the watched job has written
+    // The last job's picture elements and the picture files it missed.
+    int imagecnt = 0;
+    std::vector<String> imagedirlist;
+    // The job half of Timer3: the progress bar while a job started by
+    // MPDFPrint runs, and the end (windows back, the missing-picture report)
+    // once it has ended. True when a job was being watched.
+    bool jobtick();
+    // The main window's close: the save question (unless the login window
+    // shows), then the encoder, undo lists and lists released. A save that
+    // fails keeps the window open (Action becomes caNone).
+    void FormClose(TObject* Sender, TCloseAction& Action);
 
     // --- output dialog and its commands (output/printer_form.cpp and the files beside it)
     void bindoutputcommands();

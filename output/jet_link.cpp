@@ -1,6 +1,385 @@
-// The main window's the jet printer link, PPML and the printer hand-off.
+// The jet printer link (the TCP client to the jet controller, its lock and
+// the timer that keeps it up), the job's label plates and label records,
+// the hand-off of a print job's merged files to the printer, the window's
+// merge of a finished part and the older PPML command.
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/i18.h"
+#include "app/job_globals.h"
+#include "app/log.h"
 #include "app/smartform.h"
+#include "datatools/datatools_forms.h"
+#include "idtcpclient.h"
+#include "layout/imposition_form.h"
+#include "layout/page_set_form.h"
+#include "model/pages.h"
+#include "output/output_forms.h"
+#include "output/printer_form.h"
+#include "pdf/job_merge.h"
+#include "pdf/pdf_thread.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void put32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+}
+
+// The index of a one-bit image's colour table that is nearer to white.
+uint whiteindex(const QImage& img)
+{
+    if (img.colorCount() < 2) return 0;
+    return qGray(img.color(0)) >= qGray(img.color(1)) ? 0u : 1u;
+}
+
+bool onuithread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+// --- the job's side: plates, label records, the link, the print hand-off
+
+bool PDFThread::makeplates()
+{
+    freeplates();
+    const int dpi = std::max(settings->xDPI, 1);
+    const long long w = (long long)(PageWidth * 0.0393700787402 * dpi);
+    const long long h = (long long)(PageHeight * 0.0393700787402 * dpi);
+    if (w < 1 || h < 1 || w > 30000 || h > 30000) {
+        errors.push_back("喷码图像尺寸无效！");
+        return false;
+    }
+    const bool four = settings->colorPlane == 4;
+    for (int k = 0; k < (four ? 4 : 1); ++k) {
+        auto* b = new TBitmap();
+        b->PixelFormat = four ? (settings->gray == 1 ? pf1bit : pf8bit) : pf24bit;
+        b->SetSize(int(w), int(h));
+        small_bitmap[k] = b;
+    }
+    clearplates();
+    linkdown_ = false;
+    return true;
+}
+
+void PDFThread::clearplates()
+{
+    for (TBitmap* b : small_bitmap) {
+        if (!b) continue;
+        QImage& img = b->image();
+        if (img.depth() == 1) img.fill(whiteindex(img));
+        else if (img.format() == QImage::Format_Indexed8) {
+            // The palette entry of white.
+            int best = 0;
+            for (int i = 0; i < img.colorCount(); ++i)
+                if (qGray(img.color(i)) > qGray(img.color(best))) best = i;
+            img.fill(uint(best));
+        } else {
+            img.fill(Qt::white);
+        }
+    }
+}
+
+void PDFThread::freeplates()
+{
+    if (jet_ && small_bitmap[0] && PreviewForm) {
+        // The last label is what the preview window shows; the window's
+        // bitmap is replaced on its own thread.
+        QImage last = small_bitmap[0]->image().copy();
+        auto show = [last] {
+            if (!PreviewForm) return;
+            auto copy = std::make_unique<TBitmap>();
+            copy->FromImage(last);
+            PreviewForm->bitmap = std::move(copy);
+        };
+        if (onuithread()) show();
+        else Synchronize(show);
+    }
+    for (TBitmap*& b : small_bitmap) {
+        delete b;
+        b = nullptr;
+    }
+    jet_ = false;
+}
+
+std::string PDFThread::MergePrn() const
+{
+    const TBitmap* first = small_bitmap[0];
+    if (!first) return std::string();
+    const QImage& f = first->image();
+    int planes = 0;
+    while (planes < 4 && small_bitmap[planes]) ++planes;
+    const bool rgb = planes == 1 && f.depth() > 8;
+    const int bits = rgb ? 24 : (f.depth() == 1 ? 1 : 8);
+    std::string out = "TVPRN1";
+    put32(out, uint32_t(f.width()));
+    put32(out, uint32_t(f.height()));
+    out += char(bits);
+    out += char(planes);
+    for (int k = 0; k < planes; ++k) {
+        const QImage& img = small_bitmap[k]->image();
+        for (int y = 0; y < img.height(); ++y) {
+            if (bits == 1) {
+                std::string row(size_t((img.width() + 7) / 8), '\0');
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128) row[size_t(x / 8)] |= char(0x80 >> (x % 8));
+                out += row;
+            } else if (bits == 8) {
+                for (int x = 0; x < img.width(); ++x) out += char(qGray(img.pixel(x, y)));
+            } else {
+                for (int x = 0; x < img.width(); ++x) {
+                    QRgb p = img.pixel(x, y);
+                    out += char(qRed(p));
+                    out += char(qGreen(p));
+                    out += char(qBlue(p));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void PDFThread::GenPrn()
+{
+    if (previewchk != 0) return;
+    const std::string record = MergePrn();
+    if (record.empty()) return;
+    ++labelno;
+    const int times = std::max(copies, 1);
+    auto send = [&]() {
+        // The window's timer skips its tick while the link is held here.
+        std::unique_lock<std::mutex> l;
+        if (linklock) l = std::unique_lock<std::mutex>(*linklock);
+        if (!link || !link->Connected()) return false;
+        try {
+            for (int i = 0; i < times; ++i) link->Write(record);
+        } catch (const std::exception& e) {
+            WriteLog("jet link: " + String(e.what()));
+            return false;
+        }
+        return true;
+    };
+    if (send()) return;
+    // The window's timer reconnects every 5 s; the first label that finds
+    // the link down waits for it, later ones go straight to the hot folder.
+    if (!linkdown_) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(jetwaitms, 0));
+        while (std::chrono::steady_clock::now() < until && !printover) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (send()) return;
+        }
+    }
+    fs::path folder = fs::path(hotdir.toStdString());
+    if (folder.is_relative()) folder = fs::path(ProgramDir().toStdString()) / folder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", labelno);
+    const std::string stem = fs::path(snap.outfile.toStdString()).stem().string();
+    const fs::path file = folder / (stem + "_" + number + ".prn");
+    const fs::path part = file.string() + ".part";
+    bool written = false;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < times && out; ++i) out.write(record.data(), std::streamsize(record.size()));
+        written = bool(out);
+    }
+    if (written) {
+        fs::rename(part, file, ec);
+        written = !ec;
+    }
+    if (!written) {
+        fs::remove(part, ec);
+        errors.push_back("无法创建文件：" + String(file.string()));
+        stopped_ = true;
+        return;
+    }
+    if (!linkdown_) errors.push_back("喷码机脱机，标签已写入：" + String(folder.string()));
+    linkdown_ = true;
+}
+
+void PDFThread::handoff()
+{
+    const fs::path print0 = fs::path((ProgramDir() + "temp/print0.pdf").toStdString());
+    std::error_code ec;
+    fs::create_directories(print0.parent_path(), ec);
+    for (const std::string& part : outputs) {
+        if (printover) break;
+        // A copy is printed: the file the user named stays.
+        if (fs::path(part) != print0) {
+            fs::copy_file(part, print0, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                errors.push_back("打印文件无法复制：" + String(part) + " " + String(ec.message()));
+                return;
+            }
+        }
+        LRESULT r = SmartForm ? SendMessage(SmartForm, WM_PRINTFILE, 0, 0) : LRESULT(1);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(handoffwaitms, 0));
+        while (fs::exists(print0, ec) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fs::exists(print0, ec)) {
+            errors.push_back("打印文件未被取走：" + String(part));
+            return;
+        }
+        if (r == 2) {
+            errors.push_back("打印失败：" + String(part) + (SmartForm ? " " + SmartForm->printerror : String()));
+            return;
+        }
+        WriteLog("printed: " + String(part));
+    }
+}
+
+// --- the window's side
 
 void TSmartForm::bindjetcommands()
 {
+    TIniFile ini(designpath());
+    jetlink = std::make_shared<TIdTCPClient>();
+    jetlink->Host = ini.ReadString("JET", "ip", "127.0.0.1");
+    jetlink->Port = designint("JET", "port", ini.ReadString("JET", "port", "30000"));
+    jetlink->ConnectTimeout = 1000;
+    IdTCPClient1 = jetlink.get();
+    TimerPrint = new TTimer(this);
+    TimerPrint->Interval = 1000;
+    TimerPrint->OnTimer = [this](TObject* s) { TimerPrintTimer(s); };
+    TimerPrint->Enabled = true;
+    Timer23 = new TTimer(this);
+    Timer23->Interval = 2000;
+    Timer23->Enabled = false;
+    Timer23->OnTimer = [this](TObject* s) { Timer23Timer(s); };
+    Timer3 = new TTimer(this);
+    Timer3->Interval = 2000;
+    Timer3->Enabled = false;
+    Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    if (NPPML) NPPML->OnClick = [this](TObject* s) { NPPMLClick(s); };
+}
+
+TDateTime TSmartForm::jetnow() const { return jetclock ? jetclock() : Now(); }
+
+bool TSmartForm::jetconnected()
+{
+    if (!IdTCPClient1) return false;
+    try {
+        return IdTCPClient1->Connected();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TSmartForm::TimerPrintTimer(TObject*)
+{
+    // A job sending a label holds the link: this tick is skipped.
+    std::unique_lock<std::mutex> l(jetlock, std::try_to_lock);
+    if (!l.owns_lock() || !IdTCPClient1) return;
+    if (tiff > 1 && !jetconnected()) {
+        const double seconds = (double(jetnow()) - double(printdatetime)) * 24 * 60 * 60;
+        if (seconds > 5) {
+            try {
+                IdTCPClient1->Connect();
+            } catch (const std::exception& e) {
+                IdTCPClient1->Disconnect();
+                WriteLog("jet link: " + String(e.what()));
+            }
+            printdatetime = jetnow();
+        }
+    }
+    if (jetconnected()) {
+        if (tiff > 1 && PrinterFrm && PrinterFrm->Label5) PrinterFrm->Label5->Caption = "就绪";
+        // The controller's replies are not read: they must not pile up.
+        IdTCPClient1->DrainInput();
+    } else if (tiff > 1 && PrinterFrm && PrinterFrm->Label5) {
+        PrinterFrm->Label5->Caption = "脱机";
+    }
+}
+
+void TSmartForm::Timer23Timer(TObject*)
+{
+    if (ComboBox1 && fontboxselect) ComboBox1->OnChange = fontboxselect;
+    // The update check belongs to the web client, which is not part of this
+    // build yet.
+    WriteLog("CheckVer: the update check is not available in this build");
+    wenziflag = 1;
+    if (Timer23) Timer23->Enabled = false;
+}
+
+void TSmartForm::PDFProgressEvent(TMessage& Message)
+{
+    printflag = 0;
+    const int part = int(Message.WParam);
+    const int firstfile = int(Message.LParam);
+    if (part == 0 && firstfile == 0) return;
+    if (outfile.IsEmpty()) return;
+    // The finished temporary documents of this part, from the first one
+    // named on, as the job names them.
+    MergeJob m;
+    const String temp = ProgramDir() + "temp/";
+    for (int i = std::max(firstfile - 1, 0); i < std::max(firstfile - 1, 0) + 10000; ++i) {
+        const std::string name = (temp + "print0_" + IntToStr(i) + ".pdf").toStdString();
+        if (!fs::exists(name)) break;
+        m.inputs.push_back({name, 0});
+    }
+    if (m.inputs.empty()) {
+        WriteLog("not file " + temp + "print0_" + IntToStr(std::max(firstfile - 1, 0)) + ".pdf");
+        return;
+    }
+    m.outfile = part == 0 ? outfile.toStdString() : partname(outfile.toStdString(), part);
+    m.pagesperfile = -1;
+    m.copies = std::max(copies, 1);
+    m.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
+    m.mirror = mirror == 1;
+    m.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;
+    std::vector<String> errors;
+    std::vector<std::string> written;
+    if (!mergedocuments(m, errors, written))
+        for (const String& e : errors) WriteLog("merge: " + e);
+}
+
+void TSmartForm::NPPMLClick(TObject*)
+{
+    print = 0;
+    // No cut marks, margins or gaps, pages upright, the page at its origin;
+    // the imposition dialog one-up whatever the page set-up says.
+    plainsettings();
+    saveoneup();
+    ppml = 0;
+    {
+        std::error_code ec;
+        fs::remove((ProgramDir() + "temp/print0.pdf").toStdString(), ec);
+    }
+    previewchk = 0;
+    pageindex = PageControl1 ? PageControl1->ActivePageIndex : 0;
+    if (!SaveDialog1) return;
+    SaveDialog1->Filter = "PPML files (*.ppml)|*.ppml";
+    SaveDialog1->DefaultExt = "ppml";
+    SaveDialog1->FileName = "";
+    if (!SaveDialog1->Execute()) {
+        restoreoneup();
+        return;
+    }
+    // The job names its own files after the chosen one: stem.ppml beside
+    // stem.pdf and stem_tmp.pdf, packed as stem.zip. The job start's save
+    // dialog is answered with the PDF of that stem, so it does not ask again.
+    const String chosen = SaveDialog1->FileName;
+    String stem = chosen;
+    if (SameText(ExtractFileExt(stem), ".ppml")) stem = stem.SubString(1, stem.Length() - 5);
+    {
+        std::error_code ec;
+        fs::remove(chosen.toStdString(), ec);
+    }
+    ppml = 1;
+    ppmloutfile = stem + ".pdf";
+    startoutputjob();
+    ppmloutfile = "";
 }

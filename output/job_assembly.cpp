@@ -465,10 +465,11 @@ bool TSmartForm::MPDFPrint()
     // 5. The work folder starts empty. Other programs and the user's own
     // fonts are left alone: the job ends nothing it did not start.
     {
+        AnsiString temp = AnsiString(ProgramDir() + "temp");
+        if (!DeleteDirectoryEx(temp)) DeleteDir(String(temp));
+        if (DirectoryExists(String(temp))) DeleteFolder(temp);
         std::error_code ec;
-        const std::filesystem::path temp = (ProgramDir() + "temp").toStdString();
-        std::filesystem::remove_all(temp, ec);
-        std::filesystem::create_directories(temp, ec);
+        std::filesystem::create_directories(String(temp).toStdString(), ec);
     }
 
     // 6.
@@ -577,6 +578,10 @@ bool TSmartForm::MPDFPrint()
     if (previewchk != 0 || tiff > 1) {
         outfile = ProgramDir() + "temp/print.pdf";
         if (SaveDialog1) SaveDialog1->FileName = outfile;
+    } else if (!ppmloutfile.IsEmpty()) {
+        // The older PPML command asked for its file already.
+        outfile = ppmloutfile;
+        pagecnt = 1;
     } else {
         if (!SaveDialog1) return drop();
         SaveDialog1->Filter = "PDF files (*.pdf)|*.pdf";
@@ -597,6 +602,8 @@ bool TSmartForm::MPDFPrint()
     WriteLog("test107");
     fontstudio.cinsert("宋体");
     jobrunner = std::make_unique<JobRunner>(this);
+    printflag = 0;
+    if (Timer3) Timer3->Enabled = true;
     jobrunner->Resume();
     return true;
 }

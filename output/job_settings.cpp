@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/job_globals.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
@@ -196,6 +197,11 @@ void TPrinterFrm::PrintBtnClick(TObject*)
     if (SmartForm) SmartForm->percnt = pages;
     jetconnect();
     if (Updatedata() == -1) return;
+    if (SmartForm && SmartForm->TabSheet5 && SmartForm->TabSheet5->Visible && !labeltask()) return;
+    // The job prints on the queue chosen here; the system's default printer
+    // is left as it is.
+    const bool jetentry = SmartForm && SmartForm->tiff > 1 && ComboBox1->ItemIndex == 0;
+    if (SmartForm && !jetentry) SmartForm->printname = AnsiString(ComboBox1->Text->Trim());
     if (SmartForm) SmartForm->print = 1;
     ModalResult = mrOk;
 }
@@ -252,4 +258,16 @@ void TPrinterFrm::StopBtnClick(TObject*)
         };
     }
     stoptimer->Enabled = true;
+}
+
+bool TPrinterFrm::labeltask()
+{
+    // The label-task service belongs to the web client, which is not part
+    // of this build: the call is logged with what it would report, and the
+    // print goes on as after an accepted task.
+    int copies = 1;
+    if (auto* e = dynamic_cast<TEdit*>(FindComponent("CopyEdt"))) copies = std::max(StrToIntDef(e->Text, 1), 1);
+    const long long count = (long long)(SmartForm ? SmartForm->recordcnt : 0) * copies;
+    WriteLog("tagprintapi2.action: not sent (no web client in this build), PrintCount " + IntToStr(int(count)));
+    return true;
 }

@@ -56,6 +56,8 @@ void TSmartForm::PrintPDF()
     job->WaitFor();
     onui([&] {
         if (errorstr.IsEmpty()) errorstr = t.errorstr;
+        imagecnt = t.imagecnt;
+        imagedirlist = t.imagedirlist;
         pdfthread = nullptr;
         first->pagecontainer = nullptr;
         delete pages;
@@ -171,6 +173,11 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
     t.snap.orient = Imposition ? Imposition->orient : 0;
     t.snap.thinmm = thin > 0 ? thin : 0.1;
+    t.snap.ppml = ppml;
+    t.link = IdTCPClient1;
+    t.linklock = &jetlock;
+    if (!hotdir.IsEmpty()) t.hotdir = hotdir;
+    t.snap.print = print;
     t.snap.hgap = hspacearr;
     t.snap.vgap = vspacearr;
     t.id = 0;

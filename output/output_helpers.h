@@ -18,3 +18,16 @@ double editnumber(TEdit* e);
 // The Ghostscript program: "gs" in design.ini [PRINT] "gsdir" when that
 // names a folder, else "gs" on the search path; "" when neither exists.
 String ghostfile(const String& gsdir);
+
+// The work-folder helpers of the job start. Both act only inside the
+// program's own temp/ and templ/ folders (the path resolved, links
+// included); any other path, or one longer than 1023 bytes, is refused
+// without touching anything. Neither shows a dialog.
+//
+// Deletes the files of the folder (sub-folders are neither entered nor
+// deleted; after the first file that cannot be deleted the others stay) and
+// then the folder itself. True when the folder is gone.
+bool DeleteDirectoryEx(AnsiString& path);
+// Deletes the file at `path`: 0 when it was deleted, 1 when the path names
+// no file (a folder does not count) or is refused.
+int DeleteDir(const String& path);

@@ -12,6 +12,8 @@
 #include "layout/imposition_form.h"
 #include "model/pages.h"
 #include "output/range_calc.h"
+#include "idtcpclient.h"
+#include "win/processes.h"
 #include "win/spooler.h"
 
 TPrinterFrm* PrinterFrm = nullptr;
@@ -224,6 +226,7 @@ void TPrinterFrm::FormShow(TObject*)
     for (TControl* c : std::initializer_list<TControl*>{Label1, Label2, PrtProperty}) c->Enabled = printing;
     if (printing) GroupBox1->Enabled = true;
     Caption = geti18(printing ? "12" : "9");
+    if (SmartForm) Label5->Caption = SmartForm->jetconnected() ? "就绪" : "脱机";
 }
 
 void TPrinterFrm::ComboBox1Change(TObject*)
@@ -233,10 +236,37 @@ void TPrinterFrm::ComboBox1Change(TObject*)
 
 void TPrinterFrm::jetconnect()
 {
-    // Only a configured jet device has a controller to start; the link to
-    // it belongs to the main window's job engine.
+    // Only a configured jet device has a controller to start and a link.
     if (!SmartForm || SmartForm->tiff <= 1) return;
-    Label5->Caption = "脱机";
+    TIniFile ini(designpath());
+    const String program = ini.ReadString("JET", "controller", "").Trim();
+    if (!program.IsEmpty()) {
+        const String path = program.Pos("/") == 1 ? program : ProgramDir() + program;
+        if (!FindTask(ExtractFileName(path))) {
+            String error;
+            TStringList none;
+            if (win::StartProcess(path, &none, error)) Sleep(DWORD(std::max(jetstartms, 0)));
+            else WriteLog("jet controller " + path + ": " + error);
+        }
+    }
+    // A job sending a label holds the link; it is up then.
+    std::unique_lock<std::mutex> l(SmartForm->jetlock, std::try_to_lock);
+    if (!l.owns_lock()) {
+        Label5->Caption = "就绪";
+        return;
+    }
+    bool up = SmartForm->jetconnected();
+    if (!up && SmartForm->IdTCPClient1) {
+        try {
+            SmartForm->IdTCPClient1->Connect();
+            up = SmartForm->jetconnected();
+        } catch (const std::exception& e) {
+            SmartForm->IdTCPClient1->Disconnect();
+            WriteLog("jet link: " + String(e.what()));
+        }
+        SmartForm->printdatetime = SmartForm->jetnow();
+    }
+    Label5->Caption = up ? "就绪" : "脱机";
 }
 
 void TPrinterFrm::PrtPropertyClick(TObject*)

@@ -72,6 +72,13 @@ public:
     // Starts the jet controller (when design.ini names one and tiff > 1) and
     // connects the main window's link to it; Label5 shows the state.
     void jetconnect();
+    // The web label-task call of a print from the task tab: true when the
+    // print may go on.
+    bool labeltask();
+    // design.ini [JET] controller names the controller program (in the
+    // program's folder unless it is a full path); after starting it the
+    // connect waits this long.
+    int jetstartms = 1000;
 
     // The "PRINT"/"tarnwell" setting read at construction (0 when it is not
     // a whole number).

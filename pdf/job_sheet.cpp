@@ -50,7 +50,9 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
     (void)sheetindex;
     const layout::SheetGeometry g = geometry();
     bool nodata = !pages->page[0]->pagecontainer;
-    for (int copy = 0; copy < copies; ++copy) {
+    // A jet label's copies are sent by GenPrn, not drawn again.
+    const int pagecopies = jet_ ? 1 : copies;
+    for (int copy = 0; copy < pagecopies; ++copy) {
         PDF_begin_page_ext(PDFlib1, width * k, height * k, "");
         pagenumber(sheets);
         PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
@@ -72,7 +74,7 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
             }
         PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
         PDF_scale(PDFlib1, k, k);
-        if (cut == 1) cutmarks(g);
+        if (cut == 1 && !jet_) cutmarks(g);  // the plates hold one label
         PDF_end_page_ext(PDFlib1, "");
         ++docs.back().second;
     }
@@ -97,6 +99,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side,
         recordbase_ = rs->base();
         recordside_ = side;
     }
+    if (jet_) clearplates();
     bool turned = snap.orient == 1 && previewchk == 0;
     CellFrame f = cellframe(g, PageHeight, turned, r, c);
     colno = c;
@@ -119,6 +122,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side,
         PDF_restore(PDFlib1);
     }
     recno = record;
+    if (jet_) GenPrn();
 }
 
 void PDFThread::drawelement(hobject* e, double x, double y)

@@ -1,6 +1,8 @@
 #include "pdf/pdf_thread.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "app/smartform.h"
 #include "model/elements.h"
 #include "model/pages.h"
+#include "output/ppml.h"
 #include "output/text_bytes.h"
 #include "pdf/job_merge.h"
 #include "pdf/job_records.h"
@@ -213,6 +216,7 @@ void PDFThread::runjob()
     }
     records_.clear();
     recordtable_ = nullptr;
+    freeplates();
     if (pdfbegin) {
         // Documents still open after a failure are ended and left for the log.
         PDF_end_document(PDFlib1, "");
@@ -316,6 +320,11 @@ void PDFThread::genpdf()
     }
     const int sheets = std::max(0, last - first);
     sheetcount_ = sheets;
+    int lastsheet = -1, postedsheet = -1;
+    if (settings->tiff >= 2) {
+        if (!makeplates()) return;
+        jet_ = true;
+    }
     for (int s = first; s < last; ++s) {
         if (printover) {
             WriteLog("作业已停止：第" + IntToStr(s - first) + "页");
@@ -332,13 +341,25 @@ void PDFThread::genpdf()
         drawsheet(s, s - first, sheets);
         if (stopped_) break;
         ++sheetswritten;
-        if (SmartForm && !printnumpending.exchange(true))
+        lastsheet = s - first;
+        if (SmartForm && !printnumpending.exchange(true)) {
             PostMessage(SmartForm, WM_PRINTNUM, WPARAM(s - first), LPARAM(sheets));
+            postedsheet = s - first;
+        }
+    }
+    // The count of the last sheet reaches the window even when its message
+    // was passed over while the one before was pending.
+    if (SmartForm && lastsheet >= 0 && postedsheet != lastsheet) {
+        for (int i = 0; i < 100 && printnumpending; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!printnumpending.exchange(true)) PostMessage(SmartForm, WM_PRINTNUM, WPARAM(lastsheet), LPARAM(sheets));
     }
     closedocument();
     // A job error in the middle of a sheet leaves that sheet half drawn: the
     // temporary documents stay for the log, no output pretends to be whole.
-    if (!docs.empty() && !stopped_) mergepdf();
+    if (!docs.empty() && !stopped_ && mergepdf()) {
+        if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
+        if ((snap.print == 1 || snap.print == 11) && settings->tiff <= 1 && previewchk == 0) handoff();
+    }
 }
 
 bool PDFThread::mergepdf()
@@ -348,7 +369,8 @@ bool PDFThread::mergepdf()
     m.outfile = previewchk == 0 ? snap.outfile.toStdString()
                                 : ((tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "print" + IntToStr(id) + ".pdf")
                                       .toStdString();
-    m.pagesperfile = previewchk == 0 ? snap.opercnt : -1;
+    // PPML pages refer to one variable file: no part boundary there.
+    m.pagesperfile = previewchk == 0 && snap.ppml != 1 ? snap.opercnt : -1;
     m.copies = copies;
     m.rotindex = snap.rotindex;
     m.mirror = mirror == 1;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@ class himage;
 class WeCode;
 class TBitmap;
 class TMyCode;
+class TIdTCPClient;
 namespace win {
 class ScriptEngine;
 }
@@ -64,6 +66,8 @@ struct JobSnapshot {
     int sample = 0;
     layout::GapTable hgap{}, vgap{};
     std::vector<std::pair<String, String>> vargrid;  // global variables: name, value
+    int ppml = 0;                  // 1: the job ends with its PPML file and archive
+    int print = 0;                 // 1 or 11: the merged files go to the printer
 };
 
 // The work-folder name of a web picture: the text after the address's first
@@ -254,6 +258,7 @@ public:
     // file that never opened or holds another kind of image.
     bool ReadTiff(const String& name, TBitmap* bitmap);
     int tiffwaitms = 10000;
+    int handoffwaitms = 300000;
     // Fetches a web picture for a record: sets obj->pathname to the local
     // file and returns true, or reports the failure and returns false.
     // downloadpicture by default; null: web pictures are element errors.
@@ -279,6 +284,29 @@ public:
     String digittoken;            // the account token of digit mode
     String qrurl;                 // the address before the code in data texts
     const TBitmap* bmpmap[10] = {};  // digit pictures 0 to 9, white with dark digits
+    // Jet mode (tiff >= 2): one label at a time on the plates. The printer
+    // link and its lock are the window's; while the link is down the labels
+    // go to hotdir.
+    TIdTCPClient* link = nullptr;
+    std::mutex* linklock = nullptr;
+    String hotdir = "hotdir";
+    int labelno = 0;        // labels sent or written
+    int jetwaitms = 30000;  // how long a label waits for the link to come back
+    // The plates of one label: planes by colorPlane, 1 or 8 bits by
+    // gray, all white. False with the reason in `errors`.
+    bool makeplates();
+    // Every plate back to white (no ink).
+    void clearplates();
+    void freeplates();
+    // The label record of the plates: "TVPRN1", width and height (uint32),
+    // bits per pixel and planes (uint8), little-endian, then each plane's
+    // rows from the top without padding, planes C, M, Y, K. Ink is a set bit
+    // on 1-bit plates; 8-bit plates hold 255 for no ink to 0 for full ink.
+    std::string MergePrn() const;
+    // Sends the label `copies` times over the link (previews send nothing);
+    // a link that stays down writes it to hotdir as stem_label.prn instead.
+    void GenPrn();
+
     // The graphics state of these options in writer p's current document,
     // made there once.
     int gstatefor(PDF* p, const String& options);
@@ -339,6 +367,10 @@ private:
     void pagenumber(int total);
     layout::SheetGeometry geometry() const;
     bool mergepdf();
+    // Prints each merged part: copied to temp/print0.pdf, handed to the
+    // window's Printfile, which takes the file away; a file not taken within
+    // handoffwaitms is a job error and the parts after it are not printed.
+    void handoff();
     String tempname(int n) const;
     std::set<std::string> missingkinds_;
     std::vector<String> exprcode_;  // the lines of expression.js, read when the job is made
@@ -349,6 +381,8 @@ private:
     long recordbase_ = 0;
     int recordside_ = -1;
     bool stopped_ = false;  // a job error ends the sheet loop
+    bool jet_ = false;      // the plates are made: every label goes to the jet link
+    bool linkdown_ = false; // a label already waited for the link in vain
     String lasterrorstr_;
     int sheetcount_ = 0;
 };

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -25,6 +28,8 @@
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"
+#include "output/progress_form.h"
+#include "pdf/pdf_thread.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -32,6 +37,8 @@
 #include "testsupport/zxing_decode.h"
 #include "web/web_forms.h"
 #include "win/fontfiles.h"
+#include "pdflib.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -351,3 +358,233 @@ TEST_F(Assembly, EverySheetComesAsOftenAsTheOutputDialogAsks)
 }
 
 }  // namespace
+
+namespace {
+
+// A spooler stand-in that keeps a copy of every file it is given, with the
+// arguments it got beside it; `refuse` makes it turn every job down.
+void standinspooler(const testsupport::ProgramFolder& folder, bool refuse)
+{
+    const QString kept = folder.path("spooled");
+    QDir().mkpath(kept);
+    folder.write("lp-standin",
+                 "#!/bin/sh\n" + QString(refuse ? "echo 'no such queue' >&2; exit 1\n" : "") +
+                     "n=$(ls '" + kept + "' | wc -l)\n"
+                     "for last; do :; done\n"
+                     "cp \"$last\" '" + kept + "'/job$n.pdf\n"
+                     "echo \"$@\" > '" + kept + "'/job$n.args\n");
+    QFile::setPermissions(folder.path("lp-standin"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    win::SetSpoolerCommand(String(folder.path("lp-standin")));
+}
+
+std::string readall(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+}  // namespace
+
+TEST_F(Assembly, APrintJobHandsEachPartToTheChosenQueue)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
+    open(folder->path("bound.vdp"));
+    standinspooler(*folder, false);
+    SmartForm->print = 1;
+    SmartForm->printname = "office_laser";
+    SmartForm->opercnt = 2;  // two parts: 2 pages and 1
+    output = folder->path("printed.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(SmartForm->errorstr, "");
+    // The parts the user named stay; a copy of each was printed, in order.
+    const QString kept = folder->path("spooled/");
+    ASSERT_TRUE(QFile::exists(kept + "job0.pdf"));
+    ASSERT_TRUE(QFile::exists(kept + "job2.pdf")) << "the second part's copy";
+    EXPECT_EQ(testsupport::pdfPageCount((kept + "job0.pdf").toStdString()), 2);
+    EXPECT_EQ(testsupport::pdfPageCount((kept + "job2.pdf").toStdString()), 1);
+    EXPECT_TRUE(testsupport::qpdfCheck((kept + "job0.pdf").toStdString()));
+    EXPECT_EQ(readall(kept + "job0.args").rfind("-d office_laser -- ", 0), 0u) << readall(kept + "job0.args");
+    EXPECT_TRUE(QFile::exists(folder->path("printed.pdf")));
+    EXPECT_TRUE(QFile::exists(folder->path("printed1.pdf")));
+    EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
+
+    // A queue that refuses the job: the job says so, the rest is not printed.
+    standinspooler(*folder, true);
+    QDir(kept).removeRecursively();
+    QDir().mkpath(kept);
+    boxes.clear();
+    SmartForm->print = 1;
+    output = folder->path("refused.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    EXPECT_NE(SmartForm->errorstr.toStdString().find("打印失败"), std::string::npos) << SmartForm->errorstr.toStdString();
+    EXPECT_NE(SmartForm->errorstr.toStdString().find("no such queue"), std::string::npos);
+    EXPECT_TRUE(QDir(kept).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
+    win::SetSpoolerCommand("");
+    SmartForm->print = 0;
+    SmartForm->opercnt = 0;
+}
+
+TEST_F(Assembly, TheOlderPpmlCommandWritesTheWholeJobBesideItsFile)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
+    open(folder->path("bound.vdp"));
+    output = folder->path("job.ppml").toStdString();
+    SmartForm->NPPMLClick(nullptr);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(savedialogs, 1) << "the job start does not ask again";
+    for (const char* f : {"job.pdf", "job_tmp.pdf", "job.ppml", "job.zip"})
+        EXPECT_TRUE(QFile::exists(folder->path(f))) << f;
+    EXPECT_EQ(testsupport::pdfPageCount(folder->path("job.pdf").toStdString()), 3);
+    auto r = testsupport::runTool({"xmllint", "--noout", folder->path("job.ppml").toStdString()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SmartForm->ppml, 1);
+    SmartForm->ppml = 0;
+}
+
+TEST_F(Assembly, TheWindowMergesAFinishedPartWhenAsked)
+{
+    auto onepage = [&](const QString& rel, double w, double h) {
+        PDF* p = PDF_new();
+        const std::string name = folder->path(rel).toStdString();
+        EXPECT_NE(PDF_begin_document(p, name.c_str(), 0, ""), -1);
+        PDF_begin_page_ext(p, w, h, "");
+        PDF_end_page_ext(p, "");
+        PDF_end_document(p, "");
+        PDF_delete(p);
+    };
+    QDir().mkpath(folder->path("temp"));
+    onepage("temp/print0_0.pdf", 200, 100);
+    onepage("temp/print0_1.pdf", 100, 300);
+    SmartForm->outfile = folder->path("merged.pdf");
+    SmartForm->copies = 1;
+    TMessage none{WM_PDFPROGRESS, 0, 0, 0};
+    SmartForm->PDFProgressEvent(none);
+    EXPECT_FALSE(QFile::exists(folder->path("merged.pdf")));
+    SendMessage(SmartForm, WM_PDFPROGRESS, 0, 1);
+    const std::string merged = folder->path("merged.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(merged));
+    EXPECT_EQ(testsupport::pdfPageCount(merged), 2);
+    EXPECT_FALSE(QFile::exists(folder->path("temp/print0_0.pdf")));
+    // The second output file, from the second temporary file on.
+    onepage("temp/print0_1.pdf", 100, 300);
+    SendMessage(SmartForm, WM_PDFPROGRESS, 1, 2);
+    EXPECT_EQ(testsupport::pdfPageCount(folder->path("merged1.pdf").toStdString()), 1);
+    SmartForm->outfile = "";
+}
+
+namespace {
+
+std::string ean13(long n)
+{
+    char d[13];
+    std::snprintf(d, sizeof d, "690%09ld", n);
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (d[i] - '0') * (i % 2 ? 3 : 1);
+    return std::string(d, 12) + char('0' + (10 - sum % 10) % 10);
+}
+
+}  // namespace
+
+TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
+{
+    // The bound design with its text alone: the job's own pace, not the
+    // codes', is what is watched here.
+    {
+        QFile in(kFixtures + "bound.vdp");
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray kept;
+        for (const QByteArray& line : in.readAll().split('\n'))
+            if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
+        QFile out(folder->path("bound.vdp"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(kept);
+    }
+    std::string csv = "id,name,ean13,url\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
+               std::to_string(i) + "\n";
+    folder->write("bound.csv", QString::fromStdString(csv));
+    open(folder->path("bound.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 3000);
+    SmartForm->percnt = 500;
+
+    // The window's heartbeat: the longest gap between two beats, and the
+    // progress the job-watching timer shows.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    long long longest = 0;
+    std::vector<int> bar;
+    QTimer beat;
+    beat.setInterval(20);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        auto now = Clock::now();
+        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        SmartForm->Timer3Timer(nullptr);
+        bar.push_back(Progress->ProgressBar1->Position);
+    });
+    auto pump = [&](const std::function<bool()>& until, int ms) {
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!until() && Clock::now() < end) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    };
+    auto written = [] { return SmartForm->pdfthread ? SmartForm->pdfthread->sheetswritten.load() : -1; };
+
+    output = folder->path("long.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    last = Clock::now();
+    beat.start();
+    ASSERT_TRUE(pump([&] { return written() >= 200; }, 30000));
+    PrinterFrm->SuspendBtnClick(nullptr);
+    ASSERT_TRUE(pump([&] { return hThreads[0] && hThreads[0]->Suspended(); }, 5000));
+    const int held = written();
+    pump([] { return false; }, 2000);
+    EXPECT_EQ(written(), held) << "no sheet while paused";
+    PrinterFrm->PrintBtnClick(nullptr);  // Print resumes a paused job
+    ASSERT_TRUE(pump([&] { return !SmartForm->jobrunning(); }, 60000));
+    ASSERT_TRUE(finish());
+    SmartForm->Timer3Timer(nullptr);
+    beat.stop();
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(PrinterFrm->PrintLabel->Caption, "3000/3000");
+    ASSERT_FALSE(bar.empty());
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](int v) { return v > 0 && v < 200; }));
+    EXPECT_EQ(Progress->ProgressBar1->Position, 200);
+    EXPECT_LE(longest, 200) << "the window never blocked";
+    // Parts of 1000 pages, each whole.
+    int total = 0;
+    for (const char* part : {"long.pdf", "long1.pdf", "long2.pdf"}) {
+        SCOPED_TRACE(part);
+        const std::string f = folder->path(part).toStdString();
+        EXPECT_TRUE(testsupport::qpdfCheck(f));
+        total += testsupport::pdfPageCount(f);
+    }
+    EXPECT_EQ(total, 3000);
+    EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
+
+    // Stopped mid-job: it ends within a sheet and leaves a whole file.
+    output = folder->path("stopped.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(pump([&] { return written() >= 50; }, 30000));
+    PrinterFrm->StopBtnClick(nullptr);
+    const int atstop = written();
+    ASSERT_TRUE(finish());
+    const int pages = testsupport::pdfPageCount(output);
+    EXPECT_GE(pages, atstop);
+    EXPECT_LE(pages, atstop + 1);
+    EXPECT_TRUE(testsupport::qpdfCheck(output));
+    EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
+    printover = 0;
+}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/i18.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
@@ -31,7 +32,15 @@
 #include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/tcp_server.h"
+#include "idtcpclient.h"
+#include "output/msg_form.h"
+#include "output/output_helpers.h"
+#include "output/progress_form.h"
+#include "web/web_forms.h"
 #include "win/spooler.h"
+#include <filesystem>
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -824,3 +833,250 @@ TEST_F(OutputDialog, PauseHoldsTheWorkerAndStopReturnsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The window's link timer at a clock the test moves.
+struct LinkClock {
+    double seconds = 0;
+    TDateTime now() const { return TDateTime(45000.0 + seconds / 86400.0); }
+};
+
+}  // namespace
+
+TEST_F(OutputDialog, JetLinkShowsItsStateDrainsAndReconnectsAtMostEveryFiveSeconds)
+{
+    testsupport::TcpServer server;
+    LinkClock clock;
+    m->jetclock = [&] { return clock.now(); };
+    m->IdTCPClient1->Disconnect();
+    m->IdTCPClient1->Port = server.port();
+    m->printdatetime = clock.now();
+    PrinterFrm->Label5->Caption = "x";
+
+    // Without a jet device the timer leaves an unconnected link alone.
+    m->tiff = 1;
+    clock.seconds = 10;
+    m->TimerPrintTimer(nullptr);
+    EXPECT_EQ(PrinterFrm->Label5->Caption, "x");
+    EXPECT_EQ(server.connections(), 0);
+
+    m->tiff = 2;
+    m->printdatetime = clock.now();
+    // Ticks within 5 s of the last attempt do not connect.
+    for (double s : {10.5, 12.0, 14.9}) {
+        clock.seconds = s;
+        m->TimerPrintTimer(nullptr);
+        EXPECT_EQ(PrinterFrm->Label5->Caption, "脱机") << s;
+    }
+    clock.seconds = 15.5;
+    m->TimerPrintTimer(nullptr);
+    ASSERT_TRUE(server.waitfor([&] { return server.connections() == 1; }));
+    EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪");
+
+    // What the controller sends is dropped.
+    m->IdTCPClient1->Write("ask");
+    ASSERT_TRUE(server.waitfor([&] { return server.received() == "ask"; }));
+    // While a job holds the link the tick is skipped.
+    {
+        std::lock_guard<std::mutex> held(m->jetlock);
+        server.hangup();
+        ASSERT_TRUE(server.waitfor([&] { return !m->jetconnected(); }));
+        PrinterFrm->Label5->Caption = "held";
+        clock.seconds = 30;
+        m->TimerPrintTimer(nullptr);
+        EXPECT_EQ(PrinterFrm->Label5->Caption, "held");
+    }
+    m->TimerPrintTimer(nullptr);
+    ASSERT_TRUE(server.waitfor([&] { return server.connections() == 2; }));
+    EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪");
+    server.hangup();
+    ASSERT_TRUE(server.waitfor([&] { return !m->jetconnected(); }));
+    clock.seconds = 31;
+    m->TimerPrintTimer(nullptr);
+    EXPECT_EQ(PrinterFrm->Label5->Caption, "脱机");
+    EXPECT_EQ(server.connections(), 2);
+    m->IdTCPClient1->Disconnect();
+    m->jetclock = nullptr;
+}
+
+TEST_F(OutputDialog, JetLinkDrainsWhatTheControllerSends)
+{
+    testsupport::TcpServer server;
+    server.reply("ask", std::string(5000, 'r'));
+    m->IdTCPClient1->Disconnect();
+    m->IdTCPClient1->Port = server.port();
+    m->tiff = 2;
+    m->printdatetime = 0;
+    m->TimerPrintTimer(nullptr);
+    ASSERT_TRUE(m->jetconnected());
+    m->IdTCPClient1->Write("ask");
+    ASSERT_TRUE(server.waitfor([&] { return m->IdTCPClient1->InputBufferSize() == 5000; }));
+    m->TimerPrintTimer(nullptr);
+    EXPECT_EQ(m->IdTCPClient1->InputBufferSize(), 0u);
+    m->IdTCPClient1->Disconnect();
+}
+
+TEST_F(OutputDialog, JetControllerStartsOnlyWhenConfiguredForAJetDevice)
+{
+    testsupport::TcpServer server;
+    const QString marker = env->folder->path("controller-started");
+    env->folder->write("presslink", "#!/bin/sh\necho started >> '" + marker + "'\n");
+    QFile::setPermissions(env->folder->path("presslink"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PrinterFrm->jetstartms = 0;
+    m->IdTCPClient1->Port = server.port();
+    struct Row {
+        int tiff;
+        const char* ini;
+        bool started, connected;
+    } rows[] = {
+        {1, "[JET]\ncontroller=presslink\n", false, false},
+        {2, "[JET]\ntiff=2\n", false, true},
+        {2, "[JET]\ncontroller=presslink\n", true, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ini);
+        QFile::remove(marker);
+        m->IdTCPClient1->Disconnect();
+        env->folder->write("design.ini", r.ini);
+        m->tiff = r.tiff;
+        PrinterFrm->Label5->Caption = "x";
+        PrinterFrm->percnt->Text = "1000";
+        PrinterFrm->PrintBtnClick(nullptr);  // the print button runs the same procedure
+        if (r.started) EXPECT_TRUE(server.waitfor([&] { return QFile::exists(marker); }, 3000));
+        else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(QFile::exists(marker));
+        }
+        EXPECT_EQ(m->jetconnected(), r.connected);
+        if (r.tiff > 1) EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪");
+        PrinterFrm->PrintBtn->Enabled = true;
+    }
+    m->IdTCPClient1->Disconnect();
+    env->folder->remove("design.ini");
+}
+
+TEST(WorkFolders, OnlyTheProgramsOwnFoldersAreEmptied)
+{
+    testsupport::ProgramFolder folder;
+    const std::string root = QDir(folder.path("")).absolutePath().toStdString();
+    auto file = [&](const std::string& rel) {
+        folder.write(QString::fromStdString(rel), "x");
+        return root + "/" + rel;
+    };
+    // temp/ with files only: emptied and removed.
+    file("temp/a.pdf");
+    file("temp/.hidden");
+    AnsiString temp = AnsiString(String(root + "/temp"));
+    EXPECT_FALSE(DeleteDirectoryEx(temp)) << "a dot file stays, so the folder does";
+    fs::remove(root + "/temp/.hidden");
+    file("temp/b.pdf");
+    EXPECT_TRUE(DeleteDirectoryEx(temp));
+    EXPECT_FALSE(fs::exists(root + "/temp"));
+    // A sub-folder is neither entered nor deleted.
+    file("templ/c.txt");
+    const std::string inner = file("templ/sub/d.txt");
+    AnsiString templ = AnsiString(String(root + "/templ"));
+    EXPECT_FALSE(DeleteDirectoryEx(templ));
+    EXPECT_FALSE(fs::exists(root + "/templ/c.txt"));
+    EXPECT_TRUE(fs::exists(inner));
+    // Elsewhere, too short, too long, or through a link out: refused.
+    const std::string mine = file("data/user.csv");
+    const std::string outside = root + "/data";
+    fs::create_directories(root + "/temp");
+    fs::create_symlink(outside, root + "/temp/link");
+    for (std::string p : {outside, std::string("/tm"), root + "/temp/link", root + "/temp/" + std::string(1100, 'a'),
+                          root + "/temp/../data"}) {
+        SCOPED_TRACE(p.substr(0, 80));
+        AnsiString a = AnsiString(String(p));
+        EXPECT_FALSE(DeleteDirectoryEx(a));
+    }
+    EXPECT_TRUE(fs::exists(mine));
+    struct Row {
+        std::string path;
+        int result;
+        bool gone;
+    } rows[] = {
+        {file("temp/e.pdf"), 0, true},
+        {root + "/temp", 1, false},           // a folder is no file
+        {root + "/temp/none.pdf", 1, false},  // nothing there
+        {mine, 1, false},                     // not ours
+        {root + "/temp/link/user.csv", 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        const bool was = fs::exists(r.path);
+        EXPECT_EQ(DeleteDir(String(r.path)), r.result);
+        EXPECT_EQ(fs::exists(r.path), was && !r.gone);
+    }
+    EXPECT_FALSE(fs::exists(root + "/temp/e.pdf"));
+    EXPECT_TRUE(fs::exists(mine));
+}
+
+TEST_F(OutputDialog, ClosingAsksToSaveAndAFailedSaveKeepsTheWindowOpen)
+{
+    int asked = 0;
+    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
+        ++asked;
+        messages.push_back(text.toStdString());
+        return IDYES;
+    });
+    // The save goes nowhere (no file chosen): the window stays.
+    vcl::SetDialogHook([](TCommonDialog*) { return false; });
+    const String before = m->vdpfilename;
+    m->vdpfilename = "";
+    TCloseAction action = caHide;
+    m->FormClose(nullptr, action);
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(messages.front(), geti18("383").toStdString());
+    EXPECT_EQ(action, caNone);
+    const int before_login = asked;
+    // With the login window showing, nothing is asked.
+    Tloginfrm login(nullptr);
+    loginfrm = &login;
+    login.Show();
+    action = caHide;
+    m->FormClose(nullptr, action);
+    EXPECT_EQ(asked, before_login);
+    EXPECT_EQ(action, caHide);
+    loginfrm = nullptr;
+    vcl::SetDialogHook(nullptr);
+    m->vdpfilename = before;
+}
+
+TEST_F(OutputDialog, TimerThreeFinishesAWatchedJob)
+{
+    TProgress progress(nullptr);
+    Progress = &progress;
+    progress.Show();
+    // A job without sheets: the progress window goes at once.
+    m->printflag = 0;
+    m->pagecnt = 0;
+    EXPECT_TRUE(m->jobtick());
+    EXPECT_FALSE(progress.Visible);
+    EXPECT_EQ(m->printflag, 1);
+    // Not watching a job: the tick is the command line's.
+    EXPECT_FALSE(m->jobtick());
+    // A job that has ended: the bar full, the missing pictures reported once.
+    TMsgfrm msg(nullptr);
+    Msgfrm = &msg;
+    progress.Show();
+    m->printflag = 0;
+    m->pagecnt = 4;
+    m->imagecnt = 3;
+    m->imagedirlist = {"a.png", "b.png"};
+    QTimer::singleShot(0, [&] { msg.ModalResult = mrOk; });
+    EXPECT_TRUE(m->jobtick());
+    EXPECT_EQ(progress.ProgressBar1->Position, 200);
+    EXPECT_FALSE(progress.Visible);
+    EXPECT_EQ(m->printflag, 1);
+    EXPECT_TRUE(m->imagedirlist.empty());
+    const String shown = msg.MsgRich->Text;
+    const std::string text = shown.toStdString();
+    EXPECT_EQ(text.rfind("共3个图片元素，2个图片文件找不到：", 0), 0u) << text;
+    EXPECT_NE(text.find("a.png"), std::string::npos) << text;
+    EXPECT_LT(text.find("a.png"), text.find("b.png")) << text;
+    Msgfrm = nullptr;
+    Progress = nullptr;
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <sys/stat.h>
@@ -15,12 +16,18 @@
 #include "app/smartform.h"
 #include "barcodes/encode/symbol.h"
 #include "dialogs/bardatabind.h"
+#include "idtcpclient.h"
 #include "layout/sheet/fill_order.h"
+#include "model/myshape.h"
+#include "output/ppml.h"
+#include "output/preview_form.h"
 #include "pdf/job_merge.h"
 #include "pdf/job_records.h"
 #include "pdf/tests/text_fixture.h"
 #include "symbols/pdf417.h"
 #include "testsupport/program_folder.h"
+#include "testsupport/tcp_server.h"
+#include "testsupport/tool_run.h"
 #include "testsupport/zxing_decode.h"
 
 namespace fs = std::filesystem;
@@ -805,4 +812,204 @@ TEST(JobThreads, PauseAndStopMidJob)
     expectvalid(j.job.outputs[0]);
     EXPECT_EQ(pagecount(j.job.outputs[0]), j.job.sheetswritten.load());
     EXPECT_TRUE(j.tempfiles().empty());
+}
+
+namespace {
+
+std::string xpath(const std::string& file, const std::string& expr)
+{
+    auto r = testsupport::runTool({"xmllint", "--xpath", expr, file});
+    while (!r.output.empty() && (r.output.back() == '\n' || r.output.back() == ' ')) r.output.pop_back();
+    return r.exitCode == 0 ? r.output : "error: " + r.output;
+}
+
+}  // namespace
+
+TEST(JobPpml, PagesLayEachRecordOverItsSidesReusablePage)
+{
+    // Two design pages (front and back), 3 records each, 2 copies: 12 pages.
+    EngineJob j("ppml", 30, 20, 30, 20, 1, 1, 2);
+    j.records({"id"}, {{"1"}, {"2"}, {"3"}});
+    j.records({"id"}, {{"1"}, {"2"}, {"3"}}, 1);
+    j.add<hshape>(0, "shape", 5, 5);
+    j.add<hshape>(1, "shape", 5, 5);
+    j.job.operations["shape"] = fillbox;
+    j.job.copies = 2;
+    j.job.snap.ppml = 1;
+    j.job.snap.opercnt = 4;  // no part boundary in a PPML job all the same
+    // Sheets alternate front and back for each record.
+    j.grid.assign(6, 0);
+    for (int s = 0; s < 6; ++s) j.grid[size_t(s)] = (s % 2) * 6553600 + s / 2 + 1;
+    j.pages.page[0]->pagecontainer = j.grid.data();
+    j.job.gridsize = 6;
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    const std::string stem = j.dir + "/out";
+    ASSERT_EQ(j.job.outputs, std::vector<std::string>{stem + ".pdf"});
+    expectvalid(stem + ".pdf");
+    expectvalid(stem + "_tmp.pdf");
+    EXPECT_EQ(pagecount(stem + ".pdf"), 12);
+    EXPECT_EQ(pagecount(stem + "_tmp.pdf"), 2);
+
+    const std::string ppml = stem + ".ppml";
+    auto wellformed = testsupport::runTool({"xmllint", "--noout", ppml});
+    ASSERT_EQ(wellformed.exitCode, 0) << wellformed.output;
+    auto el = [](const std::string& name) { return "*[local-name()='" + name + "']"; };
+    EXPECT_EQ(xpath(ppml, "count(/" + el("PPML") + "/" + el("JOB") + "/" + el("DOCUMENT") + "/" + el("PAGE") + ")"), "12");
+    EXPECT_EQ(xpath(ppml, "count(//" + el("REUSABLE_OBJECT") + "//" + el("OCCURRENCE") + "[@Scope='Job'])"), "2");
+    // Each page: its side's occurrence, then page n of the variable file.
+    for (int n : {1, 2, 3, 4, 12}) {
+        SCOPED_TRACE(n);
+        const std::string page = "//" + el("PAGE") + "[" + std::to_string(n) + "]";
+        const int side = ((n - 1) / 2) % 2;
+        EXPECT_EQ(xpath(ppml, "string(" + page + "/" + el("MARK") + "[1]/" + el("OCCURRENCE_REF") + "/@Ref)"),
+                  "side" + std::to_string(side));
+        const std::string data = page + "/" + el("MARK") + "[2]/" + el("OBJECT") + "/" + el("SOURCE") + "/" +
+                                 el("EXTERNAL_DATA_ARRAY");
+        EXPECT_EQ(xpath(ppml, "string(" + data + "/@Src)"), "out.pdf");
+        EXPECT_EQ(xpath(ppml, "string(" + data + "/@Index)"), std::to_string(n));
+    }
+    // Every occurrence a page names exists, over a page the static file has.
+    EXPECT_EQ(xpath(ppml, "count(//" + el("OCCURRENCE_REF") + "[not(@Ref=//" + el("OCCURRENCE") + "/@Name)])"), "0");
+    EXPECT_EQ(xpath(ppml, "string(//" + el("OCCURRENCE") + "[@Name='side1']//" + el("EXTERNAL_DATA_ARRAY") + "/@Index)"),
+              "2");
+    EXPECT_EQ(xpath(ppml, "string(//" + el("OCCURRENCE") + "[@Name='side1']//" + el("EXTERNAL_DATA_ARRAY") + "/@Src)"),
+              "out_tmp.pdf");
+    EXPECT_EQ(xpath(ppml, "string(//" + el("SOURCE") + "/@Dimensions)"), "85.0395 56.693");
+
+    auto tested = testsupport::runTool({"unzip", "-t", stem + ".zip"});
+    EXPECT_EQ(tested.exitCode, 0) << tested.output;
+    auto listed = testsupport::runTool({"unzip", "-Z1", stem + ".zip"});
+    EXPECT_EQ(listed.output, "out.ppml\nout_tmp.pdf\nout.pdf\n");
+    EXPECT_FALSE(fs::exists(stem + ".ppml.tmp"));
+    EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
+}
+
+TEST(JobPpml, TextIsEscapedAndRefersToBareNames)
+{
+    PpmlDocument doc;
+    doc.stem = "/some/folder/a&b<\"c\">";
+    doc.width = 100;
+    doc.height = 50;
+    doc.sides = 1;
+    doc.pageside = {0, 5};  // a side past the last one falls back to the first
+    const std::string text = ppmltext(doc);
+    EXPECT_NE(text.find("Src=\"a&amp;b&lt;&quot;c&quot;&gt;_tmp.pdf\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("/some/folder"), std::string::npos);
+    EXPECT_EQ(text.find("Ref=\"side5\""), std::string::npos);
+    const std::string file = freshdir("ppmltext") + "/x.ppml";
+    {
+        std::ofstream(file) << text;
+    }
+    EXPECT_EQ(testsupport::runTool({"xmllint", "--noout", file}).exitCode, 0);
+}
+
+namespace {
+
+// A label of a few millimetres on four one-bit plates at 72 dpi, with a cyan
+// square: 22 x 11 pixels, 3 bytes a row.
+struct JetJob : EngineJob {
+    explicit JetJob(const std::string& name) : EngineJob(name, 8, 4, 8, 4, 1, 1)
+    {
+        window.tiff = 2;
+        window.colorPlane = 4;
+        window.gray = 1;
+        window.xDPI = 72;
+        job.takesnapshot(window);
+        records({"id"}, {{"1"}, {"2"}, {"3"}});
+        auto* sq = add<hshape>(0, "shape", 3, 2);
+        sq->l = 2;
+        sq->t = 1;
+        sq->Shape = lsRect;
+        sq->fcolor = "100_0_0_0";
+        setgrid(3, [](int s, int, int) { return s; });
+        job.hotdir = String(dir + "/hot");
+    }
+};
+
+constexpr size_t kLabelBytes = 16 + 4 * 11 * 3;
+
+bool inked(const std::string& rec, int plane, int x, int y)
+{
+    const unsigned char byte = static_cast<unsigned char>(rec[16 + size_t(plane) * 33 + size_t(y) * 3 + size_t(x / 8)]);
+    return byte & (0x80 >> (x % 8));
+}
+
+}  // namespace
+
+TEST(JobJet, EachLabelsPlatesReachTheLinkAsOftenAsItsCopies)
+{
+    testsupport::TcpServer server;
+    TIdTCPClient link;
+    link.Port = server.port();
+    link.Connect();
+    std::mutex lock;
+    JetJob j("jet");
+    j.job.link = &link;
+    j.job.linklock = &lock;
+    j.job.copies = 2;
+    TPreviewForm preview(nullptr);
+    PreviewForm = &preview;
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_TRUE(server.waitfor([&] { return server.received().size() >= 6 * kLabelBytes; }));
+    const std::string all = server.received();
+    ASSERT_EQ(all.size(), 6 * kLabelBytes);
+    EXPECT_EQ(j.job.labelno, 3);
+    const std::string rec = all.substr(0, kLabelBytes);
+    const unsigned char header[] = {'T', 'V', 'P', 'R', 'N', '1', 22, 0, 0, 0, 11, 0, 0, 0, 1, 4};
+    EXPECT_EQ(rec.substr(0, 16), std::string(reinterpret_cast<const char*>(header), 16));
+    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(all.substr(i * kLabelBytes, kLabelBytes), rec) << i;
+    // Cyan inside the square (2..5 mm across, 1..3 mm down: pixels 5..14
+    // and 2..8), nothing outside it and nothing on the other plates.
+    int cyan = 0;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 22; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            if (inked(rec, 0, x, y)) {
+                ++cyan;
+                EXPECT_TRUE(x >= 5 && x <= 14 && y >= 2 && y <= 8);
+            }
+            for (int k = 1; k < 4; ++k) EXPECT_FALSE(inked(rec, k, x, y)) << "plate " << k;
+        }
+    EXPECT_TRUE(inked(rec, 0, 9, 5));
+    EXPECT_GE(cyan, 9 * 6);
+    // The last label is what the preview window shows.
+    ASSERT_TRUE(PreviewForm && PreviewForm->bitmap);
+    EXPECT_EQ(PreviewForm->bitmap->Width, 22);
+    EXPECT_EQ(PreviewForm->bitmap->Height, 11);
+    PreviewForm = nullptr;
+    // The sheets are still written; the jet labels carry no cut marks.
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    EXPECT_EQ(pagecount(j.job.outputs[0]), 3);
+    EXPECT_FALSE(fs::exists(j.dir + "/hot"));
+}
+
+TEST(JobJet, LabelsGoToTheHotFolderWhileTheLinkIsDown)
+{
+    TIdTCPClient link;  // never connected
+    std::mutex lock;
+    JetJob j("jetdown");
+    j.job.link = &link;
+    j.job.linklock = &lock;
+    j.job.jetwaitms = 300;
+    auto t = std::chrono::steady_clock::now();
+    j.run();
+    // Only the first label waits for the link.
+    EXPECT_LT(std::chrono::steady_clock::now() - t, std::chrono::milliseconds(3000));
+    ASSERT_EQ(j.job.errors.size(), 1u);
+    EXPECT_EQ(j.job.errors[0], "喷码机脱机，标签已写入：" + String(j.dir + "/hot"));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(j.dir + "/hot")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out_000001.prn", "out_000002.prn", "out_000003.prn"}));
+    EXPECT_EQ(fs::file_size(j.dir + "/hot/out_000002.prn"), kLabelBytes);
+
+    // A label too large for any plate is refused before anything is drawn.
+    JetJob big("jetbig");
+    big.job.PageWidth = 20000;
+    big.run();
+    ASSERT_FALSE(big.job.errors.empty());
+    EXPECT_EQ(big.job.errors[0], "喷码图像尺寸无效！");
+    EXPECT_TRUE(big.job.outputs.empty());
 }
