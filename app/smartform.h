@@ -611,7 +611,7 @@ public:
     void LineStyleKeyPress(TObject* Sender, WideChar& Key);
     // Adds the names of fontnames.ini beside the program to the font box once.
     void TimerFontTimer(TObject* Sender);
-    TTimer *TimerFont = nullptr, *Timer23 = nullptr;
+    TTimer* TimerFont = nullptr;
     // Outline colour, fill colour, transparent fill and line style of the one
     // selected element, from the colour window.
     void ComboBoxEx1Change(TObject* Sender);
@@ -727,9 +727,8 @@ public:
     TTimer* TimerPrint = nullptr;
     void TimerPrintTimer(TObject* Sender);
     // 2000 ms, off at the start: the font box gets back its selection
-    // handler (fontboxselect, which its key-down put aside) and wenziflag 1.
+    // handler (which its key-down put aside) and wenziflag 1.
     TTimer* Timer23 = nullptr;
-    TNotifyEvent fontboxselect;
     void Timer23Timer(TObject* Sender);
     // The older PPML command: asks for the .ppml file itself; the job then
     // writes stem.pdf, stem_tmp.pdf, stem.ppml and stem.zip beside it.

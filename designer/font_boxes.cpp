@@ -311,13 +311,6 @@ void bindfontcommands(TSmartForm* f)
     f->ComboBox1->OnSelect = [f](TObject* s) { f->ComboBox1Select(s); };
     f->ComboBox1->OnKeyPress = [f](TObject* s, WideChar& k) { f->ComboBox1KeyPress(s, k); };
     f->ComboBox1->OnKeyDown = [f](TObject* s, WORD& k, TShiftState sh) { f->ComboBox1KeyDown(s, k, sh); };
-    f->Timer23 = new TTimer(f);
-    f->Timer23->Enabled = false;
-    f->Timer23->Interval = 2000;
-    f->Timer23->OnTimer = [f](TObject*) {
-        f->Timer23->Enabled = false;
-        f->ComboBox1->OnSelect = [f](TObject* s) { f->ComboBox1Select(s); };
-    };
     f->LineStyle->Hint = "线宽";
     f->LineStyle->OnSelect = [f](TObject* s) { f->LineStyleSelect(s); };
     f->LineStyle->OnKeyPress = [f](TObject* s, WideChar& k) { f->LineStyleKeyPress(s, k); };
@@ -420,7 +413,7 @@ void TSmartForm::ComboBox1KeyPress(TObject*, WideChar& Key)
 void TSmartForm::ComboBox1KeyDown(TObject*, WORD&, TShiftState)
 {
     ComboBox1->OnSelect = nullptr;
-    Timer23->Enabled = true;
+    if (Timer23) Timer23->Enabled = true;
 }
 
 // ---------------------------------------------------------- line width box
