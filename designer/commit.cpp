@@ -199,6 +199,11 @@ void committext(CommitPass& pass, TRichImage* p)
     CResizeUndo* r = CommitPass::before(p->Name, pb);
     TMyTrans* e = p->myedit;
     if (e) {
+        r->m_UndoData.editor = true;
+        r->m_UndoData.el = e->l;
+        r->m_UndoData.et = e->t;
+        r->m_UndoData.ew = e->w;
+        r->m_UndoData.eh = e->h;
         // The editor is the picture's box, turned a quarter about its centre
         // for an upright text.
         if (e->degree == 90 || e->degree == 270) {

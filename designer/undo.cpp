@@ -1,9 +1,135 @@
 #include "designer/undo.h"
 
+#include <QTransform>
+#include <exception>
+
+#include "app/i18.h"
+#include "app/log.h"
+#include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "designer/undo_places.h"
+#include "dialogs/bardatabind.h"
+#include "model/datamatrix_code.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
 #include "vcl/controls.h"
+#include "vcl/math.h"
 #include "vcl/menus.h"
+#include "vcl/valedit.h"
 
 CUndoList* undolist = nullptr;
+
+namespace undoplace {
+
+TControl* findnamed(const String& name)
+{
+    TSmartForm* f = SmartForm;
+    if (!f || name.IsEmpty()) return nullptr;
+    if (auto* c = dynamic_cast<TControl*>(f->FindComponent(name))) return c;
+    // Shapes a template brought belong to their page.
+    for (int i = 0; i < f->ComponentCount(); ++i) {
+        TComponent* owned = f->Components[i];
+        auto* page = dynamic_cast<TScrollBoxEx*>(owned);
+        if (!page) continue;
+        for (int k = 0; k < page->ControlCount(); ++k)
+            if (page->GetControl(k)->GetName() == name) return page->GetControl(k);
+    }
+    return nullptr;
+}
+
+TControl* findelement(const String& name, const char* what)
+{
+    TControl* c = findnamed(name);
+    if (!c) WriteLog(String("撤销/重做：") + what + "的元素“" + name + "”已不在设计中，跳过这一步");
+    return c;
+}
+
+int scrollof(TControl* c, bool horizontal)
+{
+    auto* page = c ? dynamic_cast<TScrollBoxEx*>(c->GetParent()) : nullptr;
+    if (!page) return 0;
+    return horizontal ? page->HorzScrollBar()->Position : page->VertScrollBar()->Position;
+}
+
+void placemm(TControl* c, double l, double t, double w, double h)
+{
+    TSmartForm* f = SmartForm;
+    c->SetBounds(f->mmtoscreen((l + f->OriginX) * bl, true) - scrollof(c, true),
+                 f->mmtoscreen((t + f->OriginY) * bl, false) - scrollof(c, false), f->mmtoscreen(w * bl, true),
+                 f->mmtoscreen(h * bl, false));
+}
+
+void placeshape(TMyShape* s)
+{
+    TSmartForm* f = SmartForm;
+    const int left = f->mmtoscreen((s->x + f->OriginX) * bl, true) - scrollof(s, true);
+    const int top = f->mmtoscreen((s->y + f->OriginY) * bl, false) - scrollof(s, false);
+    const int w = f->mmtoscreen(s->w * bl, true), h = f->mmtoscreen(s->h * bl, false);
+    // The corner ellipse of the rounded kinds is twice the corner size, as
+    // the template reader and Paste draw it.
+    if (s->FShape == lsRoundRect || s->FShape == lsRoundSquare)
+        s->SetBounds(left, top, w, h, f->mmtoscreen(s->x1 * bl * 2, true), f->mmtoscreen(s->y1 * bl * 2, false));
+    else
+        s->SetBounds(left, top, w, h);
+}
+
+void showgrid(double l, double t, double w, double h)
+{
+    TValueListEditor* grid = SmartForm->ValueListEditor1;
+    grid->Values[geti18("100")] = FormatFloat("0.00", l);
+    grid->Values[geti18("101")] = FormatFloat("0.00", t);
+    grid->Values[geti18("89")] = FormatFloat("0.00", w);
+    grid->Values[geti18("90")] = FormatFloat("0.00", h);
+}
+
+void selectalone(TControl* c)
+{
+    TStretchHandle* handle = SmartForm->StretchHandle1;
+    handle->Detach();
+    if (c->GetParent()) handle->Parent = c->GetParent();
+    handle->Attach(c);
+}
+
+void editoroverpicture(TRichImage* p)
+{
+    TMyTrans* e = p->myedit;
+    if (!e) return;
+    if (e->degree == 90 || e->degree == 270) {
+        const int d = (p->Height - p->Width) / 2;
+        e->SetBounds(p->Left - d, p->Top + d, p->Height, p->Width);
+    } else {
+        e->SetBounds(p->Left, p->Top, p->Width, p->Height);
+    }
+    // The editor's millimetres from its pixels, as the mouse commit and the
+    // template reader set them.
+    TSmartForm* f = SmartForm;
+    e->w = RoundTo(f->screentomm(e->Width, true) / bl, -2);
+    e->h = RoundTo(f->screentomm(e->Height, false) / bl, -2);
+    e->l = RoundTo(f->screentomm(e->Left + scrollof(e, true), true) / bl - f->OriginX, -2);
+    e->t = RoundTo(f->screentomm(e->Top + scrollof(e, false), false) / bl - f->OriginY, -2);
+    e->oldx = e->Left;
+    e->oldy = e->Top;
+    e->oldw = e->Width;
+    e->oldh = e->Height;
+    // The renderer puts the picture at the editor's corner; the picture
+    // stays where it was placed, centred under a turned editor.
+    const int left = p->Left, top = p->Top;
+    e->showimage();
+    p->SetBounds(left, top, p->Width, p->Height);
+    p->oldx = p->Left;
+    p->oldy = p->Top;
+    p->oldw = p->Width;
+    p->oldh = p->Height;
+}
+
+}  // namespace undoplace
+
+using namespace undoplace;
 
 CUndoList::CUndoList(TControl* undoButton, TControl* redoButton, TMenuItem* undoItem, TMenuItem* redoItem)
     : undoButton_(undoButton), redoButton_(redoButton), undoItem_(undoItem), redoItem_(redoItem)
@@ -21,6 +147,13 @@ void CUndoList::showstate()
 void CUndoList::AddUndo(CUndoData* data)
 {
     if (!data) return;
+    if (applying_) {
+        // An element placed by a record can report its own change; that is
+        // part of the step being applied, not a new edit.
+        delete data;
+        return;
+    }
+    if (auto* r = dynamic_cast<CRotateUndo*>(data)) r->before = r->boxesnow();
     undo_.emplace_back(data);
     redo_.clear();
     showstate();
@@ -40,29 +173,314 @@ void CUndoList::ClearRedo()
     if (redoItem_) redoItem_->Enabled = false;
 }
 
+namespace {
+
+// Nothing stays selected across a step: a record selects its element again
+// itself when it wants it selected.
+void emptyselection()
+{
+    if (!SmartForm || !SmartForm->StretchHandle1) return;
+    SmartForm->StretchHandle1->Detach();
+    SmartForm->StretchHandle1->Parent = SmartForm;
+}
+
+// One record applied; a failure is logged and the step goes on, so that the
+// record still moves to the other stack with the rest of its step.
+void apply(CUndoData& r)
+{
+    try {
+        r.UndoAction();
+    } catch (const std::exception& e) {
+        WriteLog(String("撤销/重做的一步没有完成：") + String(e.what()));
+    }
+}
+
+}  // namespace
+
 // Undo and Redo take one step: the records of the step (the first with next
 // 0, the later ones 1) move to the other stack, each applied in turn.
 void CUndoList::Undo()
 {
+    if (undo_.empty() || applying_) return;
+    emptyselection();
+    applying_ = true;
     while (!undo_.empty()) {
         std::unique_ptr<CUndoData> r = std::move(undo_.back());
         undo_.pop_back();
-        r->UndoAction();
+        apply(*r);
         const bool more = r->next == 1;
         redo_.push_back(std::move(r));
         if (!more) break;
     }
+    applying_ = false;
     showstate();
 }
 
 void CUndoList::Redo()
 {
+    if (redo_.empty() || applying_) return;
+    emptyselection();
+    applying_ = true;
     while (!redo_.empty()) {
         std::unique_ptr<CUndoData> r = std::move(redo_.back());
         redo_.pop_back();
-        r->UndoAction();
+        apply(*r);
         undo_.push_back(std::move(r));
         if (redo_.empty() || redo_.back()->next != 1) break;
     }
+    applying_ = false;
     showstate();
+}
+
+// --- move and resize
+
+namespace {
+
+template <class E>
+void exchangebox(E* e, CImageData& d)
+{
+    showgrid(d.l, d.t, d.w, d.h);
+    placemm(e, d.l, d.t, d.w, d.h);
+    std::swap(e->l, d.l);
+    std::swap(e->t, d.t);
+    std::swap(e->w, d.w);
+    std::swap(e->h, d.h);
+    e->oldx = e->Left;
+    e->oldy = e->Top;
+    e->oldw = e->Width;
+    e->oldh = e->Height;
+}
+
+}  // namespace
+
+void CResizeUndo::UndoAction()
+{
+    CImageData& d = m_UndoData;
+    TControl* c = findelement(d.name, "移动或缩放");
+    if (!c) return;
+    const String cls = c->ClassName();
+    if (cls == "TMyShape") {
+        auto* s = static_cast<TMyShape*>(c);
+        showgrid(d.l, d.t, d.w, d.h);
+        if (s->FShape == lsRoundRect) SmartForm->ValueListEditor1->Values[geti18("102")] = FormatFloat("0.00", d.x1);
+        std::swap(s->x, d.l);
+        std::swap(s->y, d.t);
+        std::swap(s->w, d.w);
+        std::swap(s->h, d.h);
+        std::swap(s->x1, d.x1);
+        std::swap(s->y1, d.y1);
+        // The box is placed once the shape holds it: its resize handler
+        // reads the shape's own fields.
+        const int keep = SmartForm->Validating;
+        SmartForm->Validating = -1;
+        placeshape(s);
+        SmartForm->Validating = keep;
+        s->oldx = s->Left;
+        s->oldy = s->Top;
+        s->oldw = s->Width;
+        s->oldh = s->Height;
+    } else if (cls == "TRichImage") {
+        auto* p = static_cast<TRichImage*>(c);
+        exchangebox(p, d);
+        TMyTrans* e = p->myedit;
+        if (e && d.editor) {
+            placemm(e, d.el, d.et, d.ew, d.eh);
+            std::swap(e->l, d.el);
+            std::swap(e->t, d.et);
+            std::swap(e->w, d.ew);
+            std::swap(e->h, d.eh);
+            e->oldx = e->Left;
+            e->oldy = e->Top;
+            e->oldw = e->Width;
+            e->oldh = e->Height;
+            const int left = p->Left, top = p->Top;
+            e->showimage();
+            p->SetBounds(left, top, p->Width, p->Height);
+            p->oldx = p->Left;
+            p->oldy = p->Top;
+            p->oldw = p->Width;
+            p->oldh = p->Height;
+        } else {
+            editoroverpicture(p);
+        }
+    } else if (cls == "TMyCode") {
+        auto* e = static_cast<TMyCode*>(c);
+        const double h = e->h;
+        exchangebox(e, d);
+        e->PaintCode();
+        if (e->h != h) {
+            // The bar height follows the height, as the mouse commit sets it.
+            const float s = float(e->FFont->Size() * 25.4 / 72);
+            e->bh = e->h - 0.4 - s - e->offseth;
+        }
+    }
+    else if (cls == "TMonCode") exchangebox(static_cast<TMonCode*>(c), d);
+    else if (cls == "TQrCode") exchangebox(static_cast<TQrCode*>(c), d);
+    else if (cls == "TRandQr") exchangebox(static_cast<TRandQr*>(c), d);
+    else if (cls == "TMatrxCode") exchangebox(static_cast<TMatrxCode*>(c), d);
+    else if (cls == "TRandLine") exchangebox(static_cast<TRandLine*>(c), d);
+    else if (cls == "TRandGrid") exchangebox(static_cast<TRandGrid*>(c), d);
+    else if (cls == "TMyImage") exchangebox(static_cast<TMyImage*>(c), d);
+    else if (cls == "TCurveImage") exchangebox(static_cast<TCurveImage*>(c), d);
+    else if (cls == "TWeCode") exchangebox(static_cast<TWeCode*>(c), d);
+    d.name = c->Name;
+    selectalone(c);
+}
+
+// --- rotation
+
+namespace {
+
+int turnangle(int degree, bool forward)
+{
+    if (forward) return degree >= 270 ? 0 : degree + 90;
+    return degree <= 0 ? 270 : degree - 90;
+}
+
+// A quarter turn of the box about its centre (halves truncated toward zero).
+void turnbox(TControl* c)
+{
+    const int w0 = c->Width, h0 = c->Height;
+    c->SetBounds(c->Left + (w0 - h0) / 2, c->Top + (h0 - w0) / 2, h0, w0);
+}
+
+// The millimetre box follows the pixels only where it is more than a pixel off.
+template <class E>
+void rederive(E* e)
+{
+    TSmartForm* f = SmartForm;
+    const int hx = scrollof(e, true), vy = scrollof(e, false);
+    if (std::abs(f->mmtoscreen(e->w * bl, true) - e->Width) > 1) e->w = RoundTo(f->screentomm(e->Width, true) / bl, -2);
+    if (std::abs(f->mmtoscreen(e->h * bl, false) - e->Height) > 1)
+        e->h = RoundTo(f->screentomm(e->Height, false) / bl, -2);
+    if (std::abs(f->mmtoscreen((e->l + f->OriginX) * bl, true) - e->Left - hx) > 1)
+        e->l = RoundTo(f->screentomm(e->Left + hx, true) / bl - f->OriginX, -2);
+    if (std::abs(f->mmtoscreen((e->t + f->OriginY) * bl, false) - e->Top - vy) > 1)
+        e->t = RoundTo(f->screentomm(e->Top + vy, false) / bl - f->OriginY, -2);
+}
+
+template <class E>
+void turnelement(E* e)
+{
+    turnbox(e);
+    rederive(e);
+    showgrid(RoundTo(e->l, -2), RoundTo(e->t, -2), RoundTo(e->w, -2), RoundTo(e->h, -2));
+}
+
+void sizebitmap(TImage* e)
+{
+    if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
+}
+
+}  // namespace
+
+namespace {
+
+template <class E>
+bool takeboxes(TControl* c, CRotateUndo::Boxes& b)
+{
+    auto* e = dynamic_cast<E*>(c);
+    if (!e) return false;
+    b.l = e->l, b.t = e->t, b.w = e->w, b.h = e->h;
+    b.taken = true;
+    return true;
+}
+
+template <class E>
+bool putboxes(TControl* c, const CRotateUndo::Boxes& b)
+{
+    auto* e = dynamic_cast<E*>(c);
+    if (!e) return false;
+    e->l = b.l, e->t = b.t, e->w = b.w, e->h = b.h;
+    return true;
+}
+
+}  // namespace
+
+CRotateUndo::Boxes CRotateUndo::boxesnow() const
+{
+    Boxes b;
+    TControl* c = findnamed(name);
+    if (!c) return b;
+    if (auto* p = dynamic_cast<TRichImage*>(c)) {
+        takeboxes<TRichImage>(p, b);
+        if (TMyTrans* e = p->myedit) b.el = e->l, b.et = e->t, b.ew = e->w, b.eh = e->h;
+        return b;
+    }
+    takeboxes<TMyImage>(c, b) || takeboxes<TMyCode>(c, b) || takeboxes<TQrCode>(c, b) || takeboxes<TRandQr>(c, b) ||
+        takeboxes<TMonCode>(c, b) || takeboxes<TMatrxCode>(c, b);
+    return b;
+}
+
+void CRotateUndo::UndoAction()
+{
+    TControl* c = findelement(name, "旋转");
+    if (!c) return;
+    const bool forward = direction == 1;
+    if (!forward) after = boxesnow();
+    const Boxes& target = forward ? after : before;
+    const String cls = c->ClassName();
+    if (cls == "TRichImage") {
+        auto* p = static_cast<TRichImage*>(c);
+        TMyTrans* e = p->myedit;
+        if (!e) return;
+        SmartForm->transource = e;
+        e->degree = p->vertical ? 270 : turnangle(e->degree, forward);
+        turnelement(p);
+        editoroverpicture(p);
+    } else if (cls == "TMyImage") {
+        auto* e = static_cast<TMyImage*>(c);
+        e->degree = turnangle(e->degree, forward);
+        if (TBitmap* b = e->Picture()->Bitmap) {
+            // Forward a quarter counter-clockwise as the rotate command turns
+            // it, back a quarter clockwise.
+            const QImage turned = b->ToImage().transformed(QTransform().rotate(forward ? -90 : 90));
+            b->FromImage(turned);
+        }
+        turnelement(e);
+        e->Invalidate();
+    } else if (cls == "TMyCode") {
+        auto* e = static_cast<TMyCode*>(c);
+        turnelement(e);
+        sizebitmap(e);
+        e->SetDegree(turnangle(e->Fdegree, forward));
+    } else if (cls == "TQrCode") {
+        auto* e = static_cast<TQrCode*>(c);
+        turnelement(e);
+        sizebitmap(e);
+        e->SetDegree(turnangle(e->Fdegree, forward));
+    } else if (cls == "TRandQr") {
+        auto* e = static_cast<TRandQr*>(c);
+        turnelement(e);
+        sizebitmap(e);
+        e->degree = turnangle(e->degree, forward);
+        e->setdata();
+    } else if (cls == "TMonCode") {
+        auto* e = static_cast<TMonCode*>(c);
+        e->degree = turnangle(e->degree, forward);
+        turnelement(e);
+        if (BardataBind) BardataBind->DrawMon128(e);
+    } else if (cls == "TMatrxCode") {
+        auto* e = static_cast<TMatrxCode*>(c);
+        e->degree = turnangle(e->degree, forward);
+        turnelement(e);
+        sizebitmap(e);
+        e->setdata(e->caption);
+    } else {
+        // A kind the rotate command does not turn: nothing to take back.
+        return;
+    }
+    direction = forward ? 0 : 1;
+    if (target.taken) {
+        // The exact millimetres of that point; the pixels are the turned box.
+        if (auto* p = dynamic_cast<TRichImage*>(c)) {
+            putboxes<TRichImage>(p, target);
+            if (TMyTrans* e = p->myedit) e->l = target.el, e->t = target.et, e->w = target.ew, e->h = target.eh;
+        } else {
+            putboxes<TMyImage>(c, target) || putboxes<TMyCode>(c, target) || putboxes<TQrCode>(c, target) ||
+                putboxes<TRandQr>(c, target) || putboxes<TMonCode>(c, target) || putboxes<TMatrxCode>(c, target);
+        }
+        showgrid(RoundTo(target.l, -2), RoundTo(target.t, -2), RoundTo(target.w, -2), RoundTo(target.h, -2));
+    }
+    selectalone(c);
 }
