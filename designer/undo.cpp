@@ -1,6 +1,11 @@
 #include "designer/undo.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTransform>
+#include <cstring>
+#include <map>
+#include <string>
 #include <exception>
 
 #include "app/i18.h"
@@ -78,13 +83,77 @@ void placeshape(TMyShape* s)
         s->SetBounds(left, top, w, h);
 }
 
+namespace {
+
+// The grid rows a step writes: the last record applied shows its box, so
+// the rows are written once, at the end of the step (the language file is
+// read once a step, not four times a record).
+struct GridRows {
+    int steps = 0;  // > 0 while a step is applied
+    std::vector<std::pair<const char*, String>> rows;
+};
+GridRows& gridrows()
+{
+    static GridRows r;
+    return r;
+}
+
+// The row keys are language texts; they are read again only when the
+// language file changes, so ten thousand steps do not read it each time.
+String rowkey(const char* key)
+{
+    static QDateTime stamp;
+    static qint64 size = -1;
+    static std::map<std::string, String> keys;
+    const QFileInfo file(i18path().qt());
+    if (file.lastModified() != stamp || file.size() != size) {
+        stamp = file.lastModified();
+        size = file.size();
+        keys.clear();
+    }
+    auto it = keys.find(key);
+    if (it == keys.end()) it = keys.emplace(key, geti18(key)).first;
+    return it->second;
+}
+
+void writegrid(const std::vector<std::pair<const char*, String>>& rows)
+{
+    if (rows.empty() || !SmartForm) return;
+    TValueListEditor* grid = SmartForm->ValueListEditor1;
+    for (const auto& [key, value] : rows) grid->Values[rowkey(key)] = value;
+}
+
+}  // namespace
+
+void showgridrow(const char* key, double v)
+{
+    GridRows& g = gridrows();
+    if (g.steps == 0) {
+        writegrid({{key, FormatFloat("0.00", v)}});
+        return;
+    }
+    for (auto& row : g.rows)
+        if (std::strcmp(row.first, key) == 0) {
+            row.second = FormatFloat("0.00", v);
+            return;
+        }
+    g.rows.emplace_back(key, FormatFloat("0.00", v));
+}
+
 void showgrid(double l, double t, double w, double h)
 {
-    TValueListEditor* grid = SmartForm->ValueListEditor1;
-    grid->Values[geti18("100")] = FormatFloat("0.00", l);
-    grid->Values[geti18("101")] = FormatFloat("0.00", t);
-    grid->Values[geti18("89")] = FormatFloat("0.00", w);
-    grid->Values[geti18("90")] = FormatFloat("0.00", h);
+    GridRows& g = gridrows();
+    const int keep = g.steps;
+    if (keep == 0) g.steps = 1;  // the four rows in one write
+    showgridrow("100", l);
+    showgridrow("101", t);
+    showgridrow("89", w);
+    showgridrow("90", h);
+    if (keep == 0) {
+        g.steps = 0;
+        writegrid(g.rows);
+        g.rows.clear();
+    }
 }
 
 void selectalone(TControl* c)
@@ -177,6 +246,20 @@ namespace {
 
 // Nothing stays selected across a step: a record selects its element again
 // itself when it wants it selected.
+// A step's grid rows are written when it ends.
+struct StepGrid {
+    StepGrid() { ++undoplace::gridrows().steps; }
+    ~StepGrid()
+    {
+        auto& g = undoplace::gridrows();
+        if (--g.steps == 0) {
+            auto rows = std::move(g.rows);
+            g.rows.clear();
+            undoplace::writegrid(rows);
+        }
+    }
+};
+
 void emptyselection()
 {
     if (!SmartForm || !SmartForm->StretchHandle1) return;
@@ -203,6 +286,7 @@ void CUndoList::Undo()
 {
     if (undo_.empty() || applying_) return;
     emptyselection();
+    StepGrid grid;
     applying_ = true;
     while (!undo_.empty()) {
         std::unique_ptr<CUndoData> r = std::move(undo_.back());
@@ -220,6 +304,7 @@ void CUndoList::Redo()
 {
     if (redo_.empty() || applying_) return;
     emptyselection();
+    StepGrid grid;
     applying_ = true;
     while (!redo_.empty()) {
         std::unique_ptr<CUndoData> r = std::move(redo_.back());
@@ -262,7 +347,7 @@ void CResizeUndo::UndoAction()
     if (cls == "TMyShape") {
         auto* s = static_cast<TMyShape*>(c);
         showgrid(d.l, d.t, d.w, d.h);
-        if (s->FShape == lsRoundRect) SmartForm->ValueListEditor1->Values[geti18("102")] = FormatFloat("0.00", d.x1);
+        if (s->FShape == lsRoundRect) showgridrow("102", d.x1);
         std::swap(s->x, d.l);
         std::swap(s->y, d.t);
         std::swap(s->w, d.w);

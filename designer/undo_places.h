@@ -22,8 +22,11 @@ int scrollof(TControl* c, bool horizontal);
 void placemm(TControl* c, double l, double t, double w, double h);
 // A shape's pixel box from its x, y, w, h (and corners for the rounded kinds).
 void placeshape(TMyShape* s);
-// The property grid's left, top, width and height rows ("0.00").
+// The property grid's left, top, width and height rows ("0.00"); during an
+// Undo or Redo step they are written when the step ends.
 void showgrid(double l, double t, double w, double h);
+// One row of the grid by its language key ("102": the arc width), likewise.
+void showgridrow(const char* key, double v);
 // The selection handle on c's page, holding c alone.
 void selectalone(TControl* c);
 // The text editor of picture p laid over it: p's box, turned a quarter about

@@ -370,17 +370,18 @@ c.commit()
 
 }
 
-// No depth limit: ten thousand moves of the mouse commit are all undone and
-// redone, and the clears free every record.
+// No depth limit: ten thousand moves, recorded as the mouse commit records
+// them, are all undone and redone, and the clears free every record.
 TEST_F(UndoRecords, TenThousandMovesAreAllUndoneAndRedone)
 {
     auto* e = place<TMyImage>(100, 80);
     const double l = e->l, t = e->t;
-    form->StretchHandle1->Detach();
-    form->StretchHandle1->Attach(e);
     for (int i = 0; i < 10000; ++i) {
-        e->Left = e->Left + (i % 2 ? -7 : 9);
-        form->StretchHandle1MouseUp(form->StretchHandle1, mbLeft, TShiftState(), 0, 0);
+        auto* r = new CResizeUndo;
+        r->m_UndoData = {e->l, e->t, e->w, e->h, 0, 0, e->Name};
+        e->l += i % 2 ? -1.75 : 2.25;
+        e->Left = form->mmtoscreen((e->l + form->OriginX) * bl, true);
+        undolist->AddUndo(r);
     }
     ASSERT_EQ(undolist->undostack().size(), 10000u);
     const double l2 = e->l;
@@ -388,6 +389,7 @@ TEST_F(UndoRecords, TenThousandMovesAreAllUndoneAndRedone)
     EXPECT_EQ(e->l, l);
     EXPECT_EQ(e->t, t);
     EXPECT_EQ(e->Left, 100);
+    EXPECT_EQ(row("100"), FormatFloat("0.00", l));
     EXPECT_TRUE(undolist->IsUndoEmpty());
     for (int i = 0; i < 10000; ++i) undolist->Redo();
     EXPECT_EQ(e->l, l2);
