@@ -102,7 +102,6 @@ void TSmartForm::buildmenus() {
     Nequidistribute = item(this, Nalign, "Nequidistribute", "均分宽度");
     N27 = item(this, Nalign, "N27", "均分高度");
     NOverPrint = item(this, Nedit, "NOverPrint", "套印");
-    NClipBoard = item(this, Nedit, "NClipBoard", "复制到剪贴板");
 
     Nview = item(this, top, "Nview", "视图");
     Nzoomout = item(this, Nview, "Nzoomout", "放大");
@@ -178,6 +177,7 @@ void TSmartForm::buildmenus() {
     NText = item(this, CodeMenu->Items(), "NText", "编辑文字");
     CodeProperty = item(this, CodeMenu->Items(), "CodeProperty", "自适应设置");
     NExp = item(this, CodeMenu->Items(), "NExp", "表达式");
+    NClipBoard = item(this, CodeMenu->Items(), "NClipBoard", "复制到剪贴板");
     Nfront = item(this, CodeMenu->Items(), "Nfront", "前移一层");
     Nback = item(this, CodeMenu->Items(), "Nback", "后移一层");
     AlignMenu = new TPopupMenu(this);
@@ -317,6 +317,8 @@ void TSmartForm::buildtoolbars() {
     SalignX = button(this, FormatPanel, "SalignX", "垂直中", x);
     AlignHor = button(this, FormatPanel, "AlignHor", "均宽", x);
     SalignSpace = button(this, FormatPanel, "SalignSpace", "均高", x);
+    MidPageAlign = button(this, FormatPanel, "MidPageAlign", "页中", x);
+    MidPageAlign->Hint = "页面居中";
 
     PalettePanel = MakeControl<TPanel>(this, this, "PalettePanel");
     PalettePanel->Align = alLeft;
@@ -340,6 +342,9 @@ void TSmartForm::buildtoolbars() {
     MonBtn = tool(this, PalettePanel, "MonBtn", "监管码", y);
     RandQr = tool(this, PalettePanel, "RandQr", "防伪码", y);
     CurveT = tool(this, PalettePanel, "CurveT", "曲线文字", y);
+    MatrxBtn = tool(this, PalettePanel, "MatrxBtn", "DataMatrix", y);
+    RandGrid = tool(this, PalettePanel, "RandGrid", "随机网格", y);
+    MicroDot = tool(this, PalettePanel, "MicroDot", "微点", y);
     seticons();
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/settings.h"
@@ -205,8 +206,7 @@ public:
         *Npageset, *ImpositeSet, *Npreviewall, *MakeUpPreview, *Nexppdf, *Ntopdf, *NExpImg, *Nprint, *Nmakeup,
         *NPPML, *NMPPML, *Nexit;
     TMenuItem *Nedit, *NUndo, *NRedo, *Ncopy, *Npaste, *Ndel, *Nrotate, *Nalign, *Nleftalign, *Nrightalign,
-        *Ntopalign, *Nbottomalign, *Nhcenteralign, *Nvcenteralign, *Nequidistribute, *N27, *NOverPrint,
-        *NClipBoard;
+        *Ntopalign, *Nbottomalign, *Nhcenteralign, *Nvcenteralign, *Nequidistribute, *N27, *NOverPrint;
     TMenuItem *Nview, *Nzoomout, *Nzoomin, *Nrealsize, *Nruler, *Ngrid, *NAign;
     TMenuItem *Npage, *Ninputp, *Ndelp, *Npriorpage, *Nnextpage;
     TMenuItem *Ninput, *Ngraphic, *Nline, *Nrect, *Ncircle, *Nrectround, *Nstatictext, *Nvarytext, *Nstaticimg,
@@ -545,15 +545,94 @@ public:
     // --- editing: alignment, distribution, centring and keyboard moves
     // (designer/align.cpp, designer/keyboard_moves.cpp)
     void bindaligncommands();
+    // Align the selection (two or more members) on the left, right, top or
+    // bottom edge, or centre it on the first member's vertical or horizontal
+    // centre line. Each moved element gets its new millimetre position and
+    // remembered pixel box, and one undo record; the command's records form
+    // one undo step.
+    void N54Click(TObject* Sender);
+    void N55Click(TObject* Sender);
+    void N58Click(TObject* Sender);
+    void N59Click(TObject* Sender);
+    void N67Click(TObject* Sender);
+    void N56Click(TObject* Sender);
+    // Equal vertical gaps between three or more members, the top-most and
+    // the bottom-most staying; the selection then runs top to bottom.
+    void N57Click(TObject* Sender);
+    // Equal horizontal pixel gaps: the left-most stays and the others follow
+    // it in selection order.
+    void AlignHorClick(TObject* Sender);
+    // Centres each member on the page width; only the first stays selected.
+    void MidPageAlignClick(TObject* Sender);
+    TSpeedButton* MidPageAlign = nullptr;
+    // The release of a key on the selection handle: removes the last guide,
+    // shows a new one for a single element nudged with Ctrl that lines up
+    // with another, and commits every member's pixel box (no undo record).
+    void StretchHandle1KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    // The alignment guide on the page paint box, or null.
+    std::unique_ptr<class WLine> wline;
 
     // --- editing: property grid, rotation, font and size boxes
     // (designer/property_grid.cpp, designer/rotation.cpp, designer/font_boxes.cpp)
     void bindpropertycommands();
 
-    // --- editing: element menu, colours and line style, justification,
-    // stacking, view commands, inserting code and pattern elements, PDF
-    // curves and odd/even merge (designer/element_menu.cpp and the files beside it)
+    // --- editing: element menu, justification, stacking, view commands,
+    // inserting code and pattern elements, PDF curves (designer/element_menu.cpp,
+    // designer/view_commands.cpp, designer/insert_elements.cpp, designer/pdf_curves.cpp)
     void bindformatcommands();
+    // The element menu adapts its items to the one selected element; the text
+    // command opens the selected text's editor on the page.
+    TMenuItem* NClipBoard = nullptr;
+    void CodeMenuPopup(TObject* Sender);
+    void NTextClick(TObject* Sender);
+    // Justification of the selected texts (or of the shown editors when
+    // nothing is selected), the first member one step up or down the
+    // stacking order, and the mirror and ruler-guide switches.
+    void JustifyButtonClick(TObject* Sender);
+    void NfrontClick(TObject* Sender);
+    void NbackClick(TObject* Sender);
+    void NMirrorClick(TObject* Sender);
+    void NAignClick(TObject* Sender);
+    // The wheel: Alt zooms one step about the pointer once the last step has
+    // finished (a full notch only), Shift does nothing, Ctrl scrolls sideways,
+    // else up and down by 10 pixels a notch.
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void FormMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    void FormMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+    // One zoom step (zoomstep's sign) keeping the page point under the
+    // screen point MousePos, never showing area before the margin corner.
+    void zoomaround(int delta, TPoint MousePos);
+    void NrealsizeClick(TObject* Sender);
+    void NpriorpageClick(TObject* Sender);
+    void NnextpageClick(TObject* Sender);
+    void Image1Paint(TObject* Sender);
+    // A release over the first page: the page's own release handling, then
+    // the sheet and grid drawn again.
+    void Scroll0MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void bindviewcommands();
+    // Inserting code and pattern elements on the page in view; each ends with
+    // the new element selected and committed. The palette buttons for the
+    // DataMatrix, random grid and micro-dot commands are made with the palette.
+    TSpeedButton *MatrxBtn = nullptr, *RandGrid = nullptr, *MicroDot = nullptr;
+    void QrBtnClick(TObject* Sender);
+    void MonBtnClick(TObject* Sender);
+    void MatrxBtnClick(TObject* Sender);
+    void RandQrClick(TObject* Sender);
+    void RandLineClick(TObject* Sender);
+    void RandGridClick(TObject* Sender);
+    void CurveTClick(TObject* Sender);
+    void MicroDotClick(TObject* Sender);
+    void bindinsertcommands();
+    // picid raised past the ids below 1000 of every element of class `kind`
+    // on every page.
+    void raisepicid(const String& kind);
+    // "转曲": a chosen PDF's text turned into outlines by Ghostscript, written
+    // beside it with "曲.pdf" in place of its ".pdf" ending. The wait for
+    // Ghostscript's file ends after curvewaitms milliseconds with a message.
+    void NcurveClick(TObject* Sender);
+    int curvewaitms = 10000;
+    // The Ghostscript run of NcurveClick (gsrun when empty); tests replace it.
+    std::function<int(const std::vector<std::string>& args, std::string* printed)> curverunner;
 
     // --- undo and redo (designer/undo.cpp, designer/undo_commands.cpp, designer/undo_deleted.cpp)
     void bindundocommands();

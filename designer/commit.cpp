@@ -10,6 +10,7 @@
 #include "app/trans_edit.h"
 #include "data/data_forms.h"
 #include "data/placeholders.h"
+#include "designer/element_boxes.h"
 #include "designer/undo.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
@@ -23,21 +24,44 @@
 #include "vcl/math.h"
 #include "vcl/vcl_gui.h"
 
-namespace {
+Boxes boxesof(TMyShape* s) { return {s->oldx, s->oldy, s->oldw, s->oldh, s->x, s->y, s->w, s->h}; }
 
-// A control's remembered pixel box and its millimetre box.
-struct Boxes {
-    int &oldx, &oldy, &oldw, &oldh;
-    double &l, &t, &w, &h;
-};
-
-template <class E>
-Boxes boxesof(E* e)
+std::optional<Boxes> elementboxes(TControl* c)
 {
-    return {e->oldx, e->oldy, e->oldw, e->oldh, e->l, e->t, e->w, e->h};
+    const String cls = c->ClassName();
+    if (cls == "TRichImage") return boxesof(static_cast<TRichImage*>(c));
+    if (cls == "TMyShape") return boxesof(static_cast<TMyShape*>(c));
+    if (cls == "TMyCode") return boxesof(static_cast<TMyCode*>(c));
+    if (cls == "TQrCode") return boxesof(static_cast<TQrCode*>(c));
+    if (cls == "TRandQr") return boxesof(static_cast<TRandQr*>(c));
+    if (cls == "TMatrxCode") return boxesof(static_cast<TMatrxCode*>(c));
+    if (cls == "TMonCode") return boxesof(static_cast<TMonCode*>(c));
+    if (cls == "TRandLine") return boxesof(static_cast<TRandLine*>(c));
+    if (cls == "TRandGrid") return boxesof(static_cast<TRandGrid*>(c));
+    if (cls == "TMyImage") return boxesof(static_cast<TMyImage*>(c));
+    if (cls == "TCurveImage") return boxesof(static_cast<TCurveImage*>(c));
+    if (cls == "TWeCode") return boxesof(static_cast<TWeCode*>(c));
+    return std::nullopt;
 }
 
-Boxes boxesof(TMyShape* s) { return {s->oldx, s->oldy, s->oldw, s->oldh, s->x, s->y, s->w, s->h}; }
+void placeeditor(TRichImage* p)
+{
+    TMyTrans* e = p->myedit;
+    if (!e) return;
+    if (e->degree == 90 || e->degree == 270) {
+        const int d = (p->Height - p->Width) / 2;
+        e->SetBounds(p->Left - d, p->Top + d, p->Height, p->Width);
+    } else {
+        e->SetBounds(p->Left, p->Top, p->Width, p->Height);
+    }
+}
+
+void sizebitmap(TImage* e)
+{
+    if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
+}
+
+namespace {
 
 class CommitPass {
 public:
@@ -48,10 +72,10 @@ public:
         V_ = box ? box->VertScrollBar()->Position : 0;
     }
 
-    double width(int px) const { return RoundTo(f_->screentomm(px, true) / bl, -2); }
-    double height(int px) const { return RoundTo(f_->screentomm(px, false) / bl, -2); }
-    double left(int px) const { return RoundTo(f_->screentomm(px + H_, true) / bl - f_->OriginX, -2); }
-    double top(int px) const { return RoundTo(f_->screentomm(px + V_, false) / bl - f_->OriginY, -2); }
+    double width(int px) const { return commitlength(f_, px, true); }
+    double height(int px) const { return commitlength(f_, px, false); }
+    double left(int px) const { return commitposition(f_, px, H_, true); }
+    double top(int px) const { return commitposition(f_, px, V_, false); }
 
     // Sizes follow every pixel; a move of 3 pixels or less on an axis is
     // taken back on that axis.
@@ -86,13 +110,7 @@ public:
         b.w = width(c->Width);
         b.h = height(c->Height);
     }
-    static void remember(TControl* c, Boxes b)
-    {
-        b.oldx = c->Left;
-        b.oldy = c->Top;
-        b.oldw = c->Width;
-        b.oldh = c->Height;
-    }
+    static void remember(TControl* c, Boxes b) { ::remember(c, b); }
 
     static CResizeUndo* before(const String& name, const Boxes& b)
     {
@@ -175,11 +193,6 @@ void showcode(CommitPass& pass, Code* e, String& value)
     }
 }
 
-void sizebitmap(TImage* e)
-{
-    if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
-}
-
 // The commit of one member of a kind other than text and shape.
 template <class E>
 void commitmember(CommitPass& pass, E* e)
@@ -204,14 +217,7 @@ void committext(CommitPass& pass, TRichImage* p)
         r->m_UndoData.et = e->t;
         r->m_UndoData.ew = e->w;
         r->m_UndoData.eh = e->h;
-        // The editor is the picture's box, turned a quarter about its centre
-        // for an upright text.
-        if (e->degree == 90 || e->degree == 270) {
-            const int d = (p->Height - p->Width) / 2;
-            e->SetBounds(p->Left - d, p->Top + d, p->Height, p->Width);
-        } else {
-            e->SetBounds(p->Left, p->Top, p->Width, p->Height);
-        }
+        placeeditor(p);
         pass.commitbox(e, boxesof(e));
     }
     pass.commitbox(p, pb);
@@ -242,6 +248,16 @@ bool commitshape(CommitPass& pass, TSmartForm* f, TMyShape* s)
 }
 
 }  // namespace
+
+double commitlength(const TSmartForm* f, int px, bool horizontal)
+{
+    return RoundTo(f->screentomm(px, horizontal) / bl, -2);
+}
+
+double commitposition(const TSmartForm* f, int px, int scroll, bool horizontal)
+{
+    return RoundTo(f->screentomm(px + scroll, horizontal) / bl - (horizontal ? f->OriginX : f->OriginY), -2);
+}
 
 void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {

@@ -1,6 +1,173 @@
-// The main window's the element menu, colours, line style, view and insert commands.
+// The element menu (its items fitted to the selected element's kind), the
+// in-place text command, text justification and the stacking order; the
+// hook that binds this group's commands.
+#include "app/i18.h"
 #include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "model/mytrans.h"
+#include "vcl/messages.h"
+
+namespace {
+
+// The record preview is on while it can be closed. (The preview button is
+// also disabled while no data source is connected, when there is nothing to
+// preview and texts show what the template holds.)
+bool previewon(const TSmartForm* f) { return f->ClosePreview->Enabled; }
+
+// What the element menu shows for one kind: the text command, the property
+// command (and the language key of its caption), the expression command and
+// the clipboard command.
+struct MenuRow {
+    const char* kind;
+    bool text, property, expression, clipboard;
+};
+
+const MenuRow menurows[] = {
+    {"TMyCode", false, true, true, false},     {"TQrCode", false, true, true, true},
+    {"TRandQr", false, true, true, true},      {"TMonCode", false, true, true, false},
+    {"TMatrxCode", false, true, true, false},  {"TRandLine", false, true, false, false},
+    {"TCurveImage", false, true, true, false}, {"TRandGrid", false, true, false, false},
+    {"TMyImage", false, true, true, false},    {"TMyShape", false, false, false, false},
+    {"TWeCode", false, false, true, false},
+};
+
+// A variable text's editor takes fields dropped from the field grid.
+bool variabletext(TSmartForm* f, TMyTrans* e)
+{
+    return e && e->OnDragOver == MethodEvent(f, &TSmartForm::StringGrid1DragOver);
+}
+
+void centreparagraph(TCustomRichEdit* e) { e->Paragraph()->Alignment = taCenter; }
+
+}  // namespace
+
+void TSmartForm::CodeMenuPopup(TObject*)
+{
+    CodeProperty->Enabled = true;
+    NClipBoard->Enabled = false;
+    const int n = StretchHandle1->GetChildCount();
+    if (n > 1) {
+        // The menu showing now stays; the next right-click offers alignment.
+        StretchHandle1->PopupMenu = AlignMenu;
+        return;
+    }
+    if (n != 1) return;
+    TControl* e = StretchHandle1->GetChildControl(0);
+    StretchHandle1->PopupMenu = CodeMenu;
+    control = e;
+    const String kind = e->ClassName();
+    if (kind == "TRichImage") {
+        TMyTrans* editor = static_cast<TRichImage*>(e)->myedit;
+        NText->Visible = true;
+        if (editor && editor->Name().Pos("v") > 0) NText->Enabled = !previewon(this);
+        CodeProperty->Visible = true;
+        CodeProperty->Caption = geti18("129");
+        NExp->Visible = variabletext(this, editor);
+        return;
+    }
+    for (const MenuRow& r : menurows) {
+        if (kind != r.kind) continue;
+        NText->Visible = r.text;
+        CodeProperty->Visible = r.property;
+        CodeProperty->Caption = geti18("163");
+        NExp->Visible = r.expression;
+        NClipBoard->Enabled = r.clipboard;
+        return;
+    }
+    StretchHandle1->PopupMenu = nullptr;
+}
+
+void TSmartForm::NTextClick(TObject*)
+{
+    if (StretchHandle1->GetChildCount() < 1) return;
+    auto* picture = dynamic_cast<TRichImage*>(StretchHandle1->GetChildControl(0));
+    if (!picture || !picture->myedit) return;
+    TMyTrans* e = picture->myedit;
+    if (previewon(this)) N26Click(nullptr);
+    e->Perform(EM_SETZOOM, WPARAM(unsigned(bl * 100)), 100);
+    e->SelLength = 0;
+    const String text = e->Text;
+    if (text == geti18("152") || text == geti18("127")) e->Text = "";
+    StretchHandle1->Detach();
+    transource = e;
+    e->Visible = true;
+    e->BringToFront();
+    e->Refresh();
+    picture->SendToBack();
+    picture->Visible = false;
+    e->SetFocus();
+    mouseflag = -1;
+}
+
+void TSmartForm::JustifyButtonClick(TObject*)
+{
+    if (StretchHandle1->GetChildCount() == 0) {
+        transource = nullptr;
+        if (TScrollBoxEx* box = getscrollbox())
+            for (int i = 0; i < box->ControlCount(); ++i) {
+                auto* t = dynamic_cast<TMyTrans*>(box->GetControl(i));
+                if (!t || !t->Visible) continue;
+                transource = t;
+                centreparagraph(t);
+            }
+        return;
+    }
+    for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
+        auto* p = dynamic_cast<TRichImage*>(StretchHandle1->GetChildControl(i));
+        if (!p || p->Name().Pos("edit") == 0 || !p->myedit) continue;
+        TMyTrans* T = p->myedit;
+        T->HideSelection = true;
+        centreparagraph(T);
+        T->alignment = 3;
+        const QByteArray shown = T->Rtf();
+        T->HideSelection = false;
+        if (!T->rtf.IsEmpty() && previewon(this)) {
+            // The preview shows a record: the template's own text takes the
+            // change too, and the record stays on show.
+            auto change = T->OnChange;
+            T->OnChange = nullptr;
+            T->SetRtf(AnsiString(T->rtf).bytes());
+            T->SelectAll();
+            centreparagraph(T);
+            T->alignment = 3;
+            T->rtf = AnsiString::FromBytes(T->Rtf()).toUnicode();
+            T->SetRtf(shown);
+            T->OnChange = change;
+        } else {
+            T->rtf = AnsiString::FromBytes(shown).toUnicode();
+        }
+        for (TBitmap*& b : T->pdfimg) {
+            delete b;
+            b = nullptr;
+        }
+        T->showimage();
+    }
+}
+
+void TSmartForm::NfrontClick(TObject*)
+{
+    if (StretchHandle1->GetChildCount() < 1) return;
+    StretchHandle1->GetChildControl(0)->BringToFront();
+}
+
+void TSmartForm::NbackClick(TObject*)
+{
+    if (StretchHandle1->GetChildCount() < 1) return;
+    StretchHandle1->GetChildControl(0)->SendToBack();
+    // The page's sheet stays behind every element.
+    Image1->SendToBack();
+}
 
 void TSmartForm::bindformatcommands()
 {
+    CodeMenu->OnPopup = [this](TObject* s) { CodeMenuPopup(s); };
+    NText->OnClick = [this](TObject* s) { NTextClick(s); };
+    NExp->OnClick = [this](TObject* s) { NExpClick(s); };
+    Nfront->OnClick = [this](TObject* s) { NfrontClick(s); };
+    Nback->OnClick = [this](TObject* s) { NbackClick(s); };
+    JustifyButton->OnClick = [this](TObject* s) { JustifyButtonClick(s); };
+    bindviewcommands();
+    bindinsertcommands();
+    Ncurve->OnClick = [this](TObject* s) { NcurveClick(s); };
 }

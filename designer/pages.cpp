@@ -228,8 +228,6 @@ void TSmartForm::bindpagecommands()
 {
     Ninputp->OnClick = [this](TObject* s) { NinputpClick(s); };
     Ndelp->OnClick = [this](TObject* s) { NdelpClick(s); };
-    Npriorpage->OnClick = [this](TObject*) { PageControl1->SelectNextPage(false, true); };
-    Nnextpage->OnClick = [this](TObject*) { PageControl1->SelectNextPage(true, true); };
     PageControl1->OnChanging = [this](TObject* s, bool& allow) { PageControl1Changing(s, allow); };
     PageControl1->OnChange = [this](TObject* s) { PageControl1Change(s); };
     PageControl1->OnContextPopup = [this](TObject* s, TPoint p, bool& h) { PageControl1ContextPopup(s, p, h); };

@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
+#include "designer/text_steps.h"
 #include "model/mytrans.h"
 #include "vcl/messages.h"
 
@@ -33,8 +34,18 @@ bool keepsediting(const String& name)
     return false;
 }
 
-// The line spacing of the settings and the formatting rectangle over the
-// whole editor.
+// The character height of the editor's selection in twips.
+int selectionheight(TMyTrans* e)
+{
+    CHARFORMATW cf;
+    cf.dwMask = CFM_SIZE;
+    TMessage get{EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), 0};
+    e->WndProc(get);
+    return cf.yHeight;
+}
+
+}  // namespace
+
 void paragraphsetup(TMyTrans* e, int spaceline)
 {
     PARAFORMAT2 pf;
@@ -48,18 +59,6 @@ void paragraphsetup(TMyTrans* e, int spaceline)
     TMessage rect{EM_SETRECT, 0, LPARAM(&r), 0};
     e->WndProc(rect);
 }
-
-// The character height of the editor's selection in twips.
-int selectionheight(TMyTrans* e)
-{
-    CHARFORMATW cf;
-    cf.dwMask = CFM_SIZE;
-    TMessage get{EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), 0};
-    e->WndProc(get);
-    return cf.yHeight;
-}
-
-}  // namespace
 
 TScrollBoxEx* TSmartForm::shownpagebox()
 {

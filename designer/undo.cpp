@@ -12,6 +12,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "designer/element_boxes.h"
 #include "designer/undo_places.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
@@ -168,19 +169,14 @@ void editoroverpicture(TRichImage* p)
 {
     TMyTrans* e = p->myedit;
     if (!e) return;
-    if (e->degree == 90 || e->degree == 270) {
-        const int d = (p->Height - p->Width) / 2;
-        e->SetBounds(p->Left - d, p->Top + d, p->Height, p->Width);
-    } else {
-        e->SetBounds(p->Left, p->Top, p->Width, p->Height);
-    }
+    placeeditor(p);
     // The editor's millimetres from its pixels, as the mouse commit and the
     // template reader set them.
-    TSmartForm* f = SmartForm;
-    e->w = RoundTo(f->screentomm(e->Width, true) / bl, -2);
-    e->h = RoundTo(f->screentomm(e->Height, false) / bl, -2);
-    e->l = RoundTo(f->screentomm(e->Left + scrollof(e, true), true) / bl - f->OriginX, -2);
-    e->t = RoundTo(f->screentomm(e->Top + scrollof(e, false), false) / bl - f->OriginY, -2);
+    const TSmartForm* f = SmartForm;
+    e->w = commitlength(f, e->Width, true);
+    e->h = commitlength(f, e->Height, false);
+    e->l = commitposition(f, e->Left, scrollof(e, true), true);
+    e->t = commitposition(f, e->Top, scrollof(e, false), false);
     e->oldx = e->Left;
     e->oldy = e->Top;
     e->oldw = e->Width;
@@ -222,7 +218,7 @@ void CUndoList::AddUndo(CUndoData* data)
         delete data;
         return;
     }
-    if (auto* r = dynamic_cast<CRotateUndo*>(data)) r->before = r->boxesnow();
+    if (auto* r = dynamic_cast<CRotateUndo*>(data)) r->before = r->geometrynow();
     undo_.emplace_back(data);
     redo_.clear();
     showstate();
@@ -321,19 +317,17 @@ void CUndoList::Redo()
 
 namespace {
 
-template <class E>
-void exchangebox(E* e, CImageData& d)
+// The box of the record and the element's box change places; the element
+// is placed from the box it takes.
+void exchangebox(TControl* c, const Boxes& b, CImageData& d)
 {
     showgrid(d.l, d.t, d.w, d.h);
-    placemm(e, d.l, d.t, d.w, d.h);
-    std::swap(e->l, d.l);
-    std::swap(e->t, d.t);
-    std::swap(e->w, d.w);
-    std::swap(e->h, d.h);
-    e->oldx = e->Left;
-    e->oldy = e->Top;
-    e->oldw = e->Width;
-    e->oldh = e->Height;
+    placemm(c, d.l, d.t, d.w, d.h);
+    std::swap(b.l, d.l);
+    std::swap(b.t, d.t);
+    std::swap(b.w, d.w);
+    std::swap(b.h, d.h);
+    remember(c, b);
 }
 
 }  // namespace
@@ -360,13 +354,10 @@ void CResizeUndo::UndoAction()
         SmartForm->Validating = -1;
         placeshape(s);
         SmartForm->Validating = keep;
-        s->oldx = s->Left;
-        s->oldy = s->Top;
-        s->oldw = s->Width;
-        s->oldh = s->Height;
+        remember(s, boxesof(s));
     } else if (cls == "TRichImage") {
         auto* p = static_cast<TRichImage*>(c);
-        exchangebox(p, d);
+        exchangebox(p, boxesof(p), d);
         TMyTrans* e = p->myedit;
         if (e && d.editor) {
             placemm(e, d.el, d.et, d.ew, d.eh);
@@ -391,23 +382,16 @@ void CResizeUndo::UndoAction()
     } else if (cls == "TMyCode") {
         auto* e = static_cast<TMyCode*>(c);
         const double h = e->h;
-        exchangebox(e, d);
+        exchangebox(e, boxesof(e), d);
         e->PaintCode();
         if (e->h != h) {
             // The bar height follows the height, as the mouse commit sets it.
             const float s = float(e->FFont->Size() * 25.4 / 72);
             e->bh = e->h - 0.4 - s - e->offseth;
         }
+    } else if (std::optional<Boxes> b = elementboxes(c)) {
+        exchangebox(c, *b, d);
     }
-    else if (cls == "TMonCode") exchangebox(static_cast<TMonCode*>(c), d);
-    else if (cls == "TQrCode") exchangebox(static_cast<TQrCode*>(c), d);
-    else if (cls == "TRandQr") exchangebox(static_cast<TRandQr*>(c), d);
-    else if (cls == "TMatrxCode") exchangebox(static_cast<TMatrxCode*>(c), d);
-    else if (cls == "TRandLine") exchangebox(static_cast<TRandLine*>(c), d);
-    else if (cls == "TRandGrid") exchangebox(static_cast<TRandGrid*>(c), d);
-    else if (cls == "TMyImage") exchangebox(static_cast<TMyImage*>(c), d);
-    else if (cls == "TCurveImage") exchangebox(static_cast<TCurveImage*>(c), d);
-    else if (cls == "TWeCode") exchangebox(static_cast<TWeCode*>(c), d);
     d.name = c->Name;
     selectalone(c);
 }
@@ -433,15 +417,14 @@ void turnbox(TControl* c)
 template <class E>
 void rederive(E* e)
 {
-    TSmartForm* f = SmartForm;
+    const TSmartForm* f = SmartForm;
     const int hx = scrollof(e, true), vy = scrollof(e, false);
-    if (std::abs(f->mmtoscreen(e->w * bl, true) - e->Width) > 1) e->w = RoundTo(f->screentomm(e->Width, true) / bl, -2);
-    if (std::abs(f->mmtoscreen(e->h * bl, false) - e->Height) > 1)
-        e->h = RoundTo(f->screentomm(e->Height, false) / bl, -2);
+    if (std::abs(f->mmtoscreen(e->w * bl, true) - e->Width) > 1) e->w = commitlength(f, e->Width, true);
+    if (std::abs(f->mmtoscreen(e->h * bl, false) - e->Height) > 1) e->h = commitlength(f, e->Height, false);
     if (std::abs(f->mmtoscreen((e->l + f->OriginX) * bl, true) - e->Left - hx) > 1)
-        e->l = RoundTo(f->screentomm(e->Left + hx, true) / bl - f->OriginX, -2);
+        e->l = commitposition(f, e->Left, hx, true);
     if (std::abs(f->mmtoscreen((e->t + f->OriginY) * bl, false) - e->Top - vy) > 1)
-        e->t = RoundTo(f->screentomm(e->Top + vy, false) / bl - f->OriginY, -2);
+        e->t = commitposition(f, e->Top, vy, false);
 }
 
 template <class E>
@@ -452,48 +435,23 @@ void turnelement(E* e)
     showgrid(RoundTo(e->l, -2), RoundTo(e->t, -2), RoundTo(e->w, -2), RoundTo(e->h, -2));
 }
 
-void sizebitmap(TImage* e)
-{
-    if (TBitmap* b = e->Picture()->Bitmap) b->SetSize(e->Width, e->Height);
-}
-
 }  // namespace
 
 namespace {
 
-template <class E>
-bool takeboxes(TControl* c, CRotateUndo::Boxes& b)
-{
-    auto* e = dynamic_cast<E*>(c);
-    if (!e) return false;
-    b.l = e->l, b.t = e->t, b.w = e->w, b.h = e->h;
-    b.taken = true;
-    return true;
-}
-
-template <class E>
-bool putboxes(TControl* c, const CRotateUndo::Boxes& b)
-{
-    auto* e = dynamic_cast<E*>(c);
-    if (!e) return false;
-    e->l = b.l, e->t = b.t, e->w = b.w, e->h = b.h;
-    return true;
-}
-
 }  // namespace
 
-CRotateUndo::Boxes CRotateUndo::boxesnow() const
+CRotateUndo::Geometry CRotateUndo::geometrynow() const
 {
-    Boxes b;
+    Geometry b;
     TControl* c = findnamed(name);
     if (!c) return b;
-    if (auto* p = dynamic_cast<TRichImage*>(c)) {
-        takeboxes<TRichImage>(p, b);
+    std::optional<Boxes> eb = elementboxes(c);
+    if (!eb) return b;
+    b.l = eb->l, b.t = eb->t, b.w = eb->w, b.h = eb->h;
+    b.taken = true;
+    if (auto* p = dynamic_cast<TRichImage*>(c))
         if (TMyTrans* e = p->myedit) b.el = e->l, b.et = e->t, b.ew = e->w, b.eh = e->h;
-        return b;
-    }
-    takeboxes<TMyImage>(c, b) || takeboxes<TMyCode>(c, b) || takeboxes<TQrCode>(c, b) || takeboxes<TRandQr>(c, b) ||
-        takeboxes<TMonCode>(c, b) || takeboxes<TMatrxCode>(c, b);
     return b;
 }
 
@@ -502,8 +460,8 @@ void CRotateUndo::UndoAction()
     TControl* c = findelement(name, "旋转");
     if (!c) return;
     const bool forward = direction == 1;
-    if (!forward) after = boxesnow();
-    const Boxes& target = forward ? after : before;
+    if (!forward) after = geometrynow();
+    const Geometry& target = forward ? after : before;
     const String cls = c->ClassName();
     if (cls == "TRichImage") {
         auto* p = static_cast<TRichImage*>(c);
@@ -558,13 +516,9 @@ void CRotateUndo::UndoAction()
     direction = forward ? 0 : 1;
     if (target.taken) {
         // The exact millimetres of that point; the pixels are the turned box.
-        if (auto* p = dynamic_cast<TRichImage*>(c)) {
-            putboxes<TRichImage>(p, target);
+        if (std::optional<Boxes> eb = elementboxes(c)) eb->l = target.l, eb->t = target.t, eb->w = target.w, eb->h = target.h;
+        if (auto* p = dynamic_cast<TRichImage*>(c))
             if (TMyTrans* e = p->myedit) e->l = target.el, e->t = target.et, e->w = target.ew, e->h = target.eh;
-        } else {
-            putboxes<TMyImage>(c, target) || putboxes<TMyCode>(c, target) || putboxes<TQrCode>(c, target) ||
-                putboxes<TRandQr>(c, target) || putboxes<TMonCode>(c, target) || putboxes<TMatrxCode>(c, target);
-        }
         showgrid(RoundTo(target.l, -2), RoundTo(target.t, -2), RoundTo(target.w, -2), RoundTo(target.h, -2));
     }
     selectalone(c);

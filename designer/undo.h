@@ -60,14 +60,14 @@ public:
     int direction = 0;
 
     // The millimetre boxes of the element and, for a text, of its editor.
-    struct Boxes {
+    struct Geometry {
         bool taken = false;
         double l = 0, t = 0, w = 0, h = 0;
         double el = 0, et = 0, ew = 0, eh = 0;
     };
-    Boxes before, after;  // before the turn, after it
+    Geometry before, after;  // before the turn, after it
     // The element's boxes now (nothing when it cannot be found).
-    Boxes boxesnow() const;
+    Geometry geometrynow() const;
 };
 
 // The two stacks of records and the four controls that show whether each

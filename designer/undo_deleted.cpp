@@ -5,6 +5,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "designer/element_boxes.h"
 #include "designer/undo_places.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -107,83 +108,42 @@ void restorehandlers(TControl* c, const CUndoDeleted::Handlers& h)
     }
 }
 
-template <class E>
-void takebox(E* e, CUndoDeleted::Snapshot& s)
-{
-    s.l = e->l, s.t = e->t, s.w = e->w, s.h = e->h;
-}
-
-template <class E>
-void putbox(E* e, const CUndoDeleted::Snapshot& s)
-{
-    e->l = s.l, e->t = s.t, e->w = s.w, e->h = s.h;
-    placemm(e, s.l, s.t, s.w, s.h);
-    e->oldx = e->Left;
-    e->oldy = e->Top;
-    e->oldw = e->Width;
-    e->oldh = e->Height;
-}
-
 // The millimetre box of any element control (a shape's x, y, w, h, x1, y1).
 void takegeometry(TControl* c, CUndoDeleted::Snapshot& s)
 {
-    const String k = c->ClassName();
-    if (k == "TMyShape") {
-        auto* e = static_cast<TMyShape*>(c);
-        s.l = e->x, s.t = e->y, s.w = e->w, s.h = e->h, s.x1 = e->x1, s.y1 = e->y1;
-    } else if (k == "TRichImage") takebox(static_cast<TRichImage*>(c), s);
-    else if (k == "TMyTrans") takebox(static_cast<TMyTrans*>(c), s);
-    else if (k == "TMyCode") takebox(static_cast<TMyCode*>(c), s);
-    else if (k == "TMonCode") takebox(static_cast<TMonCode*>(c), s);
-    else if (k == "TQrCode") takebox(static_cast<TQrCode*>(c), s);
-    else if (k == "TRandQr") takebox(static_cast<TRandQr*>(c), s);
-    else if (k == "TMatrxCode") takebox(static_cast<TMatrxCode*>(c), s);
-    else if (k == "TRandLine") takebox(static_cast<TRandLine*>(c), s);
-    else if (k == "TRandGrid") takebox(static_cast<TRandGrid*>(c), s);
-    else if (k == "TMyImage") takebox(static_cast<TMyImage*>(c), s);
-    else if (k == "TCurveImage") takebox(static_cast<TCurveImage*>(c), s);
-    else if (k == "TWeCode") takebox(static_cast<TWeCode*>(c), s);
+    if (std::optional<Boxes> b = elementboxes(c)) s.l = b->l, s.t = b->t, s.w = b->w, s.h = b->h;
+    else if (auto* e = dynamic_cast<TMyTrans*>(c)) s.l = e->l, s.t = e->t, s.w = e->w, s.h = e->h;
+    if (auto* e = dynamic_cast<TMyShape*>(c)) s.x1 = e->x1, s.y1 = e->y1;
 }
 
 // Places a rebuilt element from its exact millimetre box at the zoom in
 // force, drawn as the layout pass draws its kind.
 void putgeometry(TSmartForm* f, TControl* c, const CUndoDeleted::Snapshot& s)
 {
-    const String k = c->ClassName();
-    if (k == "TMyShape") {
-        auto* e = static_cast<TMyShape*>(c);
+    if (auto* e = dynamic_cast<TMyShape*>(c)) {
         e->x = s.l, e->y = s.t, e->w = s.w, e->h = s.h, e->x1 = s.x1, e->y1 = s.y1;
         const int keep = f->Validating;
         f->Validating = -1;  // the shape's resize handler records nothing here
         placeshape(e);
         f->Validating = keep;
-        e->oldx = e->Left;
-        e->oldy = e->Top;
-        e->oldw = e->Width;
-        e->oldh = e->Height;
+        remember(e, boxesof(e));
         return;
     }
-    if (k == "TRichImage") {
-        putbox(static_cast<TRichImage*>(c), s);
+    if (auto* e = dynamic_cast<TMyTrans*>(c)) {
+        e->l = s.l, e->t = s.t, e->w = s.w, e->h = s.h;
+        placemm(e, s.l, s.t, s.w, s.h);
+        remember(e, boxesof(e));
         return;
     }
-    if (k == "TMyTrans") {
-        putbox(static_cast<TMyTrans*>(c), s);
-        return;
-    }
-    // The layout pass's drawing of the kind, then the box from millimetres
-    // on the page as it is scrolled.
-    f->layoutelement(c);
-    if (k == "TMyCode") putbox(static_cast<TMyCode*>(c), s);
-    else if (k == "TMonCode") putbox(static_cast<TMonCode*>(c), s);
-    else if (k == "TQrCode") putbox(static_cast<TQrCode*>(c), s);
-    else if (k == "TRandQr") putbox(static_cast<TRandQr*>(c), s);
-    else if (k == "TMatrxCode") putbox(static_cast<TMatrxCode*>(c), s);
-    else if (k == "TRandLine") putbox(static_cast<TRandLine*>(c), s);
-    else if (k == "TRandGrid") putbox(static_cast<TRandGrid*>(c), s);
-    else if (k == "TMyImage") putbox(static_cast<TMyImage*>(c), s);
-    else if (k == "TCurveImage") putbox(static_cast<TCurveImage*>(c), s);
-    else if (k == "TWeCode") putbox(static_cast<TWeCode*>(c), s);
+    std::optional<Boxes> b = elementboxes(c);
+    if (!b) return;
+    // The layout pass's drawing of the kind (not for a text picture, which
+    // its editor draws), then the box from millimetres on the page as it is
+    // scrolled.
+    b->l = s.l, b->t = s.t, b->w = s.w, b->h = s.h;
+    if (c->ClassName() != "TRichImage") f->layoutelement(c);
+    placemm(c, s.l, s.t, s.w, s.h);
+    remember(c, *b);
 }
 
 // A bound QR or Data Matrix code shows the shown record's value while a

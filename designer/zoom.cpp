@@ -246,10 +246,6 @@ void TSmartForm::bindzoomcommands()
     Nzoomin->OnClick = [this](TObject* s) { SButtonzoominClick(s); };
     Nzoomout->ShortCut = TShortCut(16429);
     Nzoomin->ShortCut = TShortCut(8237);
-    Nrealsize->OnClick = [this](TObject*) {
-        ComboBox3->ItemIndex = 3;
-        ComboBox3Change(ComboBox3);
-    };
 }
 
 void TSmartForm::setzoomcommands(bool enabled)

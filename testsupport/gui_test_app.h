@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -74,15 +76,53 @@ inline void drag(TControl* c, int x, int y, Qt::KeyboardModifiers mods = Qt::NoM
     mouse(QEvent::MouseMove, c, x, y, Qt::NoButton, buttons, mods);
 }
 
+// The widget that takes c's window's keys: its focused widget, or c's.
+inline QWidget* keytarget(TControl* c)
+{
+    QWidget* w = c->Widget()->window()->focusWidget();
+    return w ? w : c->Widget();
+}
+// A key press alone (an auto-repeat when `repeat`), or a release alone, as
+// a held key gives them.
+inline void keydown(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
+{
+    QKeyEvent down(QEvent::KeyPress, qtKey, mods, QString(), repeat);
+    QApplication::sendEvent(keytarget(c), &down);
+}
+inline void keyup(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent up(QEvent::KeyRelease, qtKey, mods);
+    QApplication::sendEvent(keytarget(c), &up);
+}
 // A key press and release sent to the focused widget of c's window (or c).
 inline void key(TControl* c, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString())
 {
-    QWidget* w = c->Widget()->window()->focusWidget();
-    if (!w) w = c->Widget();
+    QWidget* w = keytarget(c);
     QKeyEvent down(QEvent::KeyPress, qtKey, mods, text);
     QApplication::sendEvent(w, &down);
     QKeyEvent up(QEvent::KeyRelease, qtKey, mods, text);
     QApplication::sendEvent(w, &up);
+}
+
+// The context-menu request a right click gives, at the widget point `at`.
+inline void contextmenu(QWidget* w, QPoint at)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+}
+
+// A wheel turn over the client point (x, y) of c: delta in eighths of a
+// degree as Qt counts them (120 a notch, negative towards the user).
+inline void wheel(TControl* c, int x, int y, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* top = c->Widget();
+    QPoint p = at(c, x, y);
+    QWidget* child = top->childAt(p);
+    QWidget* w = child ? child : top;
+    QPoint local = w == top ? p : w->mapFrom(top, p);
+    QWheelEvent e(QPointF(local), QPointF(top->mapToGlobal(p)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
 }
 
 }  // namespace guitest

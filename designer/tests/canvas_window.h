@@ -3,6 +3,7 @@
 // agreement), and the mouse on the selection handle.
 #pragma once
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -118,6 +119,13 @@ protected:
         return out;
     }
     String row(const char* key) const { return form->ValueListEditor1->Values[geti18(key)]; }
+    // The micro-dot code's settings in the program folder's design.ini.
+    void microdotsettings()
+    {
+        QFile ini(folder.path("design.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n");
+    }
 
     int made = 0;
 };

@@ -1,0 +1,181 @@
+// The release of a Ctrl/Shift+arrow nudge (the handle moved the pixels on
+// each press): the blue alignment guide for a single nudged element, and
+// the keyboard commit of every member's new pixel box, without undo.
+#include "app/smartform.h"
+
+#include <optional>
+
+#include "app/i18.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "designer/element_boxes.h"
+#include "dialogs/bardatabind.h"
+#include "model/datamatrix_code.h"
+#include "model/draw_tools.h"
+#include "model/mycode.h"
+#include "model/myimage.h"
+#include "model/myshape.h"
+#include "model/mytrans.h"
+#include "model/outside_code.h"
+#include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "vcl/math.h"
+#include "vcl/vcl_gui.h"
+
+namespace {
+
+// The kinds another element may line up with; curve texts, editors, the
+// paint box and the handle never do.
+bool guidepartner(TControl* c)
+{
+    const String k = c->ClassName();
+    for (const char* p : {"TRichImage", "TMyImage", "TMyCode", "TRandLine", "TRandGrid", "TQrCode", "TMatrxCode",
+                          "TMonCode", "TMyShape", "TRandQr", "TWeCode"})
+        if (k == p) return true;
+    return false;
+}
+
+struct Segment {
+    int x0, y0, x1, y1;
+};
+struct Guide {
+    Segment a;
+    std::optional<Segment> b;
+};
+
+// The first of the six tests that S and P pass, with its guide.
+std::optional<Guide> lineup(TControl* S, TControl* P)
+{
+    const int SL = S->Left, ST = S->Top, SW = S->Width, SH = S->Height;
+    const int PL = P->Left, PT = P->Top, PW = P->Width, PH = P->Height;
+    if (SL == PL) return Guide{{SL, ST, PL, PT}, {}};
+    if (SL + SW == PL + PW) return Guide{{SL + SW, ST, PL + PW, PT}, {}};
+    if (SL + SW / 2 == PL + PW / 2) {
+        if (SW > PW) return Guide{{PL, ST, PL, PT}, Segment{PL + PW, ST, PL + PW, PT}};
+        return Guide{{SL, ST, SL, PT}, Segment{SL + SW, ST, SL + SW, PT}};
+    }
+    if (ST == PT) return Guide{{SL, ST, PL, PT}, {}};
+    if (ST + SH == PT + PH) return Guide{{SL, ST + SH, PL, ST + SH}, {}};
+    if (ST + SH / 2 == PT + PH / 2) {
+        if (SH > PH) return Guide{{PL, PT, SL, PT}, Segment{PL, PT + PH, SL, PT + PH}};
+        return Guide{{SL, ST, PL, ST}, Segment{SL, ST + SH, PL, ST + SH}};
+    }
+    return std::nullopt;
+}
+
+// Pixels to millimetres at the release's scroll offsets, to 0.001 mm; each
+// value changes only where its pixel differs from the remembered one.
+class KeyCommit {
+public:
+    KeyCommit(TSmartForm* f, TScrollBoxEx* box) : f_(f)
+    {
+        H_ = box ? box->HorzScrollBar()->Position : 0;
+        V_ = box ? box->VertScrollBar()->Position : 0;
+    }
+    void convert(TControl* c, const Boxes& b) const
+    {
+        if (c->Width != b.oldw) b.w = RoundTo(f_->screentomm(c->Width, true) / bl, -3);
+        if (c->Height != b.oldh) b.h = RoundTo(f_->screentomm(c->Height, false) / bl, -3);
+        if (c->Left != b.oldx) b.l = RoundTo(f_->screentomm(c->Left + H_, true) / bl - f_->OriginX, -3);
+        if (c->Top != b.oldy) b.t = RoundTo(f_->screentomm(c->Top + V_, false) / bl - f_->OriginY, -3);
+    }
+    void showbox(const Boxes& b) const
+    {
+        TValueListEditor* grid = f_->ValueListEditor1;
+        grid->Values[geti18("100")] = FloatToStr(RoundTo(b.l, -3));
+        grid->Values[geti18("101")] = FloatToStr(RoundTo(b.t, -3));
+        grid->Values[geti18("89")] = FloatToStr(RoundTo(b.w, -3));
+        grid->Values[geti18("90")] = FloatToStr(RoundTo(b.h, -3));
+    }
+
+private:
+    TSmartForm* f_;
+    int H_ = 0, V_ = 0;
+};
+
+// A text picture: its editor follows it, then both boxes are committed.
+void committext(const KeyCommit& pass, TRichImage* p)
+{
+    TMyTrans* e = p->myedit;
+    // The picture's bitmap keeps the element's size.
+    sizebitmap(p);
+    if (e) {
+        placeeditor(p);
+        pass.convert(e, boxesof(e));
+    }
+    pass.convert(p, boxesof(p));
+    pass.showbox(boxesof(p));
+    remember(p, boxesof(p));
+    if (e) remember(e, boxesof(e));
+}
+
+}  // namespace
+
+void TSmartForm::StretchHandle1KeyUp(TObject*, WORD& Key, TShiftState Shift)
+{
+    TScrollBoxEx* box = getscrollbox();
+    const int count = StretchHandle1->GetChildCount();
+    if (count == 1 && wline) {
+        wline->OnMouseUp();
+        wline.reset();
+    }
+    if (Key < VK_LEFT || Key > VK_DOWN) return;
+    if (count == 1 && Shift.Contains(ssCtrl) && box) {
+        TControl* S = StretchHandle1->GetChildControl(0);
+        for (int i = 0; i < box->ControlCount(); ++i) {
+            TControl* P = box->GetControl(i);
+            if (P == S || !guidepartner(P)) continue;
+            const std::optional<Guide> g = lineup(S, P);
+            if (!g) continue;
+            TCanvas* canvas = Image1->Canvas();
+            canvas->Pen->Width = 1;
+            canvas->Pen->Style = psSolid;
+            wline = std::make_unique<WLine>(canvas);
+            if (g->b) {
+                wline->OnMouseDown(g->a.x0, g->a.y0, g->b->x0, g->b->y0);
+                wline->OnMouseMove(g->a.x1, g->a.y1, g->b->x1, g->b->y1);
+            } else {
+                wline->OnMouseDown(g->a.x0, g->a.y0);
+                wline->OnMouseMove(g->a.x1, g->a.y1);
+            }
+            break;
+        }
+    }
+
+    KeyCommit pass(this, box);
+    for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
+        TControl* c = StretchHandle1->GetChildControl(i);
+        const String cls = c->ClassName();
+        if (cls == "TRichImage") {
+            committext(pass, static_cast<TRichImage*>(c));
+            continue;
+        }
+        std::optional<Boxes> b = elementboxes(c);
+        if (!b) continue;
+        pass.convert(c, *b);
+        pass.showbox(*b);
+        if (cls == "TQrCode") {
+            auto* e = static_cast<TQrCode*>(c);
+            if (!e->caption.IsEmpty()) e->setdata(e->caption);
+        } else if (cls == "TMatrxCode") {
+            auto* e = static_cast<TMatrxCode*>(c);
+            if (!e->caption.IsEmpty()) e->setdata(e->caption);
+        } else if (cls == "TRandLine") {
+            sizebitmap(static_cast<TRandLine*>(c));
+            static_cast<TRandLine*>(c)->draw();
+        } else if (cls == "TRandGrid") {
+            sizebitmap(static_cast<TRandGrid*>(c));
+            static_cast<TRandGrid*>(c)->draw();
+        } else if (cls == "TMonCode") {
+            if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
+        } else if (cls == "TRandQr") {
+            // A random QR is committed like the other codes, so that the
+            // next layout keeps the nudge.
+            auto* e = static_cast<TRandQr*>(c);
+            sizebitmap(e);
+            e->setdata();
+        }
+        // A redraw may square a code: the remembered box takes its size after.
+        remember(c, *b);
+    }
+}
