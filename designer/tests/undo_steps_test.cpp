@@ -299,7 +299,7 @@ protected:
 };
 
 // One step of a row.
-enum Op { Open, Cancel, Select, Drag, Resize, Del, Page, Zoom, Rotate, Box, Undo, Redo };
+enum Op { Open, Cancel, Select, Drag, Resize, Del, Page, Zoom, Rotate, Box, Align, Undo, Redo };
 struct Step {
     Op op;
     std::vector<std::string> args;  // elements, a page or a zoom
@@ -415,6 +415,16 @@ const Row rows[] = {
       {Zoom, {"75%"}, 0, "UU--"},
       {Undo, {}, 1, "--RR"},
       {Redo, {}, 1, "UU--"}}},
+    {"the alignment, distribution and centring commands",
+     {{Open, {}, 0, "----"},
+      {Select, {"1/TMyCode", "1/TQrCode", "1/TMyImage"}, 0, "----"},
+      {Align, {"left"}, 0, "UU--"},
+      {Select, {"1/TMyCode", "1/TQrCode", "1/TMyImage#1"}, 0, "UU--"},
+      {Align, {"distribute"}, 0, "UU--"},
+      {Select, {"1/TMyShape#3"}, 0, "UU--"},
+      {Align, {"centre"}, 0, "UU--"},
+      {Undo, {}, 3, "--RR"},
+      {Redo, {}, 3, "UU--"}}},
     {"opening and cancelling a template empty both stacks",
      {{Open, {}, 0, "----"},
       {Select, {"1/TMyCode"}, 0, "----"},
@@ -485,6 +495,12 @@ TEST_F(UndoSteps, EveryUndoAndRedoReturnsTheDesignOfItsStep)
                 break;
             case Box:
                 setbox(s.args, s.n ? 0 : 1.25, s.n ? 3.5 : 0.125);
+                recorded();
+                break;
+            case Align:
+                if (s.args[0] == "left") form->N54Click(nullptr);
+                else if (s.args[0] == "distribute") form->AlignHorClick(nullptr);
+                else form->MidPageAlignClick(nullptr);
                 recorded();
                 break;
             case Undo:
