@@ -73,6 +73,8 @@ void TSmartForm::ShapeResize(TObject* Sender)
         undo->m_UndoData.t = s->y;
         undo->m_UndoData.w = s->w;
         undo->m_UndoData.h = s->h;
+        undo->m_UndoData.x1 = s->x1;
+        undo->m_UndoData.y1 = s->y1;
         undo->m_UndoData.name = s->Name;
         bool changed = false;
         if (s->Width != s->oldw) s->w = round3(screentomm(s->Width, true) / bl), changed = true;

@@ -171,6 +171,11 @@ void committext(CommitPass& pass, TRichImage* p)
     CResizeUndo* r = CommitPass::before(p->Name, pb);
     TMyTrans* e = p->myedit;
     if (e) {
+        r->m_UndoData.editor = true;
+        r->m_UndoData.el = e->l;
+        r->m_UndoData.et = e->t;
+        r->m_UndoData.ew = e->w;
+        r->m_UndoData.eh = e->h;
         placeeditor(p);
         pass.commitbox(e, boxesof(e));
     }

@@ -1,29 +1,17 @@
 // Delete: with a text being edited in place, its selected text; with the
 // selection handle focused, every selected element, each leaving one record
-// in a single undo step. No pointer of the window (the current control, the
-// text acted on last, the random-QR and text links) outlives what it names.
+// in a single undo step that brings them back. No pointer of the window (the
+// current control, the text acted on last, the cut element, the random-QR
+// and text links) outlives what it names.
 #include <algorithm>
 #include <vector>
 
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
-#include "designer/undo.h"
+#include "designer/undo_deleted.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "vcl/menus.h"
-
-namespace {
-
-// The element kinds Delete removes (a text through its picture).
-bool deletable(const String& cls)
-{
-    for (const char* c : {"TRichImage", "TQrCode", "TRandQr", "TRandLine", "TRandGrid", "TMatrxCode", "TMonCode",
-                          "TMyShape", "TMyCode", "TMyImage", "TCurveImage", "TWeCode"})
-        if (cls == c) return true;
-    return false;
-}
-
-}  // namespace
 
 // Clears every link of the window's controls to `gone`, which is about to
 // be freed.
@@ -31,11 +19,29 @@ void TSmartForm::forgetcontrol(TControl* gone)
 {
     if (control == gone) control = nullptr;
     if (transource == gone) transource = nullptr;
+    if (cutcontrol == gone) {
+        cutcontrol = nullptr;
+        cutwidget = nullptr;
+    }
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* c = Components[i];
         if (auto* text = dynamic_cast<TMyTrans*>(c); text && text->randqr == gone) text->randqr = nullptr;
         if (auto* qr = dynamic_cast<TRandQr*>(c); qr && qr->image == gone) qr->image = nullptr;
     }
+}
+
+void freeelement(TSmartForm* f, TControl* c)
+{
+    TMyTrans* edit = nullptr;
+    if (auto* picture = dynamic_cast<TRichImage*>(c)) edit = picture->myedit;
+    if (edit) {
+        f->forgetcontrol(edit);
+        f->releaseelement(edit);
+        delete edit;
+    }
+    f->forgetcontrol(c);
+    f->releaseelement(c);
+    delete c;
 }
 
 void TSmartForm::NdelClick(TObject*)
@@ -58,29 +64,20 @@ void TSmartForm::NdelClick(TObject*)
     for (TControl* c : members) {
         if (std::find(freed.begin(), freed.end(), c) != freed.end()) continue;
         control = c;
-        const String cls = c->ClassName();
-        if (!deletable(cls)) continue;
-        TMyTrans* edit = nullptr;
-        if (auto* picture = dynamic_cast<TRichImage*>(c)) {
-            edit = picture->myedit;
-            if (edit && !edit->Parent) edit->Parent = this;
+        std::unique_ptr<CUndoDeleted> record;
+        try {
+            record = deletedrecord(c);
+        } catch (const Exception& e) {
+            // An element the writer cannot keep stays: nothing is lost unrecorded.
+            Application->ShowException(e);
+            continue;
         }
-        auto record = std::make_unique<CUndoDelete>();
-        record->name = c->Name();
-        record->classname = cls;
+        if (!record) continue;
+        if (auto* picture = dynamic_cast<TRichImage*>(c); picture && picture->myedit) freed.push_back(picture->myedit);
         record->next = records++ == 0 ? 0 : 1;
         if (undolist) undolist->AddUndo(std::move(record));
-        if (edit) {
-            if (auto* qr = static_cast<TRandQr*>(edit->randqr)) qr->image = nullptr;
-            forgetcontrol(edit);
-            TStretchHandle::ReleaseFromAll(edit);
-            freed.push_back(edit);
-            delete edit;
-        }
-        forgetcontrol(c);
-        TStretchHandle::ReleaseFromAll(c);
         freed.push_back(c);
-        delete c;
+        freeelement(this, c);
     }
     StretchHandle1->Detach();
     StretchHandle1->Parent = this;

@@ -104,12 +104,4 @@ void TSmartForm::bindopencommands()
     Nmodelnew->OnClick = open;
     Nmodelnew->ShortCut = TextToShortCut("Ctrl+M");
     Nexit->OnClick = [this](TObject* s) { NexitClick(s); };
-    auto undo = [this](TObject* s) { SundoClick(s); };
-    auto redo = [this](TObject* s) { SredoClick(s); };
-    Sundo->OnClick = undo;
-    NUndo->OnClick = undo;
-    NUndo->ShortCut = TextToShortCut("Ctrl+Z");
-    Sredo->OnClick = redo;
-    NRedo->OnClick = redo;
-    NRedo->ShortCut = TextToShortCut("Ctrl+R");
 }

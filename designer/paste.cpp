@@ -4,16 +4,14 @@
 // writer's node, read back by the template reader), so the copy carries
 // every stored property; only its name and place are its own. The clipboard
 // carries only the text inside a text editor.
-#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
-#include "ado.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
-#include "data/data_forms.h"
 #include "designer/element_names.h"
+#include "designer/element_node.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
@@ -22,9 +20,6 @@
 #include "model/outside_code.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
-#include "template/reader.h"
-#include "template/template_writer.h"
-#include "template/write_forms.h"
 #include "vcl/clipbrd.h"
 #include "vcl/menus.h"
 
@@ -121,18 +116,6 @@ void place(TSmartForm* f, TControl* c, int x, int y, int w, int h, TScrollBoxEx*
     else if (k == "TWeCode") placeelement(f, static_cast<TWeCode*>(c), x, y, w, h, page);
 }
 
-// The field value a bound code shows while the data source is open.
-bool boundvalue(const String& column, String& value) {
-    if (column.IsEmpty() || !SeldatasrcForm || !SeldatasrcForm->ADOQuery1 || !SeldatasrcForm->ADOQuery1->Active)
-        return false;
-    try {
-        value = SeldatasrcForm->ADOQuery1->FieldByName(column)->AsString;
-        return true;
-    } catch (const Exception&) {
-        return false;  // a column the source lacks: the copy keeps its placeholder
-    }
-}
-
 TScrollBoxEx* pagebox(TControl* c) { return c && c->GetParent() ? dynamic_cast<TScrollBoxEx*>(c->GetParent()) : nullptr; }
 
 }  // namespace
@@ -144,85 +127,9 @@ double TSmartForm::pastemm(int pixel, TScrollBoxEx* page, bool horizontal) const
 }
 
 std::vector<TControl*> TSmartForm::pastebuild(TControl* source, TScrollBoxEx* page) {
-    TControl* what = source;
-    if (source->ClassName() == "TRichImage") what = static_cast<TRichImage*>(source)->myedit;
-    if (!what || !page) return {};
-
-    std::vector<std::vector<QByteArray>> blocks;
-    tplwrite::NodeContext cx;
-    cx.settings = this;
-    cx.blocks = &blocks;
-    cx.isvariabletext = [this](const TMyTrans* e) {
-        return e->OnDragOver && e->OnDragOver.Object() == static_cast<const void*>(this);
-    };
-    TXMLDocument doc;
-    doc.Active = true;
-    IXMLNode* pagenode = doc.AddChild("root")->AddChild("page");
-    bool written = false;
-    if (what->ClassName() == "TMyTrans" && what->GetName().Pos("cedit") > 0) {
-        // A random QR's text is saved with its code; copied alone it is a
-        // text of its own.
-        const String name = what->Name;
-        what->Name = "";
-        try {
-            written = tplwrite::writenode(pagenode, what, cx);
-        } catch (...) {
-            what->Name = name;
-            throw;
-        }
-        what->Name = name;
-    } else {
-        written = tplwrite::writenode(pagenode, what, cx);
-    }
-    if (!written || pagenode->ChildNodes()->Count() != 1) return {};
-
-    tpl::TemplateLoad load;
-    load.form = this;
-    load.filename = vdpfilename;
-    load.templatefolder = vdpfilename.IsEmpty() ? String() : ExtractFilePath(vdpfilename);
-    load.programfolder = ProgramDir();
-    QStringDecoder decode("GB18030");
-    for (const auto& block : blocks) {
-        load.plist.Add(tplwrite::kBlockBegin);
-        for (const QByteArray& line : block) load.plist.Add(String(decode.decode(line)));
-        load.plist.Add(tplwrite::kBlockEnd);
-    }
-    load.scrollbox = page;
-    load.nodes = pagenode->ChildNodes();
-
-    std::vector<TControl*> before;
-    for (int i = 0; i < page->ControlCount(); ++i) before.push_back(page->GetControl(i));
-    auto made = [&] {
-        std::vector<TControl*> out;
-        for (int i = 0; i < page->ControlCount(); ++i)
-            if (std::find(before.begin(), before.end(), page->GetControl(i)) == before.end())
-                out.push_back(page->GetControl(i));
-        return out;
-    };
-    TTransEdit* keeptransource = transource;
-    TScrollBoxEx* keepscrollbox = ::scrollbox;
-    try {
-        IXMLNode* node = pagenode->ChildNodes()->Get(0);
-        if (node->NodeName().Pos("v_") > 0) tpl::readshapes(load);
-        else tpl::readelement(load, node);
-    } catch (...) {
-        // Built whole or not at all: nothing half made stays on the page.
-        std::vector<TControl*> half = made();
-        for (auto it = half.rbegin(); it != half.rend(); ++it) delete *it;
-        transource = keeptransource;
-        ::scrollbox = keepscrollbox;
-        throw;
-    }
-    transource = keeptransource;
-    ::scrollbox = keepscrollbox;
-    std::vector<TControl*> out = made();
-    const String main = source->ClassName();
-    std::stable_partition(out.begin(), out.end(), [&](TControl* c) { return c->ClassName() == main; });
-    if (out.empty() || out.front()->ClassName() != main) {
-        for (auto it = out.rbegin(); it != out.rend(); ++it) delete *it;
-        return {};
-    }
-    return out;
+    ElementNode node;
+    if (!page || !writeelementnode(this, source, node)) return {};
+    return readelementnode(this, node, page);
 }
 
 void TSmartForm::showcutagain() {
@@ -418,13 +325,13 @@ void TSmartForm::NpasteClick(TObject*) {
             auto* q = static_cast<TQrCode*>(copy);
             const String caption = static_cast<TQrCode*>(source)->caption;
             String value;
-            if (boundvalue(q->colname, value)) q->setdata(value);
+            if (boundfieldvalue(q->colname, value)) q->setdata(value);
             if (!caption.IsEmpty()) q->setdata(caption);
         } else if (cls == "TMatrxCode") {
             auto* m = static_cast<TMatrxCode*>(copy);
             const String caption = static_cast<TMatrxCode*>(source)->caption;
             String value;
-            if (boundvalue(m->colname, value)) m->setdata(value);
+            if (boundfieldvalue(m->colname, value)) m->setdata(value);
             if (!caption.IsEmpty()) m->setdata(caption);
         } else if (cls == "TRandQr") {
             auto* q = static_cast<TRandQr*>(copy);

@@ -164,7 +164,9 @@ void readrandline(TemplateLoad& load, IXMLNode* n) {
         r->len = n->HasAttribute("len") ? number(n, "len") : 1.0;
         r->checked = intvalue(n, "checked", 0);
     }
-    r->id = takeid(n, TRandLine::gid, "", nullptr);
+    r->id = takeid(n, TRandLine::gid, "randline", f);
+    // Undo and redo find elements by name.
+    r->Name = "randline" + IntToStr(r->id);
     r->draw();
     label(r, "RANDLINE" + IntToStr(r->id));
     snapshot(r);

@@ -129,6 +129,10 @@ void readshape(TemplateLoad& load, IXMLNode* n) {
     }
 
     auto* s = new TMyShape(load.scrollbox);
+    // Undo and redo find elements by name: a shape a template brings gets
+    // one of its own, never handed out twice in a run.
+    static int shapeseq = 0;
+    s->Name = "vshape" + IntToStr(++shapeseq);
     s->Parent = load.scrollbox;
     s->pen_width = pen;
     s->FPen->Width = f->mmtoscreen(pen * 25.4 / 72 * 2, true);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "designer/tests/shape_window.h"
+#include "designer/undo_deleted.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
@@ -38,8 +39,8 @@ protected:
     {
         std::vector<std::string> out;
         for (auto& r : undolist->undostack()) {
-            auto* d = dynamic_cast<CUndoDelete*>(r.get());
-            out.push_back(d ? (d->name + " " + d->classname + " " + IntToStr(d->next)).toStdString() : "?");
+            auto* d = dynamic_cast<CUndoDeleted*>(r.get());
+            out.push_back(d ? (d->name + " " + d->elementclass + " " + IntToStr(d->next)).toStdString() : "?");
         }
         return out;
     }
