@@ -165,8 +165,14 @@ public:
     // leaves an empty design that no Save can write over the file. Errors
     // reach the caller as exceptions; a missing file returns silently.
     void openxml(const String& filename, hpage* page = nullptr);
-    // Opens the template given as the program's only argument (start-up).
+    // Finishes a threaded job while one runs (progress, then the main window
+    // back when it has ended); else opens the template given as the
+    // program's only argument (start-up).
     void Timer3Timer(TObject* Sender);
+    TTimer* Timer3 = nullptr;
+    // Timer3's job step (output/job_assembly.cpp): false when no threaded
+    // job is being finished (printflag not 0).
+    bool jobtimertick();
     // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
     void N1Click(TObject* Sender);
@@ -198,6 +204,9 @@ public:
     // start (null when the job was refused). After a file job the imposition
     // dialog's values are put back by restoreimposition (output dialog).
     std::unique_ptr<PDFThread> startjob(hpage*& first, JobGrid& grid);
+    // The main window's activation: a job an outside caller prepared
+    // (isBrisol 2) runs at once, on this thread (the unattended mode).
+    void FormActivate(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;

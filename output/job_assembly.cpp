@@ -18,6 +18,7 @@
 #include "model/outside_code.h"
 #include "model/pages.h"
 #include "model/qrcode.h"
+#include "pdf/pdf_thread.h"
 #include "model/random_pattern.h"
 #include "output/output_helpers.h"
 #include "output/progress_form.h"
@@ -433,7 +434,44 @@ TWinControl* pagebox(TSmartForm* f, int i)
 
 }  // namespace
 
-void TSmartForm::bindjobcommands() {}
+void TSmartForm::bindjobcommands()
+{
+    // Timer3 finishes a threaded job (and opens a template named on the
+    // command line): off until a job or the start-up switches it on.
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    if (!Timer3) {
+        Timer3 = new TTimer(this);
+        Timer3->Name = "Timer3";
+        Timer3->Interval = 2000;
+        Timer3->Enabled = false;
+        Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
+    }
+}
+
+bool TSmartForm::jobtimertick()
+{
+    if (printflag != 0) return false;
+    if (pagecnt == 0) {
+        if (Timer3) Timer3->Enabled = false;
+        if (Progress) Progress->Hide();
+        Show();
+        printflag = 1;
+        return true;
+    }
+    if (Progress && Progress->ProgressBar1 && pdfthread)
+        Progress->ProgressBar1->Position = int(double(pdfthread->sheetswritten.load()) / pagecnt * 200);
+    if (threadalivecnt > 0 || print < 2) return true;
+    // The job has ended and its background thread has returned.
+    if (Timer3) Timer3->Enabled = false;
+    printflag = 2;
+    if (Progress) {
+        if (Progress->ProgressBar1) Progress->ProgressBar1->Position = 200;
+        Progress->Hide();
+    }
+    Show();
+    printflag = 1;
+    return true;
+}
 
 String TSmartForm::ghostfile() { return ::ghostfile(gsdir); }
 
@@ -447,8 +485,11 @@ bool TSmartForm::MPDFPrint()
         return false;
     }
     jobrunner.reset();
-    // 1. The canvas loses its selection.
+    // 1. The canvas ends any editing and loses its selection; a preview on
+    // show is closed, so the job is built from the design itself.
+    if (Image1) Image1Click(Image1);
     if (StretchHandle1) StretchHandle1->Detach();
+    if (N26 && N26->Enabled) N26Click(nullptr);
 
     // 2. The imposition set-up, as the dialog holds it now.
     if (Imposition) {
@@ -584,13 +625,20 @@ bool TSmartForm::MPDFPrint()
         SaveDialog1->FileName = datafilename.IsEmpty() ? String("print.pdf") : ChangeFileExt(datafilename, ".pdf");
         WriteLog("test104");
         if (!SaveDialog1->Execute()) {
+            if (Timer3) Timer3->Enabled = false;
             if (Progress) Progress->Hide();
             Show();
             return drop();
         }
         WriteLog("test105");
         outfile = SaveDialog1->FileName;
+        // The progress window stands in for the main window until Timer3
+        // sees the job's end.
+        if (Progress) Progress->Show();
+        Hide();
         pagecnt = 1;
+        printflag = 0;
+        if (Timer3) Timer3->Enabled = true;
     }
 
     // 13.

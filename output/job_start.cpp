@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "layout/cut_form.h"
+#include "layout/foot_form.h"
 #include "layout/imposition_form.h"
 #include "layout/o2n_form.h"
 #include "layout/page_set_form.h"
@@ -22,12 +24,8 @@
 #include "output/job_grid.h"
 #include "output/output_forms.h"
 #include "output/output_helpers.h"
+#include "output/printer_form.h"
 #include "pdf/pdf_thread.h"
-
-namespace {
-
-
-}  // namespace
 
 void TSmartForm::PrintPDF()
 {
@@ -54,6 +52,10 @@ void TSmartForm::PrintPDF()
         std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
     }
     job->WaitFor();
+    if (t.pfile) {
+        std::fclose(t.pfile);
+        t.pfile = nullptr;
+    }
     onui([&] {
         if (errorstr.IsEmpty()) errorstr = t.errorstr;
         pdfthread = nullptr;
@@ -99,9 +101,24 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         String name = ProgramDir() + "log/pdf" + (i < 0 ? String() : IntToStr(i)) + ".log";
         std::filesystem::remove(name.toStdString(), ec);
     }
-    if (maxsize < 5) {
+    // The unattended mode takes the job's layout values from the job records
+    // an outside caller prepared, and reads no designer dialog for them.
+    const bool unattended = isBrisol == 1;
+    if (!unattended && maxsize < 5) {
         ShowMessage(geti18("513"));
         return nullptr;
+    }
+    if (unattended) {
+        // Records past the capacity raise it to 100 (x 10,000), unless the
+        // records are streamed in rising order.
+        const hpage* l0 = pages->page[0];
+        if (l0 && !(l0->vlevel == 2 && l0->oindex == 0) && (long long)maxsize * 10000 < recordcnt) {
+            maxsize = 100;
+            if (100LL * 10000 < recordcnt) {
+                ShowMessage(geti18("513"));
+                return nullptr;
+            }
+        }
     }
     // A one-to-n set-up whose cells cannot be shared out would divide by 0.
     if (CutForm && CutForm->O2nBox && CutForm->O2nBox->Checked && PageSetForm && PageSetForm->ImpositeChk &&
@@ -117,6 +134,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         // The job's record total; the end of the job puts the source's back.
         recordcnt = int(std::clamp<long>(total, 0, INT_MAX));
     }
+    if (pdfname == "0") pdfname = "";
+    if (!pages->mergefilename.IsEmpty() && !(PageSetForm && PageSetForm->ImpositeChk && PageSetForm->ImpositeChk->Checked))
+        mergefilename = pages->mergefilename;
     first = pages->page[0];
     // The cell grid of the first layout carries the whole normal job: its
     // sides are the design pages.
@@ -135,8 +155,22 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         rq.order.stackBackward = Imposition->Overlay && Imposition->Overlay->ItemIndex == 1;
         rq.mindex = Imposition->Mirror ? Imposition->Mirror->ItemIndex : 3;
     }
-    double sheetW = Imposition ? editnumber(Imposition->WidthEdt) : 0;
-    double sheetH = Imposition ? editnumber(Imposition->HeightEdt) : 0;
+    if (unattended) {
+        rq.order.hlevel = first->hlevel;
+        rq.order.vlevel = first->vlevel;
+        rq.order.olevel = first->olevel;
+        rq.order.colsBackward = first->hindex == 1;
+        rq.order.rowsBackward = first->vindex == 1;
+        rq.order.stackBackward = first->oindex == 1;
+        rq.mindex = first->mindex;
+        rq.igroup = first->igroup;
+        rq.istep = std::max(first->istep, 0);
+        rq.pagestep = std::max(first->pagestep, 0);
+        rq.rows = std::max(first->rownum, 1);
+        rq.cols = std::max(first->colnum, 1);
+    }
+    double sheetW = unattended ? pages->width : Imposition ? editnumber(Imposition->WidthEdt) : 0;
+    double sheetH = unattended ? pages->height : Imposition ? editnumber(Imposition->HeightEdt) : 0;
     if (sheetW <= 0 || sheetH <= 0) {
         sheetW = PageWidth;
         sheetH = PageHeight;
@@ -148,6 +182,14 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         long end = first->endrowno > 0 ? first->endrowno : recordcnt;
         rq.firstrecord = begin - 1;
         rq.records = std::max(0L, end - begin + 1);
+    }
+    // A background of as many pages as the record table has rows: each page
+    // printed as often as its row's quantity says (the first 10,000 rows;
+    // the list ends at the first quantity of 0).
+    if (recordcnt > 0 && seq_num_index >= 0 && RecordFrm && RecordFrm->StringGrid1 &&
+        pdfpagecnt == RecordFrm->StringGrid1->RowCount - 1) {
+        for (size_t i = 0; i < first->rowcnt.size() && i < 10000 && first->rowcnt[i] != 0; ++i)
+            rq.repeats.push_back(first->rowcnt[i]);
     }
     std::string gridError;
     if (!buildgrid(rq, grid, gridError)) {
@@ -161,8 +203,24 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     pagecnt = std::max(grid.sheets, 1);
     threadcount = 1;
 
+    // The trace statements of the job's random codes. A job that is to
+    // trace and cannot does not start: its codes would be printed untraced.
+    FILE* trace = nullptr;
+    if (outsql == 1) {
+        const String name = ProgramDir() + "output/qrcode.sql";
+        std::error_code ec;
+        std::filesystem::create_directories((ProgramDir() + "output").toStdString(), ec);
+        trace = std::fopen(name.toStdString().c_str(), "w+");
+        if (!trace) {
+            errorstr = "无法创建文件：" + name;
+            SendMessage(this, WM_PDFERROR, 0, 0);
+            return nullptr;
+        }
+    }
+
     auto job = std::make_unique<PDFThread>(true);
     PDFThread& t = *job;
+    t.pfile = trace;
     // The job's own copy of the settings and of the dialogs' values: nothing
     // the user changes while it runs reaches it.
     t.takesnapshot(*this);
@@ -171,6 +229,10 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
     t.snap.orient = Imposition ? Imposition->orient : 0;
     t.snap.thinmm = thin > 0 ? thin : 0.1;
+    t.snap.pagenobox = CutForm && CutForm->PageNoBox && CutForm->PageNoBox->Checked;
+    t.snap.colcheck = Foot && Foot->ColCheck && Foot->ColCheck->Checked;
+    t.snap.rowcheck = Foot && Foot->RowCheck && Foot->RowCheck->Checked;
+    t.snap.sample = PrinterFrm ? PrinterFrm->sample : 0;
     t.snap.hgap = hspacearr;
     t.snap.vgap = vspacearr;
     t.id = 0;
@@ -186,6 +248,8 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.width = sheetW;
     t.height = sheetH;
     t.pages = pages;
+    t.pdfname = pdfname;
+    t.mergefilename = mergefilename;
     t.PageWidth = PageWidth;
     t.PageHeight = PageHeight;
     t.colnum = rq.cols;
@@ -218,4 +282,15 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     hThreads[0] = job.get();
     job->Resume();
     return job;
+}
+
+void TSmartForm::FormActivate(TObject*)
+{
+    // A template named on the command line is opened by the start-up step;
+    // a job prepared by an outside caller runs once, here.
+    if (ParamCount() == 1) return;
+    if (isBrisol == 2) {
+        isBrisol = 1;
+        PrintPDF();
+    }
 }

@@ -122,6 +122,10 @@ bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) c
     return true;
 }
 
+namespace {
+PDF* jobwriter();
+}
+
 bool PDFThread::CheckData()
 {
     if (!pages || pages->count < 1 || !pages->page) {
@@ -169,6 +173,14 @@ bool PDFThread::CheckData()
             }
         }
     }
+    // The backgrounds open now, on every writer of the job, so that a
+    // missing or broken one stops the job before anything is written.
+    if (!settings || settings->tiff < 2) {
+        if (!PDFlib1) PDFlib1 = jobwriter();
+        if (xzdoc && !PDFlib2) PDFlib2 = jobwriter();
+        for (PDF* p : {PDFlib1, PDFlib2})
+            if (p && !openbackgrounds(p)) return false;
+    }
     if (previewchk == 0 && !snap.outfile.IsEmpty()) {
         std::filesystem::path folder = std::filesystem::path(snap.outfile.toStdString()).parent_path();
         if (folder.empty()) folder = ".";
@@ -184,6 +196,23 @@ bool PDFThread::CheckData()
 
 void PDFThread::Execute() { runjob(); }
 
+bool PDFThread::opencolourexport()
+{
+    if (!settings || settings->excelexport != 1) return true;
+    // The text colours of the job, one line per text, made afresh.
+    const String dir = exportdir.IsEmpty() ? ProgramDir() + "output/" : exportdir;
+    const String name = dir + "colors.csv";
+    std::error_code ec;
+    std::filesystem::create_directories(dir.toStdString(), ec);
+    fp = std::fopen(name.toStdString().c_str(), "w");
+    if (!fp) {
+        errors.push_back("无法创建文件：" + name);
+        return false;
+    }
+    excelrow = 1;
+    return true;
+}
+
 void PDFThread::runjob()
 {
     cutoffset = offset;
@@ -193,6 +222,7 @@ void PDFThread::runjob()
     // What the drawing operations read of the window comes from the snapshot.
     if (!snap.vargrid.empty()) vargrid = snap.vargrid;
     shwu = settings->shwu;
+    xzdoc = settings->xz != 0 && previewchk == 0;
     try {
         if (!obj) {
             // Made here: the engine belongs to the thread that runs it.
@@ -205,23 +235,29 @@ void PDFThread::runjob()
                 WriteLog("Error expression.js: " + String(e.what()));
             }
         }
-        if (CheckData()) genpdf();
+        if (CheckData() && opencolourexport()) genpdf();
     } catch (const std::exception& e) {
         String text = "Error" + String(e.what()) + " " + IntToStr(recno);
         WriteLog(text);
         errors.push_back(text);
     }
+    if (fp) {
+        if (std::fclose(fp) != 0) errors.push_back("颜色导出文件写入失败");
+        fp = nullptr;
+    }
     records_.clear();
     recordtable_ = nullptr;
     if (pdfbegin) {
         // Documents still open after a failure are ended and left for the log.
-        PDF_end_document(PDFlib1, "");
+        for (PDF* p : writers()) PDF_end_document(p, "");
         pdfbegin = 0;
     }
-    if (PDFlib1) {
-        PDF_delete(PDFlib1);
-        PDFlib1 = nullptr;
-    }
+    backgrounds_.clear();
+    for (PDF** p : {&PDFlib1, &PDFlib2})
+        if (*p) {
+            PDF_delete(*p);
+            *p = nullptr;
+        }
     endmeasurer();
     obj.reset();
     // The message points at the log for the rest: every one is there.
@@ -284,6 +320,19 @@ bool PDFThread::opendocument()
         errors.push_back("无法创建PDF文件：" + name + " " + String(PDF_get_errmsg(PDFlib1)));
         return false;
     }
+    if (xzdoc) {
+        // The die-line twin beside it, page for page.
+        if (!PDFlib2) PDFlib2 = jobwriter();
+        const std::string twin = twinname(name.toStdString());
+        if (PDF_begin_document(PDFlib2, U8(String(twin)), 0, options.c_str()) == -1) {
+            errors.push_back("无法创建PDF文件：" + String(twin) + " " + String(PDF_get_errmsg(PDFlib2)));
+            // The main document is dropped with it: no half of a pair is merged.
+            PDF_delete(PDFlib1);
+            PDFlib1 = nullptr;
+            backgrounds_.erase(backgrounds_.begin(), backgrounds_.end());
+            return false;
+        }
+    }
     ++docno;
     begin = 1;
     pdfbegin = 1;
@@ -291,13 +340,67 @@ bool PDFThread::opendocument()
     return true;
 }
 
+std::vector<PDF*> PDFThread::writers() const
+{
+    std::vector<PDF*> w{PDFlib1};
+    if (xzdoc && PDFlib2) w.push_back(PDFlib2);
+    return w;
+}
+
+bool PDFThread::openbackgrounds(PDF* p)
+{
+    Backgrounds& b = backgrounds_[p];
+    auto open = [&](const String& file, const String& message, int& count) {
+        int doc = FileExists(file) ? PDF_open_pdi_document(p, U8(file), 0, "") : -1;
+        count = doc == -1 ? 0 : int(PDF_pcos_get_number(p, doc, "length:pages"));
+        if (doc == -1 || count < 1) {
+            ::WriteLog(message + " " + file + " " + String(PDF_get_errmsg(p)));
+            errors.push_back(message);
+            return -1;
+        }
+        return doc;
+    };
+    // Register printing ("套印") prints onto sheets that already carry the
+    // label background, as the design view hides it then.
+    if (overprint == 0 && !pdfname.IsEmpty() && b.labelpages.empty()) {
+        int n = 0;
+        int doc = open(pdfname, "背景pdf不存在！", n);
+        if (doc == -1) return false;
+        // Design page i shows background page i + 1, the last one past the end.
+        for (int side = 0; side < pages->count; ++side) {
+            int page = PDF_open_pdi_page(p, doc, std::min(side + 1, n), "");
+            if (page == -1) {
+                errors.push_back("背景pdf不存在！");
+                return false;
+            }
+            b.labelpages.push_back(page);
+        }
+    }
+    if (!mergefilename.IsEmpty() && b.sheetpages[0] == -1) {
+        int n = 0;
+        int doc = open(mergefilename, "pdf大版背景文件不存在！", n);
+        if (doc == -1) return false;
+        for (int i = 0; i < 2 && i < n; ++i) b.sheetpages[i] = PDF_open_pdi_page(p, doc, i + 1, "");
+        if (b.sheetpages[0] == -1) {
+            errors.push_back("pdf大版背景文件不存在！");
+            return false;
+        }
+    }
+    return true;
+}
+
 void PDFThread::closedocument()
 {
     if (!pdfbegin) return;
-    PDF_end_document(PDFlib1, "");
+    for (PDF* p : writers()) {
+        PDF_end_document(p, "");
+        if (PDF_get_errnum(p) != 0) {
+            std::string name = p == PDFlib1 ? docs.back().first : twinname(docs.back().first);
+            errors.push_back("无法创建PDF文件：" + String(name) + " " + String(PDF_get_errmsg(p)));
+            stopped_ = true;
+        }
+    }
     pdfbegin = 0;
-    if (PDF_get_errnum(PDFlib1) != 0)
-        errors.push_back("无法创建PDF文件：" + String(docs.back().first) + " " + String(PDF_get_errmsg(PDFlib1)));
     ++fileno;
 }
 
@@ -353,6 +456,7 @@ bool PDFThread::mergepdf()
     m.rotindex = snap.rotindex;
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
+    m.twin = xzdoc;
     if (SmartForm) SmartForm->printflag = 0;
     return mergedocuments(m, errors, outputs);
 }

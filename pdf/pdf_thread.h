@@ -115,6 +115,9 @@ public:
     String pdfver = "1.7";
     int colcount = 0;              // data columns of the record dialog, 0 without records
     String tempdir;                // the temporary documents' folder; empty: the program's temp/
+    String pdfname;                // label background PDF, under every cell; empty: none
+    String mergefilename;          // sheet background PDF (page 2 for the backs); empty: none
+    bool xzdoc = false;            // the die-line twin is written (xz set, not a preview)
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
@@ -159,6 +162,8 @@ public:
     String str, oplist;          // text and options of the last plain flow run
     PDF* PDFlib_p = nullptr;     // measuring writer of blind flow fits (nowrap)
     FILE* fp = nullptr;          // colour export file while excelexport is 1
+    int excelrow = 0;
+    String exportdir;            // folder of colors.csv; empty: the program's output/
     TBitmap* small_bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<win::ScriptEngine> obj;  // the job's script engine
     // Documents begun so far; the engine adds one for every document it
@@ -334,11 +339,31 @@ private:
     void closedocument();
     void drawsheet(int s, int sheetindex, int sheets);
     void drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record);
-    void drawelement(hobject* e, double x, double y);
+    bool drawelement(PDF* p, hobject* e, double x, double y, bool report);
+    // The writers a sheet is drawn on: PDFlib1, and PDFlib2 while the twin
+    // is written.
+    std::vector<PDF*> writers() const;
+    // Background documents and their pages, opened once per writer for the
+    // whole job; false with the message in `errors`.
+    struct Backgrounds {
+        std::vector<int> labelpages;  // page of each design page
+        int sheetpages[2] = {-1, -1};  // fronts and backs
+    };
+    std::map<PDF*, Backgrounds> backgrounds_;
+    bool openbackgrounds(PDF* p);
+    void sheetbackground(PDF* p, int s);
+    void labelbackground(PDF* p, int side);
     void cutmarks(const layout::SheetGeometry& g);
-    void pagenumber(int total);
+    // The sheet number, or the column and row heads, of sheet s (the
+    // sheetindex-th of the job's `total`).
+    void pagenumber(const layout::SheetGeometry& g, int s, int sheetindex, int total);
+    // The value of field `name` in the record of sheet s's first filled cell.
+    bool sheetfield(int s, const String& name, String& value);
     layout::SheetGeometry geometry() const;
     bool mergepdf();
+    // Opens colors.csv when the settings ask for the colour export; false
+    // with the message in `errors` when it cannot be made.
+    bool opencolourexport();
     String tempname(int n) const;
     std::set<std::string> missingkinds_;
     std::vector<String> exprcode_;  // the lines of expression.js, read when the job is made

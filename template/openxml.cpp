@@ -251,6 +251,7 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
 
 void TSmartForm::Timer3Timer(TObject* Sender) {
     (void)Sender;
+    if (jobtimertick()) return;
     if (ParamCount() != 1) return;
     const String file = ParamStr(1);
     if (!SameText(ExtractFileExt(file), ".vdp")) return;

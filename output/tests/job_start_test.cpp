@@ -3,7 +3,9 @@
 // it runs, and the end and the error reach the window's handlers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "app/job_globals.h"
@@ -156,4 +158,94 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
     CutForm = nullptr;
     PageSetForm = nullptr;
     o2nfrm = nullptr;
+}
+
+// With tracing on, the job's trace statements go to output/qrcode.sql,
+// made afresh for each job; a job that cannot make the file does not start.
+TEST(JobStart, TraceFileOfTheJobsCodes)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    {
+        TIniFile ini(String(folder.path("design.ini")));
+        ini.WriteString("QRCODE", "outsql", "1");
+    }
+    RecordingForm form(nullptr);
+    form.PageWidth = 40;
+    form.PageHeight = 20;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "output folder blocked by a file" : "trace file made");
+        QFile::remove(folder.path("out.pdf"));
+        if (blocked) {
+            QDir(folder.path("output")).removeRecursively();
+            folder.write("output", "a file where the folder belongs");
+        } else {
+            folder.write("output/qrcode.sql", "left by an earlier job");
+        }
+        form.seen.clear();
+        form.errorstr = "";
+        form.recordcnt = 2;
+        form.pages = job(2);
+        form.PrintPDF();
+        EXPECT_EQ(threadalivecnt.load(), 0);
+        if (blocked) {
+            EXPECT_EQ(form.seen, std::vector<UINT>{WM_PDFERROR});
+            EXPECT_EQ(form.errorstr.toStdString(), ("无法创建文件：" + folder.path("output/qrcode.sql")).toStdString());
+            EXPECT_FALSE(QFile::exists(folder.path("out.pdf")));
+            delete form.pages;
+            form.pages = nullptr;
+        } else {
+            EXPECT_TRUE(form.seen.empty());
+            EXPECT_EQ(form.errorstr, "");
+            EXPECT_TRUE(QFile::exists(folder.path("out.pdf")));
+            EXPECT_EQ(QFileInfo(folder.path("output/qrcode.sql")).size(), 0) << "made afresh";
+        }
+    }
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// The unattended mode: a job an outside caller prepared runs when the
+// window is activated, on the window's thread, with the sheet and the
+// imposition its records give (no dialog is read); the least capacity of
+// the designer does not apply.
+TEST(JobStart, UnattendedJobRunsOnActivation)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    int boxes = 0;
+    vcl::SetMessageBoxHook([&](const String&, const String&, int) {
+        ++boxes;
+        return IDOK;
+    });
+    RecordingForm form(nullptr);
+    form.PageWidth = 30;
+    form.PageHeight = 20;
+    form.recordcnt = 6;
+    form.maxsize = 4;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.pages = job(6);
+    form.pages->width = 80;
+    form.pages->height = 25;
+    form.pages->page[0]->colnum = 2;
+    form.pages->page[0]->rownum = 1;
+    form.pages->page[0]->pagestep = 2;  // two records left out after each sheet
+    isBrisol = 2;
+    form.FormActivate(nullptr);
+    EXPECT_EQ(isBrisol, 1);
+    isBrisol = 0;
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    const std::string out = folder.path("out.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(out));
+    ASSERT_EQ(testsupport::pdfPageCount(out), 2);
+    auto size = testsupport::pdfPageSize(out, 0);
+    EXPECT_NEAR(size.width / 2.83465, 80, 0.05);
+    EXPECT_NEAR(size.height / 2.83465, 25, 0.05);
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    vcl::SetMessageBoxHook(nullptr);
 }
