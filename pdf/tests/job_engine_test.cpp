@@ -196,6 +196,46 @@ TEST(JobGeometry, CellFramesLandOnTheCellCentres)
     }
 }
 
+// The offsets the engine hands each element, recorded by a fake drawing
+// operation over a whole job: label 100 x 50 on A4, margins 5, gaps 3, as
+// designed (2 x 5 cells) and turned (2 x 2 cells); a preview does not turn.
+TEST(JobGeometry, OperationsReceiveTheirCellsOffsets)
+{
+    struct Case {
+        int orient, previewchk, cols, rows;
+        double cw, ch;  // the cell on the sheet
+    } cases[] = {{0, 0, 2, 5, 100, 50}, {1, 0, 2, 2, 50, 100}, {1, 2, 2, 5, 100, 50}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "orient " << k.orient << " previewchk " << k.previewchk);
+        EngineJob j("offsets", 100, 50, 210, 297, k.cols, k.rows);
+        j.job.previewchk = k.previewchk;
+        j.job.snap.orient = k.orient;
+        j.job.lmargin = j.job.tmargin = 5;
+        layout::fillSimpleGaps(j.job.snap.hgap, 3, k.cols);
+        layout::fillSimpleGaps(j.job.snap.vgap, 3, k.rows);
+        std::map<std::pair<int, int>, std::pair<double, double>> seen;
+        j.job.operations["shape"] = [&](PDF*, double x, double y, hobject*) {
+            seen[{j.job.rowno, j.job.colno}] = {x, y};
+            return 0;
+        };
+        j.add<hshape>(0, "shape");
+        j.setgrid(1, [&](int, int r, int c) { return r * k.cols + c; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(seen.size(), size_t(k.rows * k.cols));
+        for (auto& [cell, xy] : seen) {
+            auto [r, c] = cell;
+            EXPECT_NEAR(xy.first, -(c * (k.cw + 3)), 1e-9) << r << "," << c;
+            EXPECT_NEAR(xy.second, 297 - 50 - r * (k.ch + 3), 1e-9) << r << "," << c;
+        }
+        if (k.orient == 0) {
+            const auto cell11 = seen[std::make_pair(1, 1)];
+            EXPECT_NEAR(cell11.first, -103, 1e-9);
+            EXPECT_NEAR(cell11.second, 194, 1e-9);
+        }
+    }
+}
+
 // Through the real writer: every non-empty cell of a 3 x 4 grid with margins
 // and gaps holds one filled box where the cell lies, the empty cell none;
 // turned cells turn the box, except in a preview.
