@@ -10,6 +10,7 @@
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
+#include "datatools/datatools_forms.h"
 #include "layout/cut_form.h"
 #include "layout/imposition_form.h"
 #include "layout/o2n_form.h"
@@ -247,5 +248,54 @@ TEST(JobStart, UnattendedJobRunsOnActivation)
     EXPECT_NEAR(size.width / 2.83465, 80, 0.05);
     EXPECT_NEAR(size.height / 2.83465, 25, 0.05);
     EXPECT_EQ(threadalivecnt.load(), 0);
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// When the design's pages are the pages of a background PDF and the record
+// table has a row per page, each page is printed as often as its row's
+// quantity says, up to the first quantity of 0; otherwise every record
+// prints every page.
+TEST(JobStart, BackgroundPagesByQuantity)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    std::unique_ptr<TRecordFrm> records(RecordFrm = new TRecordFrm(nullptr));
+    RecordFrm->StringGrid1->RowCount = 4;  // a header row and three records
+    RecordFrm->StringGrid1->ColCount = 4;  // three label columns and one field
+    RecordingForm form(nullptr);
+    form.PageWidth = 40;
+    form.PageHeight = 20;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    struct Case {
+        int seq_num_index, pdfpagecnt;
+        std::vector<int> quantities;
+        int pages;
+    } cases[] = {
+        {0, 3, {1, 2, 1}, 4},
+        {0, 3, {2, 0, 5}, 2},
+        {-1, 3, {1, 2, 1}, 9},  // no quantity column
+        {0, 2, {1, 2, 1}, 9},   // the background has other pages than the table rows
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.seq_num_index << " " << k.pdfpagecnt << " " << k.pages);
+        form.seen.clear();
+        form.seq_num_index = k.seq_num_index;
+        form.pdfpagecnt = k.pdfpagecnt;
+        form.recordcnt = 3;
+        form.pages = job(3);
+        hpages* p = form.pages;
+        auto** three = new hpage*[3]{p->page[0], new hpage(), new hpage()};
+        delete[] p->page;
+        p->page = three;
+        p->count = 3;
+        for (size_t i = 0; i < k.quantities.size(); ++i) p->page[0]->rowcnt[i] = k.quantities[i];
+        form.PrintPDF();
+        EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+        EXPECT_EQ(testsupport::pdfPageCount(folder.path("out.pdf").toStdString()), k.pages);
+    }
+    RecordFrm = nullptr;
     vcl::SetMessageBoxHook(nullptr);
 }
