@@ -27,6 +27,29 @@
 #include "output/printer_form.h"
 #include "pdf/pdf_thread.h"
 
+namespace {
+
+// The cells of a layout that fit the job's sheet, at most 199 each way, and
+// the margins that centre them when the job asks.
+void layoutcells(hpages& job, hpage& L)
+{
+    const bool turned = L.orient == 1 || L.orient == 3;
+    const double w = turned ? L.h : L.w, h = turned ? L.w : L.h;
+    auto fit = [](double cell, double gap, double room) {
+        int n = 1;
+        while (n < 199 && cell > 0 && (n + 1) * cell + n * gap <= room + 1e-9) ++n;
+        return n;
+    };
+    L.colnum = fit(w, L.hspace, job.width - job.lmargin - job.rmargin);
+    L.rownum = fit(h, L.vspace, job.height - job.tmargin - job.bmargin);
+    if (job.alignchk) {
+        job.lmargin = (job.width - w * L.colnum - (L.colnum - 1) * L.hspace) / 2;
+        job.tmargin = (job.height - h * L.rownum - (L.rownum - 1) * L.vspace) / 2;
+    }
+}
+
+}  // namespace
+
 void TSmartForm::PrintPDF()
 {
     // The dialogs and the window's controls are read and written on the
@@ -202,6 +225,47 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     first->rownum = rq.rows;
     pagecnt = std::max(grid.sheets, 1);
     threadcount = 1;
+    // A layout job (one-to-n or step job): every layout gets its own grid of
+    // its own sides and records, in its own cells and order.
+    std::vector<std::vector<long>> layoutgrids;
+    if (pages->type > 0) {
+        int most = 0;
+        for (int l = 0; l < pages->count; ++l) {
+            hpage* L = pages->page[l];
+            GridRequest lq;
+            if (L->endrowno < 2) L->endrowno = L->copies;
+            if (long(L->rownum) * L->colnum < 2) layoutcells(*pages, *L);
+            lq.rows = std::max(L->rownum, 1);
+            lq.cols = std::max(L->colnum, 1);
+            lq.sides = std::max(L->pagecnt, 1);
+            if (L->recordcnt < 2) L->recordcnt = std::max(L->copies, 1) * lq.sides;
+            lq.records = long(std::max(L->copies, 1)) * L->recordcnt;
+            lq.order.hlevel = L->hlevel;
+            lq.order.vlevel = L->vlevel;
+            lq.order.olevel = L->olevel;
+            lq.order.colsBackward = L->hindex == 1;
+            lq.order.rowsBackward = L->vindex == 1;
+            lq.order.stackBackward = L->oindex == 1;
+            lq.mindex = L->mindex;
+            lq.igroup = L->igroup;
+            lq.istep = std::max(L->istep, 0);
+            lq.pagestep = std::max(L->pagestep, 0);
+            lq.sheetW = pages->width;
+            lq.sheetH = pages->height;
+            JobGrid g;
+            if (!buildgrid(lq, g, gridError)) {
+                errorstr = String(gridError);
+                SendMessage(this, WM_PDFERROR, 0, 0);
+                first->pagecontainer = nullptr;
+                return nullptr;
+            }
+            most = std::max(most, g.sheets);
+            layoutgrids.push_back(std::move(g.cells));
+        }
+        first->pagecontainer = nullptr;
+        grid = JobGrid();
+        pagecnt = std::max(most, 1);
+    }
 
     // The trace statements of the job's random codes. A job that is to
     // trace and cannot does not start: its codes would be printed untraced.
@@ -237,6 +301,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.snap.vgap = vspacearr;
     t.id = 0;
     t.Start = 0;
+    t.layoutgrids = std::move(layoutgrids);
     t.stopsheet = grid.cells.empty() ? -1 : grid.sheets;
     t.gridsize = (long long)grid.cells.size();
     t.percnt = percnt;

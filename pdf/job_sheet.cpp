@@ -48,7 +48,7 @@ layout::SheetGeometry PDFThread::geometry() const
 void PDFThread::drawsheet(int s, int sheetindex, int sheets)
 {
     const layout::SheetGeometry g = geometry();
-    bool nodata = !pages->page[0]->pagecontainer;
+    bool nodata = !pages->page[layout_]->pagecontainer;
     const std::vector<PDF*> ws = writers();
     for (int copy = 0; copy < copies; ++copy) {
         for (PDF* p : ws) PDF_begin_page_ext(p, width * k, height * k, "");
@@ -68,7 +68,7 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
                     record = pg->recordcnt > 0 && pg->m_pDataTable && pg->m_pDataTable->Count() ? 1 : 0;
                 } else if (nodata) {
                     side = s;
-                } else if (!findpageno(0, s, r, c, side, record)) {
+                } else if (!findpageno(layout_, s, r, c, side, record)) {
                     continue;
                 }
                 drawcell(g, r, c, side, record);
@@ -84,9 +84,12 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
     }
 }
 
-void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record)
+void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cellside, int record)
 {
     if (stopped_) return;
+    // In a layout job the cell shows its layout, the side only chooses the
+    // background's page.
+    const int side = type > 0 ? layout_ : cellside;
     smallpage = side;
     recordtable_ = nullptr;
     if (record > 0) {
@@ -118,7 +121,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side,
     };
     for (PDF* p : ws) {
         frame(p);
-        labelbackground(p, side);
+        labelbackground(p, cellside);
         PDF_restore(p);
     }
     for (int j = 0; j < pg->count; ++j) {
@@ -212,8 +215,9 @@ bool PDFThread::sheetfield(int s, const String& name, String& value)
     int side = 0, record = 0;
     bool found = false;
     for (int r = 0; r < rownum && !found; ++r)
-        for (int c = 0; c < colnum && !found; ++c) found = findpageno(0, s, r, c, side, record);
+        for (int c = 0; c < colnum && !found; ++c) found = findpageno(layout_, s, r, c, side, record);
     if (!found || record < 1) return false;
+    if (type > 0) side = layout_;
     const hpage* pg = pages->page[side];
     const int column = pg->colnamelist ? pg->colnamelist->IndexOf(name) : -1;
     if (column < 0) return false;

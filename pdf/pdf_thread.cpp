@@ -111,13 +111,14 @@ bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) c
     const long* grid = pg->pagecontainer;
     long long cells = (long long)rownum * colnum;
     long long i = s * cells + (long long)r * colnum + c;
-    if (!grid || i < 0 || i >= gridsize) return false;
+    if (!grid || i < 0 || i >= gridentries(l)) return false;
     long e = grid[i];
     if (e <= 0) return false;
     side = int(e / 6553600);
     record = int(e % 6553600);
-    if (side < 0 || side >= pages->count || !pages->page[side]) return false;
-    const hpage* sp = pages->page[side];
+    // A layout job's sides are pages of the layout itself; its data is the layout's.
+    if (type <= 0 && (side < 0 || side >= pages->count || !pages->page[side])) return false;
+    const hpage* sp = type > 0 ? pg : pages->page[side];
     if (sp->recordcnt < 1 || !sp->m_pDataTable || sp->m_pDataTable->Count() == 0) record = 0;
     return true;
 }
@@ -151,7 +152,7 @@ bool PDFThread::CheckData()
             return false;
         }
     }
-    if (pages->page[0]->pagecontainer) {
+    if (pages->type <= 0 && pages->page[0]->pagecontainer) {
         // Records past those in memory are streamed from the page's data file.
         for (long long i = 0; i < gridsize; ++i) {
             long e = pages->page[0]->pagecontainer[i];
@@ -235,7 +236,11 @@ void PDFThread::runjob()
                 WriteLog("Error expression.js: " + String(e.what()));
             }
         }
-        if (CheckData() && opencolourexport()) genpdf();
+        type = pages ? pages->type : 0;
+        if (CheckData() && opencolourexport()) {
+            if (type > 0) genpdfplus();
+            else genpdf();
+        }
     } catch (const std::exception& e) {
         String text = "Error" + String(e.what()) + " " + IntToStr(recno);
         WriteLog(text);
@@ -408,6 +413,7 @@ void PDFThread::genpdf()
 {
     // The sheets: the check run draws one cell; a job without data draws
     // each design page once, its cells without a record; else the grid.
+    layout_ = 0;
     bool nodata = !pages->page[0]->pagecontainer;
     int first = Start, last = stopsheet;
     if (previewchk == 1 || nodata) {
@@ -419,29 +425,86 @@ void PDFThread::genpdf()
     }
     const int sheets = std::max(0, last - first);
     sheetcount_ = sheets;
-    for (int s = first; s < last; ++s) {
-        if (printover) {
-            WriteLog("作业已停止：第" + IntToStr(s - first) + "页");
-            break;
-        }
-        CheckSuspended();  // the shell's hold: Express, Printfile and the pause
-        if (printover) break;
-        pageno = s - first + 1;
-        PAGENO = pageno;
-        if ((pageno - 1) % percnt == 0 || !pdfbegin) {
-            closedocument();
-            if (!opendocument()) break;
-        }
-        drawsheet(s, s - first, sheets);
-        if (stopped_) break;
-        ++sheetswritten;
-        if (SmartForm && !printnumpending.exchange(true))
-            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(s - first), LPARAM(sheets));
-    }
+    int index = 0;
+    writesheets(first, last, sheets, index);
     closedocument();
     // A job error in the middle of a sheet leaves that sheet half drawn: the
     // temporary documents stay for the log, no output pretends to be whole.
     if (!docs.empty() && !stopped_) mergepdf();
+}
+
+long long PDFThread::gridentries(int l) const
+{
+    if (size_t(l) < layoutgrids.size() && !layoutgrids[size_t(l)].empty())
+        return (long long)layoutgrids[size_t(l)].size();
+    return l == 0 ? gridsize : 0;
+}
+
+void PDFThread::genpdfplus()
+{
+    // Every layout in turn on the job's sheet; the page number runs on
+    // across the layouts, and copies are already in the grids.
+    copies = 1;
+    width = pages->width;
+    height = pages->height;
+    lmargin = pages->lmargin;
+    tmargin = pages->tmargin;
+    for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
+        if (!layoutgrids[l].empty()) pages->page[l]->pagecontainer = layoutgrids[l].data();
+    std::vector<int> counts;
+    int total = 0;
+    for (int l = 0; l < pages->count; ++l) {
+        const hpage* L = pages->page[l];
+        const long long cells = (long long)std::max(L->colnum, 1) * std::max(L->rownum, 1);
+        const long long entries = L->pagecontainer ? gridentries(l) : 0;
+        int n = entries == 0 ? 0 : pagen > 0 ? pagen : int((entries + cells - 1) / cells);
+        counts.push_back(n);
+        total += n;
+    }
+    sheetcount_ = total;
+    int index = 0;
+    for (int l = 0; l < pages->count && !stopped_ && !printover; ++l) {
+        const hpage* L = pages->page[l];
+        layout_ = l;
+        colnum = std::max(L->colnum, 1);
+        rownum = std::max(L->rownum, 1);
+        snap.hgap = {};
+        snap.vgap = {};
+        layout::fillSimpleGaps(snap.hgap, L->hspace, colnum);
+        layout::fillSimpleGaps(snap.vgap, L->vspace, rownum);
+        if (!writesheets(0, counts[size_t(l)], total, index)) break;
+    }
+    closedocument();
+    if (!docs.empty() && !stopped_) mergepdf();
+    // The grids are the job's: the layouts do not keep pointers into them.
+    for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
+        if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == layoutgrids[l].data())
+            pages->page[l]->pagecontainer = nullptr;
+}
+
+bool PDFThread::writesheets(int first, int last, int total, int& index)
+{
+    for (int s = first; s < last; ++s) {
+        if (printover) {
+            WriteLog("作业已停止：第" + IntToStr(index) + "页");
+            return false;
+        }
+        CheckSuspended();  // the shell's hold: Express, Printfile and the pause
+        if (printover) return false;
+        pageno = index + 1;
+        PAGENO = pageno;
+        if ((pageno - 1) % percnt == 0 || !pdfbegin) {
+            closedocument();
+            if (!opendocument()) return false;
+        }
+        drawsheet(s, index, total);
+        if (stopped_) return false;
+        ++sheetswritten;
+        if (SmartForm && !printnumpending.exchange(true))
+            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(index), LPARAM(total));
+        ++index;
+    }
+    return true;
 }
 
 bool PDFThread::mergepdf()

@@ -118,6 +118,13 @@ public:
     String pdfname;                // label background PDF, under every cell; empty: none
     String mergefilename;          // sheet background PDF (page 2 for the backs); empty: none
     bool xzdoc = false;            // the die-line twin is written (xz set, not a preview)
+    // A layout job (the job's type > 0): every layout in turn, each with its
+    // own grid (layoutgrids[l], which the job owns; layout 0's may instead
+    // be page[0]->pagecontainer with gridsize entries) and its own cells, on
+    // the job's sheet size and margins; copies are in the grids.
+    int type = 0;
+    int pagen = 0;                 // sheets per layout; 0: as many as its grid needs
+    std::vector<std::vector<long>> layoutgrids;
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
@@ -333,6 +340,13 @@ protected:
 
 private:
     void genpdf();
+    void genpdfplus();
+    // Writes sheets first..last - 1 of the current layout's grid; `index`
+    // counts the job's sheets on across layouts, of `total`. False when the
+    // job stopped.
+    bool writesheets(int first, int last, int total, int& index);
+    long long gridentries(int l) const;
+    int layout_ = 0;  // the layout whose grid the sheets walk
     bool opendocument();
     void makemeasurer();
     void endmeasurer();

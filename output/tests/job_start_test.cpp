@@ -299,3 +299,46 @@ TEST(JobStart, BackgroundPagesByQuantity)
     RecordFrm = nullptr;
     vcl::SetMessageBoxHook(nullptr);
 }
+
+// A layout job: each layout gets its own grid, its cells counted to fill the
+// job's sheet when it has one cell, its records times its copies.
+TEST(JobStart, LayoutJobGridsPerLayout)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    RecordingForm form(nullptr);
+    form.PageWidth = 20;
+    form.PageHeight = 10;
+    form.maxsize = 50;
+    form.recordcnt = 7;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.pages = job(7);
+    hpages* p = form.pages;
+    p->type = 1;
+    p->width = 50;
+    p->height = 30;
+    auto** two = new hpage*[2]{p->page[0], new hpage()};
+    delete[] p->page;
+    p->page = two;
+    p->count = 2;
+    for (hpage* L : {p->page[0], p->page[1]}) {
+        L->w = 20;
+        L->h = 10;
+    }
+    // No records: the layout counts copies x sides records, and prints each
+    // as often as its copies (3 x 3 labels), as the job start's steps say.
+    p->page[1]->copies = 3;
+    form.PrintPDF();
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    // 2 x 3 cells fit the sheet: seven records take two sheets, the nine
+    // labels of the second layout two more.
+    const std::string out = folder.path("out.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(out));
+    EXPECT_EQ(testsupport::pdfPageCount(out), 4);
+    auto size = testsupport::pdfPageSize(out, 3);
+    EXPECT_NEAR(size.width / 2.83465, 50, 0.05);
+    EXPECT_NEAR(size.height / 2.83465, 30, 0.05);
+    vcl::SetMessageBoxHook(nullptr);
+}

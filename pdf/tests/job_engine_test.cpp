@@ -1147,3 +1147,55 @@ TEST(JobThreads, ExpressMidJob)
     EXPECT_EQ(pagecount(j.job.outputs[0]), 40);
     EXPECT_TRUE(j.job.errors.empty());
 }
+
+// A layout job walks every layout in turn, each with its own grid, cells
+// and gaps, on the job's sheet; its cells draw their layout with the
+// layout's own records; page numbers run on across layouts.
+TEST(JobLayouts, EveryLayoutWithItsOwnGrid)
+{
+    EngineJob j("layouts", 20, 10, 30, 20, 1, 1, 2);
+    j.pages.type = 1;
+    j.pages.width = 50;
+    j.pages.height = 30;
+    j.pages.lmargin = 2;
+    j.pages.tmargin = 3;
+    j.records({"id"}, {{"a1"}, {"a2"}, {"a3"}}, 0);
+    j.records({"id"}, {{"b1"}, {"b2"}}, 1);
+    j.pages.page[0]->colnum = 2;
+    j.pages.page[0]->hspace = 4;
+    j.pages.page[1]->colnum = 1;
+    // Layout 0: three records on two cells; layout 1: two on one.
+    j.job.layoutgrids = {{1, 2, 3, 0}, {1, 2}};
+    struct Seen {
+        int pageno, layout;
+        String value;
+        double x;
+    };
+    std::vector<Seen> seen;
+    j.job.operations["shape"] = [&](PDF*, double x, double, hobject*) {
+        String v;
+        j.job.recordvalue(0, v);
+        seen.push_back({j.job.pageno, j.job.smallpage, v, x});
+        return 0;
+    };
+    j.add<hshape>(0, "shape");
+    j.add<hshape>(1, "shape");
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(seen.size(), 5u);
+    const Seen expected[] = {{1, 0, "a1", 0}, {1, 0, "a2", -24}, {2, 0, "a3", 0}, {3, 1, "b1", 0}, {4, 1, "b2", 0}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].pageno, expected[i].pageno);
+        EXPECT_EQ(seen[i].layout, expected[i].layout);
+        EXPECT_EQ(seen[i].value, expected[i].value);
+        EXPECT_NEAR(seen[i].x, expected[i].x, 1e-9);
+    }
+    const std::string out = j.dir + "/out.pdf";
+    expectvalid(out);
+    ASSERT_EQ(pagecount(out), 4);
+    auto size = testsupport::pdfPageSize(out, 3);
+    EXPECT_NEAR(size.width / kPt, 50, 0.05);
+    EXPECT_NEAR(size.height / kPt, 30, 0.05);
+    EXPECT_EQ(j.pages.page[1]->pagecontainer, nullptr) << "the layouts keep no pointer into the job's grids";
+}
