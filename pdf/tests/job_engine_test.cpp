@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
@@ -1198,4 +1199,52 @@ TEST(JobLayouts, EveryLayoutWithItsOwnGrid)
     EXPECT_NEAR(size.width / kPt, 50, 0.05);
     EXPECT_NEAR(size.height / kPt, 30, 0.05);
     EXPECT_EQ(j.pages.page[1]->pagecontainer, nullptr) << "the layouts keep no pointer into the job's grids";
+}
+
+namespace {
+
+long residentkb()
+{
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, rss = 0;
+    in >> pages >> rss;
+    return rss * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+// Opt-in (--gtest_also_run_disabled_tests; a minute or more): 1,000,000
+// labels streamed past the 50,000 records held in memory, each reading its
+// record, written and merged with flat memory: what the engine holds at the
+// 100,000th label it still holds at the last, within 10 MB.
+TEST(JobMemory, DISABLED_MillionLabelsWithFlatMemory)
+{
+    const int total = 1000000, held = 50000;
+    EngineJob j("million", 20, 10, 20, 10, 1, 1);
+    j.job.percnt = 1020;  // design.ini's sheets per temporary document
+    j.job.snap.opercnt = total;
+    std::vector<std::vector<String>> rows;
+    for (int i = 1; i <= held; ++i) rows.push_back({IntToStr(i), "R" + IntToStr(i)});
+    j.records({"id", "name"}, rows);
+    j.pages.page[0]->recordcnt = total;
+    j.streamfrom(held, csvfile(j.dir, total, true));
+    long at100k = 0, last = 0;
+    bool inorder = true;
+    j.job.operations["shape"] = [&](PDF* p, double x, double y, hobject* e) {
+        String id;
+        inorder = inorder && j.job.recordvalue(0, id) && id == IntToStr(j.job.recno);
+        if (j.job.recno == 100000) at100k = residentkb();
+        if (j.job.recno == total) last = residentkb();
+        return fillbox(p, x, y, e);
+    };
+    j.add<hshape>(0, "shape", 4, 4);
+    j.setgrid(total, [](int s, int, int) { return s; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_TRUE(inorder);
+    ASSERT_GT(at100k, 0);
+    std::printf("resident at label 100,000: %ld kB, at 1,000,000: %ld kB\n", at100k, last);
+    EXPECT_LT(last - at100k, 10 * 1024);
+    EXPECT_LT(last, 100 * 1024);
+    EXPECT_EQ(pagecount(j.dir + "/out.pdf"), total);
 }
