@@ -1247,4 +1247,5 @@ TEST(JobMemory, DISABLED_MillionLabelsWithFlatMemory)
     EXPECT_LT(last - at100k, 10 * 1024);
     EXPECT_LT(last, 100 * 1024);
     EXPECT_EQ(pagecount(j.dir + "/out.pdf"), total);
+    fs::remove_all(j.dir);  // half a gigabyte of output
 }
