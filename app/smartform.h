@@ -169,8 +169,12 @@ public:
     // leaves an empty design that no Save can write over the file. Errors
     // reach the caller as exceptions; a missing file returns silently.
     void openxml(const String& filename, hpage* page = nullptr);
-    // Opens the template given as the program's only argument (start-up).
+    // Finishes a threaded job while one runs (progress, then the main window
+    // back when it has ended); else opens the template given as the
+    // program's only argument (start-up).
     void Timer3Timer(TObject* Sender);
+    // 2000 ms, off at the start; MPDFPrint switches it on for each job.
+    TTimer* Timer3 = nullptr;
     // Stand-ins until the canvas and background commands land
     // (template/standins.cpp): each does the least the reader needs.
     void N1Click(TObject* Sender);
@@ -202,6 +206,9 @@ public:
     // start (null when the job was refused). After a file job the imposition
     // dialog's values are put back by restoreimposition (output dialog).
     std::unique_ptr<PDFThread> startjob(hpage*& first, JobGrid& grid);
+    // The main window's activation: a job an outside caller prepared
+    // (isBrisol 2) runs at once, on this thread (the unattended mode).
+    void FormActivate(TObject* Sender);
 
     // --- controls: menus
     TMainMenu* MainMenu1 = nullptr;
@@ -735,8 +742,6 @@ public:
     void NPPMLClick(TObject* Sender);
     // While set, the job start takes this as the output file without asking.
     String ppmloutfile;
-    // 2000 ms, off at the start; MPDFPrint switches it on for each job.
-    TTimer* Timer3 = nullptr;
     int pageno = 0;  // sheets the watched job has written
     // The last job's picture elements and the picture files it missed.
     int imagecnt = 0;

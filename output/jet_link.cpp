@@ -258,10 +258,6 @@ void TSmartForm::bindjetcommands()
     Timer23->Interval = 2000;
     Timer23->Enabled = false;
     Timer23->OnTimer = [this](TObject* s) { Timer23Timer(s); };
-    Timer3 = new TTimer(this);
-    Timer3->Interval = 2000;
-    Timer3->Enabled = false;
-    Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     if (NPPML) NPPML->OnClick = [this](TObject* s) { NPPMLClick(s); };
 }

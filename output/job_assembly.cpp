@@ -18,6 +18,7 @@
 #include "model/outside_code.h"
 #include "model/pages.h"
 #include "model/qrcode.h"
+#include "pdf/pdf_thread.h"
 #include "model/random_pattern.h"
 #include "output/output_helpers.h"
 #include "output/progress_form.h"
@@ -433,7 +434,19 @@ TWinControl* pagebox(TSmartForm* f, int i)
 
 }  // namespace
 
-void TSmartForm::bindjobcommands() {}
+void TSmartForm::bindjobcommands()
+{
+    // Timer3 finishes a threaded job (and opens a template named on the
+    // command line): off until a job or the start-up switches it on.
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    if (!Timer3) {
+        Timer3 = new TTimer(this);
+        Timer3->Name = "Timer3";
+        Timer3->Interval = 2000;
+        Timer3->Enabled = false;
+        Timer3->OnTimer = [this](TObject* s) { Timer3Timer(s); };
+    }
+}
 
 String TSmartForm::ghostfile() { return ::ghostfile(gsdir); }
 
@@ -447,8 +460,11 @@ bool TSmartForm::MPDFPrint()
         return false;
     }
     jobrunner.reset();
-    // 1. The canvas loses its selection.
+    // 1. The canvas ends any editing and loses its selection; a preview on
+    // show is closed, so the job is built from the design itself.
+    if (Image1) Image1Click(Image1);
     if (StretchHandle1) StretchHandle1->Detach();
+    if (N26 && N26->Enabled) N26Click(nullptr);
 
     // 2. The imposition set-up, as the dialog holds it now.
     if (Imposition) {
@@ -589,13 +605,20 @@ bool TSmartForm::MPDFPrint()
         SaveDialog1->FileName = datafilename.IsEmpty() ? String("print.pdf") : ChangeFileExt(datafilename, ".pdf");
         WriteLog("test104");
         if (!SaveDialog1->Execute()) {
+            if (Timer3) Timer3->Enabled = false;
             if (Progress) Progress->Hide();
             Show();
             return drop();
         }
         WriteLog("test105");
         outfile = SaveDialog1->FileName;
+        // The progress window stands in for the main window until Timer3
+        // sees the job's end.
+        if (Progress) Progress->Show();
+        Hide();
         pagecnt = 1;
+        printflag = 0;
+        if (Timer3) Timer3->Enabled = true;
     }
 
     // 13.

@@ -32,6 +32,35 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     }
     if (rq.records <= 0) return true;  // the engine prints each design page once
     auto entry = [](int side, long record) { return side * kSideStep + record + 1; };
+    if (!rq.repeats.empty()) {
+        // Each page of the background as often as its quantity says, all
+        // with the first record, laid out in the imposition order.
+        if (rq.repeats.size() > size_t(rq.sides)) {
+            error = "记录数超出范围！";
+            return false;
+        }
+        long total = 0;
+        for (int n : rq.repeats) total += std::max(n, 0);
+        if (total > kSideStep - 1) {
+            error = "记录数超出范围！";
+            return false;
+        }
+        std::vector<long> sequence;
+        sequence.reserve(size_t(total));
+        for (size_t i = 0; i < rq.repeats.size(); ++i)
+            for (int n = 0; n < rq.repeats[i]; ++n) sequence.push_back(entry(int(i), rq.firstrecord));
+        grid.sheets = int((total + cells - 1) / cells);
+        grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
+        const int group = rq.igroup < 2 ? grid.sheets : rq.igroup;
+        layout::CellOrder order(grid.sheets, rq.rows, rq.cols, group, rq.order, rq.mindex, rq.sheetW, rq.sheetH);
+        for (int s = 0; s < grid.sheets; ++s)
+            for (int r = 0; r < rq.rows; ++r)
+                for (int c = 0; c < rq.cols; ++c) {
+                    long i = order.record(s, r, c);
+                    if (i >= 0 && i < total) grid.cells[size_t(s * cells + r * rq.cols + c)] = sequence[size_t(i)];
+                }
+        return true;
+    }
     // The records left out before the block of sheet s: istep after each
     // earlier block.
     auto skipped = [&rq](int s, int group) { return rq.istep > 0 ? long(s / std::max(group, 1)) * rq.istep : 0L; };
@@ -59,14 +88,17 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     // One side, or several after each other: the sequence holds, for each
     // record, one entry per side.
     const long total = rq.records * rq.sides;
-    grid.sheets = int((total + cells - 1) / cells);
+    // Sheets in rising order may leave pagestep entries out after each sheet.
+    const long pagestep = rq.order.olevel >= 3 ? std::max(rq.pagestep, 0) : 0;
+    grid.sheets = int((total + cells + pagestep - 1) / (cells + pagestep));
     grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
     layout::CellOrder order(grid.sheets, rq.rows, rq.cols, rq.igroup < 2 ? grid.sheets : rq.igroup, rq.order,
                             rq.mindex, rq.sheetW, rq.sheetH);
     for (int s = 0; s < grid.sheets; ++s)
         for (int r = 0; r < rq.rows; ++r)
             for (int c = 0; c < rq.cols; ++c) {
-                long i = order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides;
+                long i = order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides +
+                         long(s) * pagestep;
                 if (i >= total) continue;
                 grid.cells[size_t(s * cells + r * rq.cols + c)] = entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
             }

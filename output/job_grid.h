@@ -18,6 +18,12 @@ struct GridRequest {
     int mindex = 3;           // back-side mirror mode (0, 1 mirror; other values keep the order)
     double sheetW = 0, sheetH = 0;
     long istep = 0;           // records skipped between blocks of igroup sheets
+    int pagestep = 0;         // records skipped after each sheet (sheets in rising order)
+    // Labels per design page of the first record, when the design's pages
+    // are the pages of a background PDF and each is wanted that many times
+    // (the record table's quantities): side i's entry repeated repeats[i]
+    // times, in side order, in place of the record sequence. Empty: off.
+    std::vector<int> repeats;
 };
 
 struct JobGrid {
@@ -31,7 +37,7 @@ struct JobGrid {
 // after its front, in the cell the back-side mirror gives, so that both
 // sides meet when the sheet is turned. False with a message in `error`
 // when the job cannot be encoded (a record index past 6553599, more than
-// 327 sides, no cells).
+// 327 sides, no cells, repeats past the sides or past 6553599 labels).
 bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error);
 
 // The record total of a one-to-n set-up (rows x cols cells on the small

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "layout/cut_form.h"
+#include "layout/foot_form.h"
 #include "layout/imposition_form.h"
 #include "layout/o2n_form.h"
 #include "layout/page_set_form.h"
@@ -22,10 +24,29 @@
 #include "output/job_grid.h"
 #include "output/output_forms.h"
 #include "output/output_helpers.h"
+#include "output/printer_form.h"
 #include "pdf/pdf_thread.h"
 
 namespace {
 
+// The cells of a layout that fit the job's sheet, at most 199 each way, and
+// the margins that centre them when the job asks.
+void layoutcells(hpages& job, hpage& L)
+{
+    const bool turned = L.orient == 1 || L.orient == 3;
+    const double w = turned ? L.h : L.w, h = turned ? L.w : L.h;
+    auto fit = [](double cell, double gap, double room) {
+        int n = 1;
+        while (n < 199 && cell > 0 && (n + 1) * cell + n * gap <= room + 1e-9) ++n;
+        return n;
+    };
+    L.colnum = fit(w, L.hspace, job.width - job.lmargin - job.rmargin);
+    L.rownum = fit(h, L.vspace, job.height - job.tmargin - job.bmargin);
+    if (job.alignchk) {
+        job.lmargin = (job.width - w * L.colnum - (L.colnum - 1) * L.hspace) / 2;
+        job.tmargin = (job.height - h * L.rownum - (L.rownum - 1) * L.vspace) / 2;
+    }
+}
 
 }  // namespace
 
@@ -54,6 +75,10 @@ void TSmartForm::PrintPDF()
         std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
     }
     job->WaitFor();
+    if (t.pfile) {
+        std::fclose(t.pfile);
+        t.pfile = nullptr;
+    }
     onui([&] {
         if (errorstr.IsEmpty()) errorstr = t.errorstr;
         imagecnt = t.imagecnt;
@@ -101,9 +126,24 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         String name = ProgramDir() + "log/pdf" + (i < 0 ? String() : IntToStr(i)) + ".log";
         std::filesystem::remove(name.toStdString(), ec);
     }
-    if (maxsize < 5) {
+    // The unattended mode takes the job's layout values from the job records
+    // an outside caller prepared, and reads no designer dialog for them.
+    const bool unattended = isBrisol == 1;
+    if (!unattended && maxsize < 5) {
         ShowMessage(geti18("513"));
         return nullptr;
+    }
+    if (unattended) {
+        // Records past the capacity raise it to 100 (x 10,000), unless the
+        // records are streamed in rising order.
+        const hpage* l0 = pages->page[0];
+        if (l0 && !(l0->vlevel == 2 && l0->oindex == 0) && (long long)maxsize * 10000 < recordcnt) {
+            maxsize = 100;
+            if (100LL * 10000 < recordcnt) {
+                ShowMessage(geti18("513"));
+                return nullptr;
+            }
+        }
     }
     // A one-to-n set-up whose cells cannot be shared out would divide by 0.
     if (CutForm && CutForm->O2nBox && CutForm->O2nBox->Checked && PageSetForm && PageSetForm->ImpositeChk &&
@@ -119,6 +159,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         // The job's record total; the end of the job puts the source's back.
         recordcnt = int(std::clamp<long>(total, 0, INT_MAX));
     }
+    if (pdfname == "0") pdfname = "";
+    if (!pages->mergefilename.IsEmpty() && !(PageSetForm && PageSetForm->ImpositeChk && PageSetForm->ImpositeChk->Checked))
+        mergefilename = pages->mergefilename;
     first = pages->page[0];
     // The cell grid of the first layout carries the whole normal job: its
     // sides are the design pages.
@@ -137,8 +180,22 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         rq.order.stackBackward = Imposition->Overlay && Imposition->Overlay->ItemIndex == 1;
         rq.mindex = Imposition->Mirror ? Imposition->Mirror->ItemIndex : 3;
     }
-    double sheetW = Imposition ? editnumber(Imposition->WidthEdt) : 0;
-    double sheetH = Imposition ? editnumber(Imposition->HeightEdt) : 0;
+    if (unattended) {
+        rq.order.hlevel = first->hlevel;
+        rq.order.vlevel = first->vlevel;
+        rq.order.olevel = first->olevel;
+        rq.order.colsBackward = first->hindex == 1;
+        rq.order.rowsBackward = first->vindex == 1;
+        rq.order.stackBackward = first->oindex == 1;
+        rq.mindex = first->mindex;
+        rq.igroup = first->igroup;
+        rq.istep = std::max(first->istep, 0);
+        rq.pagestep = std::max(first->pagestep, 0);
+        rq.rows = std::max(first->rownum, 1);
+        rq.cols = std::max(first->colnum, 1);
+    }
+    double sheetW = unattended ? pages->width : Imposition ? editnumber(Imposition->WidthEdt) : 0;
+    double sheetH = unattended ? pages->height : Imposition ? editnumber(Imposition->HeightEdt) : 0;
     if (sheetW <= 0 || sheetH <= 0) {
         sheetW = PageWidth;
         sheetH = PageHeight;
@@ -151,6 +208,14 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         rq.firstrecord = begin - 1;
         rq.records = std::max(0L, end - begin + 1);
     }
+    // A background of as many pages as the record table has rows: each page
+    // printed as often as its row's quantity says (the first 10,000 rows;
+    // the list ends at the first quantity of 0).
+    if (recordcnt > 0 && seq_num_index >= 0 && RecordFrm && RecordFrm->StringGrid1 &&
+        pdfpagecnt == RecordFrm->StringGrid1->RowCount - 1) {
+        for (size_t i = 0; i < first->rowcnt.size() && i < 10000 && first->rowcnt[i] != 0; ++i)
+            rq.repeats.push_back(first->rowcnt[i]);
+    }
     std::string gridError;
     if (!buildgrid(rq, grid, gridError)) {
         errorstr = String(gridError);
@@ -162,9 +227,66 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     first->rownum = rq.rows;
     pagecnt = std::max(grid.sheets, 1);
     threadcount = 1;
+    // A layout job (one-to-n or step job): every layout gets its own grid of
+    // its own sides and records, in its own cells and order.
+    std::vector<std::vector<long>> layoutgrids;
+    if (pages->type > 0) {
+        int most = 0;
+        for (int l = 0; l < pages->count; ++l) {
+            hpage* L = pages->page[l];
+            GridRequest lq;
+            if (L->endrowno < 2) L->endrowno = L->copies;
+            if (long(L->rownum) * L->colnum < 2) layoutcells(*pages, *L);
+            lq.rows = std::max(L->rownum, 1);
+            lq.cols = std::max(L->colnum, 1);
+            lq.sides = std::max(L->pagecnt, 1);
+            if (L->recordcnt < 2) L->recordcnt = std::max(L->copies, 1) * lq.sides;
+            lq.records = long(std::max(L->copies, 1)) * L->recordcnt;
+            lq.order.hlevel = L->hlevel;
+            lq.order.vlevel = L->vlevel;
+            lq.order.olevel = L->olevel;
+            lq.order.colsBackward = L->hindex == 1;
+            lq.order.rowsBackward = L->vindex == 1;
+            lq.order.stackBackward = L->oindex == 1;
+            lq.mindex = L->mindex;
+            lq.igroup = L->igroup;
+            lq.istep = std::max(L->istep, 0);
+            lq.pagestep = std::max(L->pagestep, 0);
+            lq.sheetW = pages->width;
+            lq.sheetH = pages->height;
+            JobGrid g;
+            if (!buildgrid(lq, g, gridError)) {
+                errorstr = String(gridError);
+                SendMessage(this, WM_PDFERROR, 0, 0);
+                first->pagecontainer = nullptr;
+                return nullptr;
+            }
+            most = std::max(most, g.sheets);
+            layoutgrids.push_back(std::move(g.cells));
+        }
+        first->pagecontainer = nullptr;
+        grid = JobGrid();
+        pagecnt = std::max(most, 1);
+    }
+
+    // The trace statements of the job's random codes. A job that is to
+    // trace and cannot does not start: its codes would be printed untraced.
+    FILE* trace = nullptr;
+    if (outsql == 1) {
+        const String name = ProgramDir() + "output/qrcode.sql";
+        std::error_code ec;
+        std::filesystem::create_directories((ProgramDir() + "output").toStdString(), ec);
+        trace = std::fopen(name.toStdString().c_str(), "w+");
+        if (!trace) {
+            errorstr = "无法创建文件：" + name;
+            SendMessage(this, WM_PDFERROR, 0, 0);
+            return nullptr;
+        }
+    }
 
     auto job = std::make_unique<PDFThread>(true);
     PDFThread& t = *job;
+    t.pfile = trace;
     // The job's own copy of the settings and of the dialogs' values: nothing
     // the user changes while it runs reaches it.
     t.takesnapshot(*this);
@@ -178,10 +300,15 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.linklock = &jetlock;
     if (!hotdir.IsEmpty()) t.hotdir = hotdir;
     t.snap.print = print;
+    t.snap.pagenobox = CutForm && CutForm->PageNoBox && CutForm->PageNoBox->Checked;
+    t.snap.colcheck = Foot && Foot->ColCheck && Foot->ColCheck->Checked;
+    t.snap.rowcheck = Foot && Foot->RowCheck && Foot->RowCheck->Checked;
+    t.snap.sample = PrinterFrm ? PrinterFrm->sample : 0;
     t.snap.hgap = hspacearr;
     t.snap.vgap = vspacearr;
     t.id = 0;
     t.Start = 0;
+    t.layoutgrids = std::move(layoutgrids);
     t.stopsheet = grid.cells.empty() ? -1 : grid.sheets;
     t.gridsize = (long long)grid.cells.size();
     t.percnt = percnt;
@@ -193,6 +320,8 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.width = sheetW;
     t.height = sheetH;
     t.pages = pages;
+    t.pdfname = pdfname;
+    t.mergefilename = mergefilename;
     t.PageWidth = PageWidth;
     t.PageHeight = PageHeight;
     t.colnum = rq.cols;
@@ -225,4 +354,15 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     hThreads[0] = job.get();
     job->Resume();
     return job;
+}
+
+void TSmartForm::FormActivate(TObject*)
+{
+    // A template named on the command line is opened by the start-up step;
+    // a job prepared by an outside caller runs once, here.
+    if (ParamCount() == 1) return;
+    if (isBrisol == 2) {
+        isBrisol = 1;
+        PrintPDF();
+    }
 }

@@ -47,16 +47,19 @@ layout::SheetGeometry PDFThread::geometry() const
 
 void PDFThread::drawsheet(int s, int sheetindex, int sheets)
 {
-    (void)sheetindex;
     const layout::SheetGeometry g = geometry();
-    bool nodata = !pages->page[0]->pagecontainer;
+    bool nodata = !pages->page[layout_]->pagecontainer;
+    const std::vector<PDF*> ws = writers();
     // A jet label's copies are sent by GenPrn, not drawn again.
     const int pagecopies = jet_ ? 1 : copies;
     for (int copy = 0; copy < pagecopies; ++copy) {
-        PDF_begin_page_ext(PDFlib1, width * k, height * k, "");
-        pagenumber(sheets);
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
+        for (PDF* p : ws) PDF_begin_page_ext(p, width * k, height * k, "");
+        pagenumber(g, s, sheetindex, sheets);
+        for (PDF* p : ws) {
+            PDF_set_graphics_option(p, "initgraphicsstate=true");
+            PDF_scale(p, k, k);
+            sheetbackground(p, s);
+        }
         for (int r = 0; r < rownum; ++r)
             for (int c = 0; c < colnum; ++c) {
                 int side = 0, record = 0;
@@ -67,22 +70,29 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
                     record = pg->recordcnt > 0 && pg->m_pDataTable && pg->m_pDataTable->Count() ? 1 : 0;
                 } else if (nodata) {
                     side = s;
-                } else if (!findpageno(0, s, r, c, side, record)) {
+                } else if (!findpageno(layout_, s, r, c, side, record)) {
                     continue;
                 }
                 drawcell(g, r, c, side, record);
             }
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
-        if (cut == 1 && !jet_) cutmarks(g);  // the plates hold one label
-        PDF_end_page_ext(PDFlib1, "");
+        for (PDF* p : ws) {
+            PDF_set_graphics_option(p, "initgraphicsstate=true");
+            PDF_scale(p, k, k);
+        }
+        // The marks belong to the print sheet, not to its die-line twin; the
+        // plates hold one label.
+        if (cut == 1 && !jet_) cutmarks(g);
+        for (PDF* p : ws) PDF_end_page_ext(p, "");
         ++docs.back().second;
     }
 }
 
-void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record)
+void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cellside, int record)
 {
     if (stopped_) return;
+    // In a layout job the cell shows its layout, the side only chooses the
+    // background's page.
+    const int side = type > 0 ? layout_ : cellside;
     smallpage = side;
     recordtable_ = nullptr;
     if (record > 0) {
@@ -105,6 +115,19 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side,
     colno = c;
     rowno = r;
     hpage* pg = pages->page[side];
+    const std::vector<PDF*> ws = writers();
+    auto frame = [&](PDF* p) {
+        PDF_save(p);
+        PDF_set_graphics_option(p, "initgraphicsstate=true");
+        PDF_scale(p, k, k);
+        PDF_translate(p, f.tx, f.ty);
+        if (f.turned) PDF_rotate(p, 90);
+    };
+    for (PDF* p : ws) {
+        frame(p);
+        labelbackground(p, cellside);
+        PDF_restore(p);
+    }
     for (int j = 0; j < pg->count; ++j) {
         hobject* e = pg->object ? pg->object[j] : nullptr;
         if (!e) continue;
@@ -113,19 +136,38 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int side,
              e->classname == "randgrid"))
             continue;
         recno = record;
-        PDF_save(PDFlib1);
-        PDF_set_graphics_option(PDFlib1, "initgraphicsstate=true");
-        PDF_scale(PDFlib1, k, k);
-        PDF_translate(PDFlib1, f.tx, f.ty);
-        if (f.turned) PDF_rotate(PDFlib1, 90);
-        drawelement(e, f.x, f.y);
-        PDF_restore(PDFlib1);
+        // Both frames first: the random QR draws its one code into the twin
+        // itself, so the twin shows the code the sheet does.
+        for (PDF* p : ws) frame(p);
+        bool drawn = drawelement(PDFlib1, e, f.x, f.y, true);
+        if (ws.size() > 1 && e->classname != "randqr") drawelement(PDFlib2, e, f.x, f.y, drawn);
+        for (PDF* p : ws) PDF_restore(p);
     }
     recno = record;
     if (jet_) GenPrn();
 }
 
-void PDFThread::drawelement(hobject* e, double x, double y)
+void PDFThread::sheetbackground(PDF* p, int s)
+{
+    auto it = backgrounds_.find(p);
+    if (it == backgrounds_.end() || it->second.sheetpages[0] == -1) return;
+    // The backs of a double-sided job take the background's second page.
+    const int* pg = it->second.sheetpages;
+    int page = pages->count == 2 && s % 2 == 1 && pg[1] != -1 ? pg[1] : pg[0];
+    std::string fit = "boxsize={" + std::to_string(width) + " " + std::to_string(height) + "} fitmethod=entire";
+    PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
+}
+
+void PDFThread::labelbackground(PDF* p, int side)
+{
+    auto it = backgrounds_.find(p);
+    if (it == backgrounds_.end() || side < 0 || size_t(side) >= it->second.labelpages.size()) return;
+    std::string fit =
+        "boxsize={" + std::to_string(PageWidth) + " " + std::to_string(PageHeight) + "} fitmethod=entire";
+    PDF_fit_pdi_page(p, it->second.labelpages[size_t(side)], -PageWidth / 2, -PageHeight / 2, fit.c_str());
+}
+
+bool PDFThread::drawelement(PDF* p, hobject* e, double x, double y, bool report)
 {
     const std::string kind = e->classname.toStdString();
     auto op = operations.find(kind);
@@ -136,19 +178,21 @@ void PDFThread::drawelement(hobject* e, double x, double y)
             WriteLog(text);
             errors.push_back(text);
         }
-        return;
+        return false;
     }
     const int cellrecord = recno;
     String failure;
     try {
-        op->second(PDFlib1, x, y, e);
+        op->second(p, x, y, e);
     } catch (const std::exception& ex) {
         // barcodes::InvalidData (a runtime_error) and every Exception: the
         // element is lost, the label and the job go on.
         failure = String(ex.what());
     }
     recno = cellrecord;
-    if (!failure.IsEmpty()) {
+    // The twin's failure of an element that already failed on the sheet is
+    // the same failure: it is listed once.
+    if (!failure.IsEmpty() && report) {
         WriteLog(e->classname + " " + IntToStr(recno) + ": " + failure);
         errors.push_back("第" + IntToStr(pageno) + "页 记录" + IntToStr(recno) + " " + e->classname + "：" + failure);
     }
@@ -156,6 +200,7 @@ void PDFThread::drawelement(hobject* e, double x, double y)
         lasterrorstr_ = errorstr;
         errors.push_back(errorstr);
     }
+    return failure.IsEmpty();
 }
 
 void PDFThread::cutmarks(const layout::SheetGeometry& g)
@@ -169,12 +214,61 @@ void PDFThread::cutmarks(const layout::SheetGeometry& g)
     }
 }
 
-void PDFThread::pagenumber(int total)
+bool PDFThread::sheetfield(int s, const String& name, String& value)
 {
-    if (!snap.pagenobox || snap.colcheck || snap.rowcheck) return;
-    String text = layout::pageNumberText(footcontent, settings ? settings->pagehint : String(), pageno, total,
-                                         [](const String&, String&) { return false; });
+    // The sheet's record: that of its first filled cell.
+    int side = 0, record = 0;
+    bool found = false;
+    for (int r = 0; r < rownum && !found; ++r)
+        for (int c = 0; c < colnum && !found; ++c) found = findpageno(layout_, s, r, c, side, record);
+    if (!found || record < 1) return false;
+    if (type > 0) side = layout_;
+    const hpage* pg = pages->page[side];
+    const int column = pg->colnamelist ? pg->colnamelist->IndexOf(name) : -1;
+    if (column < 0) return false;
+    if (records_.size() < size_t(pages->count)) records_.resize(size_t(pages->count));
+    auto& rs = records_[size_t(side)];
+    if (!rs) rs = std::make_unique<JobRecords>(pages->page[side]);
+    String error;
+    if (!rs->locate(record - 1, error)) {
+        errors.push_back(error);
+        stopped_ = true;
+        return false;
+    }
+    long at = long(record - 1 - rs->base()) * pg->colnamelist->Count() + column;
+    if (at < 0 || at >= rs->table()->Count()) return false;
+    value = rs->table()->Get(int(at));
+    return true;
+}
+
+void PDFThread::pagenumber(const layout::SheetGeometry& g, int s, int sheetindex, int total)
+{
+    if (!snap.pagenobox || (settings && settings->tiff >= 2)) return;
+    const String hint = settings ? settings->pagehint : String();
+    auto field = [this, s](const String& name, String& value) { return sheetfield(s, name, value); };
+    String text = layout::pageNumberText(footcontent, hint, pageno, total, field);
     layout::PageNumberPlace at = layout::pageNumberPlace(footorient, footleft, footbottom, width, height, footheight);
     std::string options = layout::pageNumberOptions(at.west, at.boxW, at.boxH, footsize, footalign);
-    PDF_fit_textline(PDFlib1, U8(text), 0, at.x, at.y, options.c_str());
+    if (!snap.colcheck && !snap.rowcheck) {
+        PDF_fit_textline(PDFlib1, U8(text), 0, at.x, at.y, options.c_str());
+        return;
+    }
+    // Column and row heads in sheet millimetres, with the sheet number's
+    // option list; not on imposition previews nor on samples.
+    if (previewchk == 2 || snap.sample != 0) return;
+    PDF_save(PDFlib1);
+    PDF_scale(PDFlib1, k, k);
+    double x = 0, y = 0;
+    if (snap.colcheck)
+        for (int c = 1; c <= colnum; ++c) {
+            layout::columnHeadPlace(g, c, footleft, footbottom, x, y);
+            PDF_fit_textline(PDFlib1, U8(layout::columnHeadText(text, c)), 0, x, y, options.c_str());
+        }
+    if (snap.rowcheck)
+        for (int r = 0; r < rownum; ++r) {
+            layout::rowHeadPlace(g, r, footleft, footbottom, x, y);
+            PDF_fit_textline(PDFlib1, U8(layout::rowHeadText(footcontent, r, rownum, sheetindex)), 0, x, y,
+                             options.c_str());
+        }
+    PDF_restore(PDFlib1);
 }

@@ -114,15 +114,20 @@ bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) c
     const long* grid = pg->pagecontainer;
     long long cells = (long long)rownum * colnum;
     long long i = s * cells + (long long)r * colnum + c;
-    if (!grid || i < 0 || i >= gridsize) return false;
+    if (!grid || i < 0 || i >= gridentries(l)) return false;
     long e = grid[i];
     if (e <= 0) return false;
     side = int(e / 6553600);
     record = int(e % 6553600);
-    if (side < 0 || side >= pages->count || !pages->page[side]) return false;
-    const hpage* sp = pages->page[side];
+    // A layout job's sides are pages of the layout itself; its data is the layout's.
+    if (type <= 0 && (side < 0 || side >= pages->count || !pages->page[side])) return false;
+    const hpage* sp = type > 0 ? pg : pages->page[side];
     if (sp->recordcnt < 1 || !sp->m_pDataTable || sp->m_pDataTable->Count() == 0) record = 0;
     return true;
+}
+
+namespace {
+PDF* jobwriter();
 }
 
 bool PDFThread::CheckData()
@@ -150,7 +155,7 @@ bool PDFThread::CheckData()
             return false;
         }
     }
-    if (pages->page[0]->pagecontainer) {
+    if (pages->type <= 0 && pages->page[0]->pagecontainer) {
         // Records past those in memory are streamed from the page's data file.
         for (long long i = 0; i < gridsize; ++i) {
             long e = pages->page[0]->pagecontainer[i];
@@ -172,6 +177,14 @@ bool PDFThread::CheckData()
             }
         }
     }
+    // The backgrounds open now, on every writer of the job, so that a
+    // missing or broken one stops the job before anything is written.
+    if (!settings || settings->tiff < 2) {
+        if (!PDFlib1) PDFlib1 = jobwriter();
+        if (xzdoc && !PDFlib2) PDFlib2 = jobwriter();
+        for (PDF* p : {PDFlib1, PDFlib2})
+            if (p && !openbackgrounds(p)) return false;
+    }
     if (previewchk == 0 && !snap.outfile.IsEmpty()) {
         std::filesystem::path folder = std::filesystem::path(snap.outfile.toStdString()).parent_path();
         if (folder.empty()) folder = ".";
@@ -187,6 +200,23 @@ bool PDFThread::CheckData()
 
 void PDFThread::Execute() { runjob(); }
 
+bool PDFThread::opencolourexport()
+{
+    if (!settings || settings->excelexport != 1) return true;
+    // The text colours of the job, one line per text, made afresh.
+    const String dir = exportdir.IsEmpty() ? ProgramDir() + "output/" : exportdir;
+    const String name = dir + "colors.csv";
+    std::error_code ec;
+    std::filesystem::create_directories(dir.toStdString(), ec);
+    fp = std::fopen(name.toStdString().c_str(), "w");
+    if (!fp) {
+        errors.push_back("无法创建文件：" + name);
+        return false;
+    }
+    excelrow = 1;
+    return true;
+}
+
 void PDFThread::runjob()
 {
     cutoffset = offset;
@@ -196,6 +226,7 @@ void PDFThread::runjob()
     // What the drawing operations read of the window comes from the snapshot.
     if (!snap.vargrid.empty()) vargrid = snap.vargrid;
     shwu = settings->shwu;
+    xzdoc = settings->xz != 0 && previewchk == 0;
     try {
         if (!obj) {
             // Made here: the engine belongs to the thread that runs it.
@@ -208,24 +239,34 @@ void PDFThread::runjob()
                 WriteLog("Error expression.js: " + String(e.what()));
             }
         }
-        if (CheckData()) genpdf();
+        type = pages ? pages->type : 0;
+        if (CheckData() && opencolourexport()) {
+            if (type > 0) genpdfplus();
+            else genpdf();
+        }
     } catch (const std::exception& e) {
         String text = "Error" + String(e.what()) + " " + IntToStr(recno);
         WriteLog(text);
         errors.push_back(text);
+    }
+    if (fp) {
+        if (std::fclose(fp) != 0) errors.push_back("颜色导出文件写入失败");
+        fp = nullptr;
     }
     records_.clear();
     recordtable_ = nullptr;
     freeplates();
     if (pdfbegin) {
         // Documents still open after a failure are ended and left for the log.
-        PDF_end_document(PDFlib1, "");
+        for (PDF* p : writers()) PDF_end_document(p, "");
         pdfbegin = 0;
     }
-    if (PDFlib1) {
-        PDF_delete(PDFlib1);
-        PDFlib1 = nullptr;
-    }
+    backgrounds_.clear();
+    for (PDF** p : {&PDFlib1, &PDFlib2})
+        if (*p) {
+            PDF_delete(*p);
+            *p = nullptr;
+        }
     endmeasurer();
     obj.reset();
     // The message points at the log for the rest: every one is there.
@@ -288,6 +329,19 @@ bool PDFThread::opendocument()
         errors.push_back("无法创建PDF文件：" + name + " " + String(PDF_get_errmsg(PDFlib1)));
         return false;
     }
+    if (xzdoc) {
+        // The die-line twin beside it, page for page.
+        if (!PDFlib2) PDFlib2 = jobwriter();
+        const std::string twin = twinname(name.toStdString());
+        if (PDF_begin_document(PDFlib2, U8(String(twin)), 0, options.c_str()) == -1) {
+            errors.push_back("无法创建PDF文件：" + String(twin) + " " + String(PDF_get_errmsg(PDFlib2)));
+            // The main document is dropped with it: no half of a pair is merged.
+            PDF_delete(PDFlib1);
+            PDFlib1 = nullptr;
+            backgrounds_.erase(backgrounds_.begin(), backgrounds_.end());
+            return false;
+        }
+    }
     ++docno;
     begin = 1;
     pdfbegin = 1;
@@ -295,13 +349,67 @@ bool PDFThread::opendocument()
     return true;
 }
 
+std::vector<PDF*> PDFThread::writers() const
+{
+    std::vector<PDF*> w{PDFlib1};
+    if (xzdoc && PDFlib2) w.push_back(PDFlib2);
+    return w;
+}
+
+bool PDFThread::openbackgrounds(PDF* p)
+{
+    Backgrounds& b = backgrounds_[p];
+    auto open = [&](const String& file, const String& message, int& count) {
+        int doc = FileExists(file) ? PDF_open_pdi_document(p, U8(file), 0, "") : -1;
+        count = doc == -1 ? 0 : int(PDF_pcos_get_number(p, doc, "length:pages"));
+        if (doc == -1 || count < 1) {
+            ::WriteLog(message + " " + file + " " + String(PDF_get_errmsg(p)));
+            errors.push_back(message);
+            return -1;
+        }
+        return doc;
+    };
+    // Register printing ("套印") prints onto sheets that already carry the
+    // label background, as the design view hides it then.
+    if (overprint == 0 && !pdfname.IsEmpty() && b.labelpages.empty()) {
+        int n = 0;
+        int doc = open(pdfname, "背景pdf不存在！", n);
+        if (doc == -1) return false;
+        // Design page i shows background page i + 1, the last one past the end.
+        for (int side = 0; side < pages->count; ++side) {
+            int page = PDF_open_pdi_page(p, doc, std::min(side + 1, n), "");
+            if (page == -1) {
+                errors.push_back("背景pdf不存在！");
+                return false;
+            }
+            b.labelpages.push_back(page);
+        }
+    }
+    if (!mergefilename.IsEmpty() && b.sheetpages[0] == -1) {
+        int n = 0;
+        int doc = open(mergefilename, "pdf大版背景文件不存在！", n);
+        if (doc == -1) return false;
+        for (int i = 0; i < 2 && i < n; ++i) b.sheetpages[i] = PDF_open_pdi_page(p, doc, i + 1, "");
+        if (b.sheetpages[0] == -1) {
+            errors.push_back("pdf大版背景文件不存在！");
+            return false;
+        }
+    }
+    return true;
+}
+
 void PDFThread::closedocument()
 {
     if (!pdfbegin) return;
-    PDF_end_document(PDFlib1, "");
+    for (PDF* p : writers()) {
+        PDF_end_document(p, "");
+        if (PDF_get_errnum(p) != 0) {
+            std::string name = p == PDFlib1 ? docs.back().first : twinname(docs.back().first);
+            errors.push_back("无法创建PDF文件：" + String(name) + " " + String(PDF_get_errmsg(p)));
+            stopped_ = true;
+        }
+    }
     pdfbegin = 0;
-    if (PDF_get_errnum(PDFlib1) != 0)
-        errors.push_back("无法创建PDF文件：" + String(docs.back().first) + " " + String(PDF_get_errmsg(PDFlib1)));
     ++fileno;
 }
 
@@ -309,6 +417,7 @@ void PDFThread::genpdf()
 {
     // The sheets: the check run draws one cell; a job without data draws
     // each design page once, its cells without a record; else the grid.
+    layout_ = 0;
     bool nodata = !pages->page[0]->pagecontainer;
     int first = Start, last = stopsheet;
     if (previewchk == 1 || nodata) {
@@ -320,45 +429,109 @@ void PDFThread::genpdf()
     }
     const int sheets = std::max(0, last - first);
     sheetcount_ = sheets;
-    int lastsheet = -1, postedsheet = -1;
     if (settings->tiff >= 2) {
         if (!makeplates()) return;
         jet_ = true;
     }
-    for (int s = first; s < last; ++s) {
-        if (printover) {
-            WriteLog("作业已停止：第" + IntToStr(s - first) + "页");
-            break;
-        }
-        CheckSuspended();  // the shell's hold: Express, Printfile and the pause
-        if (printover) break;
-        pageno = s - first + 1;
-        PAGENO = pageno;
-        if ((pageno - 1) % percnt == 0 || !pdfbegin) {
-            closedocument();
-            if (!opendocument()) break;
-        }
-        drawsheet(s, s - first, sheets);
-        if (stopped_) break;
-        ++sheetswritten;
-        lastsheet = s - first;
-        if (SmartForm && !printnumpending.exchange(true)) {
-            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(s - first), LPARAM(sheets));
-            postedsheet = s - first;
-        }
-    }
-    // The count of the last sheet reaches the window even when its message
-    // was passed over while the one before was pending.
-    if (SmartForm && lastsheet >= 0 && postedsheet != lastsheet) {
-        for (int i = 0; i < 100 && printnumpending; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!printnumpending.exchange(true)) PostMessage(SmartForm, WM_PRINTNUM, WPARAM(lastsheet), LPARAM(sheets));
-    }
+    int index = 0;
+    writesheets(first, last, sheets, index);
+    postlastcount(sheets);
     closedocument();
     // A job error in the middle of a sheet leaves that sheet half drawn: the
     // temporary documents stay for the log, no output pretends to be whole.
     if (!docs.empty() && !stopped_ && mergepdf()) {
         if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
         if ((snap.print == 1 || snap.print == 11) && settings->tiff <= 1 && previewchk == 0) handoff();
+    }
+}
+
+long long PDFThread::gridentries(int l) const
+{
+    if (size_t(l) < layoutgrids.size() && !layoutgrids[size_t(l)].empty())
+        return (long long)layoutgrids[size_t(l)].size();
+    return l == 0 ? gridsize : 0;
+}
+
+void PDFThread::genpdfplus()
+{
+    // Every layout in turn on the job's sheet; the page number runs on
+    // across the layouts, and copies are already in the grids.
+    copies = 1;
+    width = pages->width;
+    height = pages->height;
+    lmargin = pages->lmargin;
+    tmargin = pages->tmargin;
+    for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
+        if (!layoutgrids[l].empty()) pages->page[l]->pagecontainer = layoutgrids[l].data();
+    std::vector<int> counts;
+    int total = 0;
+    for (int l = 0; l < pages->count; ++l) {
+        const hpage* L = pages->page[l];
+        const long long cells = (long long)std::max(L->colnum, 1) * std::max(L->rownum, 1);
+        const long long entries = L->pagecontainer ? gridentries(l) : 0;
+        int n = entries == 0 ? 0 : pagen > 0 ? pagen : int((entries + cells - 1) / cells);
+        counts.push_back(n);
+        total += n;
+    }
+    sheetcount_ = total;
+    int index = 0;
+    for (int l = 0; l < pages->count && !stopped_ && !printover; ++l) {
+        const hpage* L = pages->page[l];
+        layout_ = l;
+        colnum = std::max(L->colnum, 1);
+        rownum = std::max(L->rownum, 1);
+        snap.hgap = {};
+        snap.vgap = {};
+        layout::fillSimpleGaps(snap.hgap, L->hspace, colnum);
+        layout::fillSimpleGaps(snap.vgap, L->vspace, rownum);
+        if (!writesheets(0, counts[size_t(l)], total, index)) break;
+    }
+    postlastcount(total);
+    closedocument();
+    if (!docs.empty() && !stopped_) mergepdf();
+    // The grids are the job's: the layouts do not keep pointers into them.
+    for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
+        if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == layoutgrids[l].data())
+            pages->page[l]->pagecontainer = nullptr;
+}
+
+bool PDFThread::writesheets(int first, int last, int total, int& index)
+{
+    for (int s = first; s < last; ++s) {
+        if (printover) {
+            WriteLog("作业已停止：第" + IntToStr(index) + "页");
+            return false;
+        }
+        CheckSuspended();  // the shell's hold: Express, Printfile and the pause
+        if (printover) return false;
+        pageno = index + 1;
+        PAGENO = pageno;
+        if ((pageno - 1) % percnt == 0 || !pdfbegin) {
+            closedocument();
+            if (!opendocument()) return false;
+        }
+        drawsheet(s, index, total);
+        if (stopped_) return false;
+        ++sheetswritten;
+        lastsheet_ = index;
+        if (SmartForm && !printnumpending.exchange(true)) {
+            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(index), LPARAM(total));
+            postedsheet_ = index;
+        }
+        ++index;
+    }
+    return true;
+}
+
+void PDFThread::postlastcount(int total)
+{
+    // The count of the last sheet reaches the window even when its message
+    // was passed over while the one before was pending.
+    if (!SmartForm || lastsheet_ < 0 || postedsheet_ == lastsheet_) return;
+    for (int i = 0; i < 100 && printnumpending; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!printnumpending.exchange(true)) {
+        PostMessage(SmartForm, WM_PRINTNUM, WPARAM(lastsheet_), LPARAM(total));
+        postedsheet_ = lastsheet_;
     }
 }
 
@@ -375,6 +548,7 @@ bool PDFThread::mergepdf()
     m.rotindex = snap.rotindex;
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
+    m.twin = xzdoc;
     if (SmartForm) SmartForm->printflag = 0;
     return mergedocuments(m, errors, outputs);
 }

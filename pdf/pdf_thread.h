@@ -119,6 +119,16 @@ public:
     String pdfver = "1.7";
     int colcount = 0;              // data columns of the record dialog, 0 without records
     String tempdir;                // the temporary documents' folder; empty: the program's temp/
+    String pdfname;                // label background PDF, under every cell; empty: none
+    String mergefilename;          // sheet background PDF (page 2 for the backs); empty: none
+    bool xzdoc = false;            // the die-line twin is written (xz set, not a preview)
+    // A layout job (the job's type > 0): every layout in turn, each with its
+    // own grid (layoutgrids[l], which the job owns; layout 0's may instead
+    // be page[0]->pagecontainer with gridsize entries) and its own cells, on
+    // the job's sheet size and margins; copies are in the grids.
+    int type = 0;
+    int pagen = 0;                 // sheets per layout; 0: as many as its grid needs
+    std::vector<std::vector<long>> layoutgrids;
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
@@ -163,6 +173,8 @@ public:
     String str, oplist;          // text and options of the last plain flow run
     PDF* PDFlib_p = nullptr;     // measuring writer of blind flow fits (nowrap)
     FILE* fp = nullptr;          // colour export file while excelexport is 1
+    int excelrow = 0;
+    String exportdir;            // folder of colors.csv; empty: the program's output/
     TBitmap* small_bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<win::ScriptEngine> obj;  // the job's script engine
     // Documents begun so far; the engine adds one for every document it
@@ -356,21 +368,52 @@ protected:
 
 private:
     void genpdf();
+    void genpdfplus();
+    // Writes sheets first..last - 1 of the current layout's grid; `index`
+    // counts the job's sheets on across layouts, of `total`. False when the
+    // job stopped.
+    bool writesheets(int first, int last, int total, int& index);
+    // Posts the last sheet's count once more when writesheets' own post of
+    // it was passed over (one count message is pending at a time).
+    void postlastcount(int total);
+    int lastsheet_ = -1, postedsheet_ = -1;
+    long long gridentries(int l) const;
+    int layout_ = 0;  // the layout whose grid the sheets walk
     bool opendocument();
     void makemeasurer();
     void endmeasurer();
     void closedocument();
     void drawsheet(int s, int sheetindex, int sheets);
     void drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record);
-    void drawelement(hobject* e, double x, double y);
+    bool drawelement(PDF* p, hobject* e, double x, double y, bool report);
+    // The writers a sheet is drawn on: PDFlib1, and PDFlib2 while the twin
+    // is written.
+    std::vector<PDF*> writers() const;
+    // Background documents and their pages, opened once per writer for the
+    // whole job; false with the message in `errors`.
+    struct Backgrounds {
+        std::vector<int> labelpages;  // page of each design page
+        int sheetpages[2] = {-1, -1};  // fronts and backs
+    };
+    std::map<PDF*, Backgrounds> backgrounds_;
+    bool openbackgrounds(PDF* p);
+    void sheetbackground(PDF* p, int s);
+    void labelbackground(PDF* p, int side);
     void cutmarks(const layout::SheetGeometry& g);
-    void pagenumber(int total);
+    // The sheet number, or the column and row heads, of sheet s (the
+    // sheetindex-th of the job's `total`).
+    void pagenumber(const layout::SheetGeometry& g, int s, int sheetindex, int total);
+    // The value of field `name` in the record of sheet s's first filled cell.
+    bool sheetfield(int s, const String& name, String& value);
     layout::SheetGeometry geometry() const;
     bool mergepdf();
     // Prints each merged part: copied to temp/print0.pdf, handed to the
     // window's Printfile, which takes the file away; a file not taken within
     // handoffwaitms is a job error and the parts after it are not printed.
     void handoff();
+    // Opens colors.csv when the settings ask for the colour export; false
+    // with the message in `errors` when it cannot be made.
+    bool opencolourexport();
     String tempname(int n) const;
     std::set<std::string> missingkinds_;
     std::vector<String> exprcode_;  // the lines of expression.js, read when the job is made

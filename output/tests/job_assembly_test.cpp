@@ -228,8 +228,23 @@ TEST_F(Assembly, BoundFieldsReachEveryRecordsPage)
     open(folder->path("bound.vdp"));
     ASSERT_EQ(SmartForm->recordcnt, 3);
     output = folder->path("bound.pdf").toStdString();
+    // A record preview on show is closed before the job is built; the
+    // progress window stands in for the main window until Timer3 sees the
+    // job's end.
+    SmartForm->Show();
+    SmartForm->N26->Enabled = true;
     ASSERT_TRUE(SmartForm->MPDFPrint());
+    EXPECT_FALSE(SmartForm->N26->Enabled);
+    EXPECT_FALSE(SmartForm->Visible);
+    EXPECT_TRUE(Progress->Visible);
+    EXPECT_TRUE(SmartForm->Timer3->Enabled);
     ASSERT_TRUE(finish());
+    SmartForm->Timer3->Fire();
+    EXPECT_TRUE(SmartForm->Visible);
+    EXPECT_FALSE(Progress->Visible);
+    EXPECT_FALSE(SmartForm->Timer3->Enabled);
+    EXPECT_EQ(SmartForm->printflag, 1);
+    EXPECT_EQ(Progress->ProgressBar1->Position, 200);
     EXPECT_EQ(SmartForm->errorstr, "");
     EXPECT_EQ(SmartForm->recordcnt, 3) << "the source's record count is put back";
     EXPECT_EQ(SmartForm->recno, 1);
@@ -252,10 +267,13 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
     QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
     open(folder->path("bound.vdp"));
-    // The save dialog cancelled: no job, no file.
+    // The save dialog cancelled: no job, no file, the main window up.
     output.clear();
+    SmartForm->Timer3->Enabled = true;
     EXPECT_FALSE(SmartForm->MPDFPrint());
     EXPECT_EQ(savedialogs, 1);
+    EXPECT_TRUE(SmartForm->Visible);
+    EXPECT_FALSE(SmartForm->Timer3->Enabled);
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_TRUE(boxes.empty());
 

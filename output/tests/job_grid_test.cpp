@@ -52,6 +52,16 @@ TEST(JobGrid, RecordsLandInTheImpositionOrder)
          {"0:1 0:2", "0:3 0:4", "0:7 0:8", "0:9 0:10", "- -", "- -"}},
         {"double-sided steps between blocks", {2, 0, 4, 1, 1, 2, rising, 3, 200, 300, 1},
          {"0:1", "1:1", "0:2", "1:2", "0:4", "1:4", "-", "-"}},
+        // Two entries left out after each sheet of a rising job; in
+        // cut-and-stack order the step has no effect.
+        {"page step", {1, 0, 10, 1, 2, 1, rising, 3, 200, 300, 0, 2}, {"0:1 0:2", "0:5 0:6", "0:9 0:10"}},
+        {"page step ignored when stacking", {1, 0, 4, 1, 2, 1, stack, 3, 200, 300, 0, 2}, {"0:1 0:3", "0:2 0:4"}},
+        // Pages of a background as often as their quantities say, with the
+        // first record; a quantity of 0 leaves its page out.
+        {"pages by quantity", {3, 4, 9, 2, 2, 1, rising, 3, 200, 300, 0, 0, {2, 0, 3}},
+         {"0:5 0:5 2:5 2:5", "2:5 - - -"}},
+        {"pages by quantity in cut-and-stack order", {2, 0, 5, 2, 1, 1, stack, 3, 200, 300, 0, 0, {1, 2}},
+         {"0:1 1:1", "1:1 -"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -74,6 +84,10 @@ TEST(JobGrid, SetUpsThatCannotBeEncodedAreRefused)
         {"record index past the encoding", {1, 6553000, 1000, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
         {"too many sides", {328, 0, 1, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
         {"no cells", {1, 0, 5, 0, 2, 1, rising, 3, 200, 300}, "版面行列数无效！"},
+        {"quantity for a page the design lacks", {1, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {1, 1}},
+         "记录数超出范围！"},
+        {"quantities past the encoding", {2, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {6553599, 1}},
+         "记录数超出范围！"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

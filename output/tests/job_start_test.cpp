@@ -3,11 +3,14 @@
 // it runs, and the end and the error reach the window's handlers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
+#include "datatools/datatools_forms.h"
 #include "layout/cut_form.h"
 #include "layout/imposition_form.h"
 #include "layout/o2n_form.h"
@@ -156,4 +159,186 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
     CutForm = nullptr;
     PageSetForm = nullptr;
     o2nfrm = nullptr;
+}
+
+// With tracing on, the job's trace statements go to output/qrcode.sql,
+// made afresh for each job; a job that cannot make the file does not start.
+TEST(JobStart, TraceFileOfTheJobsCodes)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    {
+        TIniFile ini(String(folder.path("design.ini")));
+        ini.WriteString("QRCODE", "outsql", "1");
+    }
+    RecordingForm form(nullptr);
+    form.PageWidth = 40;
+    form.PageHeight = 20;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "output folder blocked by a file" : "trace file made");
+        QFile::remove(folder.path("out.pdf"));
+        if (blocked) {
+            QDir(folder.path("output")).removeRecursively();
+            folder.write("output", "a file where the folder belongs");
+        } else {
+            folder.write("output/qrcode.sql", "left by an earlier job");
+        }
+        form.seen.clear();
+        form.errorstr = "";
+        form.recordcnt = 2;
+        form.pages = job(2);
+        form.PrintPDF();
+        EXPECT_EQ(threadalivecnt.load(), 0);
+        if (blocked) {
+            EXPECT_EQ(form.seen, std::vector<UINT>{WM_PDFERROR});
+            EXPECT_EQ(form.errorstr.toStdString(), ("无法创建文件：" + folder.path("output/qrcode.sql")).toStdString());
+            EXPECT_FALSE(QFile::exists(folder.path("out.pdf")));
+            delete form.pages;
+            form.pages = nullptr;
+        } else {
+            EXPECT_TRUE(form.seen.empty());
+            EXPECT_EQ(form.errorstr, "");
+            EXPECT_TRUE(QFile::exists(folder.path("out.pdf")));
+            EXPECT_EQ(QFileInfo(folder.path("output/qrcode.sql")).size(), 0) << "made afresh";
+        }
+    }
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// The unattended mode: a job an outside caller prepared runs when the
+// window is activated, on the window's thread, with the sheet and the
+// imposition its records give (no dialog is read); the least capacity of
+// the designer does not apply.
+TEST(JobStart, UnattendedJobRunsOnActivation)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    int boxes = 0;
+    vcl::SetMessageBoxHook([&](const String&, const String&, int) {
+        ++boxes;
+        return IDOK;
+    });
+    RecordingForm form(nullptr);
+    form.PageWidth = 30;
+    form.PageHeight = 20;
+    form.recordcnt = 6;
+    form.maxsize = 4;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.pages = job(6);
+    form.pages->width = 80;
+    form.pages->height = 25;
+    form.pages->page[0]->colnum = 2;
+    form.pages->page[0]->rownum = 1;
+    form.pages->page[0]->pagestep = 2;  // two records left out after each sheet
+    isBrisol = 2;
+    form.FormActivate(nullptr);
+    EXPECT_EQ(isBrisol, 1);
+    isBrisol = 0;
+    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    const std::string out = folder.path("out.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(out));
+    ASSERT_EQ(testsupport::pdfPageCount(out), 2);
+    auto size = testsupport::pdfPageSize(out, 0);
+    EXPECT_NEAR(size.width / 2.83465, 80, 0.05);
+    EXPECT_NEAR(size.height / 2.83465, 25, 0.05);
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// When the design's pages are the pages of a background PDF and the record
+// table has a row per page, each page is printed as often as its row's
+// quantity says, up to the first quantity of 0; otherwise every record
+// prints every page.
+TEST(JobStart, BackgroundPagesByQuantity)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    std::unique_ptr<TRecordFrm> records(RecordFrm = new TRecordFrm(nullptr));
+    RecordFrm->StringGrid1->RowCount = 4;  // a header row and three records
+    RecordFrm->StringGrid1->ColCount = 4;  // three label columns and one field
+    RecordingForm form(nullptr);
+    form.PageWidth = 40;
+    form.PageHeight = 20;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    struct Case {
+        int seq_num_index, pdfpagecnt;
+        std::vector<int> quantities;
+        int pages;
+    } cases[] = {
+        {0, 3, {1, 2, 1}, 4},
+        {0, 3, {2, 0, 5}, 2},
+        {-1, 3, {1, 2, 1}, 9},  // no quantity column
+        {0, 2, {1, 2, 1}, 9},   // the background has other pages than the table rows
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.seq_num_index << " " << k.pdfpagecnt << " " << k.pages);
+        form.seen.clear();
+        form.seq_num_index = k.seq_num_index;
+        form.pdfpagecnt = k.pdfpagecnt;
+        form.recordcnt = 3;
+        form.pages = job(3);
+        hpages* p = form.pages;
+        auto** three = new hpage*[3]{p->page[0], new hpage(), new hpage()};
+        delete[] p->page;
+        p->page = three;
+        p->count = 3;
+        for (size_t i = 0; i < k.quantities.size(); ++i) p->page[0]->rowcnt[i] = k.quantities[i];
+        form.PrintPDF();
+        EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+        EXPECT_EQ(testsupport::pdfPageCount(folder.path("out.pdf").toStdString()), k.pages);
+    }
+    RecordFrm = nullptr;
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// A layout job: each layout gets its own grid, its cells counted to fill the
+// job's sheet when it has one cell, its records times its copies.
+TEST(JobStart, LayoutJobGridsPerLayout)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    RecordingForm form(nullptr);
+    form.PageWidth = 20;
+    form.PageHeight = 10;
+    form.maxsize = 50;
+    form.recordcnt = 7;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.pages = job(7);
+    hpages* p = form.pages;
+    p->type = 1;
+    p->width = 50;
+    p->height = 30;
+    auto** two = new hpage*[2]{p->page[0], new hpage()};
+    delete[] p->page;
+    p->page = two;
+    p->count = 2;
+    for (hpage* L : {p->page[0], p->page[1]}) {
+        L->w = 20;
+        L->h = 10;
+    }
+    // No records: the layout counts copies x sides records, and prints each
+    // as often as its copies (3 x 3 labels), as the job start's steps say.
+    p->page[1]->copies = 3;
+    form.PrintPDF();
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    // 2 x 3 cells fit the sheet: seven records take two sheets, the nine
+    // labels of the second layout two more.
+    const std::string out = folder.path("out.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(out));
+    EXPECT_EQ(testsupport::pdfPageCount(out), 4);
+    auto size = testsupport::pdfPageSize(out, 3);
+    EXPECT_NEAR(size.width / 2.83465, 50, 0.05);
+    EXPECT_NEAR(size.height / 2.83465, 30, 0.05);
+    vcl::SetMessageBoxHook(nullptr);
 }

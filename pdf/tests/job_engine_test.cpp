@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
@@ -200,6 +201,46 @@ TEST(JobGeometry, CellFramesLandOnTheCellCentres)
         EXPECT_NEAR(f.tx, k.tx, 1e-9);
         EXPECT_NEAR(f.ty, k.ty, 1e-9);
         EXPECT_EQ(f.turned, k.turned);
+    }
+}
+
+// The offsets the engine hands each element, recorded by a fake drawing
+// operation over a whole job: label 100 x 50 on A4, margins 5, gaps 3, as
+// designed (2 x 5 cells) and turned (2 x 2 cells); a preview does not turn.
+TEST(JobGeometry, OperationsReceiveTheirCellsOffsets)
+{
+    struct Case {
+        int orient, previewchk, cols, rows;
+        double cw, ch;  // the cell on the sheet
+    } cases[] = {{0, 0, 2, 5, 100, 50}, {1, 0, 2, 2, 50, 100}, {1, 2, 2, 5, 100, 50}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "orient " << k.orient << " previewchk " << k.previewchk);
+        EngineJob j("offsets", 100, 50, 210, 297, k.cols, k.rows);
+        j.job.previewchk = k.previewchk;
+        j.job.snap.orient = k.orient;
+        j.job.lmargin = j.job.tmargin = 5;
+        layout::fillSimpleGaps(j.job.snap.hgap, 3, k.cols);
+        layout::fillSimpleGaps(j.job.snap.vgap, 3, k.rows);
+        std::map<std::pair<int, int>, std::pair<double, double>> seen;
+        j.job.operations["shape"] = [&](PDF*, double x, double y, hobject*) {
+            seen[{j.job.rowno, j.job.colno}] = {x, y};
+            return 0;
+        };
+        j.add<hshape>(0, "shape");
+        j.setgrid(1, [&](int, int r, int c) { return r * k.cols + c; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(seen.size(), size_t(k.rows * k.cols));
+        for (auto& [cell, xy] : seen) {
+            auto [r, c] = cell;
+            EXPECT_NEAR(xy.first, -(c * (k.cw + 3)), 1e-9) << r << "," << c;
+            EXPECT_NEAR(xy.second, 297 - 50 - r * (k.ch + 3), 1e-9) << r << "," << c;
+        }
+        if (k.orient == 0) {
+            const auto cell11 = seen[std::make_pair(1, 1)];
+            EXPECT_NEAR(cell11.first, -103, 1e-9);
+            EXPECT_NEAR(cell11.second, 194, 1e-9);
+        }
     }
 }
 
@@ -629,6 +670,17 @@ TEST(JobFailures, EachFailureReachesErrorstr)
              j.streamfrom(2, j.dir + "/short.csv");
          },
          "数据文件中没有第4条记录", 3, false},
+        {"label background missing", [](EngineJob& j) { j.job.pdfname = String(j.dir + "/gone.pdf"); },
+         "背景pdf不存在！", 0, false},
+        {"sheet background missing", [](EngineJob& j) { j.job.mergefilename = String(j.dir + "/gone.pdf"); },
+         "pdf大版背景文件不存在！", 0, false},
+        {"colour export file cannot be made",
+         [](EngineJob& j) {
+             std::ofstream(j.dir + "/blocked") << "a file where the folder belongs";
+             j.job.snap.design.excelexport = 1;
+             j.job.exportdir = String(j.dir + "/blocked/");
+         },
+         "无法创建文件：", 0, false},
         {"data file is a FIFO",
          [](EngineJob& j) {
              std::string fifo = j.dir + "/fifo.csv";
@@ -673,7 +725,12 @@ TEST(JobSheets, PageNumbersAndCutMarks)
     EngineJob j("marks", 20, 10, 80, 60, 2, 2);
     j.job.snap.pagenobox = true;
     j.job.snap.design.pagehint = "";
-    j.job.footcontent = "第n页共t页";
+    // A field reference takes the value of the sheet's first record, its
+    // letters kept.
+    j.job.footcontent = "第n页共t页[id]";
+    std::vector<std::vector<String>> ids;
+    for (int i = 1; i <= 12; ++i) ids.push_back({"Lot" + IntToStr(i)});
+    j.records({"id"}, ids);
     j.job.footsize = 10;
     j.job.footorient = 1;
     j.job.footleft = 5;
@@ -691,7 +748,8 @@ TEST(JobSheets, PageNumbersAndCutMarks)
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
     ASSERT_EQ(j.job.outputs.size(), 1u);
     for (int s = 1; s <= 3; ++s)
-        EXPECT_NE(texttests::pdftotext(j.job.outputs[0], s).find("第" + std::to_string(s) + "页共3页"),
+        EXPECT_NE(texttests::pdftotext(j.job.outputs[0], s)
+                      .find("第" + std::to_string(s) + "页共3页Lot" + std::to_string(s * 4 - 3)),
                   std::string::npos)
             << texttests::pdftotext(j.job.outputs[0], s);
     const int dpi = 200;
@@ -703,6 +761,37 @@ TEST(JobSheets, PageNumbersAndCutMarks)
     // Nothing inside the block between the cells' trim lines.
     auto inside = texttests::inkof(img, dpi, 160, 23, 23, 58, 38);
     EXPECT_FALSE(inside.any);
+}
+
+// Column and row heads in place of the sheet number: a head per column of
+// the first row, the rows numbered on across the sheets; none on previews.
+TEST(JobSheets, ColumnAndRowHeads)
+{
+    texttests::jobfonts();
+    for (int previewchk : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "previewchk " << previewchk);
+        EngineJob j("heads", 20, 10, 80, 60, 2, 2);
+        j.job.previewchk = previewchk;
+        j.job.snap.pagenobox = j.job.snap.colcheck = j.job.snap.rowcheck = true;
+        j.job.snap.design.pagehint = "";
+        j.job.footcontent = "R";
+        j.job.footsize = 3;
+        j.job.footleft = 2;
+        j.job.footbottom = 8;
+        j.job.lmargin = j.job.tmargin = 15;
+        j.setgrid(2, [](int s, int r, int c) { return s * 4 + r * 2 + c; });
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        const std::string out = j.job.outputs[0];
+        for (int s = 1; s <= 2; ++s) {
+            std::string text = texttests::pdftotext(out, s);
+            const std::vector<std::string> heads = {"R 第1行", "R 第2行", "R" + std::to_string(2 * s - 1),
+                                                    "R" + std::to_string(2 * s)};
+            for (const std::string& head : heads)
+                EXPECT_EQ(text.find(head) != std::string::npos, previewchk == 0) << head << " in " << text;
+            EXPECT_EQ(text.find("R" + std::to_string(2 * s + 1)), std::string::npos) << text;
+        }
+    }
 }
 
 // A design without data prints each design page once; the check run prints
@@ -935,6 +1024,319 @@ bool inked(const std::string& rec, int plane, int x, int y)
     return byte & (0x80 >> (x % 8));
 }
 
+// A PDF of w x h mm whose page i holds the black rectangles rects[i]
+// (x, y from the top-left corner, width, height; mm).
+struct Box {
+    double x, y, w, h;
+};
+std::string boxpdf(const std::string& path, double w, double h, const std::vector<std::vector<Box>>& rects)
+{
+    PDF* p = PDF_new();
+    EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    for (const auto& page : rects) {
+        PDF_begin_page_ext(p, w * kPt, h * kPt, "");
+        PDF_scale(p, kPt, kPt);
+        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+        for (const Box& b : page) PDF_rect(p, b.x, h - b.y - b.h, b.w, b.h);
+        PDF_fill(p);
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    PDF_delete(p);
+    return path;
+}
+
+// Two sides on a sheet of two cells (label 20 x 12 at x 5 and 28, y 4):
+// sheet 0 shows side 0 in its first cell, sheet 1 side 1 in its second.
+struct BackgroundJob : EngineJob {
+    BackgroundJob() : EngineJob("backgrounds", 20, 12, 50, 20, 2, 1, 2)
+    {
+        job.lmargin = 5;
+        job.tmargin = 4;
+        layout::fillSimpleGaps(job.snap.hgap, 3, 2);
+        grid = {0 * 6553600 + 1, 0, 0, 1 * 6553600 + 1};
+        pages.page[0]->pagecontainer = grid.data();
+        job.gridsize = 4;
+        // Label background: page 1 inks the label's top-left quarter, page 2
+        // its bottom-right one; sheet background: page 1 the sheet's top-left
+        // corner, page 2 its bottom-right one.
+        job.pdfname = String(boxpdf(dir + "/label.pdf", 20, 12, {{{0, 0, 10, 6}}, {{10, 6, 10, 6}}}));
+        job.mergefilename = String(boxpdf(dir + "/sheet.pdf", 50, 20, {{{0, 0, 3, 3}}, {{47, 17, 3, 3}}}));
+    }
+};
+
+}  // namespace
+
+// Label backgrounds sit under every filled cell (its design page's page of
+// the background), sheet backgrounds under every sheet (the backs of a
+// double-sided job take page 2); register printing leaves the label's out.
+TEST(JobBackgrounds, LabelAndSheetBackgroundsByPixelPosition)
+{
+    for (int overprint : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "overprint " << overprint);
+        BackgroundJob j;
+        j.job.overprint = overprint;
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        const std::string out = j.dir + "/out.pdf";
+        expectvalid(out);
+        ASSERT_EQ(pagecount(out), 2);
+        const int dpi = 100;
+        auto front = testsupport::renderPdfPageGray(out, 0, dpi);
+        auto back = testsupport::renderPdfPageGray(out, 1, dpi);
+        auto near = [](const texttests::Ink& k, double l, double t, double r, double b) {
+            ASSERT_TRUE(k.any);
+            EXPECT_NEAR(k.left, l, 0.3);
+            EXPECT_NEAR(k.top, t, 0.3);
+            EXPECT_NEAR(k.right, r, 0.3);
+            EXPECT_NEAR(k.bottom, b, 0.3);
+        };
+        near(texttests::inkof(front, dpi, 128, 0, 0, 4, 4), 0, 0, 3, 3);
+        near(texttests::inkof(back, dpi, 128, 46, 16, 50, 20), 47, 17, 50, 20);
+        EXPECT_FALSE(texttests::inkof(front, dpi, 128, 46, 16, 50, 20).any);
+        EXPECT_FALSE(texttests::inkof(back, dpi, 128, 0, 0, 4, 4).any);
+        auto frontcell = texttests::inkof(front, dpi, 128, 4.5, 3.5, 25.5, 16.5);
+        auto backcell = texttests::inkof(back, dpi, 128, 27.5, 3.5, 48.5, 16.5);
+        if (overprint) {
+            EXPECT_FALSE(frontcell.any);
+            EXPECT_FALSE(backcell.any);
+        } else {
+            near(frontcell, 5, 4, 15, 10);
+            near(backcell, 38, 10, 48, 16);
+        }
+        // Empty cells get no label background.
+        EXPECT_FALSE(texttests::inkof(front, dpi, 128, 27.5, 3.5, 48.5, 16.5).any);
+        EXPECT_FALSE(texttests::inkof(back, dpi, 128, 4.5, 3.5, 25.5, 16.5).any);
+    }
+}
+
+// A background that is missing or no PDF stops the job before anything is
+// written, with the message for its kind.
+TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
+{
+    struct Case {
+        const char* name;
+        bool label;       // the label's background is the bad one, else the sheet's
+        bool exists;      // a file that is no PDF, else none
+        int overprint;
+        const char* error;  // null: the job runs
+    } cases[] = {
+        {"label background missing", true, false, 0, "背景pdf不存在！"},
+        {"label background no PDF", true, true, 0, "背景pdf不存在！"},
+        {"sheet background missing", false, false, 0, "pdf大版背景文件不存在！"},
+        {"sheet background no PDF", false, true, 0, "pdf大版背景文件不存在！"},
+        {"label background unused by register printing", true, false, 1, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BackgroundJob j;
+        j.job.overprint = k.overprint;
+        String bad = String(j.dir + "/bad.pdf");
+        if (k.exists) std::ofstream(bad.toStdString()) << "not a PDF\n";
+        (k.label ? j.job.pdfname : j.job.mergefilename) = bad;
+        j.run();
+        if (!k.error) {
+            EXPECT_TRUE(j.job.errors.empty());
+            EXPECT_TRUE(fs::exists(j.dir + "/out.pdf"));
+            continue;
+        }
+        ASSERT_FALSE(j.job.errors.empty());
+        EXPECT_EQ(j.job.errors.front().toStdString(), k.error);
+        EXPECT_EQ(j.job.errorstr.toStdString(), k.error);
+        EXPECT_FALSE(fs::exists(j.dir + "/out.pdf"));
+        EXPECT_TRUE(j.tempfiles().empty());
+        EXPECT_EQ(threadalivecnt.load(), 0);
+    }
+}
+
+// With the die-line twin on, every element is drawn into both documents
+// (the random QR once: it draws its own code into the twin), the twin has
+// the sheet's pages and backgrounds but no cut marks, and both outputs and
+// their parts are merged; a preview writes no twin.
+TEST(JobBackgrounds, DieLineTwinBesideTheOutput)
+{
+    for (int previewchk : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "previewchk " << previewchk);
+        BackgroundJob j;
+        j.job.previewchk = previewchk;
+        j.job.snap.design.xz = 1;
+        j.job.snap.opercnt = 1;
+        j.job.cut = 1;
+        j.job.offset = 0.5;
+        j.job.lineLen = 2;
+        std::map<PDF*, int> shapes, randqrs;
+        j.job.operations["shape"] = [&](PDF* p, double x, double y, hobject* e) {
+            ++shapes[p];
+            return fillbox(p, x, y, e);
+        };
+        j.job.operations["randqr"] = [&](PDF* p, double, double, hobject*) {
+            ++randqrs[p];
+            return 0;
+        };
+        for (int side : {0, 1}) {
+            j.add<hshape>(side, "shape", 4, 4);
+            j.add<hrandqr>(side, "randqr");
+        }
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        EXPECT_EQ(randqrs.size(), 1u);
+        EXPECT_EQ(randqrs.begin()->second, 2);
+        if (previewchk) {
+            EXPECT_EQ(shapes.size(), 1u);
+            EXPECT_FALSE(fs::exists(j.dir + "/temp/print0_刀版.pdf"));
+            EXPECT_EQ(j.job.outputs.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(shapes.size(), 2u);
+        for (auto& [p, n] : shapes) EXPECT_EQ(n, 2);
+        // Two parts of one page each, and their twins.
+        std::vector<std::string> expected = {j.dir + "/out.pdf", j.dir + "/out1.pdf", j.dir + "/out_刀版.pdf",
+                                             j.dir + "/out1_刀版.pdf"};
+        std::vector<std::string> got = j.job.outputs;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        for (const std::string& o : expected) {
+            expectvalid(o);
+            EXPECT_EQ(pagecount(o), 1) << o;
+        }
+        EXPECT_TRUE(j.tempfiles().empty());
+        const int dpi = 100;
+        auto sheet = testsupport::renderPdfPageGray(j.dir + "/out.pdf", 0, dpi);
+        auto twin = testsupport::renderPdfPageGray(j.dir + "/out_刀版.pdf", 0, dpi);
+        // Both hold the element (centre of cell 0), the label and the sheet
+        // backgrounds; only the sheet has the marks above the cells.
+        for (auto* img : {&sheet, &twin}) {
+            EXPECT_TRUE(texttests::inkof(*img, dpi, 128, 14, 9, 16, 11).any);
+            EXPECT_TRUE(texttests::inkof(*img, dpi, 128, 5.5, 4.5, 9, 8).any);
+            EXPECT_TRUE(texttests::inkof(*img, dpi, 128, 0, 0, 2.5, 2.5).any);
+        }
+        EXPECT_TRUE(texttests::inkof(sheet, dpi, 200, 4, 0, 49, 3.4).any);
+        EXPECT_FALSE(texttests::inkof(twin, dpi, 200, 4, 0, 49, 3.4).any);
+    }
+}
+
+// Express mid-job, from the job's own drawing operation and from the window's
+// thread while the job runs: each is served, the job goes on to its end, no
+// sheet is lost, and the worker is gone at the end.
+TEST(JobThreads, ExpressMidJob)
+{
+    EngineJob j("express", 20, 10, 30, 20, 1, 1);
+    vcl::EnsureGlobals();
+    // The window works in its program folder; the tests after this one go
+    // on in the folder they started in.
+    struct KeepFolder {
+        fs::path at = fs::current_path();
+        ~KeepFolder() { fs::current_path(at); }
+    } keep;
+    testsupport::ProgramFolder folder;
+    TSmartForm form(nullptr);
+    std::atomic<int> served{0};
+    j.job.operations["shape"] = [&](PDF* p, double x, double y, hobject* e) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (j.job.pageno == 3) {
+            // The worker asks the window, which is serving messages meanwhile.
+            SmartForm->expstr = "(20+1);";
+            SendMessage(SmartForm, WM_EXPRESS, 0, 0);
+            if (SmartForm->expret.toStdString() == "21") ++served;
+        }
+        return fillbox(p, x, y, e);
+    };
+    j.add<hshape>(0, "shape", 4, 4);
+    j.setgrid(40, [](int s, int, int) { return s; });
+    printover = 0;
+    threadalivecnt = 1;
+    hThreads[0] = &j.job;
+    j.job.Resume();
+    bool fromwindow = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!j.job.Finished() && std::chrono::steady_clock::now() < until) {
+        CheckSynchronize();
+        Application->ProcessMessages();
+        if (!fromwindow && j.job.sheetswritten >= 10) {
+            // The window's own evaluation holds the worker at its next sheet.
+            form.expstr = "(2*3);";
+            SendMessage(&form, WM_EXPRESS, 0, 0);
+            EXPECT_EQ(form.expret.toStdString(), "6");
+            fromwindow = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(j.job.WaitFor(10000u));
+    CheckSynchronize();
+    Application->ProcessMessages();
+    EXPECT_TRUE(fromwindow);
+    EXPECT_EQ(served.load(), 1);
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    EXPECT_EQ(hThreads[0], nullptr);
+    EXPECT_EQ(j.job.sheetswritten.load(), 40);
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    EXPECT_EQ(pagecount(j.job.outputs[0]), 40);
+    EXPECT_TRUE(j.job.errors.empty());
+}
+
+// A layout job walks every layout in turn, each with its own grid, cells
+// and gaps, on the job's sheet; its cells draw their layout with the
+// layout's own records; page numbers run on across layouts.
+TEST(JobLayouts, EveryLayoutWithItsOwnGrid)
+{
+    EngineJob j("layouts", 20, 10, 30, 20, 1, 1, 2);
+    j.pages.type = 1;
+    j.pages.width = 50;
+    j.pages.height = 30;
+    j.pages.lmargin = 2;
+    j.pages.tmargin = 3;
+    j.records({"id"}, {{"a1"}, {"a2"}, {"a3"}}, 0);
+    j.records({"id"}, {{"b1"}, {"b2"}}, 1);
+    j.pages.page[0]->colnum = 2;
+    j.pages.page[0]->hspace = 4;
+    j.pages.page[1]->colnum = 1;
+    // Layout 0: three records on two cells; layout 1: two on one.
+    j.job.layoutgrids = {{1, 2, 3, 0}, {1, 2}};
+    struct Seen {
+        int pageno, layout;
+        String value;
+        double x;
+    };
+    std::vector<Seen> seen;
+    j.job.operations["shape"] = [&](PDF*, double x, double, hobject*) {
+        String v;
+        j.job.recordvalue(0, v);
+        seen.push_back({j.job.pageno, j.job.smallpage, v, x});
+        return 0;
+    };
+    j.add<hshape>(0, "shape");
+    j.add<hshape>(1, "shape");
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    ASSERT_EQ(seen.size(), 5u);
+    const Seen expected[] = {{1, 0, "a1", 0}, {1, 0, "a2", -24}, {2, 0, "a3", 0}, {3, 1, "b1", 0}, {4, 1, "b2", 0}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].pageno, expected[i].pageno);
+        EXPECT_EQ(seen[i].layout, expected[i].layout);
+        EXPECT_EQ(seen[i].value, expected[i].value);
+        EXPECT_NEAR(seen[i].x, expected[i].x, 1e-9);
+    }
+    const std::string out = j.dir + "/out.pdf";
+    expectvalid(out);
+    ASSERT_EQ(pagecount(out), 4);
+    auto size = testsupport::pdfPageSize(out, 3);
+    EXPECT_NEAR(size.width / kPt, 50, 0.05);
+    EXPECT_NEAR(size.height / kPt, 30, 0.05);
+    EXPECT_EQ(j.pages.page[1]->pagecontainer, nullptr) << "the layouts keep no pointer into the job's grids";
+}
+
+namespace {
+
+long residentkb()
+{
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, rss = 0;
+    in >> pages >> rss;
+    return rss * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 }  // namespace
 
 TEST(JobJet, EachLabelsPlatesReachTheLinkAsOftenAsItsCopies)
@@ -1012,4 +1414,41 @@ TEST(JobJet, LabelsGoToTheHotFolderWhileTheLinkIsDown)
     ASSERT_FALSE(big.job.errors.empty());
     EXPECT_EQ(big.job.errors[0], "喷码图像尺寸无效！");
     EXPECT_TRUE(big.job.outputs.empty());
+}
+
+// Opt-in (--gtest_also_run_disabled_tests; a minute or more): 1,000,000
+// labels streamed past the 50,000 records held in memory, each reading its
+// record, written and merged with flat memory: what the engine holds at the
+// 100,000th label it still holds at the last, within 10 MB.
+TEST(JobMemory, DISABLED_MillionLabelsWithFlatMemory)
+{
+    const int total = 1000000, held = 50000;
+    EngineJob j("million", 20, 10, 20, 10, 1, 1);
+    j.job.percnt = 1020;  // design.ini's sheets per temporary document
+    j.job.snap.opercnt = total;
+    std::vector<std::vector<String>> rows;
+    for (int i = 1; i <= held; ++i) rows.push_back({IntToStr(i), "R" + IntToStr(i)});
+    j.records({"id", "name"}, rows);
+    j.pages.page[0]->recordcnt = total;
+    j.streamfrom(held, csvfile(j.dir, total, true));
+    long at100k = 0, last = 0;
+    bool inorder = true;
+    j.job.operations["shape"] = [&](PDF* p, double x, double y, hobject* e) {
+        String id;
+        inorder = inorder && j.job.recordvalue(0, id) && id == IntToStr(j.job.recno);
+        if (j.job.recno == 100000) at100k = residentkb();
+        if (j.job.recno == total) last = residentkb();
+        return fillbox(p, x, y, e);
+    };
+    j.add<hshape>(0, "shape", 4, 4);
+    j.setgrid(total, [](int s, int, int) { return s; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_TRUE(inorder);
+    ASSERT_GT(at100k, 0);
+    std::printf("resident at label 100,000: %ld kB, at 1,000,000: %ld kB\n", at100k, last);
+    EXPECT_LT(last - at100k, 10 * 1024);
+    EXPECT_LT(last, 100 * 1024);
+    EXPECT_EQ(pagecount(j.dir + "/out.pdf"), total);
+    fs::remove_all(j.dir);  // half a gigabyte of output
 }

@@ -1,0 +1,405 @@
+// bench_job: output jobs through the real assembly, job start, engine and
+// merge, offscreen, each in a child process with a program folder of its own.
+//
+//   bench_job [--template T.vdp] [--data D.csv] [--out O.pdf] [--records N]
+//             [--cores K] [--no-peer] [--memory]
+//
+// Without --template the committed standard label (bench/job/standard.vdp)
+// is printed; without --data the bench writes the standard data of N records
+// (default 10,000). With K > 1, K processes each print an equal share of the
+// records into O-1.pdf ... O-K.pdf, each pinned to its own core. The
+// ReportLab peer (bench/job/peer.py, Debian's python3-reportlab) prints the
+// same records once, in one process. Every output is checked (qpdf --check,
+// page count, the first and last page's EAN-13 and QR code by ZXing, the
+// first record's name in the text layer) before its figures count.
+// --memory prints our peak memory for 1,000, 10,000, 100,000 and 1,000,000
+// records (one process each, maxsize 5, so 50,000 records held in memory).
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/fontstudio.h"
+#include "app/job_globals.h"
+#include "app/smartform.h"
+#include "app/startup.h"
+#include "bench/support/bench_support.h"
+#include "testsupport/mupdf_render.h"
+#include "testsupport/tool_run.h"
+#include "win/fontfiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::string tmpl = std::string(TAVIK_SOURCE_DIR) + "/bench/job/standard.vdp";
+    std::string data, out = "bench_job.pdf";
+    long records = 10000;
+    int cores = 1;
+    bool peer = true, memory = false;
+    bool standarddata = true;
+};
+
+std::string ean13(long i)
+{
+    char digits[13];
+    std::snprintf(digits, sizeof digits, "690%09ld", i);
+    int sum = 0;
+    for (int k = 0; k < 12; ++k) sum += (digits[k] - '0') * (k % 2 ? 3 : 1);
+    return std::string(digits, 12) + char('0' + (10 - sum % 10) % 10);
+}
+
+std::string url(long i) { return "https://trace.example.org/q?id=" + std::to_string(i); }
+
+// The standard data, records from..to (from 1): UTF-8, LF.
+void writestandard(const std::string& path, long from, long to)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "id,name,batch,ean13,url\n";
+    char batch[16];
+    for (long i = from; i <= to; ++i) {
+        std::snprintf(batch, sizeof batch, "B%06ld", i);
+        out << i << ",产品" << i << "," << batch << "," << ean13(i) << "," << url(i) << "\n";
+    }
+}
+
+// The share of a data file: its header and records from..to (from 1).
+void writeshare(const std::string& in, const std::string& path, long from, long to)
+{
+    std::ifstream src(in, std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    std::string line;
+    if (std::getline(src, line)) out << line << "\n";
+    for (long i = 1; i <= to && std::getline(src, line); ++i)
+        if (i >= from) out << line << "\n";
+}
+
+long datarecords(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    long n = -1;
+    std::string line;
+    while (std::getline(in, line)) ++n;
+    return std::max(n, 0L);
+}
+
+// The data file a template names (its datafilename attribute).
+std::string templatedata(const std::string& tmpl)
+{
+    std::ifstream in(tmpl, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::smatch m;
+    std::string text = s.str();
+    if (std::regex_search(text, m, std::regex("datafilename=\"([^\"]*)\""))) return m[1];
+    return "data.csv";
+}
+
+void copytree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString f = it.next();
+        QString target = to + "/" + QDir(from).relativeFilePath(f);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(f, target);
+    }
+}
+
+// One job in this (child) process: returns 0 when the output was written.
+int printjob(const std::string& tmpl, const std::string& data, const std::string& out)
+{
+    QTemporaryDir home;
+    const QString dir = home.path();
+    copytree(QString(TAVIK_SOURCE_DIR) + "/resources", dir);
+    {
+        // The least record capacity the job start accepts (50,000 records in
+        // memory), and the Latin fallback of the Chinese text font.
+        std::ifstream in((dir + "/design.ini").toStdString());
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string ini = s.str();
+        ini = std::regex_replace(ini, std::regex("\nmaxsize=[^\n]*"), "\nmaxsize=5");
+        ini = std::regex_replace(ini, std::regex("\nfallbackfonts=[^\n]*"),
+                                 "\nfallbackfonts={fontname={DejaVu Sans} encoding=unicode}");
+        std::ofstream((dir + "/design.ini").toStdString()) << ini;
+    }
+    SetProgramDir(String(dir + "/"));
+    const std::string job = (dir + "/job.vdp").toStdString();
+    fs::copy_file(tmpl, job);
+    fs::copy_file(data, (dir.toStdString() + "/" + templatedata(tmpl)));
+
+    static int argc = 1;
+    static char name[] = "bench_job";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    vcl::EnsureGlobals();
+    int boxes = 0;
+    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
+        std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
+        ++boxes;
+        return IDOK;
+    });
+    const std::string output = fs::absolute(out).string();
+    vcl::SetDialogHook([&](TCommonDialog* d) {
+        auto* save = dynamic_cast<TSaveDialog*>(d);
+        if (!save) return false;
+        save->FileName = String(output);
+        return true;
+    });
+    createforms(Application);
+    fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "宋体");
+    fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "Droid Sans Fallback");
+    fontstudio.insert(win::MatchFontFile("DejaVu Sans"), "DejaVu Sans");
+    SmartForm->openxml(String(QString::fromStdString(job)));
+    if (boxes) return 2;
+    // One output file however many records (the output dialog's pages per file).
+    SmartForm->opercnt = 2000000;
+    // The job alone (assembly to merged output), apart from opening the
+    // template and loading its data into the record window.
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!SmartForm->MPDFPrint()) return 3;
+    while (SmartForm->jobrunning()) {
+        CheckSynchronize();
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CheckSynchronize();
+    Application->ProcessMessages();
+    std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!SmartForm->errorstr.IsEmpty()) {
+        std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
+        return 4;
+    }
+    return fs::exists(output) ? 0 : 5;
+}
+
+// Page checks of the standard label: EAN-13 and QR of record `id`.
+std::string checkpage(const std::string& path, int page, long id)
+{
+    const double mm = 2.83465;
+    std::vector<bench::ExpectedCode> codes = {
+        {2 * mm, 15 * mm, 37 * mm, 23 * mm, "EAN13", ean13(id)},
+        {41 * mm, 2 * mm, 17 * mm, 17 * mm, "QRCode", url(id)},
+    };
+    return bench::checkCodes(path, page, 300, codes);
+}
+
+std::string checkany(const std::string& path)
+{
+    std::string report;
+    return testsupport::qpdfCheck(path, &report) ? std::string() : "qpdf --check: " + report.substr(0, 400);
+}
+
+std::string checkstandard(const std::string& path, long first, long last)
+{
+    std::string e = bench::checkPdf(path, int(last - first + 1));
+    if (e.empty()) e = checkpage(path, 0, first);
+    if (e.empty()) e = checkpage(path, int(last - first), last);
+    if (e.empty()) {
+        auto words = testsupport::pdfWords(path);
+        std::string all;
+        for (const auto& w : words.empty() ? std::vector<testsupport::PdfWord>{} : words[0]) all += w.text;
+        if (all.find("产品" + std::to_string(first)) == std::string::npos) e = path + ": no name in the text layer";
+    }
+    return e;
+}
+
+long filesize(const std::string& path)
+{
+    std::error_code ec;
+    auto n = fs::file_size(path, ec);
+    return ec ? -1 : long(n);
+}
+
+struct Run {
+    bool ok = false;
+    double secs = 0, peakMb = 0;
+    double jobsecs = 0;  // the longest job of the processes, without start-up and data loading
+};
+
+double jobseconds(const std::string& out)
+{
+    std::ifstream in(out + ".time");
+    double t = 0;
+    in >> t;
+    in.close();
+    fs::remove(out + ".time");
+    return t;
+}
+
+// K processes at once, process i printing `shares[i]` into `outs[i]` on core i.
+Run parallel(const Options& o, const std::vector<std::string>& shares, const std::vector<std::string>& outs)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(int(i) % int(std::max(1u, std::thread::hardware_concurrency())), &set);
+            sched_setaffinity(0, sizeof set, &set);
+            _exit(printjob(o.tmpl, shares[i], outs[i]));
+        }
+        pids.push_back(pid);
+    }
+    Run r;
+    r.ok = true;
+    for (pid_t pid : pids) {
+        int status = 0;
+        rusage ru{};
+        wait4(pid, &status, 0, &ru);
+        r.ok = r.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::fprintf(stderr, "a job process failed (status %d)\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        r.peakMb = std::max(r.peakMb, double(ru.ru_maxrss) / 1024);
+    }
+    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (const std::string& out : outs) r.jobsecs = std::max(r.jobsecs, jobseconds(fs::absolute(out).string()));
+    return r;
+}
+
+Run peer(const std::string& data, const std::string& out)
+{
+    std::fflush(stdout);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string script = std::string(TAVIK_SOURCE_DIR) + "/bench/job/peer.py";
+        std::string cjk = win::MatchFontFile("Droid Sans Fallback").toStdString();
+        std::string latin = win::MatchFontFile("DejaVu Sans").toStdString();
+        execl("/usr/bin/python3", "python3", script.c_str(), data.c_str(), out.c_str(), cjk.c_str(), latin.c_str(),
+              (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    Run r;
+    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.peakMb = double(ru.ru_maxrss) / 1024;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+void report(const char* who, const Run& r, long records, long bytes)
+{
+    std::printf("%-10s %9ld records %8.2f s %9.0f records/s  peak %7.1f MB  %10ld bytes", who, records, r.secs,
+                records / std::max(r.secs, 1e-9), r.peakMb, bytes);
+    if (r.jobsecs > 0)
+        std::printf("  (job alone %.2f s, %.0f records/s)", r.jobsecs, records / std::max(r.jobsecs, 1e-9));
+    std::printf("\n");
+}
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--template") o.tmpl = value();
+        else if (a == "--data") {
+            o.data = value();
+            o.standarddata = false;
+        } else if (a == "--out") o.out = value();
+        else if (a == "--records") o.records = std::atol(value().c_str());
+        else if (a == "--cores") o.cores = std::atoi(value().c_str());
+        else if (a == "--no-peer") o.peer = false;
+        else if (a == "--memory") o.memory = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return false;
+        }
+    }
+    return o.records > 0 && o.cores > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, o)) return 2;
+    QTemporaryDir work;
+    const std::string dir = work.path().toStdString();
+
+    if (o.memory) {
+        bool ok = true;
+        for (long n : {1000L, 10000L, 100000L, 1000000L}) {
+            const std::string data = dir + "/memory.csv", out = dir + "/memory.pdf";
+            writestandard(data, 1, n);
+            Run r = parallel(o, {data}, {out});
+            std::string e = r.ok ? checkstandard(out, 1, n) : "job failed";
+            if (!e.empty()) std::fprintf(stderr, "%ld records: %s\n", n, e.c_str());
+            ok = ok && e.empty();
+            report("memory", r, n, filesize(out));
+            fs::remove(out);
+        }
+        return ok ? 0 : 1;
+    }
+
+    std::string data = o.data;
+    if (o.standarddata) {
+        data = dir + "/standard.csv";
+        writestandard(data, 1, o.records);
+    } else {
+        o.records = std::min(o.records, datarecords(data));
+    }
+    // Equal shares, in record order.
+    std::vector<std::string> shares, outs;
+    std::vector<std::pair<long, long>> ranges;
+    for (int i = 0; i < o.cores; ++i) {
+        long from = o.records * i / o.cores + 1, to = o.records * (i + 1) / o.cores;
+        ranges.push_back({from, to});
+        std::string share = dir + "/share" + std::to_string(i + 1) + ".csv";
+        writeshare(data, share, from, to);
+        shares.push_back(share);
+        std::string out = o.out;
+        if (o.cores > 1) out = fs::path(o.out).replace_extension().string() + "-" + std::to_string(i + 1) + ".pdf";
+        outs.push_back(out);
+    }
+    Run ours = parallel(o, shares, outs);
+    bool ok = ours.ok;
+    long bytes = 0;
+    for (size_t i = 0; i < outs.size() && ok; ++i) {
+        std::string e = o.standarddata ? checkstandard(outs[i], ranges[i].first, ranges[i].second)
+                                       : checkany(outs[i]);
+        if (!e.empty()) {
+            std::fprintf(stderr, "%s\n", e.c_str());
+            ok = false;
+        }
+        bytes += filesize(outs[i]);
+    }
+    if (ok) report("tavik", ours, o.records, bytes);
+    // The peer knows the standard label only.
+    if (o.peer && o.tmpl == Options().tmpl) {
+        const std::string out = dir + "/peer.pdf";
+        Run r = peer(data, out);
+        std::string e = r.ok ? (o.standarddata ? checkstandard(out, 1, o.records) : checkany(out))
+                             : "the peer failed";
+        if (e.empty()) report("reportlab", r, o.records, filesize(out));
+        else std::fprintf(stderr, "peer: %s\n", e.c_str());
+    }
+    return ok ? 0 : 1;
+}
