@@ -29,16 +29,6 @@ constexpr int kText = 0, kWorkbook = 1, kVirtual = 10;
 
 int limitrecords(const TSmartForm* f) { return (f->maxsize > 0 ? f->maxsize : 50) * 10000; }
 
-// The field lists of the other dialogs that every connect refills.
-void clearfieldlists(bool keepColList)
-{
-    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Clear();
-    if (expressionform) {
-        if (expressionform->ColBox) expressionform->ColBox->Items()->Clear();
-        if (!keepColList && expressionform->col_list) expressionform->col_list->Clear();
-    }
-}
-
 void addfieldname(const String& name, bool toColList)
 {
     if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Add(name);
@@ -95,6 +85,15 @@ void report(const String& text)
 }
 
 }  // namespace
+
+void clearfieldlists(bool keepColList)
+{
+    if (randgridfrm && randgridfrm->ColName) randgridfrm->ColName->Items()->Clear();
+    if (expressionform) {
+        if (expressionform->ColBox) expressionform->ColBox->Items()->Clear();
+        if (!keepColList && expressionform->col_list) expressionform->col_list->Clear();
+    }
+}
 
 // Reads an open cursor of a text file or a workbook sheet (the text form of
 // the connect) into the lists and grids. The first record gives the names
