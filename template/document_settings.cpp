@@ -172,8 +172,10 @@ void readdocumentsettings(TemplateLoad& load) {
     marginblock(load);
     bl = number(node, "bl");
     if (!(bl > 0.001 && bl < 1000)) throw ETemplateError("模板无法打开：<root> 的属性 \"bl\" 的值 \"" + text(node, "bl") + "\" 不是有效的缩放比例");
-    // The running name number only grows: names given before stay unique.
-    if (node->HasAttribute("picid")) f->picid = std::max(f->picid, integervalue(node, "picid"));
+    // The running name number the design had when saved; it is applied once
+    // the elements have taken their names (end of the load), so that a file
+    // opened and saved again keeps the number it had.
+    if (node->HasAttribute("picid")) load.savedpicid = integervalue(node, "picid");
     backgroundcommands(f);
 }
 
