@@ -132,9 +132,19 @@ void backgroundcommands(TSmartForm* f) {
 
 }  // namespace
 
+constexpr double kMaxPageSide = 5080;   // millimetres
+
 void readdocumentsettings(TemplateLoad& load) {
     const IXMLNode* node = load.node;
     TSmartForm* f = load.form;
+    // A page the PDF output can carry (200 inches a side); the design view
+    // draws its grid over the whole page.
+    for (const char* side : {"width", "height"}) {
+        const double v = number(node, side);
+        if (!(v >= 0 && v <= kMaxPageSide))
+            throw ETemplateError("模板无法打开：<root> 的属性 \"" + String(side) + "\" 的值 \"" + text(node, side) +
+                                 "\" 不是有效的页面尺寸");
+    }
     f->PageWidth = float(number(node, "width"));
     f->PageHeight = float(number(node, "height"));
     f->TMargin = float(number(node, "tmargin"));

@@ -587,6 +587,10 @@ TEST_F(Template, BadFilesLeaveNoHalfLoadedDesign) {
         {"<root " + QString(kRoot) + "><page>" + good.left(good.indexOf("degree")) + "/></page></root>", true,
          "\"degree\""},
         {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"1O0\"") + "><page/></root>", true, "1O0"},
+        // A page the view would draw its grid over for minutes.
+        {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"12147483648\"") + "><page/></root>", true,
+         "12147483648"},
+        {"<root " + QString(kRoot).replace("height=\"80\"", "height=\"-5\"") + "><page/></root>", true, "-5"},
         {"<root " + QString(kRoot) + "><page><object type=\"spic\" foreground=\"1,2,3\" path=\"a\" degree=\"0\"/></page></root>",
          true, "1,2,3"},
         {"<root " + QString(kRoot) + "><page><v_rect style=\"LEFT:1;TOP:1;WIDTH:1;HEIGHT:1\" strokecolor=\"#0\"/></page></root>",
