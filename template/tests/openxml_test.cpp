@@ -366,6 +366,21 @@ TEST_F(Template, BoundCodesShowRecordOneOfTheReconnectedSource) {
     EXPECT_TRUE(said.contains("MonCode2")) << boxes[0];
     EXPECT_FALSE(said.contains("MonCode1") || said.contains("MonCode3") || said.contains("QRCODE1")) << boxes[0];
 
+    // Saved beside its CSV and reopened after the source was removed: the
+    // connection comes back from the file and the barcode shows record 1.
+    SmartForm->vdpfilename = String(tmp.filePath("saved.vdp"));
+    SmartForm->savexml();
+    ASSERT_TRUE(SmartForm->lastsaveok);
+    SmartForm->N1Click(SmartForm);
+    ASSERT_EQ(SmartForm->StringGrid1->RowCount, 1);
+    boxes.clear();
+    SmartForm->openxml(String(tmp.filePath("saved.vdp")));
+    ASSERT_EQ(SmartForm->StringGrid1->RowCount, 4);
+    EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
+    EXPECT_EQ(SmartForm->recordcnt, 2);
+    EXPECT_EQ(onpage<TMyCode>(0).at(0)->FCaption.qt(), "A1+%41");
+    EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), first);
+
     // Without a source nothing is looked up and nothing is said.
     boxes.clear();
     SmartForm->openxml(page(qr.arg(URLEncode(String("缺少")).qt()) + mon.arg("", "")));
