@@ -219,9 +219,20 @@ void readdatasource(TemplateLoad& load) {
             }
         }
     }
+    // The database dialog's custom SQL is what a save writes as the query
+    // when no table is chosen for use: it takes the saved statement back (or
+    // the statement made for a saved table), so that saving again keeps the
+    // query and no custom SQL of an earlier design takes its place.
+    const bool database = w && !filesource && !conn.IsEmpty();
+    if (database) preparedatabase(load, w, query);
+    if (Dbmain && Dbmain->MemoSql) {
+        const String statement = query.Trim();
+        String custom = LowerCase(statement).Pos("select") == 1 ? statement : String();
+        if (database && custom.IsEmpty() && !statement.IsEmpty()) custom = w->ADOQuery1->SQL->Text().Trim();
+        Dbmain->MemoSql->Text = custom;
+    }
     // Nothing saved: no source to reconnect.
     if (f->datafilename.IsEmpty() && conn.IsEmpty()) return;
-    if (w && !filesource && !conn.IsEmpty()) preparedatabase(load, w, query);
     // A source that cannot be reached is said; the design opens without it.
     try {
         f->NnewconnectClick(f);

@@ -516,9 +516,11 @@ TEST_F(Template, DatabaseSourcesSaveNoPasswordAndReopenConnected) {
         EXPECT_FALSE(bytes.contains(r.secret));
         EXPECT_TRUE(bytes.contains("sql=\"select * from labels order by code\"")) << bytes.toStdString();
 
-        // The user removes the source and the wizard shows another kind.
+        // The user removes the source; the wizard shows another kind and the
+        // database dialog another design's custom SQL.
         SmartForm->N1Click(SmartForm);
         SeldatasrcForm->ListBox1->ItemIndex = 0;
+        Dbmain->MemoSql->Text = "select * from other";
         boxes.clear();
         SmartForm->openxml(String(file));
         EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -529,6 +531,14 @@ TEST_F(Template, DatabaseSourcesSaveNoPasswordAndReopenConnected) {
         EXPECT_EQ(SmartForm->recordcnt, 2);
         ASSERT_EQ(onpage<TMyCode>(0).size(), 1u);
         EXPECT_EQ(onpage<TMyCode>(0)[0]->FCaption.toStdString(), r.first);
+        // Saved again as reopened: the query stays, the password stays out.
+        SmartForm->vdpfilename = String(tmp.filePath("again.vdp"));
+        SmartForm->savexml();
+        QFile again(tmp.filePath("again.vdp"));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        const QByteArray second = again.readAll();
+        EXPECT_TRUE(second.contains("sql=\"select * from labels order by code\"")) << second.toStdString();
+        EXPECT_FALSE(second.contains(r.secret));
     }
 }
 

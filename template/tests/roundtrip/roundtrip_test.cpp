@@ -12,6 +12,7 @@
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
+#include "ado.h"
 #include "data/data_forms.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -189,6 +190,12 @@ Props designprops(TSmartForm* c) {
     P(PageWidth), P(PageHeight), P(TMargin), P(BMargin), P(LMargin), P(RMargin), P(OriginX), P(OriginY);
     P(pdfname), P(mergefilename), P(datafilename), P(pmaskno), P(pversion), P(pautoextent), P(picid);
     P(PageControl1->PageCount());
+    // The data source as the reconnect left it.
+    P(connstr), P(sql), P(recordcnt), P(StringGrid1->RowCount);
+    out["source.connection"] = str(String(SeldatasrcForm->ADOConnection1->ConnectionString));
+    out["source.kind"] = str(int(SeldatasrcForm->ListBox1->ItemIndex));
+    out["source.header"] = str(bool(SeldatasrcForm->CheckBox1->Checked)) + str(bool(SeldatasrcForm->CheckBox2->Checked));
+    for (int r = 1; r < c->StringGrid1->RowCount; ++r) out["source.field" + std::to_string(r)] = str(String(c->StringGrid1->Cells[0][r]));
     for (int p = 0; p < c->PageControl1->PageCount(); ++p) {
         TWinControl* box = nullptr;
         TTabSheet* tab = c->PageControl1->Pages[p];
