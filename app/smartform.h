@@ -175,8 +175,11 @@ public:
     void Timer3Timer(TObject* Sender);
     // 2000 ms, off at the start; MPDFPrint switches it on for each job.
     TTimer* Timer3 = nullptr;
-    // Stand-ins until the canvas and background commands land
-    // (template/standins.cpp): each does the least the reader needs.
+    // The remove-data-source command (data/remove_source.cpp): the elements
+    // drawn without record data, the value lists freed, recordcnt, recno and
+    // dbflag 0, the field grid down to its header. With a Sender (the user's
+    // command) the wizard's connection string and query text, the sort lists
+    // and the dialogs' field lists go as well.
     void N1Click(TObject* Sender);
 
     // --- template writer (template/savexml.cpp)

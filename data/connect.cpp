@@ -47,12 +47,6 @@ std::vector<TStrings*> fieldlists()
     return lists;
 }
 
-void clearfieldlists(bool keepColList)
-{
-    for (TStrings* l : fieldlists()) l->Clear();
-    if (expressionform && !keepColList && expressionform->col_list) expressionform->col_list->Clear();
-}
-
 void addfieldname(const String& name, bool toColList)
 {
     for (TStrings* l : fieldlists()) l->Add(name);
@@ -106,6 +100,12 @@ void report(const String& text)
 }
 
 }  // namespace
+
+void clearfieldlists(bool keepColList)
+{
+    for (TStrings* l : fieldlists()) l->Clear();
+    if (expressionform && !keepColList && expressionform->col_list) expressionform->col_list->Clear();
+}
 
 // Reads an open cursor of a text file or a workbook sheet (the text form of
 // the connect) into the lists and grids. The first record gives the names

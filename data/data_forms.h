@@ -62,6 +62,16 @@ private:
 };
 extern TSeldatasrcForm* SeldatasrcForm;
 
+// Empties the field lists of the other dialogs (random grid, expression
+// editor) that every connect refills; keepColList keeps the expression
+// editor's list of all names.
+void clearfieldlists(bool keepColList);
+
+// A connection-string template of datasource.ini with its "%s" filled in
+// order by the values, each quoted where the string's parser needs it.
+// Nothing else of the template is interpreted; "%s" beyond the values stay.
+String fillconnection(const String& templ, std::initializer_list<String> values);
+
 // The table and condition dialog: the chosen tables, a table's rows, and
 // the join rows from which the record query's SQL is built.
 class TDbmain : public TForm {

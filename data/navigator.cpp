@@ -38,6 +38,9 @@ void TSmartForm::binddatacommands()
     Nnewconnect->ShortCut = TextToShortCut("Ctrl+U");
     SButtonselsrc->OnClick = connect;
     SButtonselsrc->Hint = "选择数据源";
+    auto remove = [this](TObject* s) { N1Click(s); };
+    N1->OnClick = remove;
+    SButtondelsrc->OnClick = remove;
     Edit1->OnExit = [this](TObject* s) { RecEdtExit(s); };
     auto over = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
         StringGrid1DragOver(s, src, x, y, st, a);

@@ -22,35 +22,6 @@ namespace {
 
 enum Kind { kText, kWorkbook, kAccess, kSqlServer, kOracle, kMySql, kSybase, kDb2, kFoxpro, kOdbc, kVirtual, kPlatform };
 
-// A connection-string value as the string's parser reads it back: in double
-// quotes (a quote inside doubled) when it holds a separator or a quote.
-String quotevalue(const String& v)
-{
-    const QString q = v.qt();
-    if (q.isEmpty()) return v;
-    const bool plain = !q.contains(';') && !q.contains('=') && !q.contains('"') && !q.contains('\'') &&
-                       !q.contains('{') && !q.contains('}') && q.trimmed() == q;
-    if (plain) return v;
-    QString out = q;
-    out.replace("\"", "\"\"");
-    return String("\"" + out + "\"");
-}
-
-// The template with its "%s" filled in order by the quoted values.
-String fill(const String& templ, std::initializer_list<String> values)
-{
-    QString out = templ.qt();
-    qsizetype at = 0;
-    for (const String& v : values) {
-        at = out.indexOf("%s", at);
-        if (at < 0) break;
-        const QString q = quotevalue(v).qt();
-        out.replace(at, 2, q);
-        at += q.size();
-    }
-    return String(out);
-}
-
 String replaceci(const String& s, const QString& what, const QString& with)
 {
     QString out = s.qt();
@@ -96,7 +67,35 @@ void keeppassword(const String& kind, const String& server, const String& db, co
     }
 }
 
+// A connection-string value as the string's parser reads it back: in double
+// quotes (a quote inside doubled) when it holds a separator or a quote.
+String quotevalue(const String& v)
+{
+    const QString q = v.qt();
+    if (q.isEmpty()) return v;
+    const bool plain = !q.contains(';') && !q.contains('=') && !q.contains('"') && !q.contains('\'') &&
+                       !q.contains('{') && !q.contains('}') && q.trimmed() == q;
+    if (plain) return v;
+    QString out = q;
+    out.replace("\"", "\"\"");
+    return String("\"" + out + "\"");
+}
+
 }  // namespace
+
+String fillconnection(const String& templ, std::initializer_list<String> values)
+{
+    QString out = templ.qt();
+    qsizetype at = 0;
+    for (const String& v : values) {
+        at = out.indexOf("%s", at);
+        if (at < 0) break;
+        const QString q = quotevalue(v).qt();
+        out.replace(at, 2, q);
+        at += q.size();
+    }
+    return String(out);
+}
 
 void TSeldatasrcForm::buildwizard()
 {
@@ -295,7 +294,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         const String p = FileEdit->Text;
         if (f) f->datafilename = p;
         const String c = workingcopy(p);
-        const String s = fill(ReadConfig(hasext(p, ".accdb") ? "access2007" : "access", "ConnectString"), {c, "", ""});
+        const String s = fillconnection(ReadConfig(hasext(p, ".accdb") ? "access2007" : "access", "ConnectString"), {c, "", ""});
         try {
             ADOConnection1->ConnectionString = s;
             listtables(ADOConnection1);
@@ -311,7 +310,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         const String c = workingcopy(p);
         // Pictures named by the data resolve beside the user's file, not the copy.
         if (f) f->xlspath = folderof(p);
-        String s = fill(ReadConfig("csv", "ConnectString"), {folderof(c)});
+        String s = fillconnection(ReadConfig("csv", "ConnectString"), {folderof(c)});
         if (!CheckBox2->Checked) s = replaceci(s, "HDR=Yes", "HDR=No");
         if (ComboBox5->ItemIndex == 1) s = replaceci(s, "FMT=Delimited", "FMT=TabDelimited");
         else if (ComboBox5->ItemIndex == 2) {
@@ -344,7 +343,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         if (f) f->datafilename = p;
         const String c = workingcopy(p);
         if (f) f->xlspath = folderof(p);
-        String s = fill(ReadConfig(hasext(p, ".xlsx") ? "excel2007" : "excel", "ConnectString"), {c});
+        String s = fillconnection(ReadConfig(hasext(p, ".xlsx") ? "excel2007" : "excel", "ConnectString"), {c});
         if (!CheckBox1->Checked) s = replaceci(s, "HDR=Yes", "HDR=No");
         try {
             ADOConnection1->ConnectionString = s;
@@ -371,7 +370,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         keeppassword("mssql", server, DbEdt->Text, UserEdt->Text, PwdEdt->Text);
         try {
             ADOConnection1->ConnectionString =
-                fill(ReadConfig("mssql", "ConnectString"), {server, DbEdt->Text, UserEdt->Text, PwdEdt->Text});
+                fillconnection(ReadConfig("mssql", "ConnectString"), {server, DbEdt->Text, UserEdt->Text, PwdEdt->Text});
             listtables(ADOConnection1);
         } catch (const Exception& e) {
             fail(e);
@@ -381,7 +380,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
     }
     case kFoxpro: {
         try {
-            ADOConnection1->ConnectionString = fill(ReadConfig("Foxpro", "ConnectString"), {folderof(FileEdit->Text), "", ""});
+            ADOConnection1->ConnectionString = fillconnection(ReadConfig("Foxpro", "ConnectString"), {folderof(FileEdit->Text), "", ""});
             listtables(ADOConnection1);
         } catch (const Exception& e) {
             fail(e);
@@ -394,7 +393,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         keeppassword("db2", ServEdt->Text, DbEdt->Text, UserEdt->Text, PwdEdt->Text);
         try {
             ADOConnection1->ConnectionString =
-                fill(ReadConfig("db2", "ConnectString"), {ServEdt->Text, DbEdt->Text, port, UserEdt->Text, PwdEdt->Text});
+                fillconnection(ReadConfig("db2", "ConnectString"), {ServEdt->Text, DbEdt->Text, port, UserEdt->Text, PwdEdt->Text});
             listtables(ADOConnection1);
         } catch (const Exception& e) {
             fail(e);
@@ -444,7 +443,7 @@ void TSeldatasrcForm::Button2Click(TObject*)
         }
         out.close();
         if (f) f->datafilename = file;
-        ADOConnection1->ConnectionString = fill(ReadConfig("csv", "ConnectString"), {folderof(file)});
+        ADOConnection1->ConnectionString = fillconnection(ReadConfig("csv", "ConnectString"), {folderof(file)});
         Sheetfrm->ListBox1->Items()->Clear();
         ModalResult = mrOk;
         return;

@@ -32,7 +32,9 @@ void TSmartForm::NWhereEditClick(TObject*)
     if (!SelectDataForm || SelectDataForm->ShowModal() != mrOk) return;
     if (!q->Active) return;
     q->SQL->Text = SelectDataForm->MemoSql->Text;
-    // The connect command reads the query as it now stands.
+    // The old records go; the connect command reads the query as it now
+    // stands, on the connection the removal keeps.
+    N1Click(nullptr);
     dbflag = 1;
     NnewconnectClick(nullptr);
 }

@@ -44,14 +44,21 @@ void label(TImage* image, const String& name) {
     image->Picture()->Bitmap->Canvas()->TextOut(10, 30, name);
 }
 
-// The current record's value of a bound field, when a source is open.
-bool recordvalue(const String& field, String& value) {
-    (void)field;
-    (void)value;
-    return false;   // no data source is open during a load yet
-}
-
 }  // namespace
+
+bool boundvalue(TemplateLoad& load, const String& field, const String& element, String& value) {
+    TSmartForm* f = load.form;
+    if (!f->m_pDataTable) return false;
+    TStringGrid* grid = f->StringGrid1;
+    for (int i = 0; i + 1 < grid->RowCount; ++i) {
+        if (String(grid->Cells[0][i + 1]) != field) continue;
+        if (f->recordcnt < 1) return false;
+        value = f->recordvalue(f->recno > 0 ? f->recno : 1, i);
+        return true;
+    }
+    load.note("数据源中没有字段 \"" + field + "\"：" + element + " 保留模板中的内容");
+    return false;
+}
 
 void readbarcode(TemplateLoad& load, IXMLNode* n) {
     TSmartForm* f = load.form;
@@ -116,6 +123,8 @@ void readbarcode(TemplateLoad& load, IXMLNode* n) {
     c->SetCaption(caption);
     c->Name = "BARCODE" + IntToStr(f->picid);
     ++f->picid;
+    String value;
+    if (!c->colname.IsEmpty() && boundvalue(load, c->colname, c->Name, value)) c->SetCaption(value);
     c->overprintfill = text(n, "overprintfill", "") == "true";
     c->Parent = load.scrollbox;
     c->oldx = c->Left;
@@ -163,8 +172,6 @@ void readqrcode(TemplateLoad& load, IXMLNode* n) {
     q->GradientColor = hexcolour(n, "GradientColor");
     colourlist(q->randomcolor, q->randomcolorarr, 256, -1, w + " 的属性 \"randomcolor\"");
     colourlist(q->crosscolor, q->crosscolorarr, 256, -1, w + " 的属性 \"crosscolor\"");
-    String value;
-    if (!q->colname.IsEmpty() && recordvalue(q->colname, value)) q->caption = value;
     q->expstr = URLDecode(text(n, "expstr"));
     q->Level = integervalue(n, "level");
     if (n->HasAttribute("color_colname")) q->color_colname = text(n, "color_colname");
@@ -178,6 +185,8 @@ void readqrcode(TemplateLoad& load, IXMLNode* n) {
     if (n->HasAttribute("degree")) q->Fdegree = integervalue(n, "degree");
     q->id = takeid(n, TQrCode::gid, "QRCODE", f);
     q->Name = "QRCODE" + IntToStr(q->id);
+    String value;
+    if (!q->colname.IsEmpty() && boundvalue(load, q->colname, q->Name, value)) q->caption = value;
     q->oldx = q->Left;
     q->oldy = q->Top;
     q->oldw = q->Width;
@@ -200,12 +209,12 @@ void readdatamatrix(TemplateLoad& load, IXMLNode* n) {
     if (n->HasAttribute("ver")) m->ver = integervalue(n, "ver");
     if (n->HasAttribute("forecolor") && !text(n, "forecolor").IsEmpty()) m->forecolor = text(n, "forecolor");
     if (n->HasAttribute("ForeColor")) m->ForeColor = hexcolour(n, "ForeColor");
-    String value;
-    if (!m->colname.IsEmpty() && recordvalue(m->colname, value)) m->setdata(value);
-    else if (!m->caption.IsEmpty()) m->setdata(m->caption);
     m->expstr = URLDecode(text(n, "expstr"));
     m->id = takeid(n, TMatrxCode::gid, "MATRIXCODE", f);
     m->Name = "MATRIXCODE" + IntToStr(m->id);
+    String value;
+    if (!m->colname.IsEmpty() && boundvalue(load, m->colname, m->Name, value)) m->setdata(value);
+    else if (!m->caption.IsEmpty()) m->setdata(m->caption);
     label(m, m->Name);
     m->oldx = m->Left;
     m->oldy = m->Top;

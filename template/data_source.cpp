@@ -5,14 +5,106 @@
 #include "app/smartform.h"
 #include "ado.h"
 #include "data/data_forms.h"
+#include "vcl/dialogs.h"
 #include "layout/layout_forms.h"
 #include "template/reader.h"
 #include "template/replacestr.h"
 #include "template/value_forms.h"
+#include "template/write_datasource.h"
 
 namespace tpl {
 
 namespace {
+
+bool contains(const String& text, const char* part) { return text.Pos(String(part)) > 0; }
+
+// The kinds of a missing data file, each with its own file dialog.
+enum class DataKind { workbook, text, access, other };
+
+DataKind datakind(const String& datafile, const String& conn, const String& sql) {
+    const String d = LowerCase(datafile), c = LowerCase(conn), q = LowerCase(sql);
+    if (contains(d, ".xls") || contains(c, ".xls")) return DataKind::workbook;
+    // ".dat" files are text files, as the text dialog offers them.
+    if (contains(d, ".txt") || contains(d, ".csv") || contains(d, ".dat") || contains(q, "csv") || contains(q, "txt"))
+        return DataKind::text;
+    if (contains(d, ".mdb") || contains(d, ".accdb")) return DataKind::access;
+    return DataKind::other;
+}
+
+// A missing data file: the message, then a file dialog for a replacement.
+// A choice becomes the data file with a connection made from the kind's
+// template in datasource.ini, the saved header choice kept; a cancel keeps
+// the missing name and the saved connection.
+void replacedatafile(TemplateLoad& load, String& conn, const String& sql) {
+    TSmartForm* f = load.form;
+    const DataKind kind = datakind(f->datafilename, conn, sql);
+    ShowMessage(kind == DataKind::workbook ? "excel文件不存在！" : "数据文件不存在！");
+    TOpenDialog* dialog = f->OpenDialog1;
+    if (!dialog) return;
+    dialog->FileName = "";
+    if (kind == DataKind::text) {
+        dialog->Filter = "csv files (*.csv)|*.csv|Text files (*.txt)|*.txt|dat files (*.dat)|*.dat";
+        dialog->DefaultExt = "csv";
+    } else if (kind == DataKind::access) {
+        dialog->Filter = "Access files (*.mdb;*.accdb)|*.mdb;*.accdb";
+        dialog->DefaultExt = "mdb";
+    } else {
+        dialog->Filter = "Excel files (.xls;.xlsx)|*.xls;*.xlsx";
+        dialog->DefaultExt = "xls";
+    }
+    if (!dialog->Execute()) {
+        load.note("数据文件不存在：" + f->datafilename);
+        return;
+    }
+    const String chosen = dialog->FileName;
+    f->datafilename = chosen;
+    TSeldatasrcForm* w = SeldatasrcForm;
+    String section;
+    switch (kind) {
+    case DataKind::text:
+        section = "csv";
+        f->xlspath = ExtractFilePath(chosen);
+        if (w) w->FileEdit1->Text = chosen;
+        break;
+    case DataKind::access:
+        section = contains(chosen, ".accdb") ? "access2007" : "access";
+        f->xlspath = ExtractFilePath(chosen);
+        if (w) w->FileEdit->Text = chosen;
+        break;
+    case DataKind::workbook:
+    case DataKind::other:
+        section = contains(chosen, ".xlsx") ? "excel2007" : "excel";
+        f->xlspath = kind == DataKind::workbook ? chosen : ExtractFilePath(chosen);
+        if (w) w->FileEdit->Text = chosen;
+        break;
+    }
+    const String templ = w ? w->ReadConfig(section, "ConnectString") : String();
+    // The file is the template's first value; accounts and passwords that
+    // some templates ask for next stay empty.
+    String made = fillconnection(templ, {chosen, "", ""});
+    if (!contains(conn, "HDR=Yes"))
+        made = String(made.qt().replace("HDR=Yes", "HDR=No", Qt::CaseInsensitive));
+    conn = made;
+}
+
+// A database source: the wizard takes a database kind and the saved query
+// (a statement, or the one table chosen for use) as the query to reopen.
+void preparedatabase(TemplateLoad& load, TSeldatasrcForm* w, const String& sql) {
+    constexpr int kOdbcString = 9;   // the wizard's "ODBC connection string" kind
+    const int kind = w->ListBox1->ItemIndex;
+    if (kind < 2 || kind >= 10) w->ListBox1->ItemIndex = kOdbcString;
+    const String statement = sql.Trim();
+    if (statement.IsEmpty()) return;
+    if (LowerCase(statement).Pos("select") == 1) {
+        w->ADOQuery1->SQL->Text = statement;
+        return;
+    }
+    try {
+        w->ADOQuery1->SQL->Text = "select * from " + w->ADOConnection1->QuoteTable(statement);
+    } catch (const Exception& e) {
+        load.note("数据源的表 \"" + statement + "\" 无法使用：" + e.Message);
+    }
+}
 
 bool isfilesource(const String& datafile, const String& conn) {
     const String d = LowerCase(datafile), c = LowerCase(conn);
@@ -49,6 +141,14 @@ void readdatasource(TemplateLoad& load) {
     }
 
     String conn = text(node, "connectstr", "");
+    // Templates carry no password: the items the save took out of the
+    // connection are kept in the credentials file under the text it stored
+    // (the pre-scan put the work folder where it wrote "dosktemplt").
+    if (!conn.IsEmpty()) {
+        const String stored = replacestr(conn, load.programfolder + "templ", "dosktemplt");
+        const String secret = tplwrite::connectionsecret(stored);
+        if (!secret.IsEmpty()) conn += (conn.qt().endsWith(';') ? "" : ";") + secret;
+    }
     f->datafilename = "";
     if (node->HasAttribute("datafilename")) {
         f->datafilename = text(node, "datafilename");
@@ -58,10 +158,9 @@ void readdatasource(TemplateLoad& load) {
     dbflag = 1;
     if (!f->datafilename.IsEmpty() && FileExists(path + f->datafilename)) f->datafilename = path + f->datafilename;
     if (!f->datafilename.IsEmpty() && !FileExists(f->datafilename)) {
+        // The wizard is shown by the reconnect, also after a replacement.
         dbflag = 0;
-        const String lower = LowerCase(f->datafilename);
-        ShowMessage(lower.Pos(".xls") > 0 || LowerCase(conn).Pos(".xls") > 0 ? "excel文件不存在！" : "数据文件不存在！");
-        load.note("数据文件不存在：" + f->datafilename);
+        replacedatafile(load, conn, query);
     }
 
     const String ext = ExtractFileExt(f->datafilename);
@@ -120,9 +219,26 @@ void readdatasource(TemplateLoad& load) {
             }
         }
     }
+    // The database dialog's custom SQL is what a save writes as the query
+    // when no table is chosen for use: it takes the saved statement back (or
+    // the statement made for a saved table), so that saving again keeps the
+    // query and no custom SQL of an earlier design takes its place.
+    const bool database = w && !filesource && !conn.IsEmpty();
+    if (database) preparedatabase(load, w, query);
+    if (Dbmain && Dbmain->MemoSql) {
+        const String statement = query.Trim();
+        String custom = LowerCase(statement).Pos("select") == 1 ? statement : String();
+        if (database && custom.IsEmpty() && !statement.IsEmpty()) custom = w->ADOQuery1->SQL->Text().Trim();
+        Dbmain->MemoSql->Text = custom;
+    }
     // Nothing saved: no source to reconnect.
     if (f->datafilename.IsEmpty() && conn.IsEmpty()) return;
-    f->NnewconnectClick(f);
+    // A source that cannot be reached is said; the design opens without it.
+    try {
+        f->NnewconnectClick(f);
+    } catch (const Exception& e) {
+        load.note("数据源无法连接：" + e.Message);
+    }
 }
 
 }  // namespace tpl

@@ -132,9 +132,19 @@ void backgroundcommands(TSmartForm* f) {
 
 }  // namespace
 
+constexpr double kMaxPageSide = 5080;   // millimetres
+
 void readdocumentsettings(TemplateLoad& load) {
     const IXMLNode* node = load.node;
     TSmartForm* f = load.form;
+    // A page the PDF output can carry (200 inches a side); the design view
+    // draws its grid over the whole page.
+    for (const char* side : {"width", "height"}) {
+        const double v = number(node, side);
+        if (!(v >= 0 && v <= kMaxPageSide))
+            throw ETemplateError("模板无法打开：<root> 的属性 \"" + String(side) + "\" 的值 \"" + text(node, side) +
+                                 "\" 不是有效的页面尺寸");
+    }
     f->PageWidth = float(number(node, "width"));
     f->PageHeight = float(number(node, "height"));
     f->TMargin = float(number(node, "tmargin"));
@@ -172,8 +182,10 @@ void readdocumentsettings(TemplateLoad& load) {
     marginblock(load);
     bl = number(node, "bl");
     if (!(bl > 0.001 && bl < 1000)) throw ETemplateError("模板无法打开：<root> 的属性 \"bl\" 的值 \"" + text(node, "bl") + "\" 不是有效的缩放比例");
-    // The running name number only grows: names given before stay unique.
-    if (node->HasAttribute("picid")) f->picid = std::max(f->picid, integervalue(node, "picid"));
+    // The running name number the design had when saved; it is applied once
+    // the elements have taken their names (end of the load), so that a file
+    // opened and saved again keeps the number it had.
+    if (node->HasAttribute("picid")) load.savedpicid = integervalue(node, "picid");
     backgroundcommands(f);
 }
 

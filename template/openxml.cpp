@@ -13,6 +13,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "data/data_forms.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -95,6 +96,9 @@ QByteArray prescan(TemplateLoad& load) {
         if (line.Pos("vpic") == 0) line = prefixpaths(line, "filename=\"", load.templatefolder);
         line = prefixpaths(line, "file=\"", load.templatefolder);
         line = prefixpaths(line, "path=\"", load.templatefolder);
+        const bool nohdr = line.Pos("HDR=No") > 0;
+        if (line.Pos("#txt") > 0 || line.Pos("#csv") > 0 || line.Pos("#dat") > 0) load.textheader = nohdr ? 0 : 1;
+        if (line.Pos(".xls") > 0) load.bookheader = nohdr ? 0 : 1;
         load.plist.Put(i, line);
         xml += line.qt();
         xml += "\r\n";
@@ -168,7 +172,8 @@ void readpages(TemplateLoad& load) {
 }
 
 void endload(TemplateLoad& load) {
-    (void)load;
+    // The running name number only grows: names given before stay unique.
+    load.form->picid = std::max(load.form->picid, load.savedpicid);
     dbflag = 0;
     // The output dialog's serial boxes take the template's choices.
     if (PrinterFrm) {
@@ -219,6 +224,12 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
 
     clearcounters();
     cleardesign(this);
+    // The wizard as the template's lines suggest it, once the file parsed.
+    if (SeldatasrcForm) {
+        SeldatasrcForm->FileEdit->Text = "";
+        if (load->textheader >= 0) SeldatasrcForm->CheckBox2->Checked = load->textheader == 1;
+        if (load->bookheader >= 0) SeldatasrcForm->CheckBox1->Checked = load->bookheader == 1;
+    }
     const String work = load->programfolder + "templ";
     if (DirectoryExists(work)) DeleteFolder(AnsiString(work));
     CreateDir(work);

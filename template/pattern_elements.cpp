@@ -3,6 +3,7 @@
 // supervision codes ("moncode") and codes of the outside library ("wecode").
 #include "app/log.h"
 #include "app/smartform.h"
+#include "dialogs/bardatabind.h"
 #include "model/color_convert.h"
 #include "model/datamatrix_code.h"
 #include "model/myimage.h"
@@ -134,6 +135,12 @@ void readrandqr(TemplateLoad& load, IXMLNode* n) {
     q->rows = integervalue(n, "rows");
     q->qrtype = intvalue(n, "qrtype", 3);
     colourlist(q->crosscolor, q->crosscolorarr, 256, -1, w + " 的属性 \"crosscolor\"");
+    // The random-colour palette, written after the older attributes.
+    if (n->HasAttribute("randomcolor")) {
+        q->randomcolor = text(n, "randomcolor");
+        colourlist(q->randomcolor, q->ramdomcolorarr, 256, -1, w + " 的属性 \"randomcolor\"");
+    }
+    if (n->HasAttribute("randomnum")) q->randomnum = integervalue(n, "randomnum");
     q->expstr = URLDecode(text(n, "expstr"));
     q->Level = integervalue(n, "level");
     f->pmaskno = integervalue(n, "maskno");
@@ -227,11 +234,23 @@ void readmoncode(TemplateLoad& load, IXMLNode* n) {
     if (n->HasAttribute("thin")) m->thin = number(n, "thin");
     m->autothin = intvalue(n, "autothin", m->autothin);
     m->degree = intvalue(n, "degree", m->degree);
-    if (n->HasAttribute("caption")) m->caption = URLDecode(text(n, "caption"));
+    // The writer stores the caption as it stands, not URL-encoded.
+    if (n->HasAttribute("caption")) m->caption = text(n, "caption");
     m->id = takeid(n, TMonCode::gid, "MonCode", f);
     m->Name = "MonCode" + IntToStr(m->id);
     ++f->picid;
-    label(m, m->Name);
+    // With a source connected the code shows the current record's value of
+    // its field. An unbound code keeps its own caption; one without either
+    // shows nothing, and the load's messages name it.
+    String value;
+    if (!m->colname.IsEmpty()) {
+        if (boundvalue(load, m->colname, m->Name, value)) m->caption = value;
+    } else if (f->m_pDataTable && m->caption.IsEmpty()) {
+        load.note("药监码 " + m->Name + " 没有绑定数据字段");
+    }
+    // The code drawn from its caption; without one the element shows its name.
+    if (!m->caption.IsEmpty() && BardataBind) BardataBind->DrawMon128(m);
+    else label(m, m->Name);
     snapshot(m);
 }
 

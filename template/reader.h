@@ -25,6 +25,10 @@ struct TemplateLoad {
     TXMLDocument xmldoc;
     IXMLNode* node = nullptr;           // the root element
     IXMLNodeList* pagenodes = nullptr;  // its children, one per page
+    // The header hints of the pre-scan for the wizard's "首行含列名称" boxes
+    // (text page, workbook page): -1 no line spoke, else the last line's word.
+    int textheader = -1, bookheader = -1;
+    int savedpicid = 0;                 // the root's "picid", 0 when absent
     int txtnum = 0;                     // the next rich-text block to hand out
     TScrollBoxEx* scrollbox = nullptr;  // the page being read
     IXMLNodeList* nodes = nullptr;      // that page's children
@@ -41,6 +45,12 @@ void readshapes(TemplateLoad& load);             // shapes.cpp
 // One element node of the second pass, by its "type"; false when the kind is
 // not one the reader knows (the node is skipped).
 bool readelement(TemplateLoad& load, IXMLNode* element);   // elements.cpp
+
+// The current record's value of a bound field while a source is connected
+// (the field grid names it): true with value set. A field the source lacks
+// is noted for the end of the load, naming the element; false then, and
+// when no source is connected or it has no record.
+bool boundvalue(TemplateLoad& load, const String& field, const String& element, String& value);   // code_elements.cpp
 
 // The lines of rich-text block n, unchanged (an empty list when there is no
 // such block).

@@ -14,6 +14,9 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "ado.h"
+#include "data/data_forms.h"
+#include "datatools/datatools_forms.h"
 #include "model/mytrans.h"
 #include "template/template_writer.h"
 #include "template/write_forms.h"
@@ -27,10 +30,6 @@ SinkHook& sinkhook() {
     static SinkHook h;
     return h;
 }
-DataSourceProvider& provider() {
-    static DataSourceProvider p;
-    return p;
-}
 [[noreturn]] void fail(const String& path, const char* what, int err) {
     throw EWriteError(String(what) + " " + path + ": " + String(std::strerror(err)));
 }
@@ -38,16 +37,23 @@ bool allowed(const String& path, SinkStage s) { return !sinkhook() || sinkhook()
 }  // namespace
 
 void setsinkhook(SinkHook hook) { sinkhook() = std::move(hook); }
-void setdatasourceprovider(DataSourceProvider p) { provider() = std::move(p); }
-
 DataSourceState currentdatasource() {
-    if (provider()) return provider()();
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        WriteLog("Template writer: no data-source connection is available to save");
+    DataSourceState s;
+    const TSeldatasrcForm* w = SeldatasrcForm;
+    if (!w || !w->ADOConnection1) return s;
+    s.connection = String(w->ADOConnection1->ConnectionString);
+    if (s.connection.IsEmpty()) return s;
+    s.querysql = w->ADOQuery1->SQL->Text();
+    s.textheader = bool(w->CheckBox2->Checked);
+    s.bookheader = bool(w->CheckBox1->Checked);
+    const int kind = w->ListBox1->ItemIndex;
+    if (kind >= 0 && kind < w->ListBox1->Items()->Count()) s.typecaption = w->ListBox1->Items()->Get(kind);
+    if (Dbmain && Dbmain->MemoSql) s.customsql = String(Dbmain->MemoSql->Text);
+    if (Sheetfrm) {
+        TStrings* chosen = Sheetfrm->ListBox2->Items();
+        for (int i = 0; i < chosen->Count(); ++i) s.tables.push_back(chosen->Get(i));
     }
-    return {};
+    return s;
 }
 
 void writeatomic(const String& path, const QByteArray& bytes) {

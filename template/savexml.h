@@ -23,11 +23,9 @@ enum SinkStage { sinkCreate, sinkWrite, sinkFlush, sinkRename };
 using SinkHook = std::function<bool(const String& path, SinkStage stage)>;
 void setsinkhook(SinkHook hook);
 
-// The data source of the design as the wizard and the table dialogs hold it.
-// Until the wizard's connection is part of this program the provider answers
-// "no source" (and logs that once); tests set their own.
-using DataSourceProvider = std::function<DataSourceState()>;
-void setdatasourceprovider(DataSourceProvider provider);
+// The data source of the design as the wizard (its connection, query, type
+// and header boxes), the database dialog's custom SQL and the table picker's
+// tables to use hold it; no connection string: no source.
 DataSourceState currentdatasource();
 
 // The template of the design f as the bytes written under path.

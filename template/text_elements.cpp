@@ -132,7 +132,16 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     edit->Parent = load.scrollbox;
     edit->Image = image;
     if (type == "vtxt") edit->expstr = expstr;
+    // The window's handlers; a variable text takes dropped fields and keeps
+    // its rich text on every change (the writer tells "vtxt" by them).
+    if (type == "vtxt" || type == "stxt") edit->OnEnter = [f](TObject* s) { f->TransEditEnter(s); };
+    if (type == "vtxt") {
+        edit->OnDragOver = MethodEvent(f, &TSmartForm::StringGrid1DragOver);
+        edit->OnDragDrop = MethodEvent(f, &TSmartForm::StringGrid1DragDrop);
+    }
     f->transource = edit;
+    edit->OnExit = [f](TObject* s) { f->TransEditExit(s); };
+    edit->OnSelectionChange = [f](TObject* s) { f->RichEdit1SelectionChange(s); };
 
     loadrichtext(load, edit);
 
@@ -207,6 +216,8 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
         edit->SelectAll();
         edit->fontsize = IntToStr(edit->SelAttributes()->Size);
     }
+    // Set last, so that the load's own changes of the text are no edits.
+    if (type == "vtxt") edit->OnChange = [f](TObject* s) { f->RichEditChange(s); };
 }
 
 }  // namespace tpl

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
+#include "ado.h"
+#include "data/data_forms.h"
+#include "datatools/datatools_forms.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -20,7 +24,10 @@
 #include "model/public_text.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
+#include "testsupport/db_servers.h"
+#include "testsupport/gray_image.h"
 #include "testsupport/main_window_env.h"
+#include "testsupport/tool_run.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
@@ -299,6 +306,275 @@ TEST_F(Template, ACsvSourceBesideTheTemplateReconnects) {
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
 }
 
+// A CSV source beside the template is connected before the pages are read:
+// every bound code shows record 1; a field the source lacks and an unbound
+// drug code are named in the message, and their elements are still made.
+TEST_F(Template, BoundCodesShowRecordOneOfTheReconnectedSource) {
+    {
+        QFile f(tmp.path() + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder enc("GB18030");
+        f.write(enc.encode(QString::fromUtf8("名称,编号,码\r\n镕钢 𠀀,A1+%41,81000000000000000001\r\n第二,A2,82\r\n")));
+    }
+    const QString source =
+        " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+        "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\"";
+    const QString field = URLEncode(String("编号")).qt(), name = URLEncode(String("名称")).qt();
+    const QString barcode =
+        "<object type=\"barcode\" foreground=\"0,0,50,20\" colname=\"%1\" thin=\"0.3\" autothin=\"0\" "
+        "autoerr=\"false\" rows=\"1\" cols=\"1\" codecolor=\"0_0_0_100\" degree=\"0\" fontname=\"Arial\" "
+        "fontsize=\"8\" fontcolor=\"0\" fontstyle=\"x\" hastext=\"true\" caption=\"SAVED\" expstr=\"\" "
+        "codetype=\"8\" codealign=\"1\"/>\r\n";
+    const QString qr =
+        "<object type=\"qrcode\" foreground=\"60,0,20,20\" colname=\"%1\" caption=\"saved\" gradientcolor=\"\" "
+        "squarecolor=\"0_0_0_100\" forecolor=\"0_0_0_100\" backcolor=\"0_0_0_0\" randomcolor=\"0_0_0_100\" "
+        "crosscolor=\"0_0_0_100\" cols=\"1\" rows=\"1\" qrtype=\"-1\" randomnum=\"1\" SquareColor=\"#000000\" "
+        "ForeColor=\"#000000\" BackColor=\"#ffffff\" GradientColor=\"#000000\" expstr=\"\" level=\"1\" "
+        "maskno=\"-1\" autoextent=\"true\"/>\r\n";
+    const QString dm =
+        "<object type=\"matrixcode\" foreground=\"0,30,25,25\" colname=\"%1\" caption=\"saved\" degree=\"0\" "
+        "gs1=\"0\" ver=\"0\" forecolor=\"0_0_0_100\" expstr=\"\" ForeColor=\"#000000\"/>\r\n";
+    const QString mon =
+        "<object type=\"moncode\" foreground=\"0,60,140,20\" colname=\"%1\" expstr=\"\" fontname=\"Arial\" "
+        "fontsize=\"8\" offseth=\"0\" thin=\"0.8\" caption=\"%2\"/>\r\n";
+    SmartForm->openxml(page(barcode.arg(field) + qr.arg(name) + dm.arg(field) +
+                                mon.arg(URLEncode(String("码")).qt(), "81234567890123456789") +
+                                qr.arg(URLEncode(String("缺少")).qt()) + mon.arg("", "") + mon.arg("", "8123"),
+                            QString(kRoot) + source));
+    ASSERT_EQ(SmartForm->recordcnt, 2);
+    const QString first = QString::fromUtf8("镕钢 𠀀");
+    EXPECT_EQ(onpage<TMyCode>(0).at(0)->FCaption.qt(), "A1+%41") << "the value as it stands, not decoded";
+    EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), first);
+    EXPECT_EQ(find<TMatrxCode>("MATRIXCODE1")->caption.qt(), "A1+%41");
+    EXPECT_EQ(find<TMonCode>("MonCode1")->caption.qt(), "81000000000000000001");
+    // The drug code is drawn with the record's value, as a reader sees it.
+    const testsupport::Decoded drawn =
+        testsupport::decode(testsupport::grayOf(find<TMonCode>("MonCode1")->Picture()->Bitmap->image()), "Code128");
+    EXPECT_TRUE(drawn.ok) << drawn.error;
+    // (the drug code's own prefix stands in front of the number)
+    EXPECT_TRUE(QString::fromStdString(drawn.text).endsWith("81000000000000000001")) << drawn.text;
+    // The field the source lacks: the element is made without a value (a
+    // bound QR code keeps no caption of its own); an unbound drug code keeps
+    // its caption, and only one without a caption is named.
+    ASSERT_NE(find<TQrCode>("QRCODE2"), nullptr);
+    EXPECT_EQ(find<TQrCode>("QRCODE2")->caption.qt(), "");
+    EXPECT_EQ(find<TMonCode>("MonCode2")->caption.qt(), "");
+    EXPECT_EQ(find<TMonCode>("MonCode3")->caption.qt(), "8123");
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString said = QString::fromStdString(boxes[0]);
+    EXPECT_TRUE(said.contains(QString::fromUtf8("缺少")) && said.contains("QRCODE2")) << boxes[0];
+    EXPECT_TRUE(said.contains("MonCode2")) << boxes[0];
+    EXPECT_FALSE(said.contains("MonCode1") || said.contains("MonCode3") || said.contains("QRCODE1")) << boxes[0];
+
+    // Saved beside its CSV and reopened after the source was removed: the
+    // connection comes back from the file and the barcode shows record 1.
+    SmartForm->vdpfilename = String(tmp.filePath("saved.vdp"));
+    SmartForm->savexml();
+    ASSERT_TRUE(SmartForm->lastsaveok);
+    SmartForm->N1Click(SmartForm);
+    ASSERT_EQ(SmartForm->StringGrid1->RowCount, 1);
+    boxes.clear();
+    SmartForm->openxml(String(tmp.filePath("saved.vdp")));
+    ASSERT_EQ(SmartForm->StringGrid1->RowCount, 4);
+    EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
+    EXPECT_EQ(SmartForm->recordcnt, 2);
+    EXPECT_EQ(onpage<TMyCode>(0).at(0)->FCaption.qt(), "A1+%41");
+    EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), first);
+
+    // Without a source nothing is looked up and nothing is said.
+    boxes.clear();
+    SmartForm->openxml(page(qr.arg(URLEncode(String("缺少")).qt()) + mon.arg("", "")));
+    EXPECT_NE(find<TQrCode>("QRCODE1"), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+// A data file that is gone: the message, the file dialog of its kind, and a
+// connection made from datasource.ini's template for the chosen file with
+// the saved header choice. The reconnect then shows the wizard (closed here).
+TEST_F(Template, AMissingDataFileIsReplacedThroughItsOwnDialog) {
+    struct Row {
+        const char* saved;
+        const char* conn;
+        const char* chosen;
+        const char* message;
+        const char* filter;
+        const char* templatepart;  // of the connection made from the template
+        bool textbox;              // shown in FileEdit1, else in FileEdit
+    } rows[] = {
+        {"gone.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=gone.xlsx;Extended Properties=&quot;Excel 12.0;HDR=No&quot;;",
+         "new.xlsx", "excel文件不存在！", "Excel files", "Excel 12.0 Xml;HDR=No", false},
+        {"gone.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=gone.xlsx;Extended Properties=&quot;Excel 12.0;HDR=Yes&quot;;",
+         "NEW.XLSX", "excel文件不存在！", "Excel files", "Excel 8.0;HDR=Yes", false},
+        {"gone.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=&quot;text;HDR=No&quot;;",
+         "new.csv", "数据文件不存在！", "csv files", "text;HDR=No", true},
+        {"gone.dat", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=&quot;text;HDR=Yes&quot;;",
+         "new.dat", "数据文件不存在！", "csv files", "text;HDR=Yes", true},
+        {"gone.mdb", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=gone.mdb;", "new.mdb", "数据文件不存在！",
+         "Access files", "User ID=;Jet OLEDB:Database Password=;", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.chosen);
+        boxes.clear();
+        const QString chosen = tmp.path() + "/" + r.chosen;
+        {
+            QFile f(chosen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a,b\r\n1,2\r\n");
+        }
+        QString filter;
+        vcl::SetDialogHook([&](TCommonDialog* d) {
+            auto* open = dynamic_cast<TOpenDialog*>(d);
+            if (!open) return false;
+            filter = open->Filter.qt();
+            open->FileName = String(chosen);
+            return true;
+        });
+        QTimer::singleShot(0, [] {
+            if (SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
+        });
+        SmartForm->openxml(page("", QString(kRoot) + " datafilename=\"" + r.saved + "\" connectstr=\"" + r.conn + "\""));
+        vcl::SetDialogHook([](TCommonDialog*) { return false; });
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], r.message);
+        EXPECT_TRUE(filter.startsWith(r.filter)) << filter.toStdString();
+        EXPECT_EQ(SmartForm->datafilename.qt(), chosen);
+        EXPECT_TRUE(SmartForm->connstr.qt().contains(r.templatepart)) << SmartForm->connstr.toStdString();
+        TEdit* shown = r.textbox ? SeldatasrcForm->FileEdit1 : SeldatasrcForm->FileEdit;
+        EXPECT_EQ(String(shown->Text).qt(), chosen);
+        QFile::remove(chosen);
+    }
+
+    // A cancelled dialog keeps the missing name and the saved connection.
+    boxes.clear();
+    QTimer::singleShot(0, [] {
+        if (SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
+    });
+    SmartForm->openxml(page("", QString(kRoot) + " datafilename=\"gone.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;"
+                                                 "Data Source=.\\;Extended Properties=&quot;text;HDR=Yes&quot;;\""));
+    EXPECT_TRUE(SmartForm->datafilename.qt().endsWith("gone.csv"));
+    EXPECT_TRUE(SmartForm->connstr.qt().contains("text;HDR=Yes"));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("gone.csv"), std::string::npos) << boxes[1];
+}
+
+// A design bound to a database saves its connection without the password,
+// which the credentials file keeps, and reopens connected: the reader picks
+// a database kind and the saved query, takes the password back, and the
+// bound barcode shows record 1. PostgreSQL runs where a private server can
+// start here; SQLite always.
+TEST_F(Template, DatabaseSourcesSaveNoPasswordAndReopenConnected) {
+    // Loads make the template's folder current; the server's tools need one
+    // that exists and that its account may enter.
+    QDir::setCurrent("/");
+    testsupport::PostgresServer pg("pg-s3cret");
+    const std::string db = tmp.filePath("labels.db").toStdString();
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c",
+                                            "import sqlite3, sys\n"
+                                            "c = sqlite3.connect(sys.argv[1])\n"
+                                            "c.execute('create table labels (code varchar(20), qty integer)')\n"
+                                            "c.execute(\"insert into labels values ('SQ-001', 3)\")\n"
+                                            "c.execute(\"insert into labels values ('SQ-002', 4)\")\n"
+                                            "c.commit()\n",
+                                            db});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    struct Row {
+        const char* name;
+        std::string connection;
+        const char* secret;
+        const char* first;
+    };
+    std::vector<Row> rows = {{"SQLite", testsupport::sqliteOdbcString(db) + "PWD=sq-s3cret;", "sq-s3cret", "SQ-001"}};
+    if (pg.ok() && pg.psql("create table labels (code varchar(20), qty integer);"
+                           "insert into labels values ('PG-001', 3), ('PG-002', 4);"))
+        rows.push_back({"PostgreSQL", pg.odbcString("pg-s3cret"), "pg-s3cret", "PG-001"});
+    else
+        std::cout << "[ NOTE ] no PostgreSQL server here (" << pg.why() << "): SQLite only\n";
+    const QString barcode =
+        "<object type=\"barcode\" foreground=\"0,0,50,20\" colname=\"code\" thin=\"0.3\" autothin=\"0\" "
+        "autoerr=\"false\" rows=\"1\" cols=\"1\" codecolor=\"0_0_0_100\" degree=\"0\" fontname=\"Arial\" "
+        "fontsize=\"8\" fontcolor=\"0\" fontstyle=\"x\" hastext=\"true\" caption=\"SAVED\" expstr=\"\" "
+        "codetype=\"8\" codealign=\"1\"/>";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SmartForm->openxml(page(barcode));
+        SeldatasrcForm->ADOConnection1->ConnectionString = String(r.connection);
+        SeldatasrcForm->ListBox1->ItemIndex = 9;
+        SeldatasrcForm->ADOQuery1->SQL->Text = "select * from labels order by code";
+        Dbmain->MemoSql->Text = "select * from labels order by code";
+        Sheetfrm->ListBox2->Items()->Clear();
+        dbflag = 1;
+        SmartForm->NnewconnectClick(nullptr);
+        ASSERT_EQ(SmartForm->recordcnt, 2);
+
+        const QString file = tmp.filePath("db.vdp");
+        SmartForm->vdpfilename = String(file);
+        SmartForm->savexml();
+        ASSERT_TRUE(SmartForm->lastsaveok);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        EXPECT_FALSE(bytes.contains(r.secret));
+        EXPECT_TRUE(bytes.contains("sql=\"select * from labels order by code\"")) << bytes.toStdString();
+
+        // The user removes the source; the wizard shows another kind and the
+        // database dialog another design's custom SQL.
+        SmartForm->N1Click(SmartForm);
+        SeldatasrcForm->ListBox1->ItemIndex = 0;
+        Dbmain->MemoSql->Text = "select * from other";
+        boxes.clear();
+        SmartForm->openxml(String(file));
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        EXPECT_TRUE(String(SeldatasrcForm->ADOConnection1->ConnectionString).qt().contains(r.secret));
+        ASSERT_EQ(SmartForm->StringGrid1->RowCount, 3);
+        EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), "code");
+        EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), "qty");
+        EXPECT_EQ(SmartForm->recordcnt, 2);
+        ASSERT_EQ(onpage<TMyCode>(0).size(), 1u);
+        EXPECT_EQ(onpage<TMyCode>(0)[0]->FCaption.toStdString(), r.first);
+        // Saved again as reopened: the query stays, the password stays out.
+        SmartForm->vdpfilename = String(tmp.filePath("again.vdp"));
+        SmartForm->savexml();
+        QFile again(tmp.filePath("again.vdp"));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        const QByteArray second = again.readAll();
+        EXPECT_TRUE(second.contains("sql=\"select * from labels order by code\"")) << second.toStdString();
+        EXPECT_FALSE(second.contains(r.secret));
+    }
+}
+
+// The header hints of the template's lines set the wizard's two
+// "首行含列名称" boxes, the last line deciding; the file box is emptied. A file
+// that does not parse changes neither.
+TEST_F(Template, HeaderHintsOfTheLinesSetTheWizardOnceTheFileParses) {
+    auto line = [](const char* value) {
+        return "<object type=\"stxt\" foreground=\"0,0,10,10\" " + QString(kText) + " expstr=\"" + value + "\"/>\r\n";
+    };
+    struct Row {
+        QString lines;
+        bool text, book;  // the boxes afterwards, both set beforehand to the opposite
+        bool bookspoken;  // a line names a workbook; else that box stays
+    } rows[] = {
+        {line("a#csv") + line("b.xls HDR=No"), true, false, true},
+        {line("a#txt HDR=No") + line("b.xlsx"), false, true, true},
+        {line("a#dat") + line("a#csv HDR=No"), false, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.lines.toStdString());
+        SeldatasrcForm->CheckBox2->Checked = !r.text;
+        SeldatasrcForm->CheckBox1->Checked = !r.book;
+        SeldatasrcForm->FileEdit->Text = "old.xls";
+        SmartForm->openxml(page(r.lines));
+        EXPECT_EQ(bool(SeldatasrcForm->CheckBox2->Checked), r.text);
+        EXPECT_EQ(bool(SeldatasrcForm->CheckBox1->Checked), r.bookspoken ? r.book : !r.book);
+        EXPECT_EQ(String(SeldatasrcForm->FileEdit->Text), String());
+    }
+    SeldatasrcForm->CheckBox2->Checked = false;
+    SeldatasrcForm->FileEdit->Text = "old.xls";
+    EXPECT_ANY_THROW(SmartForm->openxml(write("bad.vdp", "<root " + QString(kRoot) + ">\r\n" + line("a#csv"))));
+    EXPECT_FALSE(SeldatasrcForm->CheckBox2->Checked);
+    EXPECT_EQ(String(SeldatasrcForm->FileEdit->Text), String("old.xls"));
+}
+
 TEST_F(Template, OnlyFileSourcesArePointedAtTheWorkCopy) {
     struct Row {
         const char* datafile;
@@ -336,6 +612,10 @@ TEST_F(Template, BadFilesLeaveNoHalfLoadedDesign) {
         {"<root " + QString(kRoot) + "><page>" + good.left(good.indexOf("degree")) + "/></page></root>", true,
          "\"degree\""},
         {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"1O0\"") + "><page/></root>", true, "1O0"},
+        // A page the view would draw its grid over for minutes.
+        {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"12147483648\"") + "><page/></root>", true,
+         "12147483648"},
+        {"<root " + QString(kRoot).replace("height=\"80\"", "height=\"-5\"") + "><page/></root>", true, "-5"},
         {"<root " + QString(kRoot) + "><page><object type=\"spic\" foreground=\"1,2,3\" path=\"a\" degree=\"0\"/></page></root>",
          true, "1,2,3"},
         {"<root " + QString(kRoot) + "><page><v_rect style=\"LEFT:1;TOP:1;WIDTH:1;HEIGHT:1\" strokecolor=\"#0\"/></page></root>",

@@ -13,6 +13,9 @@
 
 #include "app/smartform.h"
 #include "app/trans_edit.h"
+#include "ado.h"
+#include "data/data_forms.h"
+#include "datatools/datatools_forms.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "template/savexml.h"
@@ -63,13 +66,24 @@ protected:
             return true;
         });
         form = std::make_unique<TSmartForm>(nullptr);
+        source("", "", {});
     }
     void TearDown() override {
         form.reset();
+        source("", "", {});
         vcl::SetMessageBoxHook(nullptr);
         vcl::SetDialogHook(nullptr);
         tplwrite::setsinkhook(nullptr);
-        tplwrite::setdatasourceprovider(nullptr);
+    }
+    // The data source as the wizard, the database dialog and the table
+    // picker hold it.
+    static void source(const String& connection, const String& query, const std::vector<String>& tables,
+                       const String& custom = "") {
+        SeldatasrcForm->ADOConnection1->ConnectionString = connection;
+        SeldatasrcForm->ADOQuery1->SQL->Text = query;
+        Dbmain->MemoSql->Text = custom;
+        Sheetfrm->ListBox2->Items()->Clear();
+        for (const String& t : tables) Sheetfrm->ListBox2->Items()->Add(t);
     }
     QString path(const char* name) const { return dir.filePath(name); }
     TMyTrans* text(const QString& content) {
@@ -254,11 +268,8 @@ TEST_F(Save, AFailureAnywhereLeavesTheOldTemplate) {
 TEST_F(Save, FilesBesideTheTemplateAndNoPassword) {
     prog.write("temp/virtual.csv", "pageno\r\n1\r\n2\r\n");
     prog.write("template/zd1.csv", "a,b\r\n1,2\r\n");
-    tplwrite::DataSourceState st;
-    st.connection = String(QString("Provider=Text;Data Source=") + prog.path("temp/") + ";Password=s3cr3t");
-    st.querysql = "select * from [virtual#csv]";
-    st.tables = {"virtual#csv"};
-    tplwrite::setdatasourceprovider([&] { return st; });
+    source(String(QString("Provider=Text;Data Source=") + prog.path("temp/") + ";Password=s3cr3t"),
+           "select * from [virtual#csv]", {"virtual#csv"});
     form->vdpfilename = String(path("lab.vdp"));
     form->savexml();
     const QByteArray b = readfile(path("lab.vdp"));
@@ -271,16 +282,14 @@ TEST_F(Save, FilesBesideTheTemplateAndNoPassword) {
     EXPECT_EQ(tplwrite::connectionsecret("Provider=Text;HDR=No;Mode=Read;Data Source=./").toStdString(),
               "Password=s3cr3t");
 
-    st.connection = String(QString("Provider=Text;Data Source=") + prog.path("template") + "/;");
-    st.querysql = "select * from [zd1#csv]";
-    st.tables = {"zd1#csv"};
+    source(String(QString("Provider=Text;Data Source=") + prog.path("template") + "/;"), "select * from [zd1#csv]",
+           {"zd1#csv"});
     form->savexml();
     EXPECT_EQ(readfile(path("zd.csv")), QByteArray("a,b\r\n1,2\r\n"));
 
     // The virtual records missing: nothing is written, and the message says why.
     QFile::remove(prog.path("temp/virtual.csv"));
-    st.connection = "Provider=Text;Data Source=x;";
-    st.tables = {"virtual#csv"};
+    source("Provider=Text;Data Source=x;", "select * from [zd1#csv]", {"virtual#csv"});
     const QByteArray before = readfile(path("lab.vdp"));
     boxes.clear();
     form->savexml();
