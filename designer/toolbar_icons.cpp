@@ -76,6 +76,10 @@ const IconRow iconrows[] = {
     {"MonBtn", "code-supervision.svg"},
     {"RandQr", "code-randqr.svg"},
     {"CurveT", "text-curve.svg"},
+    {"MatrxBtn", "code-datamatrix.svg"},
+    {"RandGrid", "code-randgrid.svg"},
+    {"MicroDot", "code-microdot.svg"},
+    {"MidPageAlign", "align-page-centre.svg"},
 };
 
 QIcon findicon(const QString& name)

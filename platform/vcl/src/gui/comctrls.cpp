@@ -291,7 +291,9 @@ void TPageControl::UpdateTabs()
     }
     QString css;
     if (tabHeight_ > 0) css += QString("height: %1px;").arg(tabHeight_);
-    if (tabWidth_ > 0) css += QString("width: %1px;").arg(tabWidth_);
+    // A tab is at least TabWidth wide and grows to show its whole caption
+    // (a fixed width cut "Page1" down to "age").
+    if (tabWidth_ > 0) css += QString("min-width: %1px; padding: 0 4px;").arg(tabWidth_);
     const QString sheet = css.isEmpty() ? QString() : "QTabBar::tab { " + css + " }";
     if (tb->styleSheet() != sheet) tb->setStyleSheet(sheet);
     if (active_ && active_->TabIndex() >= 0) tb->setCurrentIndex(active_->TabIndex());
