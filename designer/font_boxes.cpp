@@ -105,6 +105,33 @@ struct KeepBoxes {
     }
 };
 
+// Applies a font change to every selected text: `curve` to a curve text,
+// `text` to a text picture and its editor, whose change handler
+// (RichEditChange on a variable text) is held off while it is formatted;
+// the picture is drawn again afterwards.
+template <class Curve, class Text>
+void eachselectedtext(TStretchHandle* handle, Curve curve, Text text)
+{
+    for (int i = 0; i < handle->GetChildCount(); ++i) {
+        TControl* c = handle->GetChildControl(i);
+        const String cls = c->ClassName();
+        if (cls == "TCurveImage") {
+            curve(static_cast<TCurveImage*>(c));
+            continue;
+        }
+        if (cls != "TRichImage") continue;
+        auto* P = static_cast<TRichImage*>(c);
+        TMyTrans* T = P->myedit;
+        if (!T) continue;
+        const auto change = T->OnChange;
+        T->OnChange = nullptr;
+        text(P, T);
+        freeoutputpictures(T);
+        T->showimage();
+        T->OnChange = change;
+    }
+}
+
 }  // namespace
 
 int GetRichEditSelFontHeight(TCustomRichEdit* re)
@@ -210,48 +237,33 @@ void TSmartForm::ComboBox2Select(TObject*)
         return;
     }
     const bool previewon = !OpenPreview->Enabled;
-    for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
-        TControl* c = StretchHandle1->GetChildControl(i);
-        const String cls = c->ClassName();
-        if (cls == "TCurveImage") {
-            static_cast<TCurveImage*>(c)->fontsize = V;
-            continue;
-        }
-        if (cls != "TRichImage") continue;
-        auto* P = static_cast<TRichImage*>(c);
-        TMyTrans* T = P->myedit;
-        if (!T) continue;
-        // The change handler (RichEditChange on a variable text) is off while
-        // the text is formatted, and given back after.
-        const auto change = T->OnChange;
-        T->OnChange = nullptr;
-        T->fontsize = FloatToStr(RoundTo(V, -2));
-        const int twips = int(std::lround(V * 20));
-        formatall(T, previewon, [&](TCustomRichEdit* re) {
-            re->SelAttributes()->Size = int(V);
-            re->SelAttributes()->Name = F;
-            setheight(re, twips);
-        });
-        const int E = textheight(T, int(V));
-        // The line across a turned text is the picture's width.
-        if (E * bl > (upright(T->degree) ? P->Height : P->Width)) {
-            const int px = int(E * bl * 1.2);
-            const double mm = RoundTo(screentomm(E, false), -2);
-            if (upright(T->degree)) {
-                P->Height = px;
-                P->h = mm;
-            } else {
-                P->Width = px;
-                P->w = mm;
+    eachselectedtext(
+        StretchHandle1, [&](TCurveImage* curve) { curve->fontsize = V; },
+        [&](TRichImage* P, TMyTrans* T) {
+            T->fontsize = FloatToStr(RoundTo(V, -2));
+            const int twips = int(std::lround(V * 20));
+            formatall(T, previewon, [&](TCustomRichEdit* re) {
+                re->SelAttributes()->Size = int(V);
+                re->SelAttributes()->Name = F;
+                setheight(re, twips);
+            });
+            const int E = textheight(T, int(V));
+            // The line across a turned text is the picture's width.
+            if (E * bl > (upright(T->degree) ? P->Height : P->Width)) {
+                const int px = int(E * bl * 1.2);
+                const double mm = RoundTo(screentomm(E, false), -2);
+                if (upright(T->degree)) {
+                    P->Height = px;
+                    P->h = mm;
+                } else {
+                    P->Width = px;
+                    P->w = mm;
+                }
+                T->Height = px;
+                T->h = mm;
+                P->oldw = P->Width, P->oldh = P->Height;
             }
-            T->Height = px;
-            T->h = mm;
-            P->oldw = P->Width, P->oldh = P->Height;
-        }
-        freeoutputpictures(T);
-        T->showimage();
-        T->OnChange = change;
-    }
+        });
     StretchHandle1->Invalidate();
     if (StretchHandle1->GetChildCount() == 1 && StretchHandle1->GetChildControl(0)->ClassName() == "TRichImage") {
         TControl* p = StretchHandle1->GetChildControl(0);
@@ -354,44 +366,29 @@ void TSmartForm::ComboBox1Select(TObject*)
         return;
     }
     const bool previewon = !OpenPreview->Enabled;
-    for (int i = 0; i < n; ++i) {
-        TControl* c = StretchHandle1->GetChildControl(i);
-        const String cls = c->ClassName();
-        if (cls == "TCurveImage") {
-            static_cast<TCurveImage*>(c)->fontname = name;
-            continue;
-        }
-        if (cls != "TRichImage") continue;
-        auto* P = static_cast<TRichImage*>(c);
-        TMyTrans* T = P->myedit;
-        if (!T) continue;
-        // The change handler (RichEditChange on a variable text) is off while
-        // the text is formatted, and given back after.
-        const auto change = T->OnChange;
-        T->OnChange = nullptr;
-        T->fontname = name;
-        const double size = RoundTo(V, -1);
-        T->fontsize = FloatToStr(size);
-        formatall(T, previewon, [&](TCustomRichEdit* re) {
-            re->SelAttributes()->Name = name;
-            re->SelAttributes()->Size = int(size);
-            setheight(re, int(std::lround(size * 20)));
+    eachselectedtext(
+        StretchHandle1, [&](TCurveImage* curve) { curve->fontname = name; },
+        [&](TRichImage* P, TMyTrans* T) {
+            T->fontname = name;
+            const double size = RoundTo(V, -1);
+            T->fontsize = FloatToStr(size);
+            formatall(T, previewon, [&](TCustomRichEdit* re) {
+                re->SelAttributes()->Name = name;
+                re->SelAttributes()->Size = int(size);
+                setheight(re, int(std::lround(size * 20)));
+            });
+            // The picture's line across the text follows the face's height.
+            const int E = textheight(T, int(size));
+            const double mm = RoundTo(screentomm(E, false), -2);
+            if (upright(T->degree)) {
+                P->Height = int(E * bl);
+                P->h = mm;
+            } else {
+                P->Width = int(E * bl);
+                P->w = mm;
+            }
+            P->oldw = P->Width, P->oldh = P->Height;
         });
-        // The picture's line across the text follows the face's height.
-        const int E = textheight(T, int(size));
-        const double mm = RoundTo(screentomm(E, false), -2);
-        if (upright(T->degree)) {
-            P->Height = int(E * bl);
-            P->h = mm;
-        } else {
-            P->Width = int(E * bl);
-            P->w = mm;
-        }
-        P->oldw = P->Width, P->oldh = P->Height;
-        freeoutputpictures(T);
-        T->showimage();
-        T->OnChange = change;
-    }
     StretchHandle1->Invalidate();
     if (n == 1) {
         control = StretchHandle1->GetChildControl(0);
