@@ -177,19 +177,18 @@ void editoroverpicture(TRichImage* p)
     e->h = commitlength(f, e->Height, false);
     e->l = commitposition(f, e->Left, scrollof(e, true), true);
     e->t = commitposition(f, e->Top, scrollof(e, false), false);
-    e->oldx = e->Left;
-    e->oldy = e->Top;
-    e->oldw = e->Width;
-    e->oldh = e->Height;
+    remember(e, boxesof(e));
+    showinplace(p);
+}
+
+void showinplace(TRichImage* p)
+{
     // The renderer puts the picture at the editor's corner; the picture
     // stays where it was placed, centred under a turned editor.
     const int left = p->Left, top = p->Top;
-    e->showimage();
+    p->myedit->showimage();
     p->SetBounds(left, top, p->Width, p->Height);
-    p->oldx = p->Left;
-    p->oldy = p->Top;
-    p->oldw = p->Width;
-    p->oldh = p->Height;
+    remember(p, boxesof(p));
 }
 
 }  // namespace undoplace
@@ -365,17 +364,8 @@ void CResizeUndo::UndoAction()
             std::swap(e->t, d.et);
             std::swap(e->w, d.ew);
             std::swap(e->h, d.eh);
-            e->oldx = e->Left;
-            e->oldy = e->Top;
-            e->oldw = e->Width;
-            e->oldh = e->Height;
-            const int left = p->Left, top = p->Top;
-            e->showimage();
-            p->SetBounds(left, top, p->Width, p->Height);
-            p->oldx = p->Left;
-            p->oldy = p->Top;
-            p->oldw = p->Width;
-            p->oldh = p->Height;
+            remember(e, boxesof(e));
+            showinplace(p);
         } else {
             editoroverpicture(p);
         }

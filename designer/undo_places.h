@@ -33,5 +33,7 @@ void selectalone(TControl* c);
 // its centre for a text at 90 or 270 degrees, its millimetres from those
 // pixels; then the text is drawn again with the picture left where it stands.
 void editoroverpicture(TRichImage* p);
+// The text of picture p drawn again, p left where it stands.
+void showinplace(TRichImage* p);
 
 }  // namespace undoplace
