@@ -87,6 +87,21 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
     }
 }
 
+JobRecords* PDFThread::locaterecord(int side, int record)
+{
+    if (records_.size() < size_t(pages->count)) records_.resize(size_t(pages->count));
+    auto& rs = records_[size_t(side)];
+    if (!rs) rs = std::make_unique<JobRecords>(pages->page[side]);
+    String error;
+    if (!rs->locate(record - 1, error)) {
+        // A record that cannot be read stops the job.
+        errors.push_back(error);
+        stopped_ = true;
+        return nullptr;
+    }
+    return rs.get();
+}
+
 void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cellside, int record)
 {
     if (stopped_) return;
@@ -96,15 +111,8 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
     smallpage = side;
     recordtable_ = nullptr;
     if (record > 0) {
-        if (records_.size() < size_t(pages->count)) records_.resize(size_t(pages->count));
-        auto& rs = records_[size_t(side)];
-        if (!rs) rs = std::make_unique<JobRecords>(pages->page[side]);
-        String error;
-        if (!rs->locate(record - 1, error)) {
-            errors.push_back(error);
-            stopped_ = true;
-            return;
-        }
+        JobRecords* rs = locaterecord(side, record);
+        if (!rs) return;
         recordtable_ = rs->table();
         recordbase_ = rs->base();
         recordside_ = side;
@@ -226,15 +234,8 @@ bool PDFThread::sheetfield(int s, const String& name, String& value)
     const hpage* pg = pages->page[side];
     const int column = pg->colnamelist ? pg->colnamelist->IndexOf(name) : -1;
     if (column < 0) return false;
-    if (records_.size() < size_t(pages->count)) records_.resize(size_t(pages->count));
-    auto& rs = records_[size_t(side)];
-    if (!rs) rs = std::make_unique<JobRecords>(pages->page[side]);
-    String error;
-    if (!rs->locate(record - 1, error)) {
-        errors.push_back(error);
-        stopped_ = true;
-        return false;
-    }
+    JobRecords* rs = locaterecord(side, record);
+    if (!rs) return false;
     long at = long(record - 1 - rs->base()) * pg->colnamelist->Count() + column;
     if (at < 0 || at >= rs->table()->Count()) return false;
     value = rs->table()->Get(int(at));

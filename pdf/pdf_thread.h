@@ -420,6 +420,9 @@ private:
     // Records per design page, streamed past those in memory; the table and
     // first record of the cell being drawn.
     std::vector<std::unique_ptr<JobRecords>> records_;
+    // The records of `side` with record (from 1) in memory; null, with the
+    // job stopped and its error listed, when it cannot be read.
+    JobRecords* locaterecord(int side, int record);
     const TStringList* recordtable_ = nullptr;
     long recordbase_ = 0;
     int recordside_ = -1;
