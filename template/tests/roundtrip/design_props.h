@@ -148,10 +148,18 @@ inline Props designprops(TSmartForm* c) {
             TControl* ctl = box->GetControl(i);
             const String name = ctl->Name();
             if (name == "Image1" || name == "StretchHandle1" || name.Pos("TransEdit") == 1) continue;
-            // A shape's or barcode's name is not stored: the reader numbers
-            // them on across loads, so they are known by their stacking place.
-            const bool numbered = ctl->ClassName() == "TMyShape" || ctl->ClassName() == "TMyCode";
-            const std::string id = numbered ? "#" + std::to_string(i) : str(name);
+            // A shape's name is not stored: the reader numbers shapes on
+            // across loads, so a shape is known by its stacking place. A
+            // barcode is named by the running counter and moves in the
+            // stacking order (the writer walks graphic controls first): it is
+            // known by its place on the page.
+            std::string id = str(name);
+            if (ctl->ClassName() == "TMyShape") id = "#" + std::to_string(i);
+            if (auto* code = dynamic_cast<TMyCode*>(ctl)) {
+                id = "@" + str(code->l) + "," + str(code->t);
+                for (int k = 2; out.count("page" + std::to_string(p) + ".TMyCode." + id + ".l"); ++k)
+                    id = "@" + str(code->l) + "," + str(code->t) + "/" + std::to_string(k);
+            }
             controlprops(ctl, "page" + std::to_string(p) + "." + str(ctl->ClassName()) + "." + id + ".", out);
         }
     }
