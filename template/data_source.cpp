@@ -113,6 +113,37 @@ bool isfilesource(const String& datafile, const String& conn) {
     return c.Pos("microsoft.jet") > 0 || c.Pos("microsoft.ace") > 0 || c.Pos("text;") > 0;
 }
 
+// A connection that names an account but carries no password (the save
+// keeps passwords out of templates) and none in the credentials file: the
+// user is asked in a masked box. Empty when nothing is needed or the box is
+// cancelled; the connection then goes on without one.
+String askpassword(const String& conn) {
+    // File sources open without an account whatever "User ID" they name.
+    if (isfilesource("", conn)) return "";
+    QString user;
+    bool odbc = false;
+    for (const QString& item : conn.qt().split(';')) {
+        const QString key = item.section('=', 0, 0).trimmed();
+        const QString value = item.section('=', 1).trimmed();
+        if (!item.contains('=')) continue;
+        if (key.compare("Password", Qt::CaseInsensitive) == 0 || key.compare("PWD", Qt::CaseInsensitive) == 0)
+            return "";
+        if (key.compare("User ID", Qt::CaseInsensitive) == 0 || key.compare("UID", Qt::CaseInsensitive) == 0) {
+            user = value;
+            odbc = key.compare("UID", Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (user.isEmpty()) return "";
+    String password;
+    if (!InputQuery("连接数据源", "请输入用户 " + String(user) + " 的密码：", password, true) || password.IsEmpty())
+        return "";
+    if (odbc) return "PWD=" + OdbcQuoteValue(password) + ";";
+    QString v = password.qt();
+    if (v.contains(';') || v.contains('"') || v.contains('\'') || v != v.trimmed())
+        v = '"' + v.replace("\"", "\"\"") + '"';
+    return "Password=" + String(v) + ";";
+}
+
 }  // namespace
 
 void readdatasource(TemplateLoad& load) {
@@ -146,7 +177,8 @@ void readdatasource(TemplateLoad& load) {
     // (the pre-scan put the work folder where it wrote "dosktemplt").
     if (!conn.IsEmpty()) {
         const String stored = replacestr(conn, load.programfolder + "templ", "dosktemplt");
-        const String secret = tplwrite::connectionsecret(stored);
+        String secret = tplwrite::connectionsecret(stored);
+        if (secret.IsEmpty()) secret = askpassword(conn);
         if (!secret.IsEmpty()) conn += (conn.qt().endsWith(';') ? "" : ";") + secret;
     }
     f->datafilename = "";

@@ -2,6 +2,8 @@
 // files (the design before and after), the GB encodings and odd folders.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -9,6 +11,7 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include "app/credentials.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
@@ -24,6 +27,7 @@
 #include "model/public_text.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
+#include "template/tests/roundtrip/design_props.h"
 #include "testsupport/db_servers.h"
 #include "testsupport/gray_image.h"
 #include "testsupport/main_window_env.h"
@@ -35,6 +39,10 @@
 namespace {
 
 std::vector<std::string> boxes;
+// The text boxes asked for, "prompt|masked" or "prompt|plain", and the
+// answer the next one gives (none: Cancel).
+std::vector<std::string> asked;
+std::optional<String> answer;
 
 struct Environment : ::testing::Environment {
     std::unique_ptr<testsupport::ProgramFolder> folder;
@@ -48,6 +56,12 @@ struct Environment : ::testing::Environment {
         });
         // File dialogs are cancelled.
         vcl::SetDialogHook([](TCommonDialog*) { return false; });
+        vcl::SetInputQueryHook([](const String&, const String& prompt, String& value, bool password) {
+            asked.push_back(prompt.toStdString() + (password ? "|masked" : "|plain"));
+            if (!answer) return false;
+            value = *answer;
+            return true;
+        });
         before = vcl::AllForms();
         Application->SetMainForm(nullptr);
         createforms(Application);
@@ -56,6 +70,7 @@ struct Environment : ::testing::Environment {
         testsupport::freewindowssince(before);
         vcl::SetMessageBoxHook(nullptr);
         vcl::SetDialogHook(nullptr);
+        vcl::SetInputQueryHook(nullptr);
         folder.reset();
     }
     std::vector<TForm*> before;
@@ -87,7 +102,11 @@ QString rtfblock(const QString& text) {
 class Template : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
-    void SetUp() override { boxes.clear(); }
+    void SetUp() override {
+        boxes.clear();
+        asked.clear();
+        answer.reset();
+    }
 
     // A template file of XML lines (UTF-8 here) and rich-text blocks, written
     // as GB18030 bytes under the given declaration.
@@ -105,6 +124,25 @@ protected:
     }
     String page(const QString& elements, const QString& root = kRoot) {
         return write("t.vdp", "<root " + root + ">\r\n  <page>\r\n" + elements + "\r\n  </page>\r\n</root>");
+    }
+    // The open design saved, reopened and saved again: the same properties
+    // and the same bytes.
+    void reopenssame(const std::string& what) {
+        SCOPED_TRACE(what);
+        using namespace designcompare;
+        const Props opened = designprops(SmartForm);
+        const QString a = tmp.filePath("again_a.vdp"), b = tmp.filePath("again_b.vdp");
+        SmartForm->vdpfilename = String(a);
+        SmartForm->savexml();
+        ASSERT_TRUE(SmartForm->lastsaveok);
+        SmartForm->picid = 0;
+        SmartForm->openxml(String(a));
+        EXPECT_EQ(propdiff(opened, designprops(SmartForm), true), "");
+        SmartForm->vdpfilename = String(b);
+        SmartForm->savexml();
+        const QByteArray x = readfile(a), y = readfile(b);
+        ASSERT_FALSE(x.isEmpty());
+        EXPECT_EQ(x, y) << firstdiff(x, y);
     }
     template <class C>
     C* find(const QString& name) {
@@ -216,6 +254,7 @@ TEST_F(Template, ShapesKeepTheirGeometryAndColours) {
         EXPECT_EQ(s->FPen->Color, r.pen) << r.node;
         EXPECT_TRUE(s->FTransparent) << r.node;
         EXPECT_TRUE(s->BColor.IsEmpty());
+        reopenssame(r.node);
     }
     // The writer's "strokeweight" is the pen width when "penwidth" is absent.
     SmartForm->openxml(page("<v_rect strokeweight=\"0.75\" style=\"LEFT:1;TOP:1;WIDTH:3;HEIGHT:4\" "
@@ -227,6 +266,7 @@ TEST_F(Template, ShapesKeepTheirGeometryAndColours) {
     EXPECT_EQ(s->FBrush->Color, TColor(0xFFFFFF));
     EXPECT_EQ(s->pattern, "p.bmp") << "the pattern is applied as written";
     EXPECT_EQ(s->xlines, 2);
+    reopenssame("pattern");
 }
 
 TEST_F(Template, ElementsTakeTheirBoxNumbersAndValues) {
@@ -279,6 +319,7 @@ TEST_F(Template, RootSettingsReachTheirDialogs) {
     EXPECT_EQ(SmartForm->PageControl1->PageCount(), 1);
     SmartForm->openxml(page("", QString(kRoot) + " picid=\"70\""));
     EXPECT_EQ(SmartForm->picid, 70);
+    reopenssame("settings");
 
     // A background that is gone and not replaced: none, and the commands stay.
     boxes.clear();
@@ -304,6 +345,7 @@ TEST_F(Template, ACsvSourceBesideTheTemplateReconnects) {
     ASSERT_GE(SmartForm->StringGrid1->RowCount, 3);
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), QString::fromUtf8("名称"));
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
+    reopenssame("csv source");
 }
 
 // A CSV source beside the template is connected before the pages are read:
@@ -380,11 +422,14 @@ TEST_F(Template, BoundCodesShowRecordOneOfTheReconnectedSource) {
     EXPECT_EQ(SmartForm->recordcnt, 2);
     EXPECT_EQ(onpage<TMyCode>(0).at(0)->FCaption.qt(), "A1+%41");
     EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), first);
+    reopenssame("bound codes");
 
     // Without a source nothing is looked up and nothing is said.
     boxes.clear();
     SmartForm->openxml(page(qr.arg(URLEncode(String("缺少")).qt()) + mon.arg("", "")));
-    EXPECT_NE(find<TQrCode>("QRCODE1"), nullptr);
+    ASSERT_NE(find<TQrCode>("QRCODE1"), nullptr);
+    // A bound QR code reads no stored caption, only the record's value.
+    EXPECT_EQ(find<TQrCode>("QRCODE1")->caption.qt(), "");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -524,6 +569,8 @@ TEST_F(Template, DatabaseSourcesSaveNoPasswordAndReopenConnected) {
         boxes.clear();
         SmartForm->openxml(String(file));
         EXPECT_TRUE(boxes.empty()) << boxes[0];
+        // The credentials file holds it: nobody is asked.
+        EXPECT_TRUE(asked.empty()) << asked[0];
         EXPECT_TRUE(String(SeldatasrcForm->ADOConnection1->ConnectionString).qt().contains(r.secret));
         ASSERT_EQ(SmartForm->StringGrid1->RowCount, 3);
         EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), "code");
@@ -539,6 +586,74 @@ TEST_F(Template, DatabaseSourcesSaveNoPasswordAndReopenConnected) {
         const QByteArray second = again.readAll();
         EXPECT_TRUE(second.contains("sql=\"select * from labels order by code\"")) << second.toStdString();
         EXPECT_FALSE(second.contains(r.secret));
+    }
+}
+
+// A connection with an account whose password the credentials file lacks
+// (another machine, the file removed): the reader asks in a masked box and
+// connects with the answer; Cancel connects without one. Connections that
+// need none are not asked about.
+TEST_F(Template, AMissingPasswordIsAskedForInAMaskedBox) {
+    QDir::setCurrent("/");
+    const std::string db = tmp.filePath("labels.db").toStdString();
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c",
+                                            "import sqlite3, sys\n"
+                                            "c = sqlite3.connect(sys.argv[1])\n"
+                                            "c.execute('create table labels (code varchar(20))')\n"
+                                            "c.execute(\"insert into labels values ('SQ-001')\")\n"
+                                            "c.commit()\n",
+                                            db});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const QString barcode =
+        "<object type=\"barcode\" foreground=\"0,0,50,20\" colname=\"code\" thin=\"0.3\" autothin=\"0\" "
+        "autoerr=\"false\" rows=\"1\" cols=\"1\" codecolor=\"0_0_0_100\" degree=\"0\" fontname=\"Arial\" "
+        "fontsize=\"8\" fontcolor=\"0\" fontstyle=\"x\" hastext=\"true\" caption=\"SAVED\" expstr=\"\" "
+        "codetype=\"8\" codealign=\"1\"/>";
+    struct Row {
+        const char* name;
+        std::string connection;              // as connected before the save
+        std::optional<const char*> typed;    // the box's answer; none: Cancel
+        size_t asks;
+        const char* connected;               // in the reopened connection
+    } rows[] = {
+        {"typed", testsupport::sqliteOdbcString(db) + "UID=labels;PWD=sq-s3cret;", "typed;pw}", 1,
+         "PWD={typed;pw}}};"},
+        {"cancelled", testsupport::sqliteOdbcString(db) + "UID=labels;PWD=sq-s3cret;", std::nullopt, 1, ""},
+        {"no account", testsupport::sqliteOdbcString(db) + "PWD=sq-s3cret;", "never", 0, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SmartForm->openxml(page(barcode));
+        SeldatasrcForm->ADOConnection1->ConnectionString = String(r.connection);
+        SeldatasrcForm->ListBox1->ItemIndex = 9;
+        SeldatasrcForm->ADOQuery1->SQL->Text = "select * from labels";
+        Dbmain->MemoSql->Text = "select * from labels";
+        Sheetfrm->ListBox2->Items()->Clear();
+        dbflag = 1;
+        SmartForm->NnewconnectClick(nullptr);
+        ASSERT_EQ(SmartForm->recordcnt, 1);
+        const QString file = tmp.filePath("db.vdp");
+        SmartForm->vdpfilename = String(file);
+        SmartForm->savexml();
+        ASSERT_TRUE(SmartForm->lastsaveok);
+        ASSERT_TRUE(QFile::remove(credentialspath().qt()));
+
+        SmartForm->N1Click(SmartForm);
+        asked.clear();
+        if (r.typed) answer = String(*r.typed);
+        else answer.reset();
+        SmartForm->openxml(String(file));
+        ASSERT_EQ(asked.size(), r.asks);
+        if (r.asks) EXPECT_NE(asked[0].find("labels"), std::string::npos) << asked[0];
+        if (r.asks) EXPECT_NE(asked[0].find("|masked"), std::string::npos) << asked[0];
+        const QString conn = String(SeldatasrcForm->ADOConnection1->ConnectionString).qt();
+        EXPECT_FALSE(conn.contains("sq-s3cret")) << conn.toStdString();
+        if (*r.connected) EXPECT_TRUE(conn.contains(r.connected)) << conn.toStdString();
+        else EXPECT_FALSE(conn.contains("PWD=")) << conn.toStdString();
+        // SQLite takes any password: the source opens either way.
+        EXPECT_EQ(SmartForm->recordcnt, 1);
+        ASSERT_EQ(onpage<TMyCode>(0).size(), 1u);
+        EXPECT_EQ(onpage<TMyCode>(0)[0]->FCaption.toStdString(), "SQ-001");
     }
 }
 
@@ -690,6 +805,7 @@ TEST_F(Template, FoldersWithAmpersandsAndBlanksAreFound) {
     EXPECT_GT(image->Picture()->Width(), 0);
     EXPECT_TRUE(FileExists(ProgramDir() + "templ/da.csv"));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+    reopenssame("folder");
 }
 
 TEST_F(Template, EveryPageHasItsOwnCanvas) {

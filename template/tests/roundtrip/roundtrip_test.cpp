@@ -22,11 +22,14 @@
 #include "model/myimage.h"
 #include "model/outside_code.h"
 #include "model/random_pattern.h"
+#include "template/tests/roundtrip/design_props.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
 
 namespace {
+
+using namespace designcompare;
 
 std::vector<std::string> messages;
 
@@ -60,21 +63,6 @@ struct Environment : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-QByteArray readfile(const QString& p) {
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The first line where two files differ, in both, for the failure message.
-std::string firstdiff(const QByteArray& a, const QByteArray& b) {
-    QList<QByteArray> x = a.split('\n'), y = b.split('\n');
-    for (int i = 0; i < std::max(x.size(), y.size()); ++i) {
-        QByteArray l = i < x.size() ? x[i] : "", r = i < y.size() ? y[i] : "";
-        if (l != r) return "line " + std::to_string(i + 1) + ":\n" + l.toStdString() + "\n" + r.toStdString();
-    }
-    return "";
-}
-
 // The file without the root's element-name counter, which every load moves on.
 QByteArray withoutcounter(QByteArray b) {
     int at = b.indexOf(" picid=\"", b.indexOf("<root "));
@@ -95,137 +83,6 @@ void roundtrip(const QTemporaryDir& dir, QByteArray& first, QByteArray& second, 
         SmartForm->savexml();
         *out[i] = readfile(dir.filePath(names[i]));
     }
-}
-
-// Every property the template carries, per element (page, kind and name)
-// and for the design's settings, as text: two designs compare entry by entry.
-using Props = std::map<std::string, std::string>;
-
-std::string str(const String& v) { return v.toStdString(); }
-std::string str(double v) {
-    std::ostringstream o;
-    o.precision(9);
-    o << v;
-    return o.str();
-}
-std::string str(int v) { return std::to_string(v); }
-std::string str(bool v) { return v ? "true" : "false"; }
-std::string str(const TColor* table, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += std::to_string(static_cast<long long>(table[i])) + ",";
-    return out;
-}
-
-#define P(field) out[key + #field] = str(c->field)
-
-void controlprops(TControl* ctl, const std::string& key, Props& out) {
-    out[key + "bounds"] = str(int(ctl->Left)) + "," + str(int(ctl->Top)) + "," + str(int(ctl->Width)) + "," +
-                          str(int(ctl->Height));
-    if (auto* c = dynamic_cast<TMyCode*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(colname), P(expstr), P(Fdegree), P(thin), P(autothin), P(bh);
-        P(horizscaling), P(offset), P(rows), P(cols), P(PDF417ECLevel), P(codecolor), P(autoerr), P(hasText);
-        P(upcscale), P(offseth), P(offsetx1), P(FBarcodeType), P(FCaption), P(BarcodeAlign), P(ForeColor);
-        P(fontsize), P(pathwidth), P(outcolor), P(forecolor), P(overprintfill), P(FFont->Name), P(FFont->Size);
-        P(FFont->Color), P(oldx), P(oldy), P(oldw), P(oldh);
-        out[key + "codecolorarr"] = str(c->codecolorarr, 256);
-    } else if (auto* c = dynamic_cast<TQrCode*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(gs1), P(expstr), P(caption), P(colname), P(forecolor), P(backcolor);
-        P(squarecolor), P(randomcolor), P(crosscolor), P(gradientcolor), P(color_colname), P(qrtype), P(randomnum);
-        P(ForeColor), P(BackColor), P(GradientColor), P(GradientDirect), P(SquareColor), P(rows), P(cols), P(Level);
-        P(Fdegree), P(shapetype), P(overfillprint1), P(overfillprint2), P(FColorType), P(FSquareColorType);
-        P(oldx), P(oldy), P(oldw), P(oldh);
-        out[key + "randomcolorarr"] = str(c->randomcolorarr, 256);
-        out[key + "crosscolorarr"] = str(c->crosscolorarr, 256);
-    } else if (auto* c = dynamic_cast<TRandQr*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(expstr), P(caption), P(colname), P(url), P(code), P(crosscolor);
-        P(randomcolor), P(rows), P(cols), P(Level), P(qrtype), P(randomnum), P(degree), P(oldx), P(oldy), P(oldw);
-        P(oldh);
-        out[key + "ramdomcolorarr"] = str(c->ramdomcolorarr, 256);
-        out[key + "crosscolorarr"] = str(c->crosscolorarr, 256);
-        out[key + "image"] = c->image ? str(c->image->Name()) : "";
-    } else if (auto* c = dynamic_cast<TMonCode*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(expstr), P(fontsize), P(fontname), P(caption), P(colname), P(thin);
-        P(autothin), P(degree), P(offseth), P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TMatrxCode*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(expstr), P(caption), P(colname), P(forecolor), P(ForeColor), P(degree);
-        P(gs1), P(ver), P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TMyImage*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(filename), P(pathname), P(expstr), P(degree), P(option);
-        P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TCurveImage*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(itemindex), P(colname), P(expstr), P(degree), P(option), P(bold_ratio);
-        P(charspacing), P(fontsize), P(fontname), P(fontcolor), P(spotcolor), P(filename), P(wordfilename);
-        P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TMyShape*>(ctl)) {
-        P(x), P(y), P(w), P(h), P(x1), P(y1), P(FShape), P(FTransparent), P(FColorType), P(BColorType);
-        P(pen_width), P(FColor), P(BColor), P(fspotcolor), P(bspotcolor), P(pattern), P(xlines), P(ylines);
-        P(Fx3), P(Fy3), P(FBrush->Color), P(FPen->Color), P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TMyTrans*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(filename), P(expstr), P(FColor), P(fontname), P(fontsize), P(colname);
-        P(color_colname), P(spotcolor), P(spacestr), P(codecolor), P(FColorType), P(spacecnt), P(degree);
-        P(anticheck), P(supcheck), P(rotate), P(randomchk), P(newlinechk), P(angle), P(rangle), P(patternindex);
-        P(horizscale), P(type), P(LetterSpace), P(RowSpace), P(randflag), P(rows), P(cols), P(VPosition);
-        P(pattern), P(xlines), P(ylines), P(overprintfill), P(colorstart), P(opacity), P(BorderStyle == bsNone);
-        P(Text()), P(oldx), P(oldy), P(oldw), P(oldh);
-        out[key + "codecolorarr"] = str(c->codecolorarr, 256);
-    } else if (auto* c = dynamic_cast<TRichImage*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(hollow), P(stroke), P(vertical), P(pathwidth), P(Fcolor), P(Lcolor);
-        P(lspotcolor), P(fspotcolor), P(FColorType), P(LColorType), P(oldx), P(oldy), P(oldw), P(oldh);
-        out[key + "myedit"] = c->myedit ? str(c->myedit->Name()) : "";
-    } else if (auto* c = dynamic_cast<TRandLine*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(rows), P(cols), P(count), P(colornum), P(thick), P(color), P(len);
-        P(type), P(checked), P(oldx), P(oldy), P(oldw), P(oldh);
-    } else if (auto* c = dynamic_cast<TRandGrid*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(colname), P(caption), P(filename), P(pathname), P(randomcolor);
-        P(rows), P(cols), P(oldx), P(oldy), P(oldw), P(oldh);
-        out[key + "randomcolorarr"] = str(c->randomcolorarr, 10);
-    } else if (auto* c = dynamic_cast<TWeCode*>(ctl)) {
-        P(l), P(t), P(w), P(h), P(id), P(expstr), P(oldx), P(oldy), P(oldw), P(oldh);
-    }
-}
-
-Props designprops(TSmartForm* c) {
-    Props out;
-    const std::string key = "design.";
-    P(PageWidth), P(PageHeight), P(TMargin), P(BMargin), P(LMargin), P(RMargin), P(OriginX), P(OriginY);
-    P(pdfname), P(mergefilename), P(datafilename), P(pmaskno), P(pversion), P(pautoextent), P(picid);
-    P(PageControl1->PageCount());
-    // The data source as the reconnect left it.
-    P(connstr), P(sql), P(recordcnt), P(StringGrid1->RowCount);
-    out["source.connection"] = str(String(SeldatasrcForm->ADOConnection1->ConnectionString));
-    out["source.kind"] = str(int(SeldatasrcForm->ListBox1->ItemIndex));
-    out["source.header"] = str(bool(SeldatasrcForm->CheckBox1->Checked)) + str(bool(SeldatasrcForm->CheckBox2->Checked));
-    for (int r = 1; r < c->StringGrid1->RowCount; ++r) out["source.field" + std::to_string(r)] = str(String(c->StringGrid1->Cells[0][r]));
-    for (int p = 0; p < c->PageControl1->PageCount(); ++p) {
-        TWinControl* box = nullptr;
-        TTabSheet* tab = c->PageControl1->Pages[p];
-        for (int i = 0; i < tab->ControlCount(); ++i)
-            if (tab->GetControl(i)->ClassName() == "TScrollBoxEx") box = static_cast<TWinControl*>(tab->GetControl(i));
-        for (int i = 0; box && i < box->ControlCount(); ++i) {
-            TControl* ctl = box->GetControl(i);
-            const String name = ctl->Name();
-            if (name == "Image1" || name == "StretchHandle1" || name.Pos("TransEdit") == 1) continue;
-            // A shape's name is not stored: the reader numbers shapes on
-            // across loads, so a shape is known by its stacking place.
-            const std::string id = ctl->ClassName() == "TMyShape" ? "#" + std::to_string(i) : str(name);
-            controlprops(ctl, "page" + std::to_string(p) + "." + str(ctl->ClassName()) + "." + id + ".", out);
-        }
-    }
-    return out;
-}
-#undef P
-
-// The entries where two designs differ, for the failure message.
-std::string propdiff(const Props& a, const Props& b) {
-    std::string out;
-    for (const auto& [k, v] : a) {
-        auto it = b.find(k);
-        if (it == b.end()) out += k + " lost (" + v + ")\n";
-        else if (it->second != v) out += k + ": " + v + " -> " + it->second + "\n";
-    }
-    for (const auto& [k, v] : b)
-        if (!a.count(k)) out += k + " new (" + v + ")\n";
-    return out;
 }
 
 // A fixture opened as in a fresh program (the running name number from 0),
@@ -312,11 +169,84 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     t->Image->myedit = t;
     t->Image->l = 5, t->Image->t = 70, t->Image->w = 50, t->Image->h = 10;
     t->Text = "文本 𠀀 rtf vdp begin";
+
+    // The other kinds on a second page.
+    auto* tab = new TTabSheet(SmartForm->PageControl1);
+    tab->PageControl = SmartForm->PageControl1;
+    tab->Caption = "Page1";
+    TScrollBoxEx* second_page = SmartForm->newpagebox(tab, 1);
+    auto* dm = new TMatrxCode(SmartForm);
+    dm->Parent = second_page;
+    dm->l = 5, dm->t = 5, dm->w = 20, dm->h = 20;
+    dm->id = 1, dm->Name = "MATRIXCODE1";
+    dm->caption = "矩阵 𠀀";
+    dm->ver = 3;
+    auto* vp = new TMyImage(SmartForm);
+    vp->Parent = second_page;
+    vp->l = 30, vp->t = 5, vp->w = 20, vp->h = 25;
+    vp->id = 1, vp->Name = "VPICTURE1";
+    vp->filename = "照片";
+    vp->option = 2, vp->degree = 90;
+    auto* cv = new TCurveImage(SmartForm);
+    cv->Parent = second_page;
+    cv->l = 55, cv->t = 5, cv->w = 30, cv->h = 10;
+    cv->id = 1, cv->Name = "CURVE1";
+    cv->fontname = "Arial", cv->fontsize = 9, cv->fontcolor = "0_0_0_100", cv->itemindex = 1;
+    auto* rq = new TRandQr(SmartForm);
+    rq->Parent = second_page;
+    rq->l = 5, rq->t = 35, rq->w = 20, rq->h = 20;
+    rq->id = 1, rq->Name = "RANDQR1";
+    rq->caption = "随机", rq->url = "http://a.example/?q=a+b";
+    rq->randomcolor = "0_0_0_100", rq->randomnum = 2;
+    auto* rl = new TRandLine(SmartForm);
+    rl->Parent = second_page;
+    rl->l = 30, rl->t = 35, rl->w = 20, rl->h = 20;
+    rl->id = 1, rl->Name = "randline1";
+    rl->count = 5, rl->thick = 0.3, rl->color = "0_100_0_0";
+    auto* rg = new TRandGrid(SmartForm);
+    rg->Parent = second_page;
+    rg->l = 55, rg->t = 35, rg->w = 20, rg->h = 20;
+    rg->id = 1, rg->Name = "randgrid1";
+    rg->rows = 3, rg->cols = 4;
+    {
+        // The web-service code takes its symbol settings from design.ini.
+        QFile ini((ProgramDir() + "design.ini").qt());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n");
+    }
+    auto* wc = new TWeCode(SmartForm);
+    wc->Parent = second_page;
+    wc->l = 5, wc->t = 60, wc->w = 15, wc->h = 15;
+    wc->id = 1, wc->Name = "WeCode1";
+    wc->expstr = "a+b";
+    auto* sp = new TMyImage(SmartForm);
+    sp->Parent = second_page;
+    sp->l = 30, sp->t = 60, sp->w = 10, sp->h = 10;
+    sp->id = 2, sp->Name = "SIMAGE2";
+    sp->pathname = String(QString(TAVIK_SOURCE_DIR) + "/resources/sample/logo.png");
     messages.clear();
     QByteArray first, second, third;
     roundtrip(dir, first, second, third);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
+    // Every kind was written, on its page, and reads back as saved.
+    const int page2 = first.indexOf("\n  <page", first.indexOf("\n  <page") + 1);
+    ASSERT_GT(page2, 0) << first.toStdString();
+    for (const char* kind : {"matrixcode", "vpic", "curvetext", "randqr", "randline", "randgrid", "wecode", "spic"})
+        EXPECT_GT(first.indexOf(QByteArray("type=\"") + kind + "\""), page2) << kind;
+    // Opened as in a fresh program (barcodes are named by the running
+    // counter), the saved and the saved-again file are the same design.
+    SmartForm->picid = 0;
+    SmartForm->openxml(String(dir.filePath("b.vdp")));
+    // (the root's counter moves on with every load, as the bytes above)
+    Props reopened = designprops(SmartForm);
+    reopened.erase("design.picid");
+    SmartForm->picid = 0;
+    SmartForm->openxml(String(dir.filePath("c.vdp")));
+    Props again = designprops(SmartForm);
+    again.erase("design.picid");
+    EXPECT_EQ(propdiff(reopened, again), "");
+    EXPECT_EQ(SmartForm->PageControl1->PageCount(), 2);
     // What used to be lost on reopen is there after it.
     for (const char* part : {"type=\"TMonCode\"", "thin=\"0.25\" autothin=\"1\" degree=\"90\" offseth=\"1.5\"",
                              "gradientdirect=\"2\"", "pdf417eclevel=\"3\""})

@@ -109,10 +109,15 @@ typedef SetOf<TMsgDlgBtn> TMsgDlgButtons;
 // Answers mrOk, mrCancel, mrYes, mrNo, ...
 int MessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
 void ShowMessage(const String& msg);
-// A line of text from the user; false when cancelled.
-bool InputQuery(const String& caption, const String& prompt, String& value);
+// A line of text from the user; false when cancelled. In password mode the
+// box shows what is typed masked.
+bool InputQuery(const String& caption, const String& prompt, String& value, bool password = false);
 
 namespace vcl {
 using DialogHook = std::function<bool(TCommonDialog* dialog)>;
 void SetDialogHook(DialogHook hook);
+// Answers InputQuery in place of the box: sets value and returns what the
+// box would (false for Cancel); it is told whether the box would mask.
+using InputQueryHook = std::function<bool(const String& caption, const String& prompt, String& value, bool password)>;
+void SetInputQueryHook(InputQueryHook hook);
 }

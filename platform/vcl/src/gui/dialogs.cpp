@@ -14,10 +14,12 @@
 
 namespace {
 vcl::DialogHook gDialogHook;
+vcl::InputQueryHook gInputQueryHook;
 }
 
 namespace vcl {
 void SetDialogHook(DialogHook hook) { gDialogHook = std::move(hook); }
+void SetInputQueryHook(InputQueryHook hook) { gInputQueryHook = std::move(hook); }
 }
 
 bool TCommonDialog::Hooked(bool& result)
@@ -195,10 +197,17 @@ void ShowMessage(const String& msg)
     vcl::ShowMessageBox(msg, Application ? Application->Title : String(), MB_OK);
 }
 
-bool InputQuery(const String& caption, const String& prompt, String& value)
+bool InputQuery(const String& caption, const String& prompt, String& value, bool password)
 {
+    if (gInputQueryHook) {
+        String answer = value;
+        const bool ok = gInputQueryHook(caption, prompt, answer, password);
+        if (ok) value = answer;
+        return ok;
+    }
     bool ok = false;
-    QString v = QInputDialog::getText(nullptr, caption.qt(), prompt.qt(), QLineEdit::Normal, value.qt(), &ok);
+    QString v = QInputDialog::getText(nullptr, caption.qt(), prompt.qt(),
+                                      password ? QLineEdit::Password : QLineEdit::Normal, value.qt(), &ok);
     if (ok) value = v;
     return ok;
 }

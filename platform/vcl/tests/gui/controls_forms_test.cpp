@@ -1,7 +1,10 @@
 // Modal results, page switching with its veto, button groups, the value
 // rules of the standard controls, and a rendered form.
 #include <QCloseEvent>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -73,6 +76,59 @@ TEST(Modal, MessageBoxesGoThroughTheHook)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "保存吗?|提示|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(seen[1], "sure?|Confirm|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
+}
+
+// The real box: what is typed is masked only in password mode; OK gives the
+// typed text, Cancel leaves the value as it was.
+TEST(Modal, InputQueryMasksInPasswordModeAndCancelKeepsTheValue)
+{
+    struct Row {
+        bool password;
+        bool accept;
+        const char* after;
+    } rows[] = {{true, true, "s3cr3t"}, {false, true, "s3cr3t"}, {true, false, "before"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.password) + std::to_string(r.accept));
+        QLineEdit::EchoMode echo = QLineEdit::NoEcho;
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            auto* line = box->findChild<QLineEdit*>();
+            if (!line) return;
+            found = true;
+            echo = line->echoMode();
+            line->setText("s3cr3t");
+            if (r.accept) box->accept();
+            else box->reject();
+        });
+        String value = "before";
+        EXPECT_EQ(InputQuery("数据库", "密码：", value, r.password), r.accept);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(echo, r.password ? QLineEdit::Password : QLineEdit::Normal);
+        EXPECT_EQ(value.toStdString(), r.after);
+    }
+}
+
+// A test answers the box through the hook, which learns whether it masks.
+TEST(Modal, InputQueryGoesThroughItsHook)
+{
+    std::vector<std::string> seen;
+    vcl::SetInputQueryHook([&](const String& caption, const String& prompt, String& value, bool password) {
+        seen.push_back(caption.toStdString() + "|" + prompt.toStdString() + "|" + value.toStdString() + "|" +
+                       (password ? "masked" : "plain"));
+        value = "typed";
+        return seen.size() == 1;
+    });
+    String a = "x", b = "y";
+    EXPECT_TRUE(InputQuery("c", "p", a, true));
+    EXPECT_FALSE(InputQuery("c2", "p2", b));
+    vcl::SetInputQueryHook(nullptr);
+    EXPECT_EQ(a.toStdString(), "typed");
+    EXPECT_EQ(b.toStdString(), "y");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "c|p|x|masked");
+    EXPECT_EQ(seen[1], "c2|p2|y|plain");
 }
 
 TEST(Modal, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn)
