@@ -508,6 +508,8 @@ const Row rows[] = {
 
 TEST_F(UndoSteps, EveryUndoAndRedoReturnsTheDesignOfItsStep)
 {
+    // A new window has nothing to take back or bring forward.
+    EXPECT_EQ(enabled(), "----");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         // The states after each recorded action, and where Undo and Redo stand.
