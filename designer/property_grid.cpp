@@ -73,6 +73,16 @@ bool roundedshape(TControl* c)
     return s && (s->FShape == lsRoundRect || s->FShape == lsRoundSquare);
 }
 
+// Whether a row's text is the value v as the grid shows it: the commands
+// and Undo write the rows rounded to 0.01 or 0.001 mm, so a row left as it
+// was shown keeps the element's exact value instead of rounding it away.
+bool showsvalue(const String& text, double v)
+{
+    const String t = text.Trim();
+    return t == FormatFloat("0.00", v) || t == FormatFloat("0.000", v) || t == FloatToStr(RoundTo(v, -2)) ||
+           t == FloatToStr(RoundTo(v, -3));
+}
+
 // The values of the grid, read and checked once for the whole pass.
 struct GridEntry {
     double l = 0, t = 0, w = 0, h = 0, arc = 0;
@@ -136,9 +146,12 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         TControl* c = StretchHandle1->GetChildControl(i);
         MmBox b;
         if (!gridbox(c, b)) continue;
-        const double l = n == 1 ? v.l : *b.l, t = n == 1 ? v.t : *b.t;
-        const bool arcchanges = roundedshape(c) && v.hasarc && (*b.x1 != v.arc || *b.y1 != v.arc);
-        if (l == *b.l && t == *b.t && v.w == *b.w && v.h == *b.h && !arcchanges) continue;
+        const double l = n == 1 && !showsvalue(sl, *b.l) ? v.l : *b.l;
+        const double t = n == 1 && !showsvalue(st, *b.t) ? v.t : *b.t;
+        const double w = showsvalue(sw, *b.w) ? *b.w : v.w, h = showsvalue(sh, *b.h) ? *b.h : v.h;
+        const bool arcchanges = roundedshape(c) && v.hasarc && !showsvalue(sa, *b.x1) && !showsvalue(sa, *b.y1) &&
+                                (*b.x1 != v.arc || *b.y1 != v.arc);
+        if (l == *b.l && t == *b.t && w == *b.w && h == *b.h && !arcchanges) continue;
 
         StretchHandle1->Visible = false;
         if (c->ClassName() == "TRichImage" && c->Name().IsEmpty()) ShowMessage("名字为空1");
@@ -156,13 +169,13 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         recorded = true;
         undolist->AddUndo(r);
 
-        *b.l = l, *b.t = t, *b.w = v.w, *b.h = v.h;
+        *b.l = l, *b.t = t, *b.w = w, *b.h = h;
         const int left = mmtoscreen((l + OriginX) * bl, true) - H;
         const int top = mmtoscreen((t + OriginY) * bl, false) - V;
-        const int width = mmtoscreen(v.w * bl, true), height = mmtoscreen(v.h * bl, false);
+        const int width = mmtoscreen(w * bl, true), height = mmtoscreen(h * bl, false);
         if (roundedshape(c)) {
             auto* s = static_cast<TMyShape*>(c);
-            if (v.hasarc) s->x1 = s->y1 = v.arc;
+            if (arcchanges) s->x1 = s->y1 = v.arc;
             s->SetBounds(left, top, width, height, mmtoscreen(s->x1 * bl * 2, true), mmtoscreen(s->y1 * bl * 2, false));
         } else {
             c->SetBounds(left, top, width, height);

@@ -20,16 +20,13 @@ using canvastest::mm;
 
 class UndoRecords : public CanvasWindow {
 protected:
-    // The rotate command as it records: the record, then the turn.
+    // The rotate command on c selected alone.
     void rotate(TControl* c)
     {
-        auto* r = new CRotateUndo;
-        r->name = c->Name;
-        undolist->AddUndo(r);
-        CRotateUndo turn;
-        turn.name = c->Name;
-        turn.direction = 1;
-        turn.UndoAction();
+        form->StretchHandle1->Detach();
+        form->StretchHandle1->Parent = c->GetParent();
+        form->StretchHandle1->Attach(c);
+        form->RotateBtn->Click();
     }
     std::vector<int> box(TControl* c) const { return {c->Left, c->Top, c->Width, c->Height}; }
     std::string log() const
@@ -158,8 +155,9 @@ TEST_F(UndoRecords, ATurnedTextKeepsItsEditorCentredOnItsPicture)
     EXPECT_EQ(box(e), (std::vector<int>{200, 150, 120, 30}));
 
     // Vertical writing stays at 270 whichever way the record turns.
-    p->vertical = true;
-    e->degree = 270;
+    form->VerticalBtn->Click();
+    ASSERT_TRUE(p->vertical);
+    EXPECT_EQ(e->degree, 270);
     rotate(p);
     EXPECT_EQ(e->degree, 270);
     form->Sundo->Click();

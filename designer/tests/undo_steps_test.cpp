@@ -18,6 +18,7 @@
 #include "model/tests/code_controls_support.h"
 #include "template/savexml.h"
 #include "vcl/dialogs.h"
+#include "vcl/forms.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct ControlState {
 
 struct Design {
     std::string bytes;  // the template writer's, page origin and zoom left out
+    bool bytesknown = true;  // false once a page went: the file holds it no more
     std::map<std::string, ControlState> controls;
     double zoom = 1;
 };
@@ -63,10 +65,15 @@ protected:
             open->FileName = String(openanswer);
             return true;
         });
+        // Leaving the program: No to saving the template.
+        vcl::SetMessageBoxHook([](const String&, const String&, int flags) {
+            return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;
+        });
     }
     void TearDown() override
     {
         vcl::SetDialogHook(nullptr);
+        vcl::SetMessageBoxHook(nullptr);
         CanvasWindow::TearDown();
     }
 
@@ -132,48 +139,39 @@ protected:
         guitest::drag(h, x + dx, y + dy, Qt::ShiftModifier);
         guitest::release(h, x + dx, y + dy, Qt::ShiftModifier);
     }
-    // The rotate command as it records: the record first, then the turn.
-    void rotate(const std::string& spec)
+    // The text-direction command on a text selected alone.
+    void vertical(const std::string& spec)
     {
-        TControl* c = at(spec);
-        auto* r = new CRotateUndo;
-        r->name = c->Name;
-        undolist->AddUndo(r);
-        CRotateUndo turn;
-        turn.name = c->Name;
-        turn.direction = 1;
-        turn.UndoAction();
+        select({spec});
+        form->VerticalBtn->Click();
     }
-    // A geometry command (alignment, centring, the property grid) as it
-    // records: one record per member with the box before, chained, then the
-    // new box placed from millimetres.
-    void setbox(const std::vector<std::string>& specs, double dl, double dw)
+    // Rows typed into the property grid for the selection, then Enter: each
+    // "key=value" sets the row of that language key ("100" left, "101" top,
+    // "89" width, "90" height, "102" arc); "px" after a number makes it that
+    // many pixels at the zoom in force.
+    void grid(const std::vector<std::string>& specs, const std::vector<std::string>& rows)
     {
-        int n = 0;
-        for (const std::string& s : specs) {
-            TControl* c = at(s);
-            auto* r = new CResizeUndo;
-            r->m_UndoData.name = c->Name;
-            ControlState st;
-            if (auto* sh = dynamic_cast<TMyShape*>(c)) {
-                r->m_UndoData = {sh->x, sh->y, sh->w, sh->h, sh->x1, sh->y1, sh->Name};
-                sh->x += dl, sh->w += dw, sh->x1 += dw / 4, sh->y1 += dw / 4;
-            } else if (auto* e = dynamic_cast<TMyCode*>(c)) {
-                r->m_UndoData = {e->l, e->t, e->w, e->h, 0, 0, e->Name};
-                e->l += dl, e->w += dw;
-            } else if (auto* e = dynamic_cast<TQrCode*>(c)) {
-                r->m_UndoData = {e->l, e->t, e->w, e->h, 0, 0, e->Name};
-                e->l += dl, e->w += dw;
-            } else if (auto* e = dynamic_cast<TMyImage*>(c)) {
-                r->m_UndoData = {e->l, e->t, e->w, e->h, 0, 0, e->Name};
-                e->l += dl, e->w += dw;
-            } else {
-                ADD_FAILURE() << "setbox of " << s;
+        select(specs);
+        datetime = Now() - 2.0 / 86400;  // the selection made long enough ago
+        for (const std::string& r : rows) {
+            const auto eq = r.find('=');
+            const std::string key = r.substr(0, eq);
+            std::string value = r.substr(eq + 1);
+            if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) {
+                const bool horizontal = key == "100" || key == "89";
+                const int px = std::stoi(value.substr(0, value.size() - 2));
+                value = FloatToStr(form->screentomm(px, horizontal) / bl).toStdString();
             }
-            form->layoutelement(c);
-            r->next = n++ == 0 ? 0 : 1;
-            undolist->AddUndo(r);
+            form->ValueListEditor1->Values[geti18(key.c_str())] = String(value);
         }
+        WideChar enter = 13;
+        form->ValueListEditor1KeyPress(form->ValueListEditor1, enter);
+    }
+    // The grid losing the focus with what it shows.
+    void leavegrid()
+    {
+        datetime = Now() - 2.0 / 86400;
+        form->ValueListEditor1Exit(form->ValueListEditor1);
     }
 
     Design capture() const
@@ -238,7 +236,7 @@ protected:
     {
         SCOPED_TRACE(where);
         const Design now = capture();
-        if (now.bytes != want.bytes) {
+        if (want.bytesknown && now.bytes != want.bytes) {
             // The first line that differs, not the whole file.
             const QStringList a = QString::fromStdString(now.bytes).split("\r\n"),
                               b = QString::fromStdString(want.bytes).split("\r\n");
@@ -284,6 +282,14 @@ protected:
             }
         }
     }
+    // Whether p is a control on one of the pages now.
+    bool live(const void* p) const
+    {
+        for (int k = 0; k < form->PageControl1->PageCount(); ++k)
+            for (int i = 0; pagebox(k) && i < pagebox(k)->ControlCount(); ++i)
+                if (pagebox(k)->GetControl(i) == p) return true;
+        return false;
+    }
     std::string enabled() const
     {
         std::string s;
@@ -299,10 +305,13 @@ protected:
 };
 
 // One step of a row.
-enum Op { Open, Cancel, Select, Drag, Resize, Del, Page, Zoom, Rotate, Box, Align, Undo, Redo };
+enum Op {
+    Open, Cancel, Select, Drag, Resize, Del, Page, Zoom, Rotate, Vertical, Grid, Leave, Align, Copy, Paste,
+    DelPage, Undo, Redo, Exit
+};
 struct Step {
     Op op;
-    std::vector<std::string> args;  // elements, a page or a zoom
+    std::vector<std::string> args;  // elements, a page, a zoom or grid rows
     int n = 0;                      // drag offsets, repetitions
     const char* enabled;            // Sundo NUndo Sredo NRedo after the step
 };
@@ -374,16 +383,18 @@ const Row rows[] = {
       {Undo, {}, 1, "--RR"},
       {Redo, {}, 2, "UU--"},
       {Undo, {}, 2, "--RR"}}},
-    {"rotations of every turned kind go back through 270, 180, 90, 0",
+    {"four turns of a picture go back through 270, 180, 90, 0 and forward again",
      {{Open, {}, 0, "----"},
       {Rotate, {"1/TMyImage"}, 4, "UU--"},
       {Undo, {}, 4, "--RR"},
-      {Redo, {}, 4, "UU--"},
+      {Redo, {}, 4, "UU--"}}},
+    {"rotations of every turned kind go back and forward",
+     {{Open, {}, 0, "----"},
       {Rotate, {"1/TRichImage"}, 4, "UU--"},
-      {Undo, {}, 4, "UURR"},
+      {Undo, {}, 4, "--RR"},
       {Rotate, {"1/TMyCode"}, 3, "UU--"},
       {Rotate, {"1/TQrCode"}, 2, "UU--"},
-      {Undo, {}, 5, "UURR"},
+      {Undo, {}, 5, "--RR"},
       {Redo, {}, 5, "UU--"},
       {Page, {"2"}, 0, "UU--"},
       {Rotate, {"2/TMatrxCode"}, 1, "UU--"},
@@ -391,6 +402,18 @@ const Row rows[] = {
       {Rotate, {"2/TMonCode"}, 2, "UU--"},
       {Undo, {}, 6, "UURR"},
       {Redo, {}, 6, "UU--"}}},
+    {"a vertical text stays at 270 through turns, their Undo and Redo",
+     {{Open, {}, 0, "----"},
+      {Vertical, {"1/TRichImage#1"}, 0, "UU--"},
+      {Rotate, {"1/TRichImage#1"}, 3, "UU--"},
+      {Undo, {}, 3, "UURR"},
+      {Redo, {}, 3, "UU--"}}},
+    {"a 100 x 41 pixel box typed into the grid turns about its centre and back",
+     {{Open, {}, 0, "----"},
+      {Grid, {"1/TMyCode", "89=100px", "90=41px"}, 0, "UU--"},
+      {Rotate, {"1/TMyCode"}, 4, "UU--"},
+      {Undo, {}, 5, "--RR"},
+      {Redo, {}, 5, "UU--"}}},
     {"pictures at 90 and 180 degrees deleted and brought back",
      {{Open, {}, 0, "----"},
       {Rotate, {"1/TMyImage"}, 1, "UU--"},
@@ -400,13 +423,28 @@ const Row rows[] = {
       {Undo, {}, 1, "UURR"},
       {Redo, {}, 1, "UU--"},
       {Undo, {}, 1, "UURR"}}},
-    {"alignment and grid edits of codes and a rounded rectangle",
+    {"grid edits of codes and of a rounded rectangle's corners",
      {{Open, {}, 0, "----"},
-      {Box, {"1/TMyCode", "1/TQrCode", "1/TMyImage"}, 0, "UU--"},
-      {Box, {"1/TMyShape#3"}, 1, "UU--"},
+      {Grid, {"1/TMyCode", "1/TQrCode", "1/TMyImage", "89=31.25", "90=24.5"}, 0, "UU--"},
+      {Grid, {"1/TMyShape#3", "100=131.5", "89=73.5", "102=5.25"}, 0, "UU--"},
+      {Grid, {"1/TMyShape#3", "102=1.125"}, 0, "UU--"},
+      {Undo, {}, 1, "UURR"},
       {Undo, {}, 1, "UURR"},
       {Undo, {}, 1, "--RR"},
-      {Redo, {}, 2, "UU--"}}},
+      {Redo, {}, 3, "UU--"}}},
+    {"a grid validation that changes nothing records nothing and keeps Redo",
+     {{Open, {}, 0, "----"},
+      {Grid, {"1/TMyImage", "100=12.345", "101=20.125"}, 0, "UU--"},
+      {Grid, {"1/TMyShape#3", "102=4.5"}, 0, "UU--"},
+      {Undo, {}, 1, "UURR"},
+      {Leave, {}, 0, "UURR"},
+      {Undo, {}, 1, "--RR"},
+      {Leave, {}, 0, "--RR"},
+      {Grid, {"1/TMyImage", "100=150"}, 0, "--RR"},
+      {Redo, {}, 1, "UURR"},
+      {Leave, {}, 0, "UURR"},
+      {Redo, {}, 1, "UU--"},
+      {Leave, {}, 0, "UU--"}}},
     {"curve text moves with a random grid and goes back with it",
      {{Open, {}, 0, "----"},
       {Page, {"2"}, 0, "----"},
@@ -435,10 +473,43 @@ const Row rows[] = {
       {Select, {"1/TQrCode"}, 0, "----"},
       {Drag, {}, 15, "UU--"},
       {Open, {}, 0, "----"}}},
+    {"a Paste after the Redo of a delete copies nothing freed",
+     {{Open, {}, 0, "----"},
+      {Select, {"1/TQrCode", "1/TRichImage"}, 0, "----"},
+      {Copy, {}, 0, "----"},
+      {Del, {}, 0, "UU--"},
+      {Undo, {}, 1, "--RR"},
+      {Redo, {}, 1, "UU--"},
+      {Paste, {}, 0, "UU--"},
+      {Undo, {}, 1, "--RR"}}},
+    {"after a page deletion its records are skipped and the others still apply",
+     {{Open, {}, 0, "----"},
+      {Select, {"1/TMyCode"}, 0, "----"},
+      {Drag, {}, 14, "UU--"},
+      {Page, {"2"}, 0, "UU--"},
+      {Rotate, {"2/TMatrxCode"}, 1, "UU--"},
+      {Select, {"2/TMonCode"}, 0, "UU--"},
+      {Del, {}, 0, "UU--"},
+      {DelPage, {}, 0, "UU--"},
+      {Undo, {}, 3, "--RR"},
+      {Redo, {}, 3, "UU--"},
+      {Undo, {}, 1, "UURR"}}},
+    // Last: the program ends with records of every kind on both stacks.
+    {"leaving the program with records left frees them",
+     {{Open, {}, 0, "----"},
+      {Page, {"2"}, 0, "----"},
+      {Select, {"2/TRandQr", "2/TRichImage", "2/TMatrxCode"}, 0, "----"},
+      {Del, {}, 0, "UU--"},
+      {Rotate, {"2/TMonCode"}, 2, "UU--"},
+      {Grid, {"2/TRandGrid", "89=22.5"}, 0, "UU--"},
+      {Undo, {}, 2, "UURR"},
+      {Exit, {}, 0, "----"}}},
 };
 
 TEST_F(UndoSteps, EveryUndoAndRedoReturnsTheDesignOfItsStep)
 {
+    // A new window has nothing to take back or bring forward.
+    EXPECT_EQ(enabled(), "----");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         // The states after each recorded action, and where Undo and Redo stand.
@@ -488,20 +559,74 @@ TEST_F(UndoSteps, EveryUndoAndRedoReturnsTheDesignOfItsStep)
                 zoom(s.args[0].c_str());
                 break;
             case Rotate:
+                select({s.args[0]});
+                history[at_] = capture();
                 for (int i = 0; i < s.n; ++i) {
-                    rotate(s.args[0]);
+                    form->RotateBtn->Click();
                     recorded();
                 }
                 break;
-            case Box:
-                setbox(s.args, s.n ? 0 : 1.25, s.n ? 3.5 : 0.125);
+            case Vertical:
+                vertical(s.args[0]);
                 recorded();
                 break;
+            case Grid: {
+                std::vector<std::string> specs, values;
+                for (const std::string& a : s.args) (a.find('=') == std::string::npos ? specs : values).push_back(a);
+                select(specs);
+                history[at_] = capture();
+                const size_t before = undolist->undostack().size();
+                grid(specs, values);
+                // A typed box equal to the elements' records nothing.
+                if (undolist->undostack().size() != before) recorded();
+                else expectequal(history[at_], "grid edit that changes nothing");
+                break;
+            }
+            case Leave: {
+                const size_t undos = undolist->undostack().size(), redos = undolist->redostack().size();
+                leavegrid();
+                EXPECT_EQ(undolist->undostack().size(), undos);
+                EXPECT_EQ(undolist->redostack().size(), redos);
+                expectequal(history[at_], "grid left");
+                break;
+            }
+            case Copy:
+                form->NcopyClick(nullptr);
+                break;
+            case Paste: {
+                // What Copy took went with the Redo: nothing to paste.
+                const int before = form->ComponentCount();
+                form->NpasteClick(nullptr);
+                EXPECT_EQ(form->ComponentCount(), before);
+                // Whatever the commands point at is an element still there.
+                for (const void* p : {static_cast<const void*>(form->control), static_cast<const void*>(form->transource)})
+                    if (p) EXPECT_TRUE(live(p));
+                expectequal(history[at_], "paste");
+                break;
+            }
+            case DelPage: {
+                // The shown page goes with what stands on it: the states
+                // recorded so far lose that page's elements, and the file
+                // no longer holds any of them.
+                const int gone = form->PageControl1->ActivePageIndex;
+                form->NdelpClick(nullptr);
+                for (Design& d : history) {
+                    d.bytesknown = false;
+                    for (auto it = d.controls.begin(); it != d.controls.end();)
+                        it = it->second.page == gone ? d.controls.erase(it) : std::next(it);
+                }
+                break;
+            }
             case Align:
                 if (s.args[0] == "left") form->N54Click(nullptr);
                 else if (s.args[0] == "distribute") form->AlignHorClick(nullptr);
                 else form->MidPageAlignClick(nullptr);
                 recorded();
+                break;
+            case Exit:
+                form->NexitClick(nullptr);
+                EXPECT_EQ(undolist, nullptr);
+                EXPECT_TRUE(Application->Terminated());
                 break;
             case Undo:
                 for (int i = 0; i < s.n; ++i) {
