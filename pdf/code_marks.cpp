@@ -1,6 +1,7 @@
 #include "pdf/code_marks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "designer/font_names.h"
 
@@ -56,9 +57,26 @@ void MarkWriter::flush()
             PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
                          ink.v[3]);
         }
-        for (const Mark& m : g.marks) {
-            if (m.round) PDF_circle(p_, m.x, m.y, m.w);
-            else PDF_rect(p_, m.x, m.y, m.w, m.h);
+        // Filled squares of a column that touch are drawn as one rectangle
+        // (outlines stay apart, each has its own edges): the filled area is
+        // the same, the page's content a fraction of it, and
+        // no hairline seam shows between modules.
+        for (size_t k = 0; k < g.marks.size(); ++k) {
+            const Mark& m = g.marks[k];
+            if (m.round) {
+                PDF_circle(p_, m.x, m.y, m.w);
+                continue;
+            }
+            double y = m.y, h = m.h;
+            while (!g.stroke && k + 1 < g.marks.size()) {
+                const Mark& n = g.marks[k + 1];
+                if (n.round || n.x != m.x || n.w != m.w || std::fabs(n.y + n.h - y) > 1e-9 * (std::fabs(y) + h))
+                    break;
+                y = n.y;
+                h += n.h;
+                ++k;
+            }
+            PDF_rect(p_, m.x, y, m.w, h);
         }
         if (g.stroke) PDF_fill_stroke(p_);
         else PDF_fill(p_);

@@ -13,6 +13,7 @@
 #include "barcodes/encode/symbol.h"
 #include "barcodes/tests/encode_support.h"
 #include "dialogs/bardatabind.h"
+#include "pdf/code_marks.h"
 #include "pdf/tests/code_fixture.h"
 #include "symbols/pdf417.h"
 #include "testsupport/element_page.h"
@@ -515,6 +516,41 @@ TEST(DrawMonCode, EmptyDataDrawsNothingAndABadSizeFails)
     EXPECT_THROW(j.job.DrawMonCode(cell.p, 0, 0, &badsize), EConvertError);
     cell.finish();
     EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150).any);
+}
+
+// Touching squares of a column are joined into one rectangle: what is filled
+// must stay exactly the squares, with gaps, other columns, other sizes and
+// outlines left as they were drawn.
+TEST(MarkWriter, JoinedSquaresFillExactlyTheirArea)
+{
+    Cell cell("marks-join.pdf");
+    {
+        coderender::MarkWriter out(cell.p);
+        out.colour(coderender::Ink::ofcmyk(0, 0, 0, 100));
+        // A column drawn top to bottom as the QR modules are: 4..6, 2..4, 0..2,
+        // then a gap and -4..-2, then a narrower square touching it below.
+        for (double y : {4.0, 2.0, 0.0, -4.0}) out.rect(-10, y, 2, 2);
+        out.rect(-10, -5, 1, 1);
+        out.rect(-8, 4, 2, 2);        // the next column, beside the top square
+        out.rect(0, 2, 2, 2, true);   // outlined squares stay two
+        out.rect(0, 0, 2, 2, true);
+    }
+    cell.finish();
+    // 10 pixels per mm; (x, y) in the label's centred frame, y upwards.
+    const auto page = testsupport::renderPdfPageGray(cell.path, 0, 254);
+    ASSERT_GT(page.width, 0);
+    auto dark = [&](double x, double y) { return page.at(int((x + 50) * 10), int((30 - y) * 10)) < 128; };
+    struct Probe {
+        double x, y;
+        bool dark;
+    } probes[] = {
+        {-9, 5.5, true},    {-9, 3, true},    {-9, 0.5, true},  {-9, 6.5, false},  // the joined run
+        {-9, -1, false},    {-9, -3, true},   {-9.5, -4.5, true}, {-8.5, -4.5, false},
+        {-7, 5, true},      {-7, 3, false},   {-9, -6, false},
+        {1, 1, true},       {1, 3, true},     {3, 1, false},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_EQ(dark(probe.x, probe.y), probe.dark) << "at " << probe.x << ", " << probe.y;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Numbers, strings, compression, matrices and the fitting arithmetic.
 #include "pdf_core.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -78,32 +78,25 @@ std::string pdfName(std::string_view name) {
 }
 
 namespace {
-// One compressor per thread, reset between streams: setting one up costs
-// more than compressing a page's content.
+// One whole-buffer compressor per thread. Content streams are compressed
+// once, whole, so libdeflate's one-shot compressor does the work of zlib at
+// the same level in about a third of the time, and its output is a plain
+// zlib stream any reader inflates.
 struct Deflater {
-    z_stream z{};
-    bool ok = false;
-    Deflater() { ok = deflateInit(&z, 6) == Z_OK; }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
     ~Deflater() {
-        if (ok) deflateEnd(&z);
+        if (c) libdeflate_free_compressor(c);
     }
 };
 } // namespace
 
 std::string deflate(std::string_view data) {
     thread_local Deflater d;
-    if (!d.ok) fail(ErrInternal, "zlib cannot start");
-    z_stream& z = d.z;
-    deflateReset(&z);
+    if (!d.c) fail(ErrInternal, "Compressor cannot start");
     std::string out;
-    out.resize(deflateBound(&z, uLong(data.size())) + 16);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    int rc = ::deflate(&z, Z_FINISH);
-    size_t n = z.total_out;
-    if (rc != Z_STREAM_END) fail(ErrInternal, "zlib compression failed");
+    out.resize(libdeflate_zlib_compress_bound(d.c, data.size()));
+    size_t n = libdeflate_zlib_compress(d.c, data.data(), data.size(), out.data(), out.size());
+    if (n == 0) fail(ErrInternal, "Compression failed");
     out.resize(n);
     return out;
 }
