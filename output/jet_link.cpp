@@ -333,6 +333,9 @@ void TSmartForm::PDFProgressEvent(TMessage& Message)
     m.outfile = part == 0 ? outfile.toStdString() : partname(outfile.toStdString(), part);
     m.pagesperfile = -1;
     m.copies = std::max(copies, 1);
+    // The job draws each sheet once; its copies are placed here (a jet
+    // label's copies went to the printer link).
+    m.repeat = tiff >= 2 ? 1 : m.copies;
     m.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
     m.mirror = mirror == 1;
     m.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;

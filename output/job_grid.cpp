@@ -64,7 +64,7 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     // The records left out before the block of sheet s: istep after each
     // earlier block.
     auto skipped = [&rq](int s, int group) { return rq.istep > 0 ? long(s / std::max(group, 1)) * rq.istep : 0L; };
-    if (rq.sides == 2) {
+    if (rq.sides == 2 && rq.backs && !rq.plain && !rq.sidemajor) {
         // Fronts fill sheets 0, 2, 4, ...; the back of a record lies on the
         // next sheet, in the mirrored cell.
         const int fronts = int((rq.records + cells - 1) / cells);
@@ -86,10 +86,10 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         return true;
     }
     // One side, or several after each other: the sequence holds, for each
-    // record, one entry per side.
+    // record, one entry per side (or each side's records in turn).
     const long total = rq.records * rq.sides;
     // Sheets in rising order may leave pagestep entries out after each sheet.
-    const long pagestep = rq.order.olevel >= 3 ? std::max(rq.pagestep, 0) : 0;
+    const long pagestep = rq.order.olevel >= 3 && !rq.plain ? std::max(rq.pagestep, 0) : 0;
     grid.sheets = int((total + cells + pagestep - 1) / (cells + pagestep));
     grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
     layout::CellOrder order(grid.sheets, rq.rows, rq.cols, rq.igroup < 2 ? grid.sheets : rq.igroup, rq.order,
@@ -97,12 +97,20 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
     for (int s = 0; s < grid.sheets; ++s)
         for (int r = 0; r < rq.rows; ++r)
             for (int c = 0; c < rq.cols; ++c) {
-                long i = order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides +
-                         long(s) * pagestep;
+                long i = rq.plain ? long(s) * cells + long(r) * rq.cols + c
+                                  : order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides +
+                                        long(s) * pagestep;
                 if (i >= total) continue;
-                grid.cells[size_t(s * cells + r * rq.cols + c)] = entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
+                grid.cells[size_t(s * cells + r * rq.cols + c)] =
+                    rq.sidemajor ? entry(int(i / rq.records), rq.firstrecord + i % rq.records)
+                                 : entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
             }
     return true;
+}
+
+bool pagefilelayout(const std::string& filename)
+{
+    return filename.find(".pdf") != std::string::npos || filename.find(".ai") != std::string::npos;
 }
 
 bool o2ntotal(long total, int rows, int cols, int num, int C, int R, long& result)

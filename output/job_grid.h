@@ -24,7 +24,20 @@ struct GridRequest {
     // (the record table's quantities): side i's entry repeated repeats[i]
     // times, in side order, in place of the record sequence. Empty: off.
     std::vector<int> repeats;
+    // The cells take the sequence as it stands, sheet by sheet, row by row
+    // (a layout of imported page files), in place of the imposition order.
+    bool plain = false;
+    // All records of a side before the next side (a continuous layout), in
+    // place of one entry per side for each record.
+    bool sidemajor = false;
+    // Two sides: each back on the sheet after its front, mirrored (the
+    // design's double-sided output). Off: the sides follow each other.
+    bool backs = true;
 };
+
+// A layout whose file names a ".pdf" or ".ai" is a layout of imported page
+// files: page p + 1 of that file is the content of its side p.
+bool pagefilelayout(const std::string& filename);
 
 struct JobGrid {
     // Entry s * rows * cols + r * cols + c: 0 for an empty cell, else

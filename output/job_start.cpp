@@ -254,6 +254,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
             lq.pagestep = std::max(L->pagestep, 0);
             lq.sheetW = pages->width;
             lq.sheetH = pages->height;
+            lq.plain = pagefilelayout(L->filename.toStdString());
+            lq.sidemajor = pages->continuous == 1;
+            lq.backs = false;  // a layout's sides follow each other
             JobGrid g;
             if (!buildgrid(lq, g, gridError)) {
                 errorstr = String(gridError);

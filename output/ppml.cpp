@@ -191,28 +191,9 @@ void finishppml(PDFThread& job)
         for (int copy = 0; copy < std::max(job.copies, 1); ++copy) doc.pageside.push_back(side);
     }
 
-    // The static content: one sheet-sized page per side. It is written as
-    // temp/template.pdf and moved beside the output.
-    const std::string temp =
-        ((job.tempdir.IsEmpty() ? ProgramDir() + "temp/" : job.tempdir) + "template.pdf").toStdString();
-    {
-        std::error_code ec;
-        fs::create_directories(fs::path(temp).parent_path(), ec);
-    }
-    PDF* p = PDF_new();
-    PDF_set_option(p, "errorpolicy=return");
-    bool ok = PDF_begin_document(p, U8(String(temp)), 0, ("compatibility=" + job.pdfver.toStdString()).c_str()) != -1;
-    if (ok) {
-        for (int s = 0; s < sides; ++s) {
-            PDF_begin_page_ext(p, doc.width, doc.height, "");
-            PDF_end_page_ext(p, "");
-        }
-        PDF_end_document(p, "");
-        ok = PDF_get_errnum(p) == 0;
-    }
-    if (!ok) job.errors.push_back("无法创建PDF文件：" + String(temp) + " " + String(PDF_get_errmsg(p)));
-    PDF_delete(p);
-    if (!ok) return;
+    // The static pages were written before the first temporary document;
+    // they move beside the output.
+    const std::string temp = job.templatefile().toStdString();
     std::string why;
     if (!movefile(temp, stem + "_tmp.pdf", why)) {
         job.errors.push_back("无法创建文件：" + String(stem + "_tmp.pdf") + " " + String(why));

@@ -1,5 +1,6 @@
 #include "pdf/job_merge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -90,15 +91,13 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
             int n = int(PDF_pcos_get_number(p, doc, "length:pages"));
             long long at = pages;
             int localpart = part;
-            for (int j = 0; j < n && ok; ++j, ++at) {
-                if (!out[k].open || (perpart > 0 && at > 0 && at % perpart == 0)) {
-                    if (out[k].open) {
-                        endoutput(k);
-                        ++localpart;
-                    }
-                    if (!ok) break;
-                    std::string name = partname(job.outfile, localpart);
-                    if (!beginoutput(k, k == 0 ? name : twinname(name))) break;
+            const int repeat = std::max(job.repeat, 1);
+            for (int j = 0; j < n && ok; ++j) {
+                int page = PDF_open_pdi_page(p, doc, j + 1, "");
+                if (page == -1) {
+                    errors.push_back(String("无法打开临时文件：") + String(in) + " " + String(PDF_get_errmsg(p)));
+                    ok = false;
+                    break;
                 }
                 double w = PDF_pcos_get_number(p, doc, "pages[%d]/width", j);
                 double h = PDF_pcos_get_number(p, doc, "pages[%d]/height", j);
@@ -109,16 +108,22 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
                 if (job.rotindex == 2) fit += " orientate=south";
                 if (job.rotindex == 3) fit += " orientate=west";
                 if (job.mirror) fit += " scale={-1 1}";
-                PDF_begin_page_ext(p, bw, bh, "");
-                int page = PDF_open_pdi_page(p, doc, j + 1, "");
-                if (page == -1) {
-                    errors.push_back(String("无法打开临时文件：") + String(in) + " " + String(PDF_get_errmsg(p)));
-                    ok = false;
+                // The copies place the one drawn page again: they show the
+                // same random codes, which the trace file lists once.
+                for (int copy = 0; copy < repeat && ok; ++copy, ++at) {
+                    if (!out[k].open || (perpart > 0 && at > 0 && at % perpart == 0)) {
+                        if (out[k].open) {
+                            endoutput(k);
+                            ++localpart;
+                        }
+                        if (!ok) break;
+                        std::string name = partname(job.outfile, localpart);
+                        if (!beginoutput(k, k == 0 ? name : twinname(name))) break;
+                    }
+                    PDF_begin_page_ext(p, bw, bh, "");
+                    PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
                     PDF_end_page_ext(p, "");
-                    break;
                 }
-                PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
-                PDF_end_page_ext(p, "");
                 PDF_close_pdi_page(p, page);
             }
             PDF_close_pdi_document(p, doc);

@@ -16,6 +16,7 @@ struct MergeJob {
     std::string outfile;        // part 0; part m is the name without ".pdf" + m + ".pdf"
     int pagesperfile = 0;       // pages per part before copies; 0 is 1000; below 0: one part
     int copies = 1;             // copies per page already in the inputs
+    int repeat = 1;             // times the merge places each input page (copies drawn once)
     int rotindex = 0;           // 0 none, 1 east, 2 south, 3 west
     bool mirror = false;
     String pdfver = "1.7";

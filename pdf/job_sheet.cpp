@@ -50,41 +50,39 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
     const layout::SheetGeometry g = geometry();
     bool nodata = !pages->page[layout_]->pagecontainer;
     const std::vector<PDF*> ws = writers();
-    // A jet label's copies are sent by GenPrn, not drawn again.
-    const int pagecopies = jet_ ? 1 : copies;
-    for (int copy = 0; copy < pagecopies; ++copy) {
-        for (PDF* p : ws) PDF_begin_page_ext(p, width * k, height * k, "");
-        pagenumber(g, s, sheetindex, sheets);
-        for (PDF* p : ws) {
-            PDF_set_graphics_option(p, "initgraphicsstate=true");
-            PDF_scale(p, k, k);
-            sheetbackground(p, s);
-        }
-        for (int r = 0; r < rownum; ++r)
-            for (int c = 0; c < colnum; ++c) {
-                int side = 0, record = 0;
-                if (previewchk == 1) {
-                    if (r || c) continue;
-                    side = std::clamp(pageindex, 0, pages->count - 1);
-                    const hpage* pg = pages->page[side];
-                    record = pg->recordcnt > 0 && pg->m_pDataTable && pg->m_pDataTable->Count() ? 1 : 0;
-                } else if (nodata) {
-                    side = s;
-                } else if (!findpageno(layout_, s, r, c, side, record)) {
-                    continue;
-                }
-                drawcell(g, r, c, side, record);
-            }
-        for (PDF* p : ws) {
-            PDF_set_graphics_option(p, "initgraphicsstate=true");
-            PDF_scale(p, k, k);
-        }
-        // The marks belong to the print sheet, not to its die-line twin; the
-        // plates hold one label.
-        if (cut == 1 && !jet_) cutmarks(g);
-        for (PDF* p : ws) PDF_end_page_ext(p, "");
-        ++docs.back().second;
+    // Drawn once: the merge places the sheet `copies` times, and a jet
+    // label's copies are sent by GenPrn.
+    for (PDF* p : ws) PDF_begin_page_ext(p, width * k, height * k, "");
+    pagenumber(g, s, sheetindex, sheets);
+    for (PDF* p : ws) {
+        PDF_set_graphics_option(p, "initgraphicsstate=true");
+        PDF_scale(p, k, k);
+        sheetbackground(p, s);
     }
+    for (int r = 0; r < rownum; ++r)
+        for (int c = 0; c < colnum; ++c) {
+            int side = 0, record = 0;
+            if (previewchk == 1) {
+                if (r || c) continue;
+                side = std::clamp(pageindex, 0, pages->count - 1);
+                const hpage* pg = pages->page[side];
+                record = pg->recordcnt > 0 && pg->m_pDataTable && pg->m_pDataTable->Count() ? 1 : 0;
+            } else if (nodata) {
+                side = s;
+            } else if (!findpageno(layout_, s, r, c, side, record)) {
+                continue;
+            }
+            drawcell(g, r, c, side, record);
+        }
+    for (PDF* p : ws) {
+        PDF_set_graphics_option(p, "initgraphicsstate=true");
+        PDF_scale(p, k, k);
+    }
+    // The marks belong to the print sheet, not to its die-line twin; the
+    // plates hold one label.
+    if (cut == 1 && !jet_) cutmarks(g);
+    for (PDF* p : ws) PDF_end_page_ext(p, "");
+    ++docs.back().second;
 }
 
 JobRecords* PDFThread::locaterecord(int side, int record)
@@ -134,6 +132,9 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
     for (PDF* p : ws) {
         frame(p);
         labelbackground(p, cellside);
+        // A layout of imported page files: the side's page under the
+        // layout's own elements.
+        if (type > 0) importedpage(p, side, cellside);
         PDF_restore(p);
     }
     for (int j = 0; j < pg->count; ++j) {

@@ -13,6 +13,7 @@
 #include "app/smartform.h"
 #include "model/elements.h"
 #include "model/pages.h"
+#include "output/job_grid.h"
 #include "output/ppml.h"
 #include "output/text_bytes.h"
 #include "pdf/job_merge.h"
@@ -179,11 +180,13 @@ bool PDFThread::CheckData()
     }
     // The backgrounds open now, on every writer of the job, so that a
     // missing or broken one stops the job before anything is written.
-    if (!settings || settings->tiff < 2) {
+    if ((!settings || settings->tiff < 2) && snap.ppml == 1 && previewchk == 0 && type <= 0) {
+        if (!writetemplate()) return false;
+    } else if (!settings || settings->tiff < 2) {
         if (!PDFlib1) PDFlib1 = jobwriter();
         if (xzdoc && !PDFlib2) PDFlib2 = jobwriter();
         for (PDF* p : {PDFlib1, PDFlib2})
-            if (p && !openbackgrounds(p)) return false;
+            if (p && (!openbackgrounds(p) || (type > 0 && !openimportedpages(p)))) return false;
     }
     if (previewchk == 0 && !snap.outfile.IsEmpty()) {
         std::filesystem::path folder = std::filesystem::path(snap.outfile.toStdString()).parent_path();
@@ -398,6 +401,98 @@ bool PDFThread::openbackgrounds(PDF* p)
     return true;
 }
 
+bool PDFThread::openimportedpages(PDF* p)
+{
+    Backgrounds& b = backgrounds_[p];
+    for (int l = 0; l < pages->count; ++l) {
+        const String& file = pages->page[l]->filename;
+        if (!pagefilelayout(file.toStdString()) || b.layoutdocs.count(l)) continue;
+        int doc = FileExists(file) ? PDF_open_pdi_document(p, U8(file), 0, "") : -1;
+        int n = doc == -1 ? 0 : int(PDF_pcos_get_number(p, doc, "length:pages"));
+        if (doc == -1 || n < 1) {
+            ::WriteLog("导入页面文件无法打开：" + file + " " + String(PDF_get_errmsg(p)));
+            errors.push_back("导入页面文件无法打开：" + file);
+            return false;
+        }
+        b.layoutdocs[l] = {doc, n};
+    }
+    return true;
+}
+
+bool PDFThread::importedpage(PDF* p, int l, int side)
+{
+    auto it = backgrounds_.find(p);
+    if (it == backgrounds_.end()) return true;
+    Backgrounds& b = it->second;
+    auto doc = b.layoutdocs.find(l);
+    if (doc == b.layoutdocs.end()) return true;
+    const String& file = pages->page[l]->filename;
+    const int page = side + 1;
+    auto handle = b.layoutpages.find({l, page});
+    if (handle == b.layoutpages.end()) {
+        int h = page >= 1 && page <= doc->second.second ? PDF_open_pdi_page(p, doc->second.first, page, "") : -1;
+        handle = b.layoutpages.emplace(std::make_pair(l, page), h).first;
+        // Listed once per file and page: a missing page is not a blank label
+        // nobody notices.
+        if (h == -1 && p == PDFlib1) errors.push_back("导入页面不存在：" + file + " 第" + IntToStr(page) + "页");
+    }
+    if (handle->second == -1) return false;
+    std::string fit =
+        "boxsize={" + std::to_string(PageWidth) + " " + std::to_string(PageHeight) + "} fitmethod=entire";
+    PDF_fit_pdi_page(p, handle->second, -PageWidth / 2, -PageHeight / 2, fit.c_str());
+    return true;
+}
+
+String PDFThread::templatefile() const
+{
+    return (tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "template.pdf";
+}
+
+bool PDFThread::writetemplate()
+{
+    const String name = templatefile();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(name.toStdString()).parent_path(), ec);
+    PDF* p = jobwriter();
+    bool ok = openbackgrounds(p);
+    if (ok && PDF_begin_document(p, U8(name), 0, ("compatibility=" + pdfver.toStdString()).c_str()) == -1) {
+        errors.push_back("无法创建PDF文件：" + name + " " + String(PDF_get_errmsg(p)));
+        ok = false;
+    }
+    if (ok) {
+        const layout::SheetGeometry g = geometry();
+        const bool turned = snap.orient == 1;
+        for (int side = 0; side < pages->count; ++side) {
+            PDF_begin_page_ext(p, width * k, height * k, "");
+            PDF_set_graphics_option(p, "initgraphicsstate=true");
+            PDF_scale(p, k, k);
+            sheetbackground(p, side);
+            for (int r = 0; r < rownum; ++r)
+                for (int c = 0; c < colnum; ++c) {
+                    CellFrame f = cellframe(g, PageHeight, turned, r, c);
+                    PDF_save(p);
+                    PDF_set_graphics_option(p, "initgraphicsstate=true");
+                    PDF_scale(p, k, k);
+                    PDF_translate(p, f.tx, f.ty);
+                    if (f.turned) PDF_rotate(p, 90);
+                    labelbackground(p, side);
+                    PDF_restore(p);
+                }
+            PDF_end_page_ext(p, "");
+        }
+        PDF_end_document(p, "");
+        if (PDF_get_errnum(p) != 0) {
+            errors.push_back("无法创建PDF文件：" + name + " " + String(PDF_get_errmsg(p)));
+            ok = false;
+        }
+    }
+    // The handles belong to this writer: gone before it is, so that a later
+    // writer at the same address finds none.
+    backgrounds_.erase(p);
+    PDF_delete(p);
+    return ok;
+}
+
 void PDFThread::closedocument()
 {
     if (!pdfbegin) return;
@@ -545,6 +640,7 @@ bool PDFThread::mergepdf()
     // PPML pages refer to one variable file: no part boundary there.
     m.pagesperfile = previewchk == 0 && snap.ppml != 1 ? snap.opercnt : -1;
     m.copies = copies;
+    m.repeat = jet_ ? 1 : copies;
     m.rotindex = snap.rotindex;
     m.mirror = mirror == 1;
     m.pdfver = pdfver;

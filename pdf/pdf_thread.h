@@ -95,6 +95,9 @@ public:
     PDFThread& operator=(const PDFThread&) = delete;
     String ClassName() const override { return "PDFThread"; }
 
+    // The PPML job's static pages while the job runs: temp/template.pdf.
+    String templatefile() const;
+
     // Takes the job's own copy of the window's settings and values; `settings`
     // then points at that copy.
     void takesnapshot(const DesignSettings& window);
@@ -394,11 +397,26 @@ private:
     struct Backgrounds {
         std::vector<int> labelpages;  // page of each design page
         int sheetpages[2] = {-1, -1};  // fronts and backs
+        // Layouts of imported page files: document and page count, and the
+        // pages opened so far (layout, page from 1).
+        std::map<int, std::pair<int, int>> layoutdocs;
+        std::map<std::pair<int, int>, int> layoutpages;
     };
     std::map<PDF*, Backgrounds> backgrounds_;
     bool openbackgrounds(PDF* p);
+    // PPML: the static pages, one sheet-sized page per side with the sheet
+    // background and the side's label background in every cell, written to
+    // templatefile() before the first temporary document; the variable pages
+    // then carry no background. False with the message in `errors`.
+    bool writetemplate();
     void sheetbackground(PDF* p, int s);
     void labelbackground(PDF* p, int side);
+    // A layout job: opens, on writer p, the page files of the layouts whose
+    // file is a ".pdf" or ".ai"; false with the message in `errors`.
+    bool openimportedpages(PDF* p);
+    // Places page side + 1 of layout l's page file in the label area, as the
+    // label background is placed; false (listed) when the file has no such page.
+    bool importedpage(PDF* p, int l, int side);
     void cutmarks(const layout::SheetGeometry& g);
     // The sheet number, or the column and row heads, of sheet s (the
     // sheetindex-th of the job's `total`).

@@ -494,6 +494,12 @@ TEST_F(Assembly, TheWindowMergesAFinishedPartWhenAsked)
     onepage("temp/print0_1.pdf", 100, 300);
     SendMessage(SmartForm, WM_PDFPROGRESS, 1, 2);
     EXPECT_EQ(testsupport::pdfPageCount(folder->path("merged1.pdf").toStdString()), 1);
+    // The job draws a sheet once: its copies are placed by the merge.
+    onepage("temp/print0_1.pdf", 100, 300);
+    SmartForm->copies = 2;
+    SendMessage(SmartForm, WM_PDFPROGRESS, 1, 2);
+    EXPECT_EQ(testsupport::pdfPageCount(folder->path("merged1.pdf").toStdString()), 2);
+    SmartForm->copies = 1;
     SmartForm->outfile = "";
 }
 

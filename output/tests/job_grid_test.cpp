@@ -62,6 +62,16 @@ TEST(JobGrid, RecordsLandInTheImpositionOrder)
          {"0:5 0:5 2:5 2:5", "2:5 - - -"}},
         {"pages by quantity in cut-and-stack order", {2, 0, 5, 2, 1, 1, stack, 3, 200, 300, 0, 0, {1, 2}},
          {"0:1 1:1", "1:1 -"}},
+        // Imported page files keep their sequence: no stacking, no steps,
+        // two sides after each other rather than fronts and backs.
+        {"page files in cut-and-stack set-up", {1, 0, 5, 1, 2, 2, stack, 3, 200, 300, 1, 2, {}, true},
+         {"0:1 0:2", "0:3 0:4", "0:5 -"}},
+        {"two-sided page files", {2, 0, 2, 1, 2, 1, rising, 0, 200, 300, 0, 0, {}, true},
+         {"0:1 1:1", "0:2 1:2"}},
+        {"continuous: each side's records in turn", {2, 0, 3, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, true},
+         {"0:1 0:2", "0:3 1:1", "1:2 1:3"}},
+        {"two sides of a layout follow each other", {2, 0, 2, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, false, false},
+         {"0:1 1:1", "0:2 1:2"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -16,6 +16,7 @@
 #include "layout/o2n_form.h"
 #include "layout/page_set_form.h"
 #include "model/pages.h"
+#include "pdflib.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -340,5 +341,68 @@ TEST(JobStart, LayoutJobGridsPerLayout)
     auto size = testsupport::pdfPageSize(out, 3);
     EXPECT_NEAR(size.width / 2.83465, 50, 0.05);
     EXPECT_NEAR(size.height / 2.83465, 30, 0.05);
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// A layout of imported page files: its cells take the sides in their plain
+// order whatever imposition order the layout asks, each cell showing its
+// side's page of the file.
+TEST(JobStart, LayoutOfImportedPagesInPlainOrder)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    // Page 1 inks the label's top-left quarter, page 2 its bottom-right one.
+    const double k = 2.83465;
+    const std::string art = folder.path("art.pdf").toStdString();
+    {
+        PDF* w = PDF_new();
+        ASSERT_EQ(PDF_begin_document(w, art.c_str(), 0, ""), 1);
+        for (int page = 0; page < 2; ++page) {
+            PDF_begin_page_ext(w, 20 * k, 10 * k, "");
+            PDF_scale(w, k, k);
+            PDF_setcolor(w, "fill", "cmyk", 0, 0, 0, 1);
+            PDF_rect(w, page ? 10 : 0, page ? 0 : 5, 10, 5);
+            PDF_fill(w);
+            PDF_end_page_ext(w, "");
+        }
+        PDF_end_document(w, "");
+        PDF_delete(w);
+    }
+    RecordingForm form(nullptr);
+    form.PageWidth = 20;
+    form.PageHeight = 10;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.pages = job(0);
+    hpages* p = form.pages;
+    p->type = 1;
+    p->width = 40;
+    p->height = 20;
+    hpage* L = p->page[0];
+    L->w = 20;
+    L->h = 10;
+    L->filename = String(art);
+    L->pagecnt = 2;
+    // Columns first: without the plain order side 1 would land below side 0.
+    L->vlevel = 1;
+    L->hlevel = 2;
+    L->olevel = 3;
+    form.PrintPDF();
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    const std::string out = folder.path("out.pdf").toStdString();
+    ASSERT_TRUE(testsupport::qpdfCheck(out));
+    ASSERT_EQ(testsupport::pdfPageCount(out), 1);
+    const int dpi = 50;
+    auto img = testsupport::renderPdfPageGray(out, 0, dpi);
+    auto dark = [&](double xmm, double ymm) {
+        return img.at(int(xmm / 25.4 * dpi), int(ymm / 25.4 * dpi)) < 128;
+    };
+    // Top row: side 0 (page 1), then side 1 (page 2).
+    EXPECT_TRUE(dark(5, 2.5));
+    EXPECT_FALSE(dark(15, 7.5));
+    EXPECT_TRUE(dark(35, 7.5));
+    EXPECT_FALSE(dark(25, 2.5));
     vcl::SetMessageBoxHook(nullptr);
 }

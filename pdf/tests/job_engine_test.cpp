@@ -387,7 +387,7 @@ TEST(JobDocuments, TemporaryDocumentsAndPartsFollowTheCounts)
         std::vector<int> docpages, partpages;
     } cases[] = {
         {7, 3, 4, 1, {3, 3, 1}, {4, 3}},
-        {3, 5, 2, 2, {6}, {4, 2}},
+        {3, 5, 2, 2, {3}, {4, 2}},
         {2, 1, 0, 1, {1, 1}, {2}},
     };
     for (const Case& k : cases) {
@@ -426,6 +426,41 @@ TEST(JobDocuments, TemporaryDocumentsAndPartsFollowTheCounts)
         EXPECT_EQ(begins, expectbegins);
         EXPECT_FALSE(fs::exists(j.dir + "/out.pdf.part"));
     }
+}
+
+// The copies of a sheet are the one drawing placed again: an element that
+// draws something else at every call (a random code) looks the same on
+// every copy, and is drawn once per cell.
+TEST(JobDocuments, CopiesRepeatTheOneDrawing)
+{
+    EngineJob j("copies", 20, 10, 40, 30, 1, 1);
+    j.job.copies = 3;
+    int calls = 0;
+    j.job.operations["shape"] = [&](PDF* p, double, double, hobject*) {
+        ++calls;
+        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+        PDF_rect(p, -10 + 2 * calls, -2, 2, 2);
+        PDF_fill(p);
+        return 0;
+    };
+    j.add<hshape>(0, "shape");
+    j.setgrid(2, [](int s, int, int) { return s; });
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_EQ(calls, 2);
+    const std::string out = j.dir + "/out.pdf";
+    expectvalid(out);
+    ASSERT_EQ(pagecount(out), 6);
+    const int dpi = 100;
+    std::vector<double> left;
+    for (int page = 0; page < 6; ++page) {
+        auto ink = texttests::inkof(testsupport::renderPdfPageGray(out, page, dpi), dpi, 128, 0, 0, 40, 30);
+        ASSERT_TRUE(ink.any) << page;
+        left.push_back(ink.left);
+    }
+    for (int page : {1, 2}) EXPECT_NEAR(left[size_t(page)], left[0], 0.1) << page;
+    for (int page : {4, 5}) EXPECT_NEAR(left[size_t(page)], left[3], 0.1) << page;
+    EXPECT_NEAR(left[3] - left[0], 2, 0.2);
 }
 
 namespace {
@@ -1110,6 +1145,44 @@ TEST(JobBackgrounds, LabelAndSheetBackgroundsByPixelPosition)
     }
 }
 
+// A PPML job's backgrounds are its static pages: stem_tmp.pdf shows, per
+// side, the sheet background and the side's label background in every cell
+// position; the variable pages carry none of them.
+TEST(JobBackgrounds, PpmlStaticPagesCarryTheBackgrounds)
+{
+    BackgroundJob j;
+    j.job.snap.ppml = 1;
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    const std::string stem = j.dir + "/out";
+    expectvalid(stem + "_tmp.pdf");
+    ASSERT_EQ(pagecount(stem + "_tmp.pdf"), 2);
+    ASSERT_EQ(pagecount(stem + ".pdf"), 2);
+    const int dpi = 100;
+    auto near = [](const texttests::Ink& k, double l, double t, double r, double b) {
+        ASSERT_TRUE(k.any);
+        EXPECT_NEAR(k.left, l, 0.3);
+        EXPECT_NEAR(k.top, t, 0.3);
+        EXPECT_NEAR(k.right, r, 0.3);
+        EXPECT_NEAR(k.bottom, b, 0.3);
+    };
+    auto front = testsupport::renderPdfPageGray(stem + "_tmp.pdf", 0, dpi);
+    auto back = testsupport::renderPdfPageGray(stem + "_tmp.pdf", 1, dpi);
+    near(texttests::inkof(front, dpi, 128, 0, 0, 4, 4), 0, 0, 3, 3);
+    near(texttests::inkof(back, dpi, 128, 46, 16, 50, 20), 47, 17, 50, 20);
+    EXPECT_FALSE(texttests::inkof(front, dpi, 128, 46, 16, 50, 20).any);
+    EXPECT_FALSE(texttests::inkof(back, dpi, 128, 0, 0, 4, 4).any);
+    // Both cell positions, filled or not in the grid.
+    near(texttests::inkof(front, dpi, 128, 4.5, 3.5, 25.5, 16.5), 5, 4, 15, 10);
+    near(texttests::inkof(front, dpi, 128, 27.5, 3.5, 48.5, 16.5), 28, 4, 38, 10);
+    near(texttests::inkof(back, dpi, 128, 4.5, 3.5, 25.5, 16.5), 15, 10, 25, 16);
+    near(texttests::inkof(back, dpi, 128, 27.5, 3.5, 48.5, 16.5), 38, 10, 48, 16);
+    for (int page : {0, 1})
+        EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(stem + ".pdf", page, dpi), dpi, 128, 0, 0, 50, 20).any)
+            << "variable page " << page;
+    EXPECT_TRUE(j.tempfiles().empty());
+}
+
 // A background that is missing or no PDF stops the job before anything is
 // written, with the message for its kind.
 TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
@@ -1127,9 +1200,11 @@ TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
         {"sheet background no PDF", false, true, 0, "pdf大版背景文件不存在！"},
         {"label background unused by register printing", true, false, 1, nullptr},
     };
+    for (int ppml : {0, 1})
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
+        SCOPED_TRACE(testing::Message() << k.name << (ppml ? ", PPML" : ""));
         BackgroundJob j;
+        j.job.snap.ppml = ppml;
         j.job.overprint = k.overprint;
         String bad = String(j.dir + "/bad.pdf");
         if (k.exists) std::ofstream(bad.toStdString()) << "not a PDF\n";
@@ -1325,6 +1400,78 @@ TEST(JobLayouts, EveryLayoutWithItsOwnGrid)
     EXPECT_NEAR(size.width / kPt, 50, 0.05);
     EXPECT_NEAR(size.height / kPt, 30, 0.05);
     EXPECT_EQ(j.pages.page[1]->pagecontainer, nullptr) << "the layouts keep no pointer into the job's grids";
+}
+
+// A layout of imported page files shows page side + 1 of its file in each
+// filled cell, under its own elements; a file that cannot be opened stops
+// the job before anything is written, a side past the file's pages is listed.
+TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
+{
+    struct Case {
+        const char* name;
+        const char* file;  // null: the two-page file below
+        std::vector<long> grid;
+        const char* error;
+    } cases[] = {
+        {"two pages, one per side", nullptr, {1, 6553600 + 1}, nullptr},
+        {"file missing", "missing.pdf", {1, 6553600 + 1}, "导入页面文件无法打开："},
+        {"side past the pages", nullptr, {1, 2 * 6553600 + 1}, "导入页面不存在："},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EngineJob j("imported", 20, 12, 50, 20, 1, 1, 1);
+        j.pages.type = 1;
+        j.pages.width = 50;
+        j.pages.height = 20;
+        j.pages.lmargin = 5;
+        j.pages.tmargin = 4;
+        hpage* L = j.pages.page[0];
+        L->colnum = 2;
+        L->hspace = 3;
+        L->pagecnt = 2;
+        L->filename = k.file ? String(j.dir + "/" + k.file)
+                             : String(boxpdf(j.dir + "/art.pdf", 20, 12, {{{0, 0, 10, 6}}, {{10, 6, 10, 6}}}));
+        j.job.layoutgrids = {k.grid};
+        // The layout's own element: a box in the label's centre, drawn over the page.
+        j.add<hshape>(0, "shape", 4, 2);
+        j.job.operations["shape"] = [](PDF* p, double, double, hobject* e) {
+            PDF_setcolor(p, "fill", "rgb", 1, 1, 1, 0);
+            PDF_rect(p, -e->w / 2, -e->h / 2, e->w, e->h);
+            PDF_fill(p);
+            return 0;
+        };
+        j.run();
+        const std::string out = j.dir + "/out.pdf";
+        if (k.error && std::string(k.error) == "导入页面文件无法打开：") {
+            ASSERT_FALSE(j.job.errors.empty());
+            EXPECT_EQ(j.job.errors.front().toStdString().rfind(k.error, 0), 0u) << j.job.errors.front().toStdString();
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        expectvalid(out);
+        ASSERT_EQ(pagecount(out), 1);
+        const int dpi = 100;
+        auto sheet = testsupport::renderPdfPageGray(out, 0, dpi);
+        auto near = [](const texttests::Ink& ink, double l, double t, double r, double b) {
+            ASSERT_TRUE(ink.any);
+            EXPECT_NEAR(ink.left, l, 0.3);
+            EXPECT_NEAR(ink.top, t, 0.3);
+            EXPECT_NEAR(ink.right, r, 0.3);
+            EXPECT_NEAR(ink.bottom, b, 0.3);
+        };
+        near(texttests::inkof(sheet, dpi, 128, 4.5, 3.5, 25.5, 16.5), 5, 4, 15, 10);
+        if (k.error) {
+            ASSERT_EQ(j.job.errors.size(), 1u);
+            EXPECT_EQ(j.job.errors.front().toStdString().rfind(k.error, 0), 0u) << j.job.errors.front().toStdString();
+            EXPECT_FALSE(texttests::inkof(sheet, dpi, 128, 27.5, 3.5, 48.5, 16.5).any);
+            continue;
+        }
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        near(texttests::inkof(sheet, dpi, 128, 27.5, 3.5, 48.5, 16.5), 38, 10, 48, 16);
+        // The element's white box lies over the page's ink at the label's centre.
+        EXPECT_FALSE(texttests::inkof(sheet, dpi, 128, 13.3, 9.3, 14.7, 9.7).any);
+        EXPECT_TRUE(texttests::inkof(sheet, dpi, 128, 5.5, 4.5, 10, 6).any);
+    }
 }
 
 namespace {
