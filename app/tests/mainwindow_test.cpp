@@ -82,8 +82,14 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     EXPECT_EQ(form->ComboBox2->Items()->Count(), 19);
     EXPECT_EQ(form->LineStyle->Items()->Get(0), "无");
     EXPECT_DOUBLE_EQ(form->screenX, 25.39999968 / 96);
-    // Page tabs are 40 by 20 pixels, not stretched over the bar.
-    EXPECT_EQ(form->PageControl1->TabBar()->tabRect(0).size(), QSize(40, 20));
+    // Page tabs are 20 pixels high and at least 40 wide, as wide as their
+    // whole caption, not stretched over the bar.
+    const QTabBar* tabs = form->PageControl1->TabBar();
+    const QRect tab = tabs->tabRect(0);
+    EXPECT_EQ(tab.height(), 20);
+    EXPECT_GE(tab.width(), 40);
+    EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
+    EXPECT_LT(tab.width(), 120);
     EXPECT_EQ(form->percnt, 1020);
     EXPECT_FALSE(form->CurveT->Visible);
     EXPECT_FALSE(form->OpenPreview->Enabled);
