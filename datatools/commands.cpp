@@ -30,7 +30,6 @@ void TSmartForm::NWhereEditClick(TObject*)
         return;
     }
     if (!SelectDataForm || SelectDataForm->ShowModal() != mrOk) return;
-    if (!q->Active) return;
     q->SQL->Text = SelectDataForm->MemoSql->Text;
     // The old records go; the connect command reads the query as it now
     // stands, on the connection the removal keeps.

@@ -307,6 +307,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.snap.colcheck = Foot && Foot->ColCheck && Foot->ColCheck->Checked;
     t.snap.rowcheck = Foot && Foot->RowCheck && Foot->RowCheck->Checked;
     t.snap.sample = PrinterFrm ? PrinterFrm->sample : 0;
+    // The global variables as the job starts: an edit while it runs counts
+    // from the next job.
+    t.snap.vargrid = varsnapshot();
     t.snap.hgap = hspacearr;
     t.snap.vgap = vspacearr;
     t.id = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datatools/datatools_forms.h"
+#include "output/range_calc.h"
 #include "testsupport/gui_test_app.h"
 
 namespace {
@@ -44,6 +45,13 @@ TEST(RecordBrowser, RangeTextOfTheMarks)
         f->ConfirmBtn->Click();
         EXPECT_EQ(f->ModalResult, mrOk);
         EXPECT_EQ(String(f->Edit1->Text), String(c.text));
+        // The output dialog reads the text back to the same records.
+        std::set<int> read;
+        if (*c.text) {
+            EXPECT_EQ(markranges(String(c.text), [] { return String("1"); }, 10, [&](int r) { read.insert(r); }),
+                      RangeResult::ok);
+        }
+        EXPECT_EQ(read, c.marks) << c.text;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "layout/o2n_form.h"
 #include "layout/page_set_form.h"
 #include "model/pages.h"
+#include "pdf/tests/text_fixture.h"
 #include "pdflib.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
@@ -160,6 +161,42 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
     CutForm = nullptr;
     PageSetForm = nullptr;
     o2nfrm = nullptr;
+}
+
+// A text naming a global variable prints the value the variable window
+// held when the job started.
+TEST(JobStart, TextsGetTheGlobalVariablesOfTheJobsStart)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    texttests::jobfonts();
+    std::unique_ptr<TVarfrm> vars(Varfrm = new TVarfrm(nullptr));
+    Varfrm->VarGrid->RowCount = 3;
+    Varfrm->VarGrid->Cells[0][1] = "batch";
+    Varfrm->VarGrid->Cells[1][1] = "B-7";
+    Varfrm->VarGrid->Cells[0][2] = "line";
+    Varfrm->VarGrid->Cells[1][2] = "\"); x(\"";
+    RecordingForm form(nullptr);
+    form.PageWidth = 100;
+    form.PageHeight = 60;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.recordcnt = 1;
+    form.pages = job(1);
+    auto* t = new htext();
+    texttests::plain(*t, "[batch] [line]");
+    t->expstr = "[batch] + \" \" + [line]";
+    hpage* pg = form.pages->page[0];
+    pg->object = new hobject*[1]{t};
+    pg->count = 1;
+    form.PrintPDF();
+    EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+    const std::string text = texttests::pdftotext(folder.path("out.pdf").toStdString());
+    EXPECT_NE(text.find("B-7 \"); x(\""), std::string::npos) << text;
+    Varfrm = nullptr;
+    vcl::SetMessageBoxHook(nullptr);
 }
 
 // With tracing on, the job's trace statements go to output/qrcode.sql,

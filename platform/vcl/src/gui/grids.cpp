@@ -137,27 +137,41 @@ int TStringGrid::GetRowCount() const { return Table()->rowCount(); }
 void TStringGrid::SetRowCount(int n) { ResizeTable(Table()->columnCount(), std::max(1, n)); }
 
 // The table only holds the cells inside the grid: the texts of cells cut off
-// are parked and put back when the grid grows over them again.
+// are parked and put back when the grid grows over them again. The record
+// window grows one row at a time while a source is read, so a resize only
+// touches the cells it cuts off or uncovers, never the rows it keeps.
 void TStringGrid::ResizeTable(int cols, int rows)
 {
     QTableWidget* t = Table();
     const int oldCols = t->columnCount(), oldRows = t->rowCount();
-    for (int r = 0; r < oldRows; ++r)
-        for (int c = r < rows ? cols : 0; c < oldCols; ++c)
-            if (QTableWidgetItem* it = t->item(r, c); it && !it->text().isEmpty()) parked_[{c, r}] = String(it->text());
+    if (cols == oldCols && rows == oldRows) return;
+    auto park = [&](int c, int r) {
+        if (QTableWidgetItem* it = t->item(r, c); it && !it->text().isEmpty()) parked_[{c, r}] = String(it->text());
+    };
+    for (int r = 0; r < std::min(rows, oldRows) && cols < oldCols; ++r)
+        for (int c = cols; c < oldCols; ++c) park(c, r);
+    for (int r = rows; r < oldRows; ++r)
+        for (int c = 0; c < oldCols; ++c) park(c, r);
     t->setColumnCount(cols);
     t->setRowCount(rows);
-    for (auto p = parked_.begin(); p != parked_.end();) {
-        auto [c, r] = p->first;
-        if (c < cols && r < rows) {
+    // Parked cells are keyed by column, then row: the uncovered ones of a
+    // column are one run of the map.
+    auto restore = [&](int c, int fromRow, int toRow) {
+        for (auto p = parked_.lower_bound({c, fromRow}); p != parked_.end() && p->first.first == c &&
+                                                         p->first.second < toRow;) {
+            const int r = p->first.second;
             String s = p->second;
             p = parked_.erase(p);
             SetCell(c, r, s);
-        } else {
-            ++p;
         }
+    };
+    if (!parked_.empty()) {
+        for (int c = 0; c < std::min(cols, oldCols) && rows > oldRows; ++c) restore(c, oldRows, rows);
+        for (int c = oldCols; c < cols; ++c) restore(c, 0, rows);
     }
-    UpdateFixed();
+    // Cells keep their own flags (SetCell sets them from the fixed rows and
+    // columns), so a new size needs no pass over the rest of the table.
+    t->viewport()->update();
 }
 
 void TStringGrid::SetFixedCols(int n)
