@@ -4,7 +4,9 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dialogs/dialog_forms.h"
 #include "model/qrcode.h"
@@ -92,6 +94,28 @@ TEST_F(GradientEditor, FreeingTheElementHidesTheEditorAndNothingIsWritten)
     showfor(first.get());
     editor.reset();
     first.reset();
+}
+
+TEST(GradientCurveSampling, OrderAndEnds)
+{
+    std::vector<CvPoint> out;
+    TGradientCurve::createCurve(nullptr, 0, out);
+    EXPECT_TRUE(out.empty());
+    // Rising x with uneven steps and a step in y: x never turns back, the
+    // ends are the first and last points, and the overshoot is not clamped
+    // (the renderer clamps its blend factor).
+    CvPoint pts[11];
+    const float xs[11] = {0, 5, 30, 40, 100, 120, 130, 200, 210, 240, 250};
+    for (int i = 0; i < 11; ++i) pts[i] = CvPoint(xs[i], i < 5 ? 0.f : 250.f);
+    TGradientCurve::createCurve(pts, 11, out);
+    ASSERT_EQ(out.size(), 510u);
+    for (size_t i = 1; i < out.size(); ++i) ASSERT_GE(out[i].x, out[i - 1].x - 1e-3) << i;
+    EXPECT_FLOAT_EQ(out.front().x, 0);
+    EXPECT_FLOAT_EQ(out.back().x, 250);
+    float lo = 0, hi = 250;
+    for (const CvPoint& c : out) lo = std::min(lo, c.y), hi = std::max(hi, c.y);
+    EXPECT_LT(lo, 0);
+    EXPECT_GT(hi, 250);
 }
 
 }  // namespace
