@@ -46,22 +46,6 @@ TSelfFitForm::TSelfFitForm(TComponent* AOwner) : TForm(AOwner) {
     ColBox = MakeControl<TComboBox>(this, this, "ColBox", 8, 8, 220, 22);
 }
 
-TColorForm* ColorForm = nullptr;
-
-TColorForm::TColorForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "ColorForm";
-}
-
-TCustomizedColor* CustomizedColor = nullptr;
-
-TCustomizedColor::TCustomizedColor(TComponent* AOwner) : TForm(AOwner) {
-    Name = "CustomizedColor";
-    SpotEdt = MakeControl<TEdit>(this, this, "SpotEdt", 8, 8, 220, 22);
-    Redt = MakeControl<TEdit>(this, this, "Redt", 8, 34, 220, 22);
-    Gedt = MakeControl<TEdit>(this, this, "Gedt", 8, 60, 220, 22);
-    Bedt = MakeControl<TEdit>(this, this, "Bedt", 8, 86, 220, 22);
-}
-
 TCurve* Curve = nullptr;
 
 TCurve::TCurve(TComponent* AOwner) : TForm(AOwner) {
@@ -91,7 +75,3 @@ TImagePro::TImagePro(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TGradientCurve* GradientCurve = nullptr;
-
-TGradientCurve::TGradientCurve(TComponent* AOwner) : TForm(AOwner) {
-    Name = "GradientCurve";
-}

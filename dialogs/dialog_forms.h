@@ -8,6 +8,9 @@
 #include "model/public_text.h"
 #include "vcl/vcl_gui.h"
 #include "datatools/datatools_forms.h"
+#include "dialogs/color_form.h"
+
+class TQrCode;
 
 class TRandLinePro : public TForm {
 public:
@@ -56,38 +59,12 @@ class TSelfFitForm : public TForm {
 public:
     explicit TSelfFitForm(TComponent* AOwner);
     String ClassName() const override { return "TSelfFitForm"; }
-    String numcolor;   // the colour of the numbers, restored by a template load
+    // The colours of the digits ("r_g_b:c_m_y_k:..."), restored by a template
+    // load; jobs copy it at their start from their own thread.
+    GuardedString numcolor;
     TComboBox* ColBox = nullptr;  // the fields of the connected source
 };
 extern TSelfFitForm* SelfFitForm;
-
-class TColorForm : public TForm {
-public:
-    explicit TColorForm(TComponent* AOwner);
-    String ClassName() const override { return "TColorForm"; }
-    TColor color = clBlack;
-    int colortype = 0;
-    int val1 = 0;
-    int val2 = 0;
-    int val3 = 0;
-    int val4 = 0;
-    String pattern;  // the pattern picture's file (colortype 3)
-    int xlines = 0;
-    int ylines = 0;
-};
-extern TColorForm* ColorForm;
-
-class TCustomizedColor : public TForm {
-public:
-    explicit TCustomizedColor(TComponent* AOwner);
-    String ClassName() const override { return "TCustomizedColor"; }
-    TEdit* SpotEdt = nullptr;
-    TEdit* Redt = nullptr;
-    TEdit* Gedt = nullptr;
-    TEdit* Bedt = nullptr;
-    String colorstr;
-};
-extern TCustomizedColor* CustomizedColor;
 
 class TCurve : public TForm {
 public:
@@ -125,11 +102,38 @@ extern TImagePro* ImagePro;
 class TGradientCurve : public TForm {
 public:
     explicit TGradientCurve(TComponent* AOwner);
+    ~TGradientCurve() override;
     String ClassName() const override { return "TGradientCurve"; }
+    // The eleven points being edited, changed in place; the code dialog sets
+    // it before it shows this window (not modal).
+    CvPoint* p = nullptr;
+    // The QR element whose points `p` are: taken at showing when it is not
+    // that element already. When it is freed the window hides and forgets both.
+    TQrCode* owner = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+    TButton* ResetBtn = nullptr;
+    TButton* CloseBtn = nullptr;
+
+    void FormShow(TObject* Sender);
+    void PaintBox1Paint(TObject* Sender);
+    void PaintBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PaintBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void PaintBox1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ResetBtnClick(TObject* Sender);
+    // The plot's pixel of a curve value (0..250 on both axes, y upward).
+    static TPoint toscreen(double x, double y);
     // Appends to `out` the smooth curve through pts[0 .. count-1]: one cubic
     // Bezier per segment (controls from the neighbouring midpoints, factor
     // 0.6), 51 samples each from its start to its end point, type 0. Keeps no
     // state, so a job's thread may call it.
     static void createCurve(const CvPoint* pts, int count, std::vector<CvPoint>& out);
+
+protected:
+    void Notification(TComponent* c, TOperation op) override;
+
+private:
+    void follow(TQrCode* q);
+    int dragged_ = -1;             // the point under the pressed pointer
+    TQrCode* watched_ = nullptr;  // the element whose freeing we are told of
 };
 extern TGradientCurve* GradientCurve;

@@ -79,4 +79,27 @@ TEST(ColorConvert, RoundTripStaysClose)
             }
 }
 
+// A grey isolates the replaced part u = f * P / 100: the product is formed
+// before the division and rounded once, halves to even. Dividing P by 100
+// first in doubles gives a different black for some pairs (P 7, f 150).
+TEST(ColorConvert, GreyReplacementRoundsTheExactProduct)
+{
+    RepvalGuard guard;
+    auto even = [](long a, long b) {  // a / b to the nearest, halves to even
+        const long q = a / b, s = a % b;
+        return 2 * s > b ? q + 1 : 2 * s == b ? q + (q % 2) : q;
+    };
+    for (int p = 0; p <= 100; ++p) {
+        setrepval(p);
+        for (int f = 0; f <= 255; ++f) {
+            const int grey = 255 - f;
+            int cmyk[4];
+            rgbtocmyk(grey, grey, grey, cmyk);
+            const long u = f == 0 ? 0 : even(long(f) * p, 100);
+            ASSERT_EQ(cmyk[3], even(u * 100, 255)) << "P " << p << " f " << f;
+            ASSERT_EQ(cmyk[0], even((f - u) * 100, 255)) << "P " << p << " f " << f;
+        }
+    }
+}
+
 }  // namespace
