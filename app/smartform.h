@@ -633,6 +633,10 @@ public:
     // inserting code and pattern elements, PDF curves (designer/element_menu.cpp,
     // designer/view_commands.cpp, designer/insert_elements.cpp, designer/pdf_curves.cpp)
     void bindformatcommands();
+    // "文本属性" of the element menu: the property dialog of the one selected
+    // element (dialogs/bardatabind.cpp).
+    void CodePropertyClick(TObject* Sender);
+    void bindcodeproperty();
     // The element menu adapts its items to the one selected element; the text
     // command opens the selected text's editor on the page.
     TMenuItem* NClipBoard = nullptr;

@@ -170,4 +170,5 @@ void TSmartForm::bindformatcommands()
     bindviewcommands();
     bindinsertcommands();
     Ncurve->OnClick = [this](TObject* s) { NcurveClick(s); };
+    bindcodeproperty();
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The barcode and code property dialog. Its window and controls come with
-// the dialog itself; what is here are the members the barcode renderers read
-// and the renderers, which are operations of this class called on its one
-// instance `BardataBind`: the PDF twins (vector marks into a job's page) and
-// the bitmap twins (the element's picture on the design page, or the job's
-// raster plates). Both twins of a symbology draw the symbol that
-// barcodes/encode makes from the element's data.
+// The barcode and code property dialog: the one window in which every code
+// element of a design is edited (one-dimensional codes and PDF417, the drug
+// code, QR, random-colour QR and Data Matrix). The barcode renderers are
+// operations of this class too, called on its one instance `BardataBind`:
+// the PDF twins (vector marks into a job's page) and the bitmap twins (the
+// element's picture on the design page, or the job's raster plates). Both
+// twins of a symbology draw the symbol that barcodes/encode makes from the
+// element's data.
 #include <atomic>
 #include <functional>
+
+#include "vcl/comctrls.h"
+#include "vcl/extctrls.h"
 
 #include "barcodes/render/code_input.h"
 #include "pdflib.h"
@@ -19,6 +23,7 @@
 class MyCode;
 class TMyCode;
 class TImage;
+struct CvPoint;
 
 // What the renderers read of the main window at the time of a call.
 struct BarcodeEnvironment {
@@ -40,8 +45,75 @@ struct BarcodeEnvironment {
 void publishBarcodeEnvironment(const BarcodeEnvironment& env);
 BarcodeEnvironment publishedBarcodeEnvironment();
 
+// The code types of the type list, in list order: the list index is the type
+// stored in elements and templates.
+extern const char* const kCodeTypeNames[29];
+constexpr int kPdf417Type = 25;
+// The Data Matrix sizes of the version list ("Autosize" first); the index is
+// the element's `ver`.
+extern const char* const kMatrixSizeNames[31];
+
 class TBardataBind : public TForm {
 public:
+    // Right column: the data source and the buttons.
+    TGroupBox* GroupBox4;
+    TRadioButton *RadioButton1, *RadioButton2;
+    TMemo* Edit1;
+    TLabel* Label7;
+    TButton *ConfirmBtn, *CancelBtn;
+
+    TPageControl* PageControl1;
+    TTabSheet *TabSheet1, *TabSheet2, *Datamatrix;
+
+    // "条形码": one-dimensional codes and PDF417.
+    TGroupBox *GroupBox5, *GroupBox2, *GroupBox1, *GroupBox3;
+    TListBox* BarType;
+    TLabel *Label14, *Label2, *Label6, *Label19, *Label32, *Label30, *Label24;
+    TComboBox *BarnarrowWidth, *AlignBox;
+    TEdit *NarrowValue, *bhEdit, *Offset;
+    TCheckBox* Overprintfillchk;
+    TImage* BarImage;
+    TPageControl* PageControl2;
+    TTabSheet *TabSheet3, *TabSheet4;
+    TLabel *Label3, *Label4, *Label27, *Label28, *Label29, *Label21, *Label22, *Label26, *Label25;
+    TComboBox *BarFont, *BarfontSize, *LinewidthBox;
+    TCheckBox *BarShowfont, *BarUpcScale, *OutlineBox;
+    TEdit *offsetx1, *offseth, *Horizscaling, *CodeColNum, *CodeRowNum;
+    TStringGrid* CodeColorGrid;
+    TImage* OutlineImage;
+    TLabel *Label16, *Label17, *Label18;
+    TEdit *rows, *cols, *MaskLevel;
+    TCheckBox* AutoCheck;
+
+    // "Qrcode": QR and random-colour QR codes.
+    TGroupBox *GroupBox7, *GroupBox8, *GroupBox6, *GroupBox9;
+    TPanel* Panel1;
+    TLabel *Label8, *Label12, *Label5, *Label23, *Label9, *Label10, *Label11, *Label1, *Label13, *Label15,
+        *Label20;
+    TImage *BackImage, *SquareImage, *ForeImage, *GradientImage;
+    TComboBox *LevelBox, *GradientBox;
+    TRadioButton *RadioShape1, *RadioShape2, *RadioShape3, *RadioShape4, *RadioShape5, *RadioShape6;
+    TCheckBox *overfillprint1, *overfillprint2, *QrcodeCheck;
+    TRadioButton *NormalRadio, *GradientRadio, *RandomRadio, *CrossRadio, *CrossRandRadio;
+    TButton* CurveBtn;
+    TStringGrid* ColorGrid;
+
+    // "Datamatrix".
+    TRadioButton *MatrixRadio1, *MatrixRadio2;
+    TLabel *Label31, *Label33;
+    TImage* gsForeImage;
+    TComboBox* VersionCombo;
+
+    // Colour state besides the controls: the text-colour grid's cells, the
+    // colour values for drawing and the colour strings ("c_m_y_k" or
+    // "r_g_b"; lists joined by ":").
+    TColor codecolorarr[256] = {};
+    TColor ForeColor = clBlack, BarColor = clBlack;
+    String forecolor, backcolor, squarecolor, gradientcolor, outcolor, barcolor, codecolor;
+    // The selected QR code's gradient curve points, which the curve editor
+    // changes in place.
+    CvPoint* p = nullptr;
+
     // The design's random and cross colour tables (restored by a template
     // load): the lists as written, their counts and the screen colours.
     String randomcolor, crosscolor;
@@ -58,6 +130,22 @@ public:
     explicit TBardataBind(TComponent* AOwner);
     ~TBardataBind() override;
     String ClassName() const override { return "TBardataBind"; }
+
+    // Enables the groups that fit the selected code type and adapts the
+    // narrow width to it.
+    void BarTypeClick(TObject* Sender);
+    // Enables the narrow-width box in fixed mode; automatic mode disables it
+    // and sets "0.2"; a typed mode that is no item disables it.
+    void BarnarrowWidthChange(TObject* Sender);
+    void CancelBtnClick(TObject* Sender);
+    // Fills the dialog from the one selected code element (nothing when the
+    // selection does not hold exactly one control): pages and groups for its
+    // kind, values, swatches, colour strings and grids.
+    void FormShow(TObject* Sender);
+    // Writes the dialog into the selected element and closes with OK. Every
+    // entry is checked first; a failed check shows its message, leaves the
+    // element as it was and keeps the dialog open.
+    void ConfirmBtnClick(TObject* Sender);
 
     // "白条透明": the PDF twins paint no white background when it is checked.
     // Jobs read it through `transparentBars`, which its OnClick keeps in step
@@ -138,6 +226,13 @@ private:
     // The environment of this call: what `environment` gives, with the
     // design zoom `bl` as it is now and, on a job's thread, that job's page.
     BarcodeEnvironment currentEnvironment() const;
+    // The value of the bound field in the current record (record 1 when
+    // there is none), empty for a field the source lacks.
+    String boundValue() const;
+    void loadOneDimensional(TMyCode* c);
+    void loadQr(TControl* element);
+    void showCodePages();
+    void showQrPages();
     void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
                      TColor foreColor, const TColor* textColours, String* caption);
 };

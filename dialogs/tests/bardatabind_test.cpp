@@ -17,6 +17,7 @@
 #include "model/mycode.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/zxing_decode.h"
+#include "dialogs/tests/gray_of.h"
 #include "vcl/forms.h"
 #include "testsupport/qt_app.h"
 
@@ -30,14 +31,6 @@ struct AppEnvironment : ::testing::Environment {
     }
 };
 [[maybe_unused]] ::testing::Environment* const appEnv = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-testsupport::GrayImage grayOf(const QImage& image, int margin = 30)
-{
-    testsupport::GrayImage g(image.width() + 2 * margin, image.height() + 2 * margin);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) g.at(x + margin, y + margin) = uint8_t(qGray(image.pixel(x, y)));
-    return g;
-}
 
 struct Element {
     int type;
