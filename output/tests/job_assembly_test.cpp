@@ -91,8 +91,7 @@ protected:
     {
         std::vector<TForm*> all = vcl::AllForms();
         for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind")
-                delete *it;
+            if (std::find(before.begin(), before.end(), *it) == before.end()) delete *it;
         releaseglobals();
         Application->SetMainForm(oldmain);
         vcl::SetMessageBoxHook(nullptr);
@@ -102,7 +101,7 @@ protected:
     // The windows are gone: nothing may reach them through their globals.
     static void releaseglobals()
     {
-        Spliter = nullptr, Progress = nullptr, PrinterFrm = nullptr, RecordFrm = nullptr, RandLinePro = nullptr;
+        BardataBind = nullptr, Spliter = nullptr, Progress = nullptr, PrinterFrm = nullptr, RecordFrm = nullptr, RandLinePro = nullptr;
         randgridfrm = nullptr, FParity = nullptr, PageSetForm = nullptr, o2nfrm = nullptr, PatternForm = nullptr;
         PreviewForm = nullptr, Picfrm = nullptr, Uploadfrm = nullptr, CutForm = nullptr, SelfFitForm = nullptr;
         SelectDataForm = nullptr, MarginForm = nullptr, SortForm = nullptr, Sheetfrm = nullptr, Mix = nullptr;
