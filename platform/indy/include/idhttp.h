@@ -46,7 +46,9 @@ public:
     void AddFile(const String& name, const String& path, const String& contenttype);
     // Bytes in memory, sent as a file part named `filename`.
     void AddFileData(const String& name, const String& filename, const std::string& bytes, const String& contenttype);
-    String ContentType() const;  // "multipart/form-data; boundary=..."
+    // "multipart/form-data; boundary=...", or an empty form's
+    // "application/x-www-form-urlencoded" (a multipart body needs a part).
+    String ContentType() const;
     std::string Body() const;
 
 private:

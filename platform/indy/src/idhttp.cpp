@@ -298,6 +298,7 @@ std::string boundaryfor(const std::vector<std::string>& parts)
 
 String TIdMultiPartFormDataStream::ContentType() const
 {
+    if (items_.empty()) return "application/x-www-form-urlencoded";
     std::vector<std::string> parts;
     for (const Item& i : items_) parts.push_back(i.bytes);
     return String("multipart/form-data; boundary=" + boundaryfor(parts));
@@ -307,6 +308,9 @@ std::string TIdMultiPartFormDataStream::Body() const
 {
     std::vector<std::string> parts;
     for (const Item& i : items_) parts.push_back(i.bytes);
+    // A form without fields is an empty body: a multipart text needs at
+    // least one part (see ContentType).
+    if (items_.empty()) return {};
     const std::string b = boundaryfor(parts);
     std::string out;
     for (const Item& i : items_) {
