@@ -24,6 +24,7 @@ class TPDF417;
 class hpage;
 struct JobGrid;
 class CUndoList;
+class TIdHTTP;
 class CShape;
 class WeCode;
 class TRichImage;
@@ -812,6 +813,19 @@ public:
     // expression of the one selected element; `control` is that element.
     void NExpClick(TObject* Sender);
     void openpreview(const String& path);
+
+    // --- web service client (web/)
+    // The one HTTP client of the web services, made on first use.
+    std::shared_ptr<TIdHTTP> IdHTTP1;
+    TIdHTTP& webclient();
+    // Asks the update server (design.ini "VERSION" "updateserver"; no check
+    // when empty) and, when it names a newer program version, tells the
+    // user once a run. Downloads, starts and writes nothing; a failed
+    // request is logged and the program goes on.
+    void CheckVer();
+    bool updatenoticed = false;
+    // The notice; tests replace it.
+    std::function<void(const String& text)> updatenotice;
 
 protected:
     void buildwindow();

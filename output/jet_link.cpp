@@ -303,9 +303,7 @@ void TSmartForm::TimerPrintTimer(TObject*)
 void TSmartForm::Timer23Timer(TObject*)
 {
     if (ComboBox1) ComboBox1->OnSelect = [this](TObject* s) { ComboBox1Select(s); };
-    // The update check belongs to the web client, which is not part of this
-    // build yet.
-    WriteLog("CheckVer: the update check is not available in this build");
+    CheckVer();
     wenziflag = 1;
     if (Timer23) Timer23->Enabled = false;
 }
