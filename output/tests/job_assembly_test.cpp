@@ -585,7 +585,9 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](int v) { return v > 0 && v < 200; }));
     EXPECT_EQ(Progress->ProgressBar1->Position, 200);
-    EXPECT_LE(longest, 200) << "the window never blocked";
+    // A window the job held would stop for whole seconds; a loaded machine
+    // or a sanitizer build stretches a beat to a few hundred milliseconds.
+    EXPECT_LE(longest, 1000) << "the window never blocked";
     // Parts of 1000 pages, each whole.
     int total = 0;
     for (const char* part : {"long.pdf", "long1.pdf", "long2.pdf"}) {

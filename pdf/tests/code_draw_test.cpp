@@ -35,7 +35,10 @@ struct CodeEnvironment : ::testing::Environment {
         testsupport::ensureQtApplication("pdf_tests");
         texttests::jobfonts();
         if (!BardataBind) BardataBind = new TBardataBind(nullptr);
-        if (!pdf417) pdf417 = new TPDF417;
+        // Owned here: a test's main window puts its own encoder in the
+        // global and clears it when it ends.
+        static TPDF417 encoder;
+        if (!pdf417) pdf417 = &encoder;
     }
 };
 [[maybe_unused]] ::testing::Environment* const codeEnv = ::testing::AddGlobalTestEnvironment(new CodeEnvironment);
