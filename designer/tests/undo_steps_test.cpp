@@ -90,16 +90,16 @@ protected:
         return dynamic_cast<TScrollBoxEx*>(form->FindComponent("Scroll" + IntToStr(i)));
     }
     // "2/TMyCode#1": the second TMyCode on page 2, in stacking order.
-    TControl* at(const std::string& spec) const
+    TControl* at(const std::string& place) const
     {
-        const auto slash = spec.find('/'), hash = spec.find('#');
-        const int page = std::stoi(spec.substr(0, slash)) - 1;
-        const std::string cls = spec.substr(slash + 1, hash == std::string::npos ? std::string::npos : hash - slash - 1);
-        int k = hash == std::string::npos ? 0 : std::stoi(spec.substr(hash + 1));
+        const auto slash = place.find('/'), hash = place.find('#');
+        const int page = std::stoi(place.substr(0, slash)) - 1;
+        const std::string cls = place.substr(slash + 1, hash == std::string::npos ? std::string::npos : hash - slash - 1);
+        int k = hash == std::string::npos ? 0 : std::stoi(place.substr(hash + 1));
         TScrollBoxEx* box = pagebox(page);
         for (int i = 0; box && i < box->ControlCount(); ++i)
             if (box->GetControl(i)->ClassName().toStdString() == cls && k-- == 0) return box->GetControl(i);
-        ADD_FAILURE() << "no " << spec;
+        ADD_FAILURE() << "no " << place;
         return nullptr;
     }
     void showpage(int i)
@@ -140,9 +140,9 @@ protected:
         guitest::release(h, x + dx, y + dy, Qt::ShiftModifier);
     }
     // The text-direction command on a text selected alone.
-    void vertical(const std::string& spec)
+    void vertical(const std::string& place)
     {
-        select({spec});
+        select({place});
         form->VerticalBtn->Click();
     }
     // Rows typed into the property grid for the selection, then Enter: each
