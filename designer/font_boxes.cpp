@@ -105,6 +105,19 @@ struct KeepBoxes {
     }
 };
 
+// The line across a text, px pixels or mm millimetres: the picture's height,
+// or its width for a text turned a quarter.
+void setline(TRichImage* P, bool up, int px, double mm)
+{
+    if (up) {
+        P->Height = px;
+        P->h = mm;
+    } else {
+        P->Width = px;
+        P->w = mm;
+    }
+}
+
 // Applies a font change to every selected text: `curve` to a curve text,
 // `text` to a text picture and its editor, whose change handler
 // (RichEditChange on a variable text) is held off while it is formatted;
@@ -216,13 +229,7 @@ void TSmartForm::ComboBox2Select(TObject*)
             if (P && E * bl > (upright(e->degree) ? P->Height : P->Width)) {
                 const int px = int(E * bl);
                 const double mm = RoundTo(screentomm(E, false), -2);
-                if (upright(e->degree)) {
-                    P->Height = px;
-                    P->h = mm;
-                } else {
-                    P->Width = px;
-                    P->w = mm;
-                }
+                setline(P, upright(e->degree), px, mm);
                 e->Height = px;
                 e->h = mm;
             }
@@ -252,13 +259,7 @@ void TSmartForm::ComboBox2Select(TObject*)
             if (E * bl > (upright(T->degree) ? P->Height : P->Width)) {
                 const int px = int(E * bl * 1.2);
                 const double mm = RoundTo(screentomm(E, false), -2);
-                if (upright(T->degree)) {
-                    P->Height = px;
-                    P->h = mm;
-                } else {
-                    P->Width = px;
-                    P->w = mm;
-                }
+                setline(P, upright(T->degree), px, mm);
                 T->Height = px;
                 T->h = mm;
                 P->oldw = P->Width, P->oldh = P->Height;
@@ -380,13 +381,7 @@ void TSmartForm::ComboBox1Select(TObject*)
             // The picture's line across the text follows the face's height.
             const int E = textheight(T, int(size));
             const double mm = RoundTo(screentomm(E, false), -2);
-            if (upright(T->degree)) {
-                P->Height = int(E * bl);
-                P->h = mm;
-            } else {
-                P->Width = int(E * bl);
-                P->w = mm;
-            }
+            setline(P, upright(T->degree), int(E * bl), mm);
             P->oldw = P->Width, P->oldh = P->Height;
         });
     StretchHandle1->Invalidate();
