@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "testsupport/tcp_server.h"
+
 namespace testsupport {
 
 class HttpServer {
@@ -28,18 +30,7 @@ public:
 
     HttpServer()
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = listenonloopback(port_);
         thread_ = std::thread([this] { run(); });
     }
     ~HttpServer()
