@@ -48,6 +48,21 @@ void layoutcells(hpages& job, hpage& L)
     }
 }
 
+// A layout's own fill order, mirror, groups and steps for its grid.
+void takelayoutorder(GridRequest& rq, const hpage* L)
+{
+    rq.order.hlevel = L->hlevel;
+    rq.order.vlevel = L->vlevel;
+    rq.order.olevel = L->olevel;
+    rq.order.colsBackward = L->hindex == 1;
+    rq.order.rowsBackward = L->vindex == 1;
+    rq.order.stackBackward = L->oindex == 1;
+    rq.mindex = L->mindex;
+    rq.igroup = L->igroup;
+    rq.istep = std::max(L->istep, 0);
+    rq.pagestep = std::max(L->pagestep, 0);
+}
+
 }  // namespace
 
 void TSmartForm::PrintPDF()
@@ -181,16 +196,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         rq.mindex = Imposition->Mirror ? Imposition->Mirror->ItemIndex : 3;
     }
     if (unattended) {
-        rq.order.hlevel = first->hlevel;
-        rq.order.vlevel = first->vlevel;
-        rq.order.olevel = first->olevel;
-        rq.order.colsBackward = first->hindex == 1;
-        rq.order.rowsBackward = first->vindex == 1;
-        rq.order.stackBackward = first->oindex == 1;
-        rq.mindex = first->mindex;
-        rq.igroup = first->igroup;
-        rq.istep = std::max(first->istep, 0);
-        rq.pagestep = std::max(first->pagestep, 0);
+        takelayoutorder(rq, first);
         rq.rows = std::max(first->rownum, 1);
         rq.cols = std::max(first->colnum, 1);
     }
@@ -242,16 +248,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
             lq.sides = std::max(L->pagecnt, 1);
             if (L->recordcnt < 2) L->recordcnt = std::max(L->copies, 1) * lq.sides;
             lq.records = long(std::max(L->copies, 1)) * L->recordcnt;
-            lq.order.hlevel = L->hlevel;
-            lq.order.vlevel = L->vlevel;
-            lq.order.olevel = L->olevel;
-            lq.order.colsBackward = L->hindex == 1;
-            lq.order.rowsBackward = L->vindex == 1;
-            lq.order.stackBackward = L->oindex == 1;
-            lq.mindex = L->mindex;
-            lq.igroup = L->igroup;
-            lq.istep = std::max(L->istep, 0);
-            lq.pagestep = std::max(L->pagestep, 0);
+            takelayoutorder(lq, L);
             lq.sheetW = pages->width;
             lq.sheetH = pages->height;
             lq.plain = pagefilelayout(L->filename.toStdString());
