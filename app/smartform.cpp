@@ -682,6 +682,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindformatcommands();
     bindundocommands();
     bindjetcommands();
+    bindtemplatewebcommands();
+    bindplatformcommands();
     // The rulers, the page and the layout pass at the start zoom.
     drawruler();
     drawcell();

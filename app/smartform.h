@@ -637,6 +637,11 @@ public:
     // "文本属性" of the element menu: the property dialog of the one selected
     // element (dialogs/bardatabind.cpp).
     void CodePropertyClick(TObject* Sender);
+    // The property command for random lines, random grids, curve texts and
+    // pictures (dialogs/other_property.cpp), and for rich texts
+    // (dialogs/rich_property.cpp); `element` is the one selected element.
+    void otherpropertyclick(TControl* element, const String& kind);
+    void richpropertyclick(TControl* element);
     void bindcodeproperty();
     // The element menu adapts its items to the one selected element; the text
     // command opens the selected text's editor on the page.
@@ -826,6 +831,12 @@ public:
     bool updatenoticed = false;
     // The notice; tests replace it.
     std::function<void(const String& text)> updatenotice;
+
+    // --- web: template manager, publishing and download (web/template_*.cpp)
+    void bindtemplatewebcommands();
+
+    // --- web: platform login, task panel and printed-code upload (web/platform_*.cpp)
+    void bindplatformcommands();
 
 protected:
     void buildwindow();

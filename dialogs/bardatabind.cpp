@@ -909,6 +909,13 @@ void TSmartForm::CodePropertyClick(TObject*)
         else if (auto* m = dynamic_cast<TMatrxCode*>(element))
             source(m->colname, m->caption);
         d->BarShowfont->Checked = false;
+    } else if (kind == "TRandLine" || kind == "TRandGrid" || kind == "TCurveImage" ||
+               kind == "TMyImage") {
+        otherpropertyclick(element, kind);
+        return;
+    } else if (kind == "TRichImage") {
+        richpropertyclick(element);
+        return;
     } else {
         return;
     }

@@ -1,0 +1,4 @@
+// The property command for random lines, random grids, curve texts and pictures.
+#include "app/smartform.h"
+
+void TSmartForm::otherpropertyclick(TControl*, const String&) {}
