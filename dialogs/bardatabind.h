@@ -255,6 +255,11 @@ public:
     // "21", set C.
     void DrawMon128(TObject* Sender);
 
+    // An element whose type the design page draws no symbol for (PDF417 and
+    // the types without a renderer): an empty white box of its size, so that
+    // no picture of other data passes for its symbol.
+    void drawBlank(TObject* Sender);
+
     // Any linear symbology by its list index (the PDF twins above call this).
     void drawPdf(int index, PDF* PDFlib, MyCode* barcode);
     // Any linear symbology by its list index into a picture or the plates.
