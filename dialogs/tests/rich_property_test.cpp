@@ -408,4 +408,43 @@ TEST_F(RichProperty, ATextTurnedAQuarterGetsItsEditorTurnedOverThePicture)
     EXPECT_NEAR(t->t, canvastest::mm(230) - form->OriginY, 0.006);
 }
 
+TEST_F(RichProperty, TheTemplateKeepsTheDigitColours)
+{
+    text();
+    d()->numcolor = String("255_0_0:0_0_255:10_20_30_40");
+    form->vdpfilename = String(dir.filePath("digits.vdp"));
+    form->savexml();
+    QFile f(dir.filePath("digits.vdp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QByteArray root = bytes.left(bytes.indexOf('>', bytes.indexOf("<root ")));
+    EXPECT_TRUE(root.contains(" numcolor=\"255_0_0:0_0_255:10_20_30_40\"")) << root.toStdString();
+    d()->numcolor = String("0_0_0_100");
+    form->openxml(form->vdpfilename);
+    EXPECT_EQ(String(d()->numcolor), String("255_0_0:0_0_255:10_20_30_40"));
+}
+
+TEST_F(RichProperty, WithARecordShownTheTemplateTextTakesTheAlignmentToo)
+{
+    TRichImage* p = text();
+    TMyTrans* t = p->myedit;
+    t->OnChange = nullptr;
+    t->Text = "[name]";
+    t->rtf = AnsiString::FromBytes(t->Rtf()).toUnicode();
+    t->Text = "Alice";  // the record's value on show
+    form->OpenPreview->Enabled = false;
+    open(p, [this] {
+        d()->AlignBox->ItemIndex = 1;
+        d()->ConfirmBtn->Click();
+    });
+    form->OpenPreview->Enabled = true;
+    EXPECT_EQ(t->Text, String("Alice"));
+    EXPECT_EQ(t->Paragraph()->Alignment.get(), taCenter);
+    const QByteArray kept = AnsiString(t->rtf).bytes();
+    EXPECT_TRUE(kept.contains("[name]")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("\\qc")) << kept.toStdString();
+    EXPECT_EQ(t->align, 1);
+    EXPECT_EQ(t->alignment, 1);
+}
+
 }  // namespace
