@@ -255,8 +255,8 @@ TSelfFitForm::TSelfFitForm(TComponent* AOwner) : TForm(AOwner)
     StringGrid1->Cells[1][0] = "数量";
     StringGrid1->Cells[2][0] = "字符";
 
-    ConfirmBtn = captioned<TButton>(this, this, "ConfirmBtn", 440, 504, 90, 28, "确定");
-    CancelBtn = captioned<TButton>(this, this, "CancelBtn", 542, 504, 90, 28, "取消");
+    ConfirmBtn = captioned<TButton>(this, this, "ConfirmBtn", 440, 504, 90, 28, f.text("96", "确定"));
+    CancelBtn = captioned<TButton>(this, this, "CancelBtn", 542, 504, 90, 28, f.text("97", "取消"));
     ConfirmBtn->OnClick = [this](TObject* s) { ConfirmBtnClick(s); };
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
 

@@ -96,12 +96,13 @@ TEST_F(TextWindow, CaptionsListsAndGridsWithAndWithoutTheLanguageFile)
         const char* what;
         bool resources;
         const char* ini;  // written as i18.ini when set
-        const char* none;
+        const char *none, *ok, *cancel;
     };
     const Row rows[] = {
-        {"no i18.ini", false, nullptr, "无"},
-        {"shipped i18.ini", true, nullptr, "无"},
-        {"English", false, "[lang]\r\nlanguage=en\r\n[en]\r\n331=None\r\n", "None"},
+        {"no i18.ini", false, nullptr, "无", "确定", "取消"},
+        {"shipped i18.ini", true, nullptr, "无", "确定", "取消"},
+        {"English", false, "[lang]\r\nlanguage=en\r\n[en]\r\n331=None\r\n96=OK\r\n97=Cancel\r\n", "None", "OK",
+         "Cancel"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -111,6 +112,8 @@ TEST_F(TextWindow, CaptionsListsAndGridsWithAndWithoutTheLanguageFile)
         EXPECT_EQ(form->Caption, String("文本与段落"));
         EXPECT_EQ(form->RadioNone->Caption, String(r.none));
         EXPECT_EQ(form->ColorRadio0->Caption, String(r.none));
+        EXPECT_EQ(form->ConfirmBtn->Caption, String(r.ok));
+        EXPECT_EQ(form->CancelBtn->Caption, String(r.cancel));
         EXPECT_EQ(items(form->patternBox), (std::vector<std::string>{r.none, "弧形", "拱形字符", "波浪形"}));
     }
     EXPECT_EQ(items(form->AlignBox), (std::vector<std::string>{"左对齐", "居中对齐", "右对齐"}));
