@@ -14,6 +14,7 @@
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "dialogs/selffit_form.h"
 #include "layout/cut_form.h"
 #include "layout/foot_form.h"
 #include "layout/imposition_form.h"
@@ -290,6 +291,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     // The job's own copy of the settings and of the dialogs' values: nothing
     // the user changes while it runs reaches it.
     t.takesnapshot(*this);
+    // The digit colours as one whole list: a template load or a digit edit
+    // while the job runs reaches the next job.
+    t.numcolor = SelfFitForm ? String(SelfFitForm->numcolor) : String();
     t.snap.outfile = outfile;
     t.snap.opercnt = opercnt;
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
