@@ -43,21 +43,29 @@ String writeFailure(const QString& name, const QString& why)
 }
 
 // One part being written: beside its name, renamed over it by finish().
+// Lines are gathered in a buffer of its own and written in large blocks.
 class PartWriter {
 public:
-    PartWriter(const String& saveName) : saveName_(saveName) {}
+    PartWriter(const String& saveName) : saveName_(saveName) { buf_.reserve(kBlock); }
     bool open(int index)
     {
         name_ = UnixPath(splitpartname(saveName_, index)).qt();
         file_ = std::make_unique<QSaveFile>(name_);
+        buf_.clear();
         return file_->open(QIODevice::WriteOnly);
     }
     bool isOpen() const { return file_ != nullptr; }
-    bool write(const char* p, qint64 n) { return n == 0 || file_->write(p, n) == n; }
+    bool write(const char* p, qint64 n)
+    {
+        if (buf_.size() + size_t(n) > kBlock && !flush()) return false;
+        if (size_t(n) >= kBlock) return file_->write(p, n) == n;
+        buf_.append(p, size_t(n));
+        return true;
+    }
     bool write(const QByteArray& b) { return write(b.constData(), b.size()); }
     bool finish()
     {
-        const bool ok = file_->commit();
+        const bool ok = flush() && file_->commit();
         if (!ok) error_ = file_->errorString();
         file_.reset();
         return ok;
@@ -66,9 +74,18 @@ public:
     QString name() const { return name_; }
 
 private:
+    static constexpr size_t kBlock = 1 << 20;
+    bool flush()
+    {
+        if (buf_.empty()) return true;
+        const bool ok = file_->write(buf_.data(), qint64(buf_.size())) == qint64(buf_.size());
+        buf_.clear();
+        return ok;
+    }
     String saveName_;
     QString name_, error_;
     std::unique_ptr<QSaveFile> file_;
+    std::string buf_;
 };
 
 SplitResult failedPart(SplitResult r, PartWriter& w)
