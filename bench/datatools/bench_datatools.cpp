@@ -120,11 +120,16 @@ int main(int argc, char** argv)
     for (long n : {total / 10, total}) {
         const std::string big = d + "/big.csv", small = d + "/small.csv";
         if (!writeData(big, small, n)) return 1;
+        // The data on disk before any timing, so that no command pays for
+        // writing back what the one before it (or the generator) left.
+        ::sync();
         std::printf("-- %ld rows\n", n);
         print("split ours", n, measure([&] {
                   return splitdatafile(String(big), String(d + "/part.csv"), 100000, true).ok ? 0 : 1;
               }));
+        ::sync();
         print("split GNU", n, measure([&] { return shell("LC_ALL=C split -l 100000 '" + big + "' '" + d + "/gnu'"); }));
+        ::sync();
         print("split python", n, measure([&] {
                   execl("/usr/bin/python3", "python3", "-c", kPySplit, big.c_str(), (d + "/py").c_str(),
                         static_cast<char*>(nullptr));

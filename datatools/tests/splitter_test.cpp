@@ -100,6 +100,8 @@ TEST_F(Split, TextCountsOfThePlainAndTheHeaderSplit)
             EXPECT_EQ(r.parts, int(c.parts.size()));
             for (size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ(part(int(i), base), c.parts[i]) << "part " << i;
             EXPECT_FALSE(exists(int(c.parts.size()), base));
+            EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty())
+                << "no unfinished part is left beside the parts";
             EXPECT_NE(r.message.Pos(String(IntToStr(r.parts))), 0);
             for (size_t i = 0; i < c.parts.size(); ++i) QFile::remove(path(base + QString::number(i) + ".csv"));
         }
@@ -150,6 +152,7 @@ TEST_F(Split, FailuresSayWhat)
     r = splitdatafile(write("bad.xlsx", "not a workbook"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法读取工作簿"), 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
     r = splitdatafile(write("a.doc", "x\n"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(exists(0));

@@ -4,7 +4,7 @@
 // rows that can match; an order goes through the spilling sorter.
 #include <cmath>
 #include <optional>
-#include <unordered_map>
+#include <cstring>
 
 #include "provider.h"
 
@@ -60,6 +60,102 @@ void packRow(const Cursor& c, std::string& row, std::string& scratch)
     }
 }
 
+std::uint64_t hashOf(std::string_view v)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull ^ v.size();
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, v.data() + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    if (i < v.size())
+        std::memcpy(&tail, v.data() + i, v.size() - i);
+    h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+std::uint64_t hashOf(long long v)
+{
+    std::uint64_t h = std::uint64_t(v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+}
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// The first row of each key, in one flat table probed in place: a join looks
+// a key up once for every row of the table before it.
+class KeyIndex {
+public:
+    void reserve(size_t keys)
+    {
+        size_t n = 16;
+        while (n < keys * 2)
+            n *= 2;
+        slots_.assign(n, Slot{});
+        mask_ = n - 1;
+    }
+    // The head of the key's chain, made kNone when the key is new.
+    std::uint32_t& head(std::uint64_t h, std::uint64_t key, std::uint32_t len)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        Slot* s = find(h, key, len, textKeys ? indexed_ + key : nullptr);
+        if (s->row == kEmpty) {
+            *s = {h, key, len, kNone};
+            ++used_;
+        }
+        return s->row;
+    }
+    // probe: a text key's bytes (key unused), or null for a key by value.
+    std::uint32_t lookup(std::uint64_t h, std::uint64_t key, std::uint32_t len, const char* probe) const
+    {
+        if (slots_.empty())
+            return kNone;
+        const Slot* s = const_cast<KeyIndex*>(this)->find(h, key, len, probe);
+        return s->row == kEmpty ? kNone : s->row;
+    }
+    // Text keys: key is the offset of their bytes in indexed_; other keys
+    // are compared by value.
+    bool textKeys = true;
+    const char* indexed_ = nullptr;  // the held table's bytes
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFEu;
+    struct Slot {
+        std::uint64_t hash = 0, key = 0;
+        std::uint32_t len = 0, row = kEmpty;
+    };
+    Slot* find(std::uint64_t h, std::uint64_t key, std::uint32_t len, const char* probe)
+    {
+        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.row == kEmpty)
+                return &s;
+            if (s.hash == h && s.len == len &&
+                (textKeys ? std::memcmp(indexed_ + s.key, probe, len) == 0 : s.key == key))
+                return &s;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        reserve(std::max<size_t>(used_ + 1, old.size()));
+        for (const Slot& s : old)
+            if (s.row != kEmpty)
+                for (size_t i = s.hash & mask_;; i = (i + 1) & mask_)
+                    if (slots_[i].row == kEmpty) {
+                        slots_[i] = s;
+                        break;
+                    }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, used_ = 0;
+};
+
 // A table after the first: its rows packed one after another, and an index
 // of them by the value of one join condition.
 struct Held {
@@ -69,13 +165,10 @@ struct Held {
     std::vector<size_t> starts;  // row r is bytes[starts[r], starts[r+1])
     bool indexed = false;
     Ref mine{}, other{};
-    std::unordered_map<std::string_view, std::uint32_t> byText;  // first row of a key
-    std::unordered_map<long long, std::uint32_t> byInt;
+    KeyIndex index;
     std::vector<std::uint32_t> nextSame;  // the next row with the same key, or none
     std::string_view row(size_t r) const { return std::string_view(bytes).substr(starts[r], starts[r + 1] - starts[r]); }
 };
-
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // The rows of a select, one at a time, without an order.
 class JoinCursor final : public Cursor {
@@ -198,15 +291,10 @@ private:
         const std::string_view v = valueOf(h.other, &null);
         pos_[t] = kNone;
         if (h.mine.asInt) {
-            if (const auto k = intValue(v, null)) {
-                const auto it = h.byInt.find(*k);
-                if (it != h.byInt.end())
-                    pos_[t] = it->second;
-            }
+            if (const auto k = intValue(v, null))
+                pos_[t] = h.index.lookup(hashOf(*k), std::uint64_t(*k), 0, nullptr);
         } else if (!null) {
-            const auto it = h.byText.find(v);
-            if (it != h.byText.end())
-                pos_[t] = it->second;
+            pos_[t] = h.index.lookup(hashOf(v), 0, std::uint32_t(v.size()), v.data());
         }
     }
     // The next row of table t that meets every condition whose tables are
@@ -415,6 +503,9 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                 h.mine.asInt = h.other.asInt = a.asInt || b.asInt;
                 const size_t rows = h.starts.size() - 1;
                 h.nextSame.assign(rows, kNone);
+                h.index.textKeys = !h.mine.asInt;
+                h.index.indexed_ = h.bytes.data();
+                h.index.reserve(rows);
                 // Backwards, so that each key's chain runs in the table's order.
                 for (size_t r = rows; r-- > 0;) {
                     const std::string_view v = h.row(r);
@@ -424,9 +515,10 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                     std::uint32_t* head = nullptr;
                     if (h.mine.asInt) {
                         if (const auto k = intValue(f, null))
-                            head = &h.byInt.try_emplace(*k, kNone).first->second;
+                            head = &h.index.head(hashOf(*k), std::uint64_t(*k), 0);
                     } else if (!null) {
-                        head = &h.byText.try_emplace(f, kNone).first->second;
+                        head = &h.index.head(hashOf(f), std::uint64_t(f.data() - h.bytes.data()),
+                                             std::uint32_t(f.size()));
                     }
                     if (head) {
                         h.nextSame[r] = *head;
