@@ -108,6 +108,39 @@ TEST_F(Split, TextCountsOfThePlainAndTheHeaderSplit)
     }
 }
 
+// Parts of a CSV with quoted commas, doubled quotes and Chinese, read back by
+// Python's csv module: with the header split each part's first row is the
+// header and the rest, joined in order, are the source's rows; the plain split
+// joined is the source itself.
+TEST_F(Split, TextPartsReadByPythonJoinToTheSourceRows)
+{
+    QByteArray src = "名称,数量,备注\r\n";
+    for (int i = 0; i < 8; ++i)
+        src += "\"品 " + QByteArray::number(i) + ", \"\"A\"\"\"," + QByteArray::number(i * 7) + ",x\r\n";
+    const String in = write("Src.CSV", src);
+    std::string error;
+    const Rows source = testsupport::pythonCsvRows(path("Src.CSV").toStdString(), "utf-8", ',', &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(source.size(), 9u);
+    for (bool header : {true, false}) {
+        const SplitResult r = splitdatafile(in, save(), 3, header);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_EQ(r.parts, 3);
+        Rows joined;
+        for (int i = 0; i < r.parts; ++i) {
+            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), "utf-8", ',', &error);
+            ASSERT_TRUE(error.empty()) << error;
+            if (header) {
+                ASSERT_FALSE(rows.empty());
+                EXPECT_EQ(rows[0], source[0]) << "part " << i;
+                if (i > 0) rows.erase(rows.begin());
+            }
+            joined.insert(joined.end(), rows.begin(), rows.end());
+        }
+        EXPECT_EQ(joined, source) << "header " << header;
+    }
+}
+
 TEST_F(Split, TextBytesAreCopiedWholeWhateverTheirEncodingAndLength)
 {
     // A GBK line, a line far over any read buffer, bytes that decode in no
