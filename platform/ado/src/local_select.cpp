@@ -2,6 +2,7 @@
 // first table streams; each later one is held as packed rows with an index by
 // the condition that ties it to an earlier table, so a join visits only the
 // rows that can match; an order goes through the spilling sorter.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <cstring>
@@ -85,75 +86,91 @@ std::uint64_t hashOf(long long v)
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// The first row of each key, in one flat table probed in place: a join looks
-// a key up once for every row of the table before it.
+// The field `col` of a packed row, found by its lengths alone; false for NULL
+// or a row too short.
+bool fieldOf(std::string_view row, size_t col, std::string_view& out)
+{
+    size_t at = 0;
+    for (size_t c = 0;; ++c) {
+        if (at + sizeof(std::uint32_t) > row.size())
+            return false;
+        std::uint32_t n;
+        std::memcpy(&n, row.data() + at, sizeof n);
+        at += sizeof n;
+        if (c == col) {
+            if (n == kNullField)
+                return false;
+            out = row.substr(at, n);
+            return true;
+        }
+        if (n != kNullField)
+            at += n;
+    }
+}
+
+// The first row of each key of a held table, in one flat table of small
+// slots probed in place (a join looks a key up for every row of the table
+// before it, so the table must stay small enough for the caches); a slot's
+// key is checked against the row it names.
 class KeyIndex {
 public:
-    void reserve(size_t keys)
+    void setup(const std::string* bytes, const std::vector<size_t>* starts, size_t col, bool asInt, size_t keys)
     {
+        bytes_ = bytes;
+        starts_ = starts;
+        col_ = col;
+        asInt_ = asInt;
         size_t n = 16;
         while (n < keys * 2)
             n *= 2;
         slots_.assign(n, Slot{});
         mask_ = n - 1;
     }
-    // The head of the key's chain, made kNone when the key is new.
-    std::uint32_t& head(std::uint64_t h, std::uint64_t key, std::uint32_t len)
+    // Makes `row` the first row of its key; *previous the one before it, or kNone.
+    void insert(std::uint64_t h, std::string_view text, long long number, std::uint32_t row, std::uint32_t* previous)
     {
-        if ((used_ + 1) * 2 > slots_.size())
-            grow();
-        Slot* s = find(h, key, len, textKeys ? indexed_ + key : nullptr);
-        if (s->row == kEmpty) {
-            *s = {h, key, len, kNone};
-            ++used_;
-        }
-        return s->row;
+        Slot* s = find(h, text, number);
+        *previous = s->row == kEmpty ? kNone : s->row;
+        *s = {std::uint32_t(h >> 32), row};
     }
-    // probe: a text key's bytes (key unused), or null for a key by value.
-    std::uint32_t lookup(std::uint64_t h, std::uint64_t key, std::uint32_t len, const char* probe) const
+    std::uint32_t lookup(std::uint64_t h, std::string_view text, long long number) const
     {
         if (slots_.empty())
             return kNone;
-        const Slot* s = const_cast<KeyIndex*>(this)->find(h, key, len, probe);
+        const Slot* s = const_cast<KeyIndex*>(this)->find(h, text, number);
         return s->row == kEmpty ? kNone : s->row;
     }
-    // Text keys: key is the offset of their bytes in indexed_; other keys
-    // are compared by value.
-    bool textKeys = true;
-    const char* indexed_ = nullptr;  // the held table's bytes
 
 private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFEu;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
-        std::uint64_t hash = 0, key = 0;
-        std::uint32_t len = 0, row = kEmpty;
+        std::uint32_t tag = 0, row = kEmpty;
     };
-    Slot* find(std::uint64_t h, std::uint64_t key, std::uint32_t len, const char* probe)
+    bool matches(std::uint32_t row, std::string_view text, long long number) const
     {
+        std::string_view f;
+        if (!fieldOf(std::string_view(*bytes_).substr((*starts_)[row], (*starts_)[row + 1] - (*starts_)[row]), col_, f))
+            return false;
+        if (!asInt_)
+            return f == text;
+        const auto k = intValue(f, false);
+        return k && *k == number;
+    }
+    Slot* find(std::uint64_t h, std::string_view text, long long number)
+    {
+        const auto tag = std::uint32_t(h >> 32);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (s.row == kEmpty)
-                return &s;
-            if (s.hash == h && s.len == len &&
-                (textKeys ? std::memcmp(indexed_ + s.key, probe, len) == 0 : s.key == key))
+            if (s.row == kEmpty || (s.tag == tag && matches(s.row, text, number)))
                 return &s;
         }
     }
-    void grow()
-    {
-        std::vector<Slot> old;
-        old.swap(slots_);
-        reserve(std::max<size_t>(used_ + 1, old.size()));
-        for (const Slot& s : old)
-            if (s.row != kEmpty)
-                for (size_t i = s.hash & mask_;; i = (i + 1) & mask_)
-                    if (slots_[i].row == kEmpty) {
-                        slots_[i] = s;
-                        break;
-                    }
-    }
+    const std::string* bytes_ = nullptr;
+    const std::vector<size_t>* starts_ = nullptr;
+    size_t col_ = 0;
+    bool asInt_ = false;
     std::vector<Slot> slots_;
-    size_t mask_ = 0, used_ = 0;
+    size_t mask_ = 0;
 };
 
 // A table after the first: its rows packed one after another, and an index
@@ -164,6 +181,7 @@ struct Held {
     std::string bytes;
     std::vector<size_t> starts;  // row r is bytes[starts[r], starts[r+1])
     bool indexed = false;
+    size_t cond = 0;  // the condition the index answers
     Ref mine{}, other{};
     KeyIndex index;
     std::vector<std::uint32_t> nextSame;  // the next row with the same key, or none
@@ -292,9 +310,9 @@ private:
         pos_[t] = kNone;
         if (h.mine.asInt) {
             if (const auto k = intValue(v, null))
-                pos_[t] = h.index.lookup(hashOf(*k), std::uint64_t(*k), 0, nullptr);
+                pos_[t] = h.index.lookup(hashOf(*k), {}, *k);
         } else if (!null) {
-            pos_[t] = h.index.lookup(hashOf(v), 0, std::uint32_t(v.size()), v.data());
+            pos_[t] = h.index.lookup(hashOf(v), v, 0);
         }
     }
     // The next row of table t that meets every condition whose tables are
@@ -318,11 +336,15 @@ private:
             }
             fieldSpans(rows_[t], spans_[t]);
             bool ok = true;
-            for (const auto& [a, b] : conds_)
-                if (std::max(a.table, b.table) == t && !equal(a, b)) {
+            // The index found only rows equal on its own condition.
+            const size_t answered = t > 0 && held_[t - 1].indexed ? held_[t - 1].cond : conds_.size();
+            for (size_t c = 0; c < conds_.size(); ++c) {
+                const auto& [a, b] = conds_[c];
+                if (c != answered && std::max(a.table, b.table) == t && !equal(a, b)) {
                     ok = false;
                     break;
                 }
+            }
             if (ok)
                 return true;
         }
@@ -493,36 +515,29 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                 h.starts.push_back(h.bytes.size());
             }
             later[t - 1].reset();
-            for (const auto& [a, b] : conds) {
+            for (size_t ci = 0; ci < conds.size(); ++ci) {
+                const auto& [a, b] = conds[ci];
                 const Ref* mine = a.table == t && b.table < t ? &a : b.table == t && a.table < t ? &b : nullptr;
                 if (!mine)
                     continue;
                 h.indexed = true;
+                h.cond = ci;
                 h.mine = *mine;
                 h.other = mine == &a ? b : a;
                 h.mine.asInt = h.other.asInt = a.asInt || b.asInt;
                 const size_t rows = h.starts.size() - 1;
                 h.nextSame.assign(rows, kNone);
-                h.index.textKeys = !h.mine.asInt;
-                h.index.indexed_ = h.bytes.data();
-                h.index.reserve(rows);
+                h.index.setup(&h.bytes, &h.starts, h.mine.col, h.mine.asInt, rows);
                 // Backwards, so that each key's chain runs in the table's order.
                 for (size_t r = rows; r-- > 0;) {
-                    const std::string_view v = h.row(r);
-                    fieldSpans(v, spans);
-                    const bool null = h.mine.col >= spans.size() || spans[h.mine.col].len == kNullField;
-                    const std::string_view f = null ? std::string_view() : v.substr(spans[h.mine.col].off, spans[h.mine.col].len);
-                    std::uint32_t* head = nullptr;
+                    std::string_view f;
+                    if (!fieldOf(h.row(r), h.mine.col, f))
+                        continue;
                     if (h.mine.asInt) {
-                        if (const auto k = intValue(f, null))
-                            head = &h.index.head(hashOf(*k), std::uint64_t(*k), 0);
-                    } else if (!null) {
-                        head = &h.index.head(hashOf(f), std::uint64_t(f.data() - h.bytes.data()),
-                                             std::uint32_t(f.size()));
-                    }
-                    if (head) {
-                        h.nextSame[r] = *head;
-                        *head = std::uint32_t(r);
+                        if (const auto k = intValue(f, false))
+                            h.index.insert(hashOf(*k), {}, *k, std::uint32_t(r), &h.nextSame[r]);
+                    } else {
+                        h.index.insert(hashOf(f), f, 0, std::uint32_t(r), &h.nextSame[r]);
                     }
                 }
                 break;
