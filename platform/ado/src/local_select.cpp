@@ -133,6 +133,22 @@ public:
         *previous = s->row == kEmpty ? kNone : s->row;
         *s = {std::uint32_t(h >> 32), row};
     }
+    // Asks the caches for what a lookup of h will read: its slot (stage 0),
+    // the place of the row the slot names (1), that row (2).
+    void prefetch(std::uint64_t h, int stage) const
+    {
+        if (slots_.empty())
+            return;
+        const Slot& s = slots_[h & mask_];
+        if (stage == 0) {
+            __builtin_prefetch(&s);
+        } else if (s.row != kEmpty && s.tag == std::uint32_t(h >> 32)) {
+            if (stage == 1)
+                __builtin_prefetch(&(*starts_)[s.row]);
+            else
+                __builtin_prefetch(bytes_->data() + (*starts_)[s.row]);
+        }
+    }
     std::uint32_t lookup(std::uint64_t h, std::string_view text, long long number) const
     {
         if (slots_.empty())
@@ -204,6 +220,11 @@ public:
         pos_.assign(n, kNone);
         scan_.assign(n, false);
         first_pick_.assign(n, true);
+        ahead_ = !held_.empty() && held_[0].indexed && held_[0].other.table == 0;
+        if (ahead_) {
+            batch_.resize(kBatch);
+            hashes_.resize(kBatch);
+        }
         widths_.push_back(first_->columns.size());
         for (const Held& h : held_)
             widths_.push_back(h.columns.size());
@@ -321,10 +342,24 @@ private:
     {
         for (;;) {
             if (t == 0) {
-                if (!first_->next())
-                    return false;
-                packRow(*first_, firstRow_, scratch_);
-                rows_[0] = firstRow_;
+                if (ahead_) {
+                    // Rows of the first table are read a batch ahead, so that
+                    // the caches fetch what their lookups will read while
+                    // the rows before them are joined.
+                    if (bpos_ == bcount_ && !refill())
+                        return false;
+                    const KeyIndex& ix = held_[0].index;
+                    if (bpos_ + 8 < bcount_)
+                        ix.prefetch(hashes_[bpos_ + 8], 1);
+                    if (bpos_ + 4 < bcount_)
+                        ix.prefetch(hashes_[bpos_ + 4], 2);
+                    rows_[0] = batch_[bpos_++];
+                } else {
+                    if (!first_->next())
+                        return false;
+                    packRow(*first_, firstRow_, scratch_);
+                    rows_[0] = firstRow_;
+                }
             } else {
                 const Held& h = held_[t - 1];
                 if (!first_pick_[t])
@@ -361,6 +396,31 @@ private:
     std::vector<std::uint32_t> pos_;
     std::vector<bool> scan_;
     std::vector<bool> first_pick_;
+    bool refill()
+    {
+        const Held& h = held_[0];
+        bpos_ = bcount_ = 0;
+        while (bcount_ < kBatch && first_->next()) {
+            packRow(*first_, batch_[bcount_], scratch_);
+            std::string_view f;
+            std::uint64_t hash = 0;
+            if (fieldOf(batch_[bcount_], h.other.col, f)) {
+                if (!h.mine.asInt)
+                    hash = hashOf(f);
+                else if (const auto k = intValue(f, false))
+                    hash = hashOf(*k);
+            }
+            hashes_[bcount_++] = hash;
+            h.index.prefetch(hash, 0);
+        }
+        return bcount_ > 0;
+    }
+
+    static constexpr size_t kBatch = 32;
+    bool ahead_ = false;
+    std::vector<std::string> batch_;
+    std::vector<std::uint64_t> hashes_;
+    size_t bpos_ = 0, bcount_ = 0;
     std::string firstRow_, scratch_;
     mutable std::vector<QString> cache_;
     bool done_;
