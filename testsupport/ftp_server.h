@@ -62,8 +62,15 @@ server.serve_forever()
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
+            // A pipe end that already is fd 0 or 1 (the parent had closed
+            // it) keeps its close-on-exec flag through dup2: clear it.
+            if (in[0] == 0) ::fcntl(0, F_SETFD, 0);
+            else ::dup2(in[0], 0);
+            if (out[1] == 1) ::fcntl(1, F_SETFD, 0);
+            else ::dup2(out[1], 1);
+            // pyftpdlib reads its working folder on every folder change: one
+            // the test process left (and deleted) would break the server.
+            if (::chdir(root.c_str()) != 0) ::_exit(126);
             std::vector<const char*> argv = {"/usr/bin/python3", "-c", script, root.c_str(), user.c_str(),
                                              password.c_str(), cert.c_str(), key.c_str(), nullptr};
             ::execv(argv[0], const_cast<char* const*>(argv.data()));

@@ -124,7 +124,11 @@ TUploadfrm::TUploadfrm(TComponent* AOwner) : TForm(AOwner)
     Confirm->OnClick = [this](TObject* s) { ConfirmClick(s); };
     AddBtn->OnClick = [this](TObject* s) { AddBtnClick(s); };
 
-    if (SmartForm && SmartForm->NUpload && !SmartForm->NUpload->Visible) return;
+    // Without a visible template command (the English interface) the
+    // catalogue is never needed.
+    if (SmartForm && SmartForm->NUpload && !SmartForm->NUpload->Visible && SmartForm->NDownLoad &&
+        !SmartForm->NDownLoad->Visible)
+        return;
     TIniFile ini(designpath());
     if (ini.ReadString("VERSION", "odbc", "0") == "0") return;
     fetchcategories();
@@ -169,7 +173,7 @@ bool TUploadfrm::fetchcategories()
 {
     String reply;
     try {
-        reply = UTFStrToUnicode(post("?a=u", kJson, kFormGbk));
+        reply = (post("?a=u", kJson, kFormGbk));
     } catch (const Exception& e) {
         // The four built-in categories stay; the program starts all the same.
         WriteLog("Template categories: " + e.Message);
@@ -199,7 +203,7 @@ void TUploadfrm::ComboBox1Change(TObject*)
 
 void TUploadfrm::reloadcategory()
 {
-    const String reply = UTFStrToUnicode(post("?a=l&id=" + WebEncode(catid), kJson, kFormUtf8));
+    const String reply = (post("?a=l&id=" + WebEncode(catid), kJson, kFormUtf8));
     scan(reply, "id", "name", ListBox1->Items(), TmpLines);
 }
 
@@ -211,7 +215,7 @@ void TUploadfrm::Timer1Timer(TObject*)
 {
     // Off first: a search that fails is shown once, not again at every tick.
     Timer1->Enabled = false;
-    const String reply = UTFStrToUnicode(post("?a=s&search=" + WebEncode(search->Text), kJson, kFormGbk));
+    const String reply = (post("?a=s&search=" + WebEncode(search->Text), kJson, kFormGbk));
     scan(reply, "user_id", "user_name", ListBox2->Items(), UserLines);
 }
 
@@ -221,7 +225,7 @@ void TUploadfrm::ListBox2Click(TObject*)
     if (c < 0 || !CatLines || c >= CatLines->Count()) return;
     if (u < 0 || !UserLines || u >= UserLines->Count()) return;
     catid = CatLines->Strings[c];
-    const String reply = UTFStrToUnicode(post(
+    const String reply = (post(
         "?a=l&id=" + WebEncode(catid) + "&userid=" + WebEncode(UserLines->Strings[u]), kJson, kFormUtf8));
     scan(reply, "id", "name", ListBox1->Items(), TmpLines);
 }
@@ -231,7 +235,7 @@ void TUploadfrm::ListBox1Click(TObject*)
     const int i = ListBox1->ItemIndex;
     if (i < 0 || !TmpLines || i >= TmpLines->Count()) return;
     templateid = TmpLines->Strings[i];
-    const String reply = UTFStrToUnicode(post("?a=d&id=" + WebEncode(templateid), kJson, kFormGbk));
+    const String reply = (post("?a=d&id=" + WebEncode(templateid), kJson, kFormGbk));
     // The last record that holds every member wins.
     for (const String& rec : WebRecords(reply, "id")) {
         String id, folder, v[4];
@@ -336,7 +340,7 @@ void TUploadfrm::ConfirmClick(TObject*)
     const String folder = newfolder();
     const int pages = SmartForm && SmartForm->PageControl1 ? SmartForm->PageControl1->PageCount() : 1;
     // The new record first: the old one goes only once the new one exists.
-    const String reply = trimmedid(UTFStrToUnicode(post(
+    const String reply = trimmedid((post(
         "?a=a",
         kJson, kFormGbk,
         WebJsonForm({{"userid", customerid()}, {"catid", catid}, {"name", name}, {"dir", folder},

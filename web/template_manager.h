@@ -60,9 +60,11 @@ public:
     bool fetchcategories();
     // The shared client (the main window's, or the dialog's own without one).
     TIdHTTP& http();
+    // A POST to the service with these Accept and Content-Type headers; the
+    // reply as text. An error without a server address.
+    String post(const String& query, const String& accept, const String& contenttype, const std::string& body = {});
 
 private:
-    String post(const String& query, const String& accept, const String& contenttype, const std::string& body = {});
     void reloadcategory();
     String customerid() const;
     String newfolder() const;

@@ -143,11 +143,11 @@ TEST_F(TemplateManager, ListsSearchDetailsAndThumbnails)
 {
     open();
     answers["l"] = {200,
-                    R"([{"id":"42","name":"ABC","corpid":"1"},{"id":"43"},{"id":"44","name":"x}y"}])", {}};
+                    R"([{"id":"42","name":"ABC","corpid":"1"},{"id":"43"},{"id":"44","name":"x}y \"q\" \u4e2d"}])", {}};
     form->ComboBox1->ItemIndex = 1;
     form->ComboBox1Change(nullptr);
     EXPECT_EQ(form->catid.toStdString(), "5");
-    EXPECT_EQ(items(form->ListBox1->Items()), S({"ABC", "x}y"}));
+    EXPECT_EQ(items(form->ListBox1->Items()), S({"ABC", "x}y \"q\" 中"}));
     EXPECT_EQ(items(form->TmpLines), S({"42", "44"})) << "a nameless record is left out of both lists";
     EXPECT_EQ(calls("l").back().param("id"), "5");
 
