@@ -13,10 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "app/credentials.h"
 #include "app/smartform.h"
+#include "model/mytrans.h"
 #include "testsupport/ftp_server.h"
 #include "testsupport/tool_run.h"
 #include "testsupport/web_server.h"
@@ -130,6 +132,36 @@ TEST_F(TemplateDownload, WritesTheDesignAndItsRecordAndOpensIt)
     EXPECT_EQ(main.vdpfilename.qt(), down + "doskprint.vdp");
     ASSERT_EQ(main.PageControl1->PageCount(), 2);
     EXPECT_FLOAT_EQ(main.PageWidth, 84.67f);
+    // Each page's text, where the service placed it, in its colour, showing
+    // its field's placeholder.
+    struct Want {
+        double l, t, w, h;
+        const char* cmyk;
+        const char* text;
+    } want[] = {{5.5, 6.25, 40, 8, "0_100_100_0", "[Name]"}, {1, 2, 30, 9, "0_0_0_100", "【城市】"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<TMyTrans*> texts;
+        std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
+            for (int j = 0; j < w->ControlCount(); ++j) {
+                TControl* c = w->GetControl(j);
+                if (auto* t = dynamic_cast<TMyTrans*>(c)) texts.push_back(t);
+                else if (auto* sub = dynamic_cast<TWinControl*>(c)) walk(sub);
+            }
+        };
+        walk(main.PageControl1->Pages[i]);
+        ASSERT_EQ(texts.size(), 1u);
+        const TMyTrans* t = texts[0];
+        // The template reader places a text on whole screen pixels (96 dpi)
+        // and reads its box back from them: one pixel is 0.2646 mm.
+        const double px = 25.4 / 96 + 0.001;
+        EXPECT_NEAR(t->l, want[i].l, px);
+        EXPECT_NEAR(t->t, want[i].t, px);
+        EXPECT_NEAR(t->w, want[i].w, px);
+        EXPECT_NEAR(t->h, want[i].h, px);
+        EXPECT_EQ(t->FColor.toStdString(), want[i].cmyk);
+        EXPECT_EQ(String(const_cast<TMyTrans*>(t)->Text).Trim().toStdString(), want[i].text);
+    }
     const auto requests = service.requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].param("id"), "977");

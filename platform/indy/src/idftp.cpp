@@ -436,7 +436,9 @@ TIdFTPScriptResult RunFtpScript(const std::vector<String>& lines, const String& 
                 }
                 ftp.Get(arg, String(QString::fromStdString((local / arg.toStdString()).string())));
             } else {
-                fail(i, verb, "not a command of this client", true);
+                // Not echoed: a misplaced line may be a password.
+                result.failures.push_back("line " + IntToStr(int(i + 1)) + ": not a command of this client");
+                result.stopped = true;
                 break;
             }
         } catch (const EIdException& e) {
