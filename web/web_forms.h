@@ -6,15 +6,7 @@
 #include "vcl/vcl_gui.h"
 #include "datatools/datatools_forms.h"
 
-class TUploadfrm : public TForm {
-public:
-    explicit TUploadfrm(TComponent* AOwner);
-    String ClassName() const override { return "TUploadfrm"; }
-    String dir;
-    String templateid;
-    double PageWidth = 0;
-    double PageHeight = 0;
-};
+#include "web/template_manager.h"
 extern TUploadfrm* Uploadfrm;
 
 class Tloginfrm : public TForm {
