@@ -6,9 +6,3 @@ TUploadfrm::TUploadfrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "Uploadfrm";
 }
 
-Tloginfrm* loginfrm = nullptr;
-
-Tloginfrm::Tloginfrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "loginfrm";
-}
-
