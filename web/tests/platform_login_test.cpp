@@ -132,7 +132,12 @@ TEST_F(PlatformLogin, DesktopLoginKeepsItsRepliesAndShowsThePanel)
     const QByteArray design = readall(env->folder->path("design.ini"));
     EXPECT_TRUE(design.contains(("url=" + server.url("/")).c_str()));
     EXPECT_TRUE(design.contains("username=ann"));
-    for (const QString& file : {env->folder->path("design.ini"), env->folder->path("log/tavik.log")}) {
+    // Nor does a template saved after the login.
+    f->vdpfilename = String(env->folder->path("after-login.vdp"));
+    f->savexml();
+    ASSERT_TRUE(f->lastsaveok);
+    for (const QString& file : {env->folder->path("design.ini"), env->folder->path("log/tavik.log"),
+                                env->folder->path("after-login.vdp")}) {
         const QByteArray bytes = readall(file);
         EXPECT_FALSE(bytes.contains("c'd")) << file.toStdString();
         EXPECT_FALSE(bytes.contains("tok-1")) << file.toStdString();

@@ -165,6 +165,26 @@ TEST_F(CodeUpload, SendsTheJobsCodesInBatches)
     EXPECT_TRUE(env->boxes.empty());
 }
 
+TEST_F(CodeUpload, AJobForThePlatformReportsItsCodesAtItsEnd)
+{
+    writecodes(makelines(0, 3));
+    f->recordcnt = 3;
+    f->errorstr = "";
+    f->print = 0;
+    f->tiff = 0;
+    f->previewchk = 0;
+    TMessage msg{};
+    f->qrurl = "http://shop.example/c=";   // not the platform's: nothing is sent
+    f->PDFEndEvent(msg);
+    EXPECT_TRUE(uploads().empty());
+    f->qrurl = "http://weixin.example/c=";
+    f->PDFEndEvent(msg);
+    const auto got = uploads();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].lines.size(), 2u);
+    f->qrurl = "";
+}
+
 TEST_F(CodeUpload, LinesNotAcceptedStayForTheNextUpload)
 {
     struct Case {
