@@ -27,6 +27,7 @@
 #include "output/output_helpers.h"
 #include "output/printer_form.h"
 #include "pdf/pdf_thread.h"
+#include "web/platform_upload.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     // trace and cannot does not start: its codes would be printed untraced.
     FILE* trace = nullptr;
     if (outsql == 1) {
-        const String name = ProgramDir() + "output/qrcode.sql";
+        const String name = printedcodefile();
         std::error_code ec;
         std::filesystem::create_directories((ProgramDir() + "output").toStdString(), ec);
         trace = std::fopen(name.toStdString().c_str(), "w+");

@@ -1,8 +1,4 @@
 #include "web/web_forms.h"
 
-Tloginfrm* loginfrm = nullptr;
-
-Tloginfrm::Tloginfrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "loginfrm";
-}
-
+// The windows of this folder are defined with their code (template_manager.cpp,
+// platform_login.cpp).

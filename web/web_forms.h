@@ -9,11 +9,6 @@
 #include "web/template_manager.h"
 extern TUploadfrm* Uploadfrm;
 
-class Tloginfrm : public TForm {
-public:
-    explicit Tloginfrm(TComponent* AOwner);
-    String ClassName() const override { return "Tloginfrm"; }
-};
-extern Tloginfrm* loginfrm;
+#include "web/platform_forms.h"
 
 // The code generator `gencodefrm` lives in datatools/.
