@@ -5,6 +5,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimer>
 #include <functional>
 
@@ -245,6 +246,59 @@ TEST_F(CodeApply, PdfCodeTakesItsSymbolSizeAndOtherTypesTheTextGrid)
         EXPECT_EQ(c->cols, k.wantCols) << k.type;
         EXPECT_EQ(c->rows, k.wantRows) << k.type;
         EXPECT_EQ(c->PDF417ECLevel, 3);
+        // The design page draws no PDF417 or Code11: an empty white box of the
+        // element's size, not the Code 128 it showed before.
+        const QImage img = c->Picture()->Bitmap()->image();
+        if (k.type == 8) {
+            EXPECT_EQ(testsupport::decode(grayOf(img), "Code128").bytes, "DATA11");
+        } else {
+            ASSERT_EQ(img.size(), QSize(c->Width, c->Height)) << k.type;
+            bool white = true;
+            for (int y = 0; white && y < img.height(); ++y)
+                for (int x = 0; white && x < img.width(); ++x) white = (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+            EXPECT_TRUE(white) << k.type;
+        }
+    }
+}
+
+// The outline width, with and without the language file: "无" is the width
+// box's own first entry, whatever the file says.
+TEST_F(CodeApply, OutlineWidthIsStoredWithoutItsUnit)
+{
+    struct Case {
+        bool outline;
+        const char* typed;
+        const char* pathwidth;
+        const char* outcolor;
+        const char* boxAfter;
+    };
+    const Case cases[] = {
+        {true, "0.25 pt", "0.25", "0_0_0_100", "0.25 pt"},
+        {true, "0.3", "0.3", "0_0_0_100", "0.3 pt"},
+        {true, "无", "0", "0_0_0_100", "无"},
+        {false, "0.25 pt", "0", "", "0.25 pt"},
+    };
+    for (bool languageFile : {true, false}) {
+        if (!languageFile) ASSERT_TRUE(QFile::remove(folder.path("i18.ini")));
+        for (const Case& k : cases) {
+            TMyCode* c = ean();
+            open(c, [this, &k] {
+                goodEntries();
+                d()->OutlineBox->Checked = k.outline;
+                d()->LinewidthBox->Text = k.typed;
+                d()->ModalResult = 0;
+                d()->ConfirmBtn->Click();
+                if (int(d()->ModalResult) != int(mrOk)) {
+                    ADD_FAILURE() << "refused: " << k.typed;
+                    d()->CancelBtn->Click();
+                }
+            });
+            EXPECT_EQ(c->pathwidth, String(k.pathwidth)) << k.typed << languageFile;
+            EXPECT_EQ(c->outcolor, String(k.outcolor)) << k.typed << languageFile;
+            if (k.outline) {
+                EXPECT_EQ(d()->LinewidthBox->Text, String(k.boxAfter)) << k.typed;
+            }
+        }
     }
 }
 
