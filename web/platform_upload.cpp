@@ -7,6 +7,7 @@
 #include "web/platform_upload.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <vector>
@@ -122,6 +123,13 @@ void TSmartForm::UpdataClick(TObject*)
 {
     const QString pending = pendingcodefile().qt();
     if (!QFile::exists(printedcodefile().qt()) && !QFile::exists(pending)) return;
+    // Only files the job wrote are read (a FIFO there would never end).
+    for (const QString& p : {printedcodefile().qt(), pending}) {
+        if (QFile::exists(p) && !QFileInfo(p).isFile()) {
+            vcl::ShowMessageBox("无法读取文件 " + String(p), "Tavik", MB_OK | MB_ICONERROR);
+            return;
+        }
+    }
     try {
         takecodefile();
     } catch (const Exception& e) {

@@ -158,6 +158,13 @@ TEST_F(CodeUpload, SendsTheJobsCodesInBatches)
     const auto one = uploads(4);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].k, "b");
+    // A FIFO in the code file's place is refused at once, not read.
+    ASSERT_EQ(testsupport::runTool({"mkfifo", printedcodefile().toStdString()}).exitCode, 0);
+    env->boxes.clear();
+    f->UpdataClick(nullptr);
+    EXPECT_EQ(uploads().size(), 5u);
+    EXPECT_EQ(env->boxes.size(), 1u);
+    QFile::remove(printedcodefile().qt());
     // Without a code file nothing is sent or shown.
     env->boxes.clear();
     f->UpdataClick(nullptr);
