@@ -262,7 +262,16 @@ std::vector<Row> OtherProperty::table()
          "grid=5x6;count=20;colors=3/0_0_0_100:0_100_0_0:255_0_0;len=2.5;thick=0.35;checked=1;type=1;",
          "randline",
          {{"rows", "5"}, {"cols", "6"}, {"rtype", "1"}, {"count", "20"}, {"checked", "1"}, {"len", "2.5"},
-          {"color", "0_0_0_100:0_100_0_0:255_0_0"}, {"colornum", "3"}, {"thick", "0.35"}}},
+          {"color", "0_0_0_100:0_100_0_0:255_0_0"}, {"colornum", "3"}, {"thick", "0.35"}},
+         [](OtherProperty*, TControl* e) {
+             // Redrawn: a new pattern of strokes over the white ground.
+             const QImage p = static_cast<TRandLine*>(e)->Picture()->Bitmap()->image();
+             ASSERT_EQ(p.size(), QSize(200, 120));
+             bool inked = false;
+             for (int y = 0; y < p.height() && !inked; ++y)
+                 for (int x = 0; x < p.width() && !inked; ++x) inked = QColor(p.pixel(x, y)) != QColor(Qt::white);
+             EXPECT_TRUE(inked);
+         }},
         {"random grid", [](OtherProperty* t) -> TControl* { return t->randgrid(); },
          [](OtherProperty* t) {
              Trandgridfrm* d = randgridfrm;
@@ -647,6 +656,53 @@ TEST_F(OtherProperty, GridDialogWithoutAGridSelectedChangesNoElement)
     EXPECT_EQ(fields(g), grid);
     EXPECT_EQ(fields(r), line);
     EXPECT_EQ(g->bit1, nullptr);
+}
+
+TEST_F(OtherProperty, LongColourListsStayWithinTheirTables)
+{
+    String list;
+    for (int i = 0; i < 300; ++i) list += (i ? ":" : "") + IntToStr(i % 256) + "_0_0";
+    TRandLine* r = randline();
+    r->color = list;
+    r->colornum = 300;
+    open(r, [] {
+        EXPECT_EQ(RandLinePro->ColorGrid->ColCount, 16);
+        EXPECT_EQ(RandLinePro->colorarr[255], TColor(255));
+        RandLinePro->ConfirmBtn->Click();  // 300 colours are more than the dialog offers
+        EXPECT_EQ(int(RandLinePro->ModalResult), int(mrNone));
+        RandLinePro->ColorNum->Text = "16";
+        RandLinePro->ConfirmBtn->Click();
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Format(geti18("334"), 16).toStdString());
+    EXPECT_EQ(r->colornum, 16);
+    EXPECT_EQ(colorlist::entries(r->color), 16);
+
+    // The grid's own table holds ten colours: the rest of a longer list stays
+    // in its text, which the output reads.
+    TRandGrid* g = randgrid();
+    String twelve;
+    for (int i = 0; i < 12; ++i) twelve += (i ? ":" : "") + IntToStr(i + 1) + "_0_0";
+    g->randomcolor = twelve;
+    open(g, [] { randgridfrm->ConfirmBtn->Click(); });
+    EXPECT_EQ(g->randomcolor, twelve);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(g->randomcolorarr[i], TColor(i + 1)) << i;
+}
+
+TEST_F(OtherProperty, FileButtonsFillTheirBoxes)
+{
+    answer = picture;
+    randgridfrm->Add2Btn->Click();
+    EXPECT_EQ(randgridfrm->Edit2->Text().qt(), picture);
+    answer = dir.filePath("words.txt");
+    Curve->ComboBox1->Items()->Clear();
+    Curve->WordBtn->Click();
+    EXPECT_EQ(Curve->WordEdit->Text().qt(), answer);
+    EXPECT_EQ(Curve->ComboBox1->Items()->Count(), 3);
+    EXPECT_EQ(Curve->ComboBox1->ItemIndex, 0);
+    answer = "";
+    Curve->FileBtn->Click();  // cancelled: the box keeps its text
+    EXPECT_EQ(Curve->WordEdit->Text().qt(), dir.filePath("words.txt"));
 }
 
 TEST(PatternDialogWindows, RandomLineCaptionComesFromTheLanguageFile)
