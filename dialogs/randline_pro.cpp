@@ -9,6 +9,7 @@
 #include "app/i18.h"
 #include "dialogs/color_form.h"
 #include "model/color_convert.h"
+#include "model/element_colors.h"
 #include "vcl/dialogs.h"
 #include "vcl/grids.h"
 
@@ -134,10 +135,7 @@ void Editor::countchange()
 {
     int n = 0;
     if (!TryStrToInt(count->Text().Trim(), n) || n < 1 || n > maxcells) return;
-    const int had = fill(list, colors, 256);
-    list = resized(list, n);
-    for (int i = had; i < n; ++i) colors[i] = entrycolor(Black);
-    drawcells(n);
+    settle(n);
 }
 
 void Editor::edit(int i)
@@ -157,11 +155,10 @@ void Editor::edit(int i)
     if (ColorForm->ShowModal() != mrOk) return;
     const TColor c = ColorForm->color;
     if (ColorForm->colortype == 2) {
-        v[size_t(i)] = IntToStr(ColorForm->val1) + "_" + IntToStr(ColorForm->val2) + "_" +
-                       IntToStr(ColorForm->val3) + "_" + IntToStr(ColorForm->val4);
+        v[size_t(i)] = cmyktext(ColorForm->val1, ColorForm->val2, ColorForm->val3, ColorForm->val4);
     } else {
         // A pattern leaves the colour as it was: the cell takes that colour.
-        v[size_t(i)] = IntToStr(int(c) & 255) + "_" + IntToStr(int(c) >> 8 & 255) + "_" + IntToStr(int(c) >> 16 & 255);
+        v[size_t(i)] = rgbtext(int(c) & 255, int(c) >> 8 & 255, int(c) >> 16 & 255);
     }
     for (int k = entries(list); k < int(v.size()); ++k) colors[k] = entrycolor(Black);
     colors[i] = c;

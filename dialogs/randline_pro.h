@@ -53,7 +53,7 @@ public:
     // The colour window on cell i; on OK the cell and its entry take the
     // colour. A list shorter than the cell is padded first.
     void edit(int i);
-    // The list made exactly `count` entries long (after the check).
+    // The list cut or padded with black to n entries, the cells with it.
     void settle(int n);
 
 private:
