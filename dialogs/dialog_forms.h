@@ -10,37 +10,12 @@
 #include "datatools/datatools_forms.h"
 #include "dialogs/color_form.h"
 #include "dialogs/selffit_form.h"
+#include "dialogs/curve_form.h"
+#include "dialogs/image_pro.h"
+#include "dialogs/randgrid_form.h"
+#include "dialogs/randline_pro.h"
 
 class TQrCode;
-
-class TRandLinePro : public TForm {
-public:
-    explicit TRandLinePro(TComponent* AOwner);
-    String ClassName() const override { return "TRandLinePro"; }
-    TEdit* rows = nullptr;
-    TEdit* cols = nullptr;
-    TEdit* num = nullptr;
-    TEdit* ColorNum = nullptr;
-    TEdit* LenEdt = nullptr;
-    TComboBox* thick = nullptr;
-    TCheckBox* CheckBox1 = nullptr;
-    TRadioButton* Radioline = nullptr;
-    TRadioButton* Radiocurve = nullptr;
-    TRadioButton* Radiodot = nullptr;
-    TRadioButton* Radioboth = nullptr;
-    String color;
-};
-extern TRandLinePro* RandLinePro;
-
-class Trandgridfrm : public TForm {
-public:
-    explicit Trandgridfrm(TComponent* AOwner);
-    String ClassName() const override { return "Trandgridfrm"; }
-    TEdit* Edit1 = nullptr;
-    TEdit* Edit2 = nullptr;
-    TComboBox* ColName = nullptr;
-};
-extern Trandgridfrm* randgridfrm;
 
 class TPatternForm : public TForm {
 public:
@@ -58,35 +33,12 @@ extern TPicfrm* Picfrm;
 
 // The text and paragraph window `SelfFitForm` lives in selffit_form.h.
 
-class TCurve : public TForm {
-public:
-    explicit TCurve(TComponent* AOwner);
-    String ClassName() const override { return "TCurve"; }
-    TEdit* FileEdit = nullptr;
-    TEdit* WordEdit = nullptr;
-    TEdit* BoldEdt = nullptr;
-    TEdit* CharSpacing = nullptr;
-    TCheckBox* RotateChk = nullptr;
-    TComboBox* ComboBox1 = nullptr;
-};
-extern TCurve* Curve;
-
 class TOrderForm : public TForm {
 public:
     explicit TOrderForm(TComponent* AOwner);
     String ClassName() const override { return "TOrderForm"; }
 };
 extern TOrderForm* OrderForm;
-
-class TImagePro : public TForm {
-public:
-    explicit TImagePro(TComponent* AOwner);
-    String ClassName() const override { return "TImagePro"; }
-    TRadioButton* RadioButton1 = nullptr;
-    TRadioButton* RadioButton2 = nullptr;
-    TRadioButton* RadioButton3 = nullptr;
-};
-extern TImagePro* ImagePro;
 
 // The merge dialog `Mergefrm` and the expression editor `expressionform`
 // live in datatools/.
