@@ -246,6 +246,11 @@ void downloadtemplate(TSmartForm& main, const String& templateid)
     main.openxml(vdp);
     main.vdpfilename = vdp;
     main.Caption = "Tavik - [" + ExtractFileName(vdp) + "]";
+    main.ComboBox3Change(main.ComboBox3);
+    if (main.PageControl1->PageCount() > 0) main.PageControl1->ActivePageIndex = 0;
+    main.PageControl1Change(main.PageControl1);
+    scrollbox = main.Scroll0;
+    main.NavShow();
     if (undolist) {
         undolist->ClearUndo();
         undolist->ClearRedo();

@@ -86,7 +86,7 @@ struct TIdFTPScriptResult {
 // run goes on; a failed "open", login, "cd" or "lcd", and a line the client
 // does not know, end it. "mdelete" empties only the folder the last
 // successful "cd" entered, and only its plain files. A line holding a
-// control character is refused. `client` gives the timeouts and CAFile.
+// control character is refused. `settings` gives the timeouts and CAFile.
 TIdFTPScriptResult RunFtpScript(const std::vector<String>& lines, const String& localdir,
                                 const TIdFTP* settings = nullptr);
 
