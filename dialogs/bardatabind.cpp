@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/i18.h"
+#include "dialogs/box_checks.h"
 #include "vcl/dialogs.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
@@ -611,15 +612,6 @@ String TBardataBind::boundValue() const
 }
 
 namespace {
-
-// A box whose text must convert: the message of its kind, and the focus
-// goes to it so the user can correct it.
-bool refuse(TWinControl* box, const String& message)
-{
-    ShowMessage(message);
-    if (box->CanFocus()) box->SetFocus();
-    return false;
-}
 
 bool whole(TEdit* box, int& v) { return TryStrToInt(box->Text().Trim(), v) || refuse(box, geti18("342")); }
 

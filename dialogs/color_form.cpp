@@ -9,6 +9,7 @@
 #include "dialogs/color_form.h"
 
 #include "app/i18.h"
+#include "dialogs/box_checks.h"
 #include "app/settings.h"
 #include "model/color_convert.h"
 #include "vcl/dialogs.h"
@@ -53,21 +54,6 @@ void fill(TImage* img, TColor c)
     cv->Brush->Color = c;
     cv->FillRect(TRect(0, 0, img->Width, img->Height));
     img->Invalidate();
-}
-
-// A whole number in [low, high] in the box, or a message naming the fault
-// (the focus goes to the box).
-bool checked(TEdit* box, int low, int high, int& v)
-{
-    if (!TryStrToInt(box->Text, v)) {
-        ShowMessage(geti18("342"));
-    } else if (v < low || v > high) {
-        ShowMessage(Format(geti18("334"), high));
-    } else {
-        return true;
-    }
-    if (box->CanFocus()) box->SetFocus();
-    return false;
 }
 
 TButton* button(TForm* f, const char* name, int x, int y, int w, const String& caption)
@@ -222,7 +208,7 @@ void TColorForm::UsePatternBtnClick(TObject*)
         return;
     }
     int x = 0, y = 0;
-    if (!checked(XLinesEdt, 1, PatternLimit, x) || !checked(YLinesEdt, 1, PatternLimit, y)) return;
+    if (!wholebox(XLinesEdt, 1, PatternLimit, x) || !wholebox(YLinesEdt, 1, PatternLimit, y)) return;
     // A pattern leaves the colour as it was: fills that ignore patterns use it.
     staged_.colortype = 3;
     staged_.pattern = path;
@@ -385,9 +371,9 @@ void TCustomizedColor::OKBtnClick(TObject*)
 {
     int v = 0;
     for (TEdit* e : {Redt, Gedt, Bedt})
-        if (!checked(e, 0, 255, v)) return;
+        if (!wholebox(e, 0, 255, v)) return;
     for (TEdit* e : {Cedt, Medt, Yedt, Kedt})
-        if (!checked(e, 0, 100, v)) return;
+        if (!wholebox(e, 0, 100, v)) return;
     ModalResult = mrOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialogs/curve_form.h"
 
+#include "dialogs/box_checks.h"
 #include "dialogs/randline_pro.h"
 #include "vcl/dialogs.h"
 
@@ -105,7 +106,7 @@ void TCurve::fillcurves()
 void TCurve::ConfirmBtnClick(TObject*)
 {
     int bold = 0, spacing = 0;
-    if (!colorlist::wholebox(BoldEdt, 0, 1000, bold) || !colorlist::wholebox(CharSpacing, -100, 1000, spacing)) return;
+    if (!wholebox(BoldEdt, 0, 1000, bold) || !wholebox(CharSpacing, -100, 1000, spacing)) return;
     ModalResult = mrOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "dialogs/box_checks.h"
 #include "dialogs/image_pro.h"
 #include "model/random_pattern.h"
 #include "vcl/dialogs.h"
@@ -113,7 +114,7 @@ void Trandgridfrm::ConfirmBtnClick(TObject*)
         }
     }
     int n = 0;
-    if (!colorlist::wholebox(ColorNum, 1, colorlist::maxcells, n)) return;
+    if (!wholebox(ColorNum, 1, colorlist::maxcells, n)) return;
     cells_.settle(n);
     if (grid) {
         grid->colname = ColName->Text;

@@ -7,6 +7,7 @@
 #include "dialogs/randline_pro.h"
 
 #include "app/i18.h"
+#include "dialogs/box_checks.h"
 #include "dialogs/color_form.h"
 #include "model/color_convert.h"
 #include "model/element_colors.h"
@@ -48,13 +49,6 @@ String join(const std::vector<String>& v)
     return s;
 }
 
-bool refuse(TWinControl* box, const String& message)
-{
-    ShowMessage(message);
-    if (box->CanFocus()) box->SetFocus();
-    return false;
-}
-
 }  // namespace
 
 TColor entrycolor(const String& entry)
@@ -80,20 +74,6 @@ String resized(const String& list, int n)
     std::vector<String> v = list.IsEmpty() ? std::vector<String>{} : split(list, ':');
     v.resize(size_t(std::max(0, n)), Black);
     return join(v);
-}
-
-bool wholebox(TEdit* box, int low, int high, int& v)
-{
-    if (!TryStrToInt(box->Text().Trim(), v)) return refuse(box, geti18("342"));
-    if (v < low || v > high) return refuse(box, Format(geti18("334"), high));
-    return true;
-}
-
-bool realbox(TWinControl* box, const String& text, double low, double high, double& v)
-{
-    if (!TryStrToFloat(text.Trim(), v)) return refuse(box, geti18("342"));
-    if (!(v > low && v <= high)) return refuse(box, Format(geti18("334"), int(high)));
-    return true;
 }
 
 Editor::Editor(TForm* owner, String& l, TColor* c, int x, int y) : list(l), colors(c)
@@ -241,11 +221,11 @@ void TRandLinePro::ConfirmBtnClick(TObject*)
     // preview and an output within reach.
     int r = 0, c = 0, n = 0, k = 0;
     double len = 0, t = 0;
-    if (!colorlist::wholebox(rows, 1, 100, r) || !colorlist::wholebox(cols, 1, 100, c) ||
-        !colorlist::wholebox(num, 0, 10000, n) || !colorlist::wholebox(ColorNum, 1, colorlist::maxcells, k) ||
-        !colorlist::realbox(LenEdt, LenEdt->Text, 0, 1000, len))
+    if (!wholebox(rows, 1, 100, r) || !wholebox(cols, 1, 100, c) ||
+        !wholebox(num, 0, 10000, n) || !wholebox(ColorNum, 1, colorlist::maxcells, k) ||
+        !realbox(LenEdt, LenEdt->Text, 0, 1000, len))
         return;
-    if (!colorlist::realbox(thick, thicknumber(thick->Text), 0, 100, t)) return;
+    if (!realbox(thick, thicknumber(thick->Text), 0, 100, t)) return;
     cells_.settle(k);
     ModalResult = mrOk;
 }

@@ -27,13 +27,6 @@ int fill(const String& list, TColor* table, int capacity);
 // The list cut or padded with "0_0_0_100" to n entries (n >= 0).
 String resized(const String& list, int n);
 
-// A whole number in [low, high] in the box: otherwise key 342 (not a number)
-// or 334 with the bound (out of range) is shown and the box takes the focus.
-bool wholebox(TEdit* box, int low, int high, int& v);
-// A number above low and at most high in `text` (the text of `box`): the same
-// messages; a value at or below low counts as out of range.
-bool realbox(TWinControl* box, const String& text, double low, double high, double& v);
-
 // The cells of a list editor: one grid row of colour cells and the cell
 // count box, kept in step with a list and its 256 screen colours, both held
 // by the dialog.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/i18.h"
+#include "dialogs/box_checks.h"
 #include "model/element_colors.h"
 #include "vcl/dialogs.h"
 
@@ -120,15 +121,7 @@ void drawcell(TStringGrid* g, const TRect& r, TColor c)
 bool inrange(TWinControl* box, int low, int high)
 {
     int v = 0;
-    if (!TryStrToInt(box->Text().Trim(), v)) {
-        ShowMessage(geti18("342"));
-    } else if (v < low || v > high) {
-        ShowMessage(Format(geti18("334"), high));
-    } else {
-        return true;
-    }
-    if (box->CanFocus()) box->SetFocus();
-    return false;
+    return wholebox(box, low, high, v);
 }
 
 }  // namespace
