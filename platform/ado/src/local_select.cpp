@@ -48,6 +48,21 @@ std::optional<long long> intValue(std::string_view v, bool null)
     return static_cast<long long>(std::floor(d));
 }
 
+// A packed field as the String a cursor hands out, decoded into the cursor's
+// own string for the column so that walking the rows does not allocate.
+bool handOut(bool present, std::string_view v, int i, std::vector<QString>& cache, String& out)
+{
+    if (!present) {
+        out = String();
+        return false;
+    }
+    if (cache.size() <= size_t(i))
+        cache.resize(size_t(i) + 1);
+    decodeInto(v, cache[size_t(i)]);
+    out = String(cache[size_t(i)]);
+    return true;
+}
+
 // The current row of a cursor as packed bytes.
 void packRow(const Cursor& c, std::string& row, std::string& scratch)
 {
@@ -261,15 +276,7 @@ public:
     bool value(int i, String& out) const override
     {
         std::string_view v;
-        if (!field(i, v)) {
-            out = String();
-            return false;
-        }
-        if (cache_.size() <= size_t(i))
-            cache_.resize(size_t(i) + 1);
-        decodeInto(v, cache_[size_t(i)]);
-        out = String(cache_[size_t(i)]);
-        return true;
+        return handOut(field(i, v), v, i, cache_, out);
     }
     bool utf8(int i, std::string&, std::string_view& out) const override { return field(i, out); }
     // The current row, packed: the rows of each table one after another.
@@ -450,15 +457,7 @@ public:
     bool value(int i, String& out) const override
     {
         std::string_view v;
-        if (!field(i, v)) {
-            out = String();
-            return false;
-        }
-        if (cache_.size() <= size_t(i))
-            cache_.resize(size_t(i) + 1);
-        decodeInto(v, cache_[size_t(i)]);
-        out = String(cache_[size_t(i)]);
-        return true;
+        return handOut(field(i, v), v, i, cache_, out);
     }
     bool utf8(int i, std::string&, std::string_view& out) const override { return field(i, out); }
 

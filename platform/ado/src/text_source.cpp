@@ -218,21 +218,7 @@ public:
     }
     // The same into a string of the caller's, reusing its storage when nobody
     // else holds it (a job reads each value once, so no record allocates).
-    void fieldInto(int i, QString& into)
-    {
-        const char* b = rec_.data() + bounds_[size_t(2 * i)];
-        const qsizetype n = qsizetype(bounds_[size_t(2 * i + 1)] - bounds_[size_t(2 * i)]);
-        into.resize(n);
-        char16_t* o = reinterpret_cast<char16_t*>(into.data());
-        for (qsizetype k = 0; k < n; ++k) {
-            const unsigned char c = static_cast<unsigned char>(b[k]);
-            if (c >= 0x80) {
-                into = QString::fromUtf8(b, n);  // not ASCII: the full decoder
-                return;
-            }
-            o[k] = c;
-        }
-    }
+    void fieldInto(int i, QString& into) { decodeInto(fieldView(i), into); }
     long long line() const { return recLine_; }
     const String& name() const { return name_; }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "provider.h"
@@ -66,6 +68,27 @@ TEST(RowSorter, SpilledRunsMergeInOrderAndStable)
             EXPECT_TRUE(QDir(folder.path("temp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         }
     }
+}
+
+// Rows longer than a run and than the merge's read buffer come back whole.
+TEST(RowSorter, RowsLargerThanTheBuffersComeBackWhole)
+{
+    testsupport::ProgramFolder folder(false);
+    RowSorter s({0}, true, 4096);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 6; ++i) {
+        keys.push_back(std::string(size_t(100000 + 70000 * i), char('a' + (i * 5) % 6)) + std::to_string(i));
+        s.add(row(keys.back(), i));
+    }
+    s.finish();
+    EXPECT_GT(s.spilledRuns(), 1u);
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+    std::string_view r;
+    for (const std::string& k : keys) {
+        ASSERT_TRUE(s.next(r));
+        EXPECT_EQ(unpack(r).first, k);
+    }
+    EXPECT_FALSE(s.next(r));
 }
 
 TEST(RowSorter, KeysReadNumbersAsTheProviderDoesAndTextsInCharacterOrder)
