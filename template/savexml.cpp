@@ -169,15 +169,7 @@ TemplateFile buildtemplate(TSmartForm* f, const String& path) {
         TWinControl* canvas = pagecanvas(pc->Pages[i]);
         for (int j = 0; canvas && j < canvas->ControlCount(); ++j) writenode(page, canvas->GetControl(j), cx);
     }
-    QByteArray bytes = guardxmlmarkers(doc.SaveToBytes());
-    if (!bytes.endsWith("\r\n")) bytes += "\r\n";
-    for (const auto& block : blocks) {
-        bytes += kBlockBegin;
-        bytes += "\r\n";
-        for (const QByteArray& line : block) bytes += line + "\r\n";
-        bytes += kBlockEnd;
-        bytes += "\r\n";
-    }
+    QByteArray bytes = templatefile(doc.SaveToBytes(), blocks);
     out.bytes = std::move(bytes);
     return out;
 }

@@ -72,4 +72,18 @@ QByteArray guard(const QByteArray& text, const QByteArray& blank) {
 QByteArray guardxmlmarkers(const QByteArray& xml) { return guard(xml, "&#32;"); }
 QByteArray guardrtfmarkers(const QByteArray& line) { return guard(line, "\\'20"); }
 
+QByteArray templatefile(const QByteArray& xml, const std::vector<std::vector<QByteArray>>& blocks)
+{
+    QByteArray bytes = guardxmlmarkers(xml);
+    if (!bytes.endsWith("\r\n")) bytes += "\r\n";
+    for (const auto& block : blocks) {
+        bytes += kBlockBegin;
+        bytes += "\r\n";
+        for (const QByteArray& line : block) bytes += line + "\r\n";
+        bytes += kBlockEnd;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 }  // namespace tplwrite

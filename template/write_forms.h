@@ -6,6 +6,8 @@
 // into "?" on the way to the file.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 
 #include "vcl/vcl.h"
@@ -52,5 +54,9 @@ QByteArray guardxmlmarkers(const QByteArray& xml);
 // One RTF line of a block: a marker text gets its first blank as the RTF
 // escape \'20, which every RTF reader turns back into a blank.
 QByteArray guardrtfmarkers(const QByteArray& line);
+// The bytes of a template file: the XML part (markers guarded, ended by a
+// line break), then each rich-text block between its marker lines, every
+// line ended by CR LF.
+QByteArray templatefile(const QByteArray& xml, const std::vector<std::vector<QByteArray>>& blocks);
 
 }  // namespace tplwrite

@@ -214,15 +214,7 @@ void downloadtemplate(TSmartForm& main, const String& templateid)
     const QByteArray csv = QByteArray(vcl::toAnsi(names.join(',') + "\r\n" + values.join(',') + "\r\n"));
     writebytes(folder + "doskprint.csv", csv);
 
-    QByteArray bytes = guardxmlmarkers(doc.SaveToBytes());
-    if (!bytes.endsWith("\r\n")) bytes += "\r\n";
-    for (const auto& block : blocks) {
-        bytes += kBlockBegin;
-        bytes += "\r\n";
-        for (const QByteArray& line : block) bytes += line + "\r\n";
-        bytes += kBlockEnd;
-        bytes += "\r\n";
-    }
+    QByteArray bytes = templatefile(doc.SaveToBytes(), blocks);
     // Paths relative to the template's own folder, as a saved template holds them.
     QList<QByteArray> lines = bytes.split('\n');
     QByteArray rewritten;
