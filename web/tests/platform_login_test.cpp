@@ -20,11 +20,7 @@ namespace {
 
 webtest::Environment* const env = webtest::env();
 
-QByteArray readall(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using webtest::readall;
 
 std::vector<std::string> strings(const TStringList* l)
 {

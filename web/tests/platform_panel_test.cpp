@@ -19,11 +19,7 @@ namespace {
 
 webtest::Environment* const env = webtest::env();
 
-QByteArray readall(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using webtest::readall;
 
 std::vector<std::string> column(TStringGrid* g, int c)
 {

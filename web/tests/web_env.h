@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,5 +83,12 @@ inline Environment* env()
 }
 // Registered before main() runs, so the window exists when the tests start.
 inline Environment* const registered = env();
+
+// The whole file; empty when it cannot be read.
+inline QByteArray readall(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 }  // namespace webtest
