@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 
 namespace pdflib {
@@ -25,6 +26,7 @@ namespace pdflib {
 struct PdiDoc {
     int handle = 0;
     std::string path;
+    std::string bytes;  // the file, for documents read from memory; outlives `pdf`
     QPDF pdf;
     std::vector<QPDFPageObjectHelper> pages;
     std::mutex lock;
@@ -38,6 +40,18 @@ struct PdiPage {
     double llx = 0, lly = 0, width = 0, height = 0;  // crop box in page space
     int rotate = 0;                                 // /Rotate, 0 90 180 270
 };
+
+constexpr std::uintmax_t kMemoryImportBytes = 32u << 20;
+
+bool readWhole(const std::string& path, std::uintmax_t size, std::string& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.resize(size_t(size));
+    const bool ok = std::fread(out.data(), 1, out.size(), f) == out.size() && std::fgetc(f) == EOF;
+    std::fclose(f);
+    if (!ok) std::string().swap(out);
+    return ok;
+}
 
 std::mutex tableLock;
 std::map<int, std::shared_ptr<PdiDoc>> docTable;
@@ -138,6 +152,23 @@ private:
     std::deque<std::pair<int, QPDFObjectHandle>> queue_;
 };
 
+// The page's content when it is one stream compressed by Flate alone (no
+// predictor, no other filter, no parameters); else null.
+QPDFObjectHandle flateContents(QPDFPageObjectHelper& ph) {
+    QPDFObjectHandle c = ph.getObjectHandle().getKey("/Contents");
+    if (c.isArray() && c.getArrayNItems() == 1) c = c.getArrayItem(0);
+    if (!c.isStream()) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle dict = c.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+    if (!filter.isName() || filter.getName() != "/FlateDecode") return QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (parms.isArray() && parms.getArrayNItems() == 1) parms = parms.getArrayItem(0);
+    if (!parms.isNull()) return QPDFObjectHandle::newNull();
+    if (dict.hasKey("/F")) return QPDFObjectHandle::newNull();  // an outside file
+    return c;
+}
+
 // The form XObject of a page in the open document (written at first use).
 int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     auto key = std::make_pair(doc.handle, pg.index);
@@ -145,13 +176,26 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     if (it != d.pdiForms.end()) return it->second;
     std::lock_guard<std::mutex> g(doc.lock);
     QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
-    Pl_Buffer buf("pdi page contents");
+    // A page drawn by one Flate stream (as every page this writer makes) is
+    // copied as it is stored: inflating and deflating it again would give the
+    // same content at a cost that dominates merging.
+    std::shared_ptr<Buffer> raw;
+    std::unique_ptr<Buffer> data;
     try {
-        ph.pipeContents(&buf);
-    } catch (const std::exception& e) {
-        fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
+        if (QPDFObjectHandle stream = flateContents(ph); !stream.isNull()) raw = stream.getRawStreamData();
+    } catch (const std::exception&) {
+        raw.reset();
     }
-    std::unique_ptr<Buffer> data(buf.getBuffer());
+    if (!raw) {
+        Pl_Buffer buf("pdi page contents");
+        try {
+            ph.pipeContents(&buf);
+        } catch (const std::exception& e) {
+            fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
+        }
+        data.reset(buf.getBuffer());
+    }
+    const Buffer& bytes = raw ? *raw : *data;
     Copier cp(d, doc);
     QPDFObjectHandle page = ph.getObjectHandle();
     QPDFObjectHandle res = page.getKey("/Resources");
@@ -162,8 +206,9 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     int num = d.newObject();
     d.writeStream(num,
                   " /Type /XObject /Subtype /Form /BBox [" + fmtNum(pg.llx) + " " + fmtNum(pg.lly) + " " +
-                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group,
-                  std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), true);
+                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group +
+                      (raw ? " /Filter /FlateDecode" : ""),
+                  std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize()), !raw);
     cp.flush();
     d.pdiForms.emplace(key, num);
     return num;
@@ -195,7 +240,16 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         try {
             doc->pdf.setSuppressWarnings(true);
             std::string pw = o.getString("password");
-            doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
+            // qpdf reading a file seeks before every read, a system call
+            // each; a document of modest size is read once and parsed from
+            // memory instead.
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && size <= kMemoryImportBytes && readWhole(path, size, doc->bytes))
+                doc->pdf.processMemoryFile(path.c_str(), doc->bytes.data(), doc->bytes.size(),
+                                           pw.empty() ? nullptr : pw.c_str());
+            else
+                doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
                 fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
             QPDFPageDocumentHelper helper(doc->pdf);
