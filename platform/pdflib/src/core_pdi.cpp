@@ -4,7 +4,12 @@
 #include "pdf_core.h"
 
 #define POINTERHOLDER_TRANSITION 4
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <qpdf/Buffer.hh>
+#include <qpdf/InputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,7 +20,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <deque>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace pdflib {
@@ -26,7 +32,6 @@ namespace pdflib {
 struct PdiDoc {
     int handle = 0;
     std::string path;
-    std::string bytes;  // the file, for documents read from memory; outlives `pdf`
     QPDF pdf;
     std::vector<QPDFPageObjectHelper> pages;
     std::mutex lock;
@@ -41,16 +46,94 @@ struct PdiPage {
     int rotate = 0;                                 // /Rotate, 0 90 180 270
 };
 
-constexpr std::uintmax_t kMemoryImportBytes = 32u << 20;
+// A regular file read through a window of its own with pread: qpdf's own
+// file source seeks before every read, a system call each and its buffer
+// lost, which made reading back a job's temporary documents cost more than
+// writing them. Memory stays bounded by the window whatever the file's size.
+class WindowSource : public InputSource {
+public:
+    WindowSource(int fd, std::string name, qpdf_offset_t size) : fd_(fd), name_(std::move(name)), size_(size) {}
+    ~WindowSource() override { ::close(fd_); }
+    WindowSource(const WindowSource&) = delete;
+    WindowSource& operator=(const WindowSource&) = delete;
 
-bool readWhole(const std::string& path, std::uintmax_t size, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out.resize(size_t(size));
-    const bool ok = std::fread(out.data(), 1, out.size(), f) == out.size() && std::fgetc(f) == EOF;
-    std::fclose(f);
-    if (!ok) std::string().swap(out);
-    return ok;
+    std::string const& getName() const override { return name_; }
+    qpdf_offset_t tell() override { return pos_; }
+    void rewind() override { pos_ = 0; }
+    void unreadCh(char) override {
+        if (pos_ > 0) --pos_;
+    }
+    void seek(qpdf_offset_t offset, int whence) override {
+        qpdf_offset_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? pos_ + offset : size_ + offset;
+        if (to < 0) throw std::runtime_error(name_ + ": seek before the start of the file");
+        pos_ = to;
+    }
+    size_t read(char* buffer, size_t length) override {
+        setLastOffset(pos_);
+        size_t done = 0;
+        while (done < length && pos_ < size_) {
+            if (pos_ < start_ || pos_ >= start_ + qpdf_offset_t(fill_)) refill();
+            if (fill_ == 0) break;
+            const size_t at = size_t(pos_ - start_);
+            const size_t n = std::min(length - done, fill_ - at);
+            std::memcpy(buffer + done, window_.data() + at, n);
+            done += n;
+            pos_ += qpdf_offset_t(n);
+        }
+        return done;
+    }
+    // As qpdf's file source: the offset of the next end of line, the source
+    // left after every CR and LF that follow it (at the end: the end).
+    qpdf_offset_t findAndSkipNextEOL() override {
+        char buf[4096];
+        for (;;) {
+            const qpdf_offset_t at = tell();
+            const size_t n = read(buf, sizeof buf);
+            if (n == 0) return tell();
+            for (size_t k = 0; k < n; ++k)
+                if (buf[k] == '\r' || buf[k] == '\n') {
+                    const qpdf_offset_t eol = at + qpdf_offset_t(k);
+                    seek(eol + 1, SEEK_SET);
+                    char ch;
+                    while (read(&ch, 1) == 1)
+                        if (ch != '\r' && ch != '\n') {
+                            unreadCh(ch);
+                            break;
+                        }
+                    return eol;
+                }
+        }
+    }
+
+private:
+    void refill() {
+        start_ = pos_;
+        fill_ = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, window_.data(), window_.size(), off_t(start_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::runtime_error(name_ + ": " + std::strerror(errno));
+            fill_ = size_t(n);
+            return;
+        }
+    }
+    int fd_;
+    std::string name_;
+    qpdf_offset_t size_, pos_ = 0, start_ = 0;
+    std::vector<char> window_ = std::vector<char>(size_t(1) << 16);
+    size_t fill_ = 0;
+};
+
+// The source for a regular file, or null (qpdf then opens it itself).
+std::shared_ptr<InputSource> windowSource(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<WindowSource>(fd, path, qpdf_offset_t(st.st_size));
 }
 
 std::mutex tableLock;
@@ -240,14 +323,8 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         try {
             doc->pdf.setSuppressWarnings(true);
             std::string pw = o.getString("password");
-            // qpdf reading a file seeks before every read, a system call
-            // each; a document of modest size is read once and parsed from
-            // memory instead.
-            std::error_code ec;
-            const auto size = std::filesystem::file_size(path, ec);
-            if (!ec && size <= kMemoryImportBytes && readWhole(path, size, doc->bytes))
-                doc->pdf.processMemoryFile(path.c_str(), doc->bytes.data(), doc->bytes.size(),
-                                           pw.empty() ? nullptr : pw.c_str());
+            if (std::shared_ptr<InputSource> source = windowSource(path))
+                doc->pdf.processInputSource(source, pw.empty() ? nullptr : pw.c_str());
             else
                 doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
