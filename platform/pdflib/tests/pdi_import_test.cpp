@@ -265,3 +265,45 @@ TEST(Import, PlacedPageShowsItsSourceWhetherCopiedOrReencoded) {
         EXPECT_EQ(differ, 0);
     }
 }
+
+// qpdf rebuilds a damaged cross-reference table by scanning the file line by
+// line: the document's own reader must serve that scan (CR, LF and CR LF
+// line ends alike) as it serves a sound file.
+TEST(Import, DocumentWithADamagedCrossReferenceIsRepaired) {
+    // All text, so that its line ends can be rewritten.
+    const std::string plain = tempFile("plain_for_repair.pdf");
+    testsupport::ToolResult r = testsupport::runTool({"qpdf", "--stream-data=uncompress", sourcePdf(), plain});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string bytes = readBytes(plain);
+    const size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string eol;
+    };
+    for (const Case& c : {Case{"LF", "\n"}, Case{"CR", "\r"}, Case{"CR LF", "\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes.substr(0, at) + "startxref" + c.eol + "999999" + c.eol + "%%EOF" + c.eol;
+        std::string lines;
+        for (char ch : damaged.substr(0, at)) {
+            if (ch == '\n') lines += c.eol;
+            else lines += ch;
+        }
+        damaged = lines + damaged.substr(at);
+        const std::string path = tempFile("damaged.pdf");
+        writeBytes(path, damaged);
+        Out o("repaired.pdf");
+        int doc = PDF_open_pdi_document(o.p, path.c_str(), 0, "");
+        ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
+        EXPECT_EQ(PDF_pcos_get_number(o.p, doc, "length:pages"), 2);
+        PDF_begin_page_ext(o.p, 100, 50, "");
+        int page = PDF_open_pdi_page(o.p, doc, 1, "");
+        PDF_fit_pdi_page(o.p, page, 0, 0, "");
+        PDF_end_page_ext(o.p, "");
+        PDF_end_document(o.p, "");
+        ASSERT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+        testsupport::GrayImage img = testsupport::renderPdfPageGray(o.path, 0, 72);
+        EXPECT_LT(mean(img, 5, 5, 45, 45), 20);     // the black half
+        EXPECT_GT(mean(img, 80, 5, 95, 45), 200);  // the white half, beside the letter
+    }
+}
