@@ -1,8 +1,9 @@
 #include "pdf/code_trace.h"
 
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <mutex>
 
 #include "pdf/pdf_thread.h"
@@ -14,7 +15,18 @@ namespace {
 // Every job's statements go to the one trace file whole.
 std::mutex tracelock;
 
-bool wholenumber(const String& s) { return QRegularExpression("^-?[0-9]{1,18}$").match(s.qt()).hasMatch(); }
+// "-?[0-9]{1,18}", checked for every code drawn, so without a pattern
+// compiled per call.
+bool wholenumber(const String& s)
+{
+    const QString t = s.qt();
+    const qsizetype from = t.startsWith('-') ? 1 : 0;
+    const qsizetype digits = t.size() - from;
+    if (digits < 1 || digits > 18) return false;
+    for (qsizetype k = from; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9') return false;
+    return true;
+}
 
 }  // namespace
 
@@ -51,9 +63,19 @@ void writetrace(PDFThread& job, const String& sql, const String& code)
         job.errors.push_back("追溯文件未打开：" + code);
         return;
     }
-    const AnsiString line(sql);
+    // The file is in the code page; a statement of ASCII alone (the usual
+    // one) has the same bytes there, so it skips the conversion.
+    const QString& text = sql.qt();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    std::string line;
+    if (ascii) {
+        line = text.toLatin1().toStdString();
+    } else {
+        const AnsiString coded(sql);
+        line.assign(coded.c_str(), size_t(coded.Length()));
+    }
     std::lock_guard<std::mutex> lock(tracelock);
-    if (std::fwrite(line.c_str(), 1, size_t(line.Length()), job.pfile) != size_t(line.Length()))
+    if (std::fwrite(line.data(), 1, line.size(), job.pfile) != line.size())
         job.errors.push_back("追溯记录未能写入：" + code);
 }
 

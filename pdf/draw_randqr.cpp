@@ -131,6 +131,18 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
     long long colorval = 0, modval = 1;
     int colorno = 0;
     std::vector<String> inkname(size_t(n) * n);  // raster: the colour text of each dark module
+    // The grid entries as drawn, each read once: whether the entry is a CMYK
+    // text of its own (checked as the first module of its cell meets it),
+    // its text and its ink.
+    struct GridEntry {
+        bool read = false, own = false;
+        String text;
+        coderender::Ink ink;
+    };
+    std::vector<GridEntry> gridentries(size_t(std::max(cells, 0)));
+    const coderender::Ink black = coderender::Ink::ofcmyk(0, 0, 0, 100), grey = coderender::Ink::ofcmyk(0, 0, 0, 70);
+    const String forecolour = q.forecolor.IsEmpty() ? String("0_0_0_100") : q.forecolor;
+    const coderender::Ink foreink = coderender::inkof(forecolour);
     coderender::MarkWriter out(p);
     std::unique_ptr<coderender::MarkWriter> out2;
     if (second) out2 = std::make_unique<coderender::MarkWriter>(second);
@@ -141,41 +153,66 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
             const bool over = digits && dark && !white(bmpmap[picture], i * 100 / n, j * 100 / n);
             if (tracing && !dark) colorval += (q.qrtype == 2 ? q.randomnum + 1 : cells) * modval;
             if (tracing && dark && q.qrtype == 3) colorval += modval;
-            String colour;  // "c_m_y_k" or "r_g_b"
+            // The module's ink; its colour text ("c_m_y_k" or "r_g_b") only
+            // where the plates need it, since making it per module is what
+            // the PDF path would spend most of its time on.
+            coderender::Ink ink;
+            String colour;
+            auto named = [&](const coderender::Ink& k, const char* text) {
+                ink = k;
+                if (raster) colour = text;
+            };
+            auto rgb = [&](TColor c) {
+                ink = coderender::inkof(c);
+                if (raster) colour = rgbtext(c);
+            };
             if (dark) {
                 const int col = q.cols > 0 ? i * q.cols / n : 0, row = q.rows > 0 ? j * q.rows / n : 0;
                 const int k = row * q.cols + col;
                 auto grid = [&] {
-                    const QString entry = k < crosslist.size() && k < cells ? crosslist[order[size_t(k)]] : QString();
-                    if (entry.split('_').size() == 4) {
+                    GridEntry* g = k >= 0 && k < cells ? &gridentries[size_t(k)] : nullptr;
+                    if (g && !g->read) {
+                        const QString entry = k < crosslist.size() ? crosslist[order[size_t(k)]] : QString();
                         const QStringList e = entry.split('_');
-                        for (const QString& part : e) StrToInt(String(part));  // a part that is no number fails
-                        return String(entry);
+                        if (e.size() == 4) {
+                            for (const QString& part : e) StrToInt(String(part));  // a part that is no number fails
+                            g->own = true;
+                            g->text = String(entry);
+                            g->ink = coderender::inkof(g->text);
+                        }
+                        g->read = true;
+                    }
+                    if (g && g->own) {
+                        ink = g->ink;
+                        if (raster) colour = g->text;
+                        return;
                     }
                     colorval += k * modval;
-                    return rgbtext(k < cells ? q.currentcolorarr[k] : 0);
+                    rgb(k < cells ? q.currentcolorarr[k] : 0);
                 };
                 if (finder(i, j)) {
-                    if (q.qrtype == 3 && q.cols > 0) colour = grid();
+                    if (q.qrtype == 3 && q.cols > 0) grid();
                     else {
-                        colour = "0_0_0_100";
+                        named(black, "0_0_0_100");
                         colorval += q.randomnum * modval;
-                        if (over) colour = "0_0_0_70", colorval += modval;
+                        if (over) named(grey, "0_0_0_70"), colorval += modval;
                     }
                 } else if (q.qrtype == 2 && q.randomnum > 0) {
                     if (digits) {
-                        colour = over ? "0_0_0_70" : "0_0_0_100";
+                        if (over) named(grey, "0_0_0_70");
+                        else named(black, "0_0_0_100");
                         if (over) colorval += modval;
                     } else {
                         const int c = nodes[size_t(i) * n + j].color;
-                        colour = rgbtext(q.ramdomcolorarr[c]);
+                        rgb(q.ramdomcolorarr[c]);
                         colorval += c * modval;
                     }
                 } else if (q.qrtype == 3 && q.cols > 0) {
-                    colour = grid();
+                    grid();
                 } else {
                     // No colours of its own: the element's colour.
-                    colour = q.forecolor.IsEmpty() ? String("0_0_0_100") : q.forecolor;
+                    ink = foreink;
+                    if (raster) colour = forecolour;
                 }
             }
             if (tracing) {
@@ -196,7 +233,6 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
                 continue;
             }
             // Raster images of digits print 70 % black only in the PDF.
-            const coderender::Ink ink = coderender::inkof(colour);
             out.colour(ink);
             out.rect(float(i * mod) - q.w / 2, q.h / 2 - float((j + 1) * mod), mod, mod);
             if (out2) {

@@ -122,8 +122,9 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
     rowno = r;
     hpage* pg = pages->page[side];
     const std::vector<PDF*> ws = writers();
+    // Each frame starts from the page's own state: resetting the graphics
+    // state undoes every open save, so the frame neither saves nor restores.
     auto frame = [&](PDF* p) {
-        PDF_save(p);
         PDF_set_graphics_option(p, "initgraphicsstate=true");
         PDF_scale(p, k, k);
         PDF_translate(p, f.tx, f.ty);
@@ -135,7 +136,6 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
         // A layout of imported page files: the side's page under the
         // layout's own elements.
         if (type > 0) importedpage(p, side, cellside);
-        PDF_restore(p);
     }
     for (int j = 0; j < pg->count; ++j) {
         hobject* e = pg->object ? pg->object[j] : nullptr;
@@ -150,7 +150,6 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
         for (PDF* p : ws) frame(p);
         bool drawn = drawelement(PDFlib1, e, f.x, f.y, true);
         if (ws.size() > 1 && e->classname != "randqr") drawelement(PDFlib2, e, f.x, f.y, drawn);
-        for (PDF* p : ws) PDF_restore(p);
     }
     recno = record;
     if (jet_) GenPrn();

@@ -1,5 +1,7 @@
 #include "pdf/pdf_thread.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -470,13 +472,12 @@ bool PDFThread::writetemplate()
             for (int r = 0; r < rownum; ++r)
                 for (int c = 0; c < colnum; ++c) {
                     CellFrame f = cellframe(g, PageHeight, turned, r, c);
-                    PDF_save(p);
+                    // The reset undoes every save: the cell's frame needs none.
                     PDF_set_graphics_option(p, "initgraphicsstate=true");
                     PDF_scale(p, k, k);
                     PDF_translate(p, f.tx, f.ty);
                     if (f.turned) PDF_rotate(p, 90);
                     labelbackground(p, side);
-                    PDF_restore(p);
                 }
             PDF_end_page_ext(p, "");
         }
@@ -653,7 +654,9 @@ void PDFThread::WriteLog(const String& text)
 {
     // The trace markers of every element would fill the log on a long job;
     // they are kept only while the job is being debugged.
-    bool trace = text == "text1" || text == "text2" || text == "text3" || text == "textend";
+    static const char* const markers[] = {"text1",       "text2",      "text3",    "textend",
+                                          "qrcode begin", "tiff begin", "tiff end", "load end", "loop begin"};
+    bool trace = std::any_of(std::begin(markers), std::end(markers), [&](const char* m) { return text == m; });
     if (trace && !(settings && settings->debug > 0)) return;
     ::WriteLog(text);
 }

@@ -23,10 +23,16 @@ std::vector<String> colonlist(const String& s)
     return out;
 }
 
-Ink entryink(const std::vector<String>& list, size_t k)
+// The inks of a colour list, parsed once per code rather than per module.
+std::vector<Ink> inksof(const std::vector<String>& list)
 {
-    return k < list.size() ? inkof(list[k]) : Ink{};
+    std::vector<Ink> out;
+    out.reserve(list.size());
+    for (const String& s : list) out.push_back(inkof(s));
+    return out;
 }
+
+Ink entryink(const std::vector<Ink>& list, size_t k) { return k < list.size() ? list[k] : Ink{}; }
 
 }  // namespace
 
@@ -74,6 +80,19 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
             }
         }
     }
+    crossinks_ = inksof(cross_);
+    randominks_ = inksof(random_);
+    blockinks_ = inksof(blocks_);
+    if (q.qrtype == -1 || q.qrtype == 2) {
+        const int u = getstrcnt(q.squarecolor, "_");
+        if (u == 2 || u == 3) square_ = inkof(q.squarecolor);
+    }
+    gradientcmyk_ = getstrcnt(q.forecolor, "_") == 3 && getstrcnt(q.gradientcolor, "_") == 3;
+    if (gradientcmyk_)
+        for (int x = 0; x < 4; ++x) {
+            gradfrom_[x] = getstrcolor(q.forecolor, x);
+            gradto_[x] = getstrcolor(q.gradientcolor, x);
+        }
 }
 
 QrModules::~QrModules() = default;
@@ -107,12 +126,9 @@ Ink QrModules::modeink(int i, int j) const
         if (curve_.empty()) return fore_;
         const size_t k = std::min(curve_.size() - 1, size_t(pos) * curve_.size() / size_t(n_));
         const int g = std::clamp(int(curve_[k].y), 0, 250);
-        if (getstrcnt(q.forecolor, "_") == 3 && getstrcnt(q.gradientcolor, "_") == 3) {
+        if (gradientcmyk_) {
             int c[4];
-            for (int x = 0; x < 4; ++x) {
-                const int f = getstrcolor(q.forecolor, x), t = getstrcolor(q.gradientcolor, x);
-                c[x] = f + (t - f) * g / 250;
-            }
+            for (int x = 0; x < 4; ++x) c[x] = gradfrom_[x] + (gradto_[x] - gradfrom_[x]) * g / 250;
             return Ink::ofcmyk(c[0], c[1], c[2], c[3]);
         }
         int rgb[3];
@@ -123,13 +139,13 @@ Ink QrModules::modeink(int i, int j) const
         return Ink::ofrgb(rgb[0], rgb[1], rgb[2]);
     }
     case 2:
-        if (q.randomnum > 0 && patches_) ink = entryink(random_, size_t(patches_[size_t(i) * n_ + j].color));
+        if (q.randomnum > 0 && patches_) ink = entryink(randominks_, size_t(patches_[size_t(i) * n_ + j].color));
         break;
     case 3:
-        if (q.cols > 0) ink = entryink(cross_, size_t((j * q.rows / n_) * q.cols + i * q.cols / n_));
+        if (q.cols > 0) ink = entryink(crossinks_, size_t((j * q.rows / n_) * q.cols + i * q.cols / n_));
         break;
     case 4:
-        if (q.cols > 0) ink = entryink(blocks_, size_t((j * q.rows / n_) * q.cols + i * q.cols / n_));
+        if (q.cols > 0) ink = entryink(blockinks_, size_t((j * q.rows / n_) * q.cols + i * q.cols / n_));
         break;
     default: return back_;
     }
@@ -141,11 +157,7 @@ Ink QrModules::modeink(int i, int j) const
 Ink QrModules::darkink(int i, int j) const
 {
     if (!centre(i, j)) return modeink(i, j);
-    if (q_.qrtype == -1 || q_.qrtype == 2) {
-        const int u = getstrcnt(q_.squarecolor, "_");
-        if (u == 2 || u == 3) return inkof(q_.squarecolor);
-    }
-    return Ink{};
+    return square_;
 }
 
 std::vector<long long> QrModules::tracevalues() const

@@ -60,7 +60,10 @@ private:
     std::vector<CvPoint> curve_;
     std::unique_ptr<NODEINFO[]> patches_;
     std::vector<String> cross_, random_, blocks_;
-    Ink fore_, back_;
+    std::vector<Ink> crossinks_, randominks_, blockinks_;
+    Ink fore_, back_, square_;  // square_: the finder centres' own colour, or none
+    bool gradientcmyk_ = false;
+    int gradfrom_[4] = {}, gradto_[4] = {};
 };
 
 }  // namespace coderender

@@ -7,7 +7,8 @@
 // Without --template the committed standard label (bench/job/standard.vdp)
 // is printed; without --data the bench writes the standard data of N records
 // (default 10,000). With K > 1, K processes each print an equal share of the
-// records into O-1.pdf ... O-K.pdf, each pinned to its own core. The
+// records into O-1.pdf ... O-K.pdf, each pinned to its own core (of those
+// the bench may run on: `taskset -c 8-15 bench_job ...` chooses them). The
 // ReportLab peer (bench/job/peer.py, Debian's python3-reportlab) prints the
 // same records once, in one process. Every output is checked (qpdf --check,
 // page count, the first and last page's EAN-13 and QR code by ZXing, the
@@ -124,6 +125,16 @@ void copytree(const QString& from, const QString& to)
     }
 }
 
+// The processor time of this process so far (all its threads): on a shared
+// machine it shows the job's own cost when waits for a core stretch the
+// wall time.
+double cpuseconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
 // One job in this (child) process: returns 0 when the output was written.
 int printjob(const std::string& tmpl, const std::string& data, const std::string& out)
 {
@@ -177,6 +188,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     // The job alone (assembly to merged output), apart from opening the
     // template and loading its data into the record window.
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpuseconds();
     if (!SmartForm->MPDFPrint()) return 3;
     while (SmartForm->jobrunning()) {
         CheckSynchronize();
@@ -185,7 +197,8 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     }
     CheckSynchronize();
     Application->ProcessMessages();
-    std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
+                                    << " " << cpuseconds() - cpu0;
     if (!SmartForm->errorstr.IsEmpty()) {
         std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
         return 4;
@@ -235,16 +248,17 @@ struct Run {
     bool ok = false;
     double secs = 0, peakMb = 0;
     double jobsecs = 0;  // the longest job of the processes, without start-up and data loading
+    double jobcpu = 0;   // the processor time of that longest job
 };
 
-double jobseconds(const std::string& out)
+std::pair<double, double> jobseconds(const std::string& out)
 {
     std::ifstream in(out + ".time");
-    double t = 0;
-    in >> t;
+    double t = 0, cpu = 0;
+    in >> t >> cpu;
     in.close();
     fs::remove(out + ".time");
-    return t;
+    return {t, cpu};
 }
 
 // K processes at once, process i printing `shares[i]` into `outs[i]` on core i.
@@ -253,13 +267,24 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     std::fflush(stdout);
     std::fflush(stderr);
     const auto t0 = std::chrono::steady_clock::now();
+    // The cores this bench may use (taskset picks them on a shared machine),
+    // one to each process in turn.
+    std::vector<int> cores;
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+        if (cores.empty()) cores.push_back(0);
+    }
     std::vector<pid_t> pids;
     for (size_t i = 0; i < shares.size(); ++i) {
         pid_t pid = fork();
         if (pid == 0) {
             cpu_set_t set;
             CPU_ZERO(&set);
-            CPU_SET(int(i) % int(std::max(1u, std::thread::hardware_concurrency())), &set);
+            CPU_SET(cores[i % cores.size()], &set);
             sched_setaffinity(0, sizeof set, &set);
             _exit(printjob(o.tmpl, shares[i], outs[i]));
         }
@@ -277,7 +302,10 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
         r.peakMb = std::max(r.peakMb, double(ru.ru_maxrss) / 1024);
     }
     r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (const std::string& out : outs) r.jobsecs = std::max(r.jobsecs, jobseconds(fs::absolute(out).string()));
+    for (const std::string& out : outs) {
+        const auto [t, cpu] = jobseconds(fs::absolute(out).string());
+        if (t > r.jobsecs) r.jobsecs = t, r.jobcpu = cpu;
+    }
     return r;
 }
 
@@ -309,7 +337,8 @@ void report(const char* who, const Run& r, long records, long bytes)
     std::printf("%-10s %9ld records %8.2f s %9.0f records/s  peak %7.1f MB  %10ld bytes", who, records, r.secs,
                 records / std::max(r.secs, 1e-9), r.peakMb, bytes);
     if (r.jobsecs > 0)
-        std::printf("  (job alone %.2f s, %.0f records/s)", r.jobsecs, records / std::max(r.jobsecs, 1e-9));
+        std::printf("  (job alone %.2f s, %.0f records/s; processor %.2f s)", r.jobsecs,
+                    records / std::max(r.jobsecs, 1e-9), r.jobcpu);
     std::printf("\n");
 }
 

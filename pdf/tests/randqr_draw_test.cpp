@@ -200,6 +200,10 @@ TEST(DrawRandQr, UntraceableCodesAreLeftOutWithTheReason)
         {"backslash", "C\\1", "42", 3},
         {"control character", "C\x01" "1", "42", 3},
         {"batch is no number", "C1", "4 2", 3},
+        {"batch is empty", "C1", "", 3},
+        {"batch is a lone minus", "C1", "-", 3},
+        {"batch of 19 digits", "C1", "1234567890123456789", 3},
+        {"batch of full-width digits", "C1", "\xEF\xBC\x94\xEF\xBC\x92", 3},
         {"packed numbers overflow", "C1", "42", 9},
     };
     for (const Row& r : rows) {
@@ -224,6 +228,27 @@ TEST(DrawRandQr, UntraceableCodesAreLeftOutWithTheReason)
     j.job.DrawRandQr(cell.p, 0, 0, &q);
     cell.finish();
     EXPECT_NE(j.statements().find("'O''Neil'"), std::string::npos);
+}
+
+// Whole numbers of up to 18 digits are traced as they stand; a statement
+// with Chinese text is written in the code page (GBK), one of ASCII alone
+// byte for byte.
+TEST(DrawRandQr, TraceTakesLongNumbersAndWritesChineseInTheCodePage)
+{
+    TraceJob j;
+    j.job.batchid = "-123456789012345678";
+    for (const char* caption : {"C1", "\xE4\xBA\xA7\xE5\x93\x81" "1"}) {  // "产品1"
+        Cell cell("randqr-gbk.pdf");
+        hrandqr q;
+        placerq(q, caption, 2);
+        j.job.DrawRandQr(cell.p, 0, 0, &q);
+        cell.finish();
+    }
+    EXPECT_TRUE(j.job.errors.empty());
+    const std::string all = j.statements();
+    EXPECT_NE(all.find("values (0,-123456789012345678,'C1',"), std::string::npos) << all;
+    EXPECT_NE(all.find("'\xB2\xFA\xC6\xB7" "1'"), std::string::npos);  // 产品 in GBK
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 2);
 }
 
 TEST(DrawRandQr, DigitModeMarksThePictureAndTracesIt)

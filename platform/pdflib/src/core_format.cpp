@@ -81,9 +81,11 @@ namespace {
 // One whole-buffer compressor per thread. Content streams are compressed
 // once, whole, so libdeflate's one-shot compressor does the work of zlib at
 // the same level in about a third of the time, and its output is a plain
-// zlib stream any reader inflates.
+// zlib stream any reader inflates. Level 1: on label jobs it writes about 6 %
+// more than level 6 in well under half the time, and compressing was the
+// largest single cost of a job.
 struct Deflater {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
     ~Deflater() {
         if (c) libdeflate_free_compressor(c);
     }

@@ -4,7 +4,12 @@
 #include "pdf_core.h"
 
 #define POINTERHOLDER_TRANSITION 4
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <qpdf/Buffer.hh>
+#include <qpdf/InputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,6 +20,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <deque>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace pdflib {
@@ -38,6 +45,96 @@ struct PdiPage {
     double llx = 0, lly = 0, width = 0, height = 0;  // crop box in page space
     int rotate = 0;                                 // /Rotate, 0 90 180 270
 };
+
+// A regular file read through a window of its own with pread: qpdf's own
+// file source seeks before every read, a system call each and its buffer
+// lost, which made reading back a job's temporary documents cost more than
+// writing them. Memory stays bounded by the window whatever the file's size.
+class WindowSource : public InputSource {
+public:
+    WindowSource(int fd, std::string name, qpdf_offset_t size) : fd_(fd), name_(std::move(name)), size_(size) {}
+    ~WindowSource() override { ::close(fd_); }
+    WindowSource(const WindowSource&) = delete;
+    WindowSource& operator=(const WindowSource&) = delete;
+
+    std::string const& getName() const override { return name_; }
+    qpdf_offset_t tell() override { return pos_; }
+    void rewind() override { pos_ = 0; }
+    void unreadCh(char) override {
+        if (pos_ > 0) --pos_;
+    }
+    void seek(qpdf_offset_t offset, int whence) override {
+        qpdf_offset_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? pos_ + offset : size_ + offset;
+        if (to < 0) throw std::runtime_error(name_ + ": seek before the start of the file");
+        pos_ = to;
+    }
+    size_t read(char* buffer, size_t length) override {
+        setLastOffset(pos_);
+        size_t done = 0;
+        while (done < length && pos_ < size_) {
+            if (pos_ < start_ || pos_ >= start_ + qpdf_offset_t(fill_)) refill();
+            if (fill_ == 0) break;
+            const size_t at = size_t(pos_ - start_);
+            const size_t n = std::min(length - done, fill_ - at);
+            std::memcpy(buffer + done, window_.data() + at, n);
+            done += n;
+            pos_ += qpdf_offset_t(n);
+        }
+        return done;
+    }
+    // As qpdf's file source: the offset of the next end of line, the source
+    // left after every CR and LF that follow it (at the end: the end).
+    qpdf_offset_t findAndSkipNextEOL() override {
+        char buf[4096];
+        for (;;) {
+            const qpdf_offset_t at = tell();
+            const size_t n = read(buf, sizeof buf);
+            if (n == 0) return tell();
+            for (size_t k = 0; k < n; ++k)
+                if (buf[k] == '\r' || buf[k] == '\n') {
+                    const qpdf_offset_t eol = at + qpdf_offset_t(k);
+                    seek(eol + 1, SEEK_SET);
+                    char ch;
+                    while (read(&ch, 1) == 1)
+                        if (ch != '\r' && ch != '\n') {
+                            unreadCh(ch);
+                            break;
+                        }
+                    return eol;
+                }
+        }
+    }
+
+private:
+    void refill() {
+        start_ = pos_;
+        fill_ = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, window_.data(), window_.size(), off_t(start_));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw std::runtime_error(name_ + ": " + std::strerror(errno));
+            fill_ = size_t(n);
+            return;
+        }
+    }
+    int fd_;
+    std::string name_;
+    qpdf_offset_t size_, pos_ = 0, start_ = 0;
+    std::vector<char> window_ = std::vector<char>(size_t(1) << 16);
+    size_t fill_ = 0;
+};
+
+// The source for a regular file, or null (qpdf then opens it itself).
+std::shared_ptr<InputSource> windowSource(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<WindowSource>(fd, path, qpdf_offset_t(st.st_size));
+}
 
 std::mutex tableLock;
 std::map<int, std::shared_ptr<PdiDoc>> docTable;
@@ -138,6 +235,23 @@ private:
     std::deque<std::pair<int, QPDFObjectHandle>> queue_;
 };
 
+// The page's content when it is one stream compressed by Flate alone (no
+// predictor, no other filter, no parameters); else null.
+QPDFObjectHandle flateContents(QPDFPageObjectHelper& ph) {
+    QPDFObjectHandle c = ph.getObjectHandle().getKey("/Contents");
+    if (c.isArray() && c.getArrayNItems() == 1) c = c.getArrayItem(0);
+    if (!c.isStream()) return QPDFObjectHandle::newNull();
+    QPDFObjectHandle dict = c.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1) filter = filter.getArrayItem(0);
+    if (!filter.isName() || filter.getName() != "/FlateDecode") return QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+    if (parms.isArray() && parms.getArrayNItems() == 1) parms = parms.getArrayItem(0);
+    if (!parms.isNull()) return QPDFObjectHandle::newNull();
+    if (dict.hasKey("/F")) return QPDFObjectHandle::newNull();  // an outside file
+    return c;
+}
+
 // The form XObject of a page in the open document (written at first use).
 int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     auto key = std::make_pair(doc.handle, pg.index);
@@ -145,13 +259,26 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     if (it != d.pdiForms.end()) return it->second;
     std::lock_guard<std::mutex> g(doc.lock);
     QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
-    Pl_Buffer buf("pdi page contents");
+    // A page drawn by one Flate stream (as every page this writer makes) is
+    // copied as it is stored: inflating and deflating it again would give the
+    // same content at a cost that dominates merging.
+    std::shared_ptr<Buffer> raw;
+    std::unique_ptr<Buffer> data;
     try {
-        ph.pipeContents(&buf);
-    } catch (const std::exception& e) {
-        fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
+        if (QPDFObjectHandle stream = flateContents(ph); !stream.isNull()) raw = stream.getRawStreamData();
+    } catch (const std::exception&) {
+        raw.reset();
     }
-    std::unique_ptr<Buffer> data(buf.getBuffer());
+    if (!raw) {
+        Pl_Buffer buf("pdi page contents");
+        try {
+            ph.pipeContents(&buf);
+        } catch (const std::exception& e) {
+            fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
+        }
+        data.reset(buf.getBuffer());
+    }
+    const Buffer& bytes = raw ? *raw : *data;
     Copier cp(d, doc);
     QPDFObjectHandle page = ph.getObjectHandle();
     QPDFObjectHandle res = page.getKey("/Resources");
@@ -162,8 +289,9 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     int num = d.newObject();
     d.writeStream(num,
                   " /Type /XObject /Subtype /Form /BBox [" + fmtNum(pg.llx) + " " + fmtNum(pg.lly) + " " +
-                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group,
-                  std::string_view(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()), true);
+                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group +
+                      (raw ? " /Filter /FlateDecode" : ""),
+                  std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize()), !raw);
     cp.flush();
     d.pdiForms.emplace(key, num);
     return num;
@@ -195,7 +323,10 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         try {
             doc->pdf.setSuppressWarnings(true);
             std::string pw = o.getString("password");
-            doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
+            if (std::shared_ptr<InputSource> source = windowSource(path))
+                doc->pdf.processInputSource(source, pw.empty() ? nullptr : pw.c_str());
+            else
+                doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
                 fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
             QPDFPageDocumentHelper helper(doc->pdf);

@@ -192,3 +192,118 @@ TEST(Import, OneImportDocumentServesWritersOnSeveralThreads) {
         EXPECT_EQ(forms(out), 2);  // two source pages, each written once
     }
 }
+
+// A page of one Flate stream (every page this writer makes, the merge's
+// input) is copied as stored; a page of any other content is read and
+// compressed again. Both show what their source shows.
+TEST(Import, PlacedPageShowsItsSourceWhetherCopiedOrReencoded) {
+    // Our own writer's page: one Flate content stream.
+    const std::string flate = tempFile("flate_source.pdf");
+    {
+        PDF* p = PDF_new();
+        ASSERT_EQ(PDF_begin_document(p, flate.c_str(), 0, ""), 1);
+        PDF_begin_page_ext(p, 100, 50, "");
+        PDF_setcolor(p, "fill", "gray", 0, 0, 0, 0);
+        PDF_rect(p, 0, 0, 50, 50);
+        PDF_fill(p);
+        PDF_rect(p, 70, 10, 10, 30);
+        PDF_fill(p);
+        PDF_end_page_ext(p, "");
+        PDF_end_document(p, "");
+        ASSERT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        PDF_delete(p);
+    }
+    auto firstContents = [](const std::string& path) {
+        QPDF q;
+        q.processFile(path.c_str());
+        QPDFObjectHandle c = QPDFPageDocumentHelper(q).getAllPages()[0].getObjectHandle().getKey("/Contents");
+        if (c.isArray()) c = c.getArrayItem(0);
+        std::shared_ptr<Buffer> raw = c.getRawStreamData();
+        return std::string(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+    };
+    struct Case {
+        const char* name;
+        std::string source;
+        bool copied;
+    };
+    // mutool's page, its content stored uncompressed by qpdf.
+    const std::string plain = tempFile("plain_source.pdf");
+    testsupport::ToolResult r = testsupport::runTool({"qpdf", "--stream-data=uncompress", sourcePdf(), plain});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Case cases[] = {{"one Flate stream", flate, true}, {"uncompressed", plain, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Out o("copied.pdf");
+        int doc = PDF_open_pdi_document(o.p, c.source.c_str(), 0, "");
+        ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
+        PDF_begin_page_ext(o.p, 100, 50, "");
+        int page = PDF_open_pdi_page(o.p, doc, 1, "");
+        PDF_fit_pdi_page(o.p, page, 0, 0, "");
+        PDF_end_page_ext(o.p, "");
+        PDF_end_document(o.p, "");
+        ASSERT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+        expectValid(o.path);
+        // The form's stored bytes are the source page's when copied.
+        QPDF q;
+        q.processFile(o.path.c_str());
+        std::string form;
+        for (QPDFObjectHandle& obj : q.getAllObjects())
+            if (obj.isStream() && obj.getDict().getKey("/Subtype").isName() &&
+                obj.getDict().getKey("/Subtype").getName() == "/Form") {
+                std::shared_ptr<Buffer> raw = obj.getRawStreamData();
+                form.assign(reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize());
+                EXPECT_EQ(obj.getDict().getKey("/Filter").unparse(), "/FlateDecode");
+            }
+        EXPECT_EQ(form == firstContents(c.source), c.copied);
+        testsupport::GrayImage mine = testsupport::renderPdfPageGray(o.path, 0, 72);
+        testsupport::GrayImage theirs = testsupport::renderPdfPageGray(c.source, 0, 72);
+        ASSERT_EQ(mine.width, theirs.width);
+        ASSERT_EQ(mine.height, theirs.height);
+        int differ = 0;
+        for (int y = 0; y < mine.height; ++y)
+            for (int x = 0; x < mine.width; ++x) differ += std::abs(mine.at(x, y) - theirs.at(x, y)) > 8;
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// qpdf rebuilds a damaged cross-reference table by scanning the file line by
+// line: the document's own reader must serve that scan (CR, LF and CR LF
+// line ends alike) as it serves a sound file.
+TEST(Import, DocumentWithADamagedCrossReferenceIsRepaired) {
+    // All text, so that its line ends can be rewritten.
+    const std::string plain = tempFile("plain_for_repair.pdf");
+    testsupport::ToolResult r = testsupport::runTool({"qpdf", "--stream-data=uncompress", sourcePdf(), plain});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string bytes = readBytes(plain);
+    const size_t at = bytes.rfind("startxref");
+    ASSERT_NE(at, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string eol;
+    };
+    for (const Case& c : {Case{"LF", "\n"}, Case{"CR", "\r"}, Case{"CR LF", "\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes.substr(0, at) + "startxref" + c.eol + "999999" + c.eol + "%%EOF" + c.eol;
+        std::string lines;
+        for (char ch : damaged.substr(0, at)) {
+            if (ch == '\n') lines += c.eol;
+            else lines += ch;
+        }
+        damaged = lines + damaged.substr(at);
+        const std::string path = tempFile("damaged.pdf");
+        writeBytes(path, damaged);
+        Out o("repaired.pdf");
+        int doc = PDF_open_pdi_document(o.p, path.c_str(), 0, "");
+        ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
+        EXPECT_EQ(PDF_pcos_get_number(o.p, doc, "length:pages"), 2);
+        PDF_begin_page_ext(o.p, 100, 50, "");
+        int page = PDF_open_pdi_page(o.p, doc, 1, "");
+        PDF_fit_pdi_page(o.p, page, 0, 0, "");
+        PDF_end_page_ext(o.p, "");
+        PDF_end_document(o.p, "");
+        ASSERT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+        testsupport::GrayImage img = testsupport::renderPdfPageGray(o.path, 0, 72);
+        EXPECT_LT(mean(img, 5, 5, 45, 45), 20);     // the black half
+        EXPECT_GT(mean(img, 80, 5, 95, 45), 200);  // the white half, beside the letter
+    }
+}
