@@ -13,6 +13,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "testsupport/gui_test_app.h"
 #include "vcl/buttons.h"
@@ -487,6 +488,40 @@ TEST(Grids, RewritingCellsKeepsTheMemoryNearTheLiveTexts)
     // 1,000 live texts of at most 500 bytes; 300 passes without reuse would be 90 MB.
     EXPECT_LT(grown, size_t(4) << 20);
     EXPECT_EQ(String(grid->Cells[1][1000]).Length(), 100 + (299 * 37 + 1000) % 400);
+}
+
+// A grid of many records draws only the rows in view, at the top and after
+// a jump to the last row.
+TEST(Grids, ABigGridDrawsOnlyTheRowsInView)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    grid->SetBounds(0, 0, 380, 280);
+    const int records = 200000;
+    grid->ColCount = 3;
+    grid->RowCount = records + 1;
+    for (int r = 1; r <= records; ++r) {
+        grid->Cells[0][r] = IntToStr(r);
+        grid->Cells[1][r] = "1";
+        grid->Cells[2][r] = "value " + IntToStr(r);
+    }
+    std::set<int> drawn;
+    grid->OnDrawCell = [&](TObject*, int, int r, TRect, TGridDrawState) { drawn.insert(r); };
+    form.Show();
+    grid->Widget()->grab();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 20u);   // 280 px of 24 px rows
+    EXPECT_EQ(*drawn.begin(), 0);
+    drawn.clear();
+    grid->Row = records;
+    grid->Widget()->grab();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 20u);
+    EXPECT_EQ(*drawn.rbegin(), records);
+    EXPECT_EQ(String(grid->Cells[2][records]), "value 200000");
+    form.Hide();
 }
 
 // The in-place editor: which cells it may open on, and that its commit (not
