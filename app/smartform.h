@@ -837,6 +837,30 @@ public:
 
     // --- web: platform login, task panel and printed-code upload (web/platform_*.cpp)
     void bindplatformcommands();
+    void N3151Click(TObject* Sender);   // desktop login
+    void N3152Click(TObject* Sender);   // mobile login
+    // The task panel "标签打印" on TabSheet5.
+    TScrollBox* ScrollBox5 = nullptr;
+    TLabel* Label3 = nullptr;
+    TGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    TComboBox *CorpBox = nullptr, *ProductBox = nullptr;
+    TButton *QueryCA = nullptr, *Updata = nullptr, *Delbatch = nullptr, *CAConfirm = nullptr;
+    TStringGrid *CAGrid1 = nullptr, *CAGrid2 = nullptr;
+    // Company and product pairs: entry 2i the name of item i, 2i+1 its id.
+    std::unique_ptr<TStringList> corplist, productlist;
+    // The origin (scheme://host:port) that issued `token`: the token goes
+    // to no other server.
+    String tokenorigin;
+    void CorpBoxChange(TObject* Sender);
+    void CompanyChange();
+    void ProductBoxChange(TObject* Sender);
+    void QueryCAClick(TObject* Sender);
+    void QueryCAClick1();
+    void DelbatchClick(TObject* Sender);
+    void CAGrid1Click(TObject* Sender);
+    void CAConfirmClick(TObject* Sender);
+    // Reports the printed codes of the last job (the job's trace file).
+    void UpdataClick(TObject* Sender);
 
 protected:
     void buildwindow();

@@ -48,12 +48,14 @@ public:
     TListBox* ListBox1 = nullptr;   // the source kinds, by their index
     TCheckBox* CheckBox1 = nullptr;  // a workbook's first row holds the names
     TCheckBox* CheckBox2 = nullptr;  // a text file's first line holds the names
-    TEdit* UrlEdt = nullptr;
+    // The platform kind's sign-in: address, account and password (masked).
+    TEdit *UrlEdt = nullptr, *LoginEdt = nullptr, *LoginPwd = nullptr;
     // The one data connection and record query of the program.
     TADOConnection* ADOConnection1 = nullptr;
     TADOQuery* ADOQuery1 = nullptr;
     TStringList* corplist = nullptr;
     String token;
+    String tokenorigin;   // the server that issued `token`
 
 private:
     void buildwizard();

@@ -17,6 +17,8 @@
 #include "data/placeholders.h"
 #include "data/work_folder.h"
 #include "vcl/inifiles.h"
+#include "web/platform_session.h"
+#include "app/settings.h"
 
 namespace {
 
@@ -194,6 +196,19 @@ void TSeldatasrcForm::buildwizard()
     GroupBox4->Caption = "第二步：登录";
     GroupBox4->Visible = false;
     UrlEdt = MakeControl<TEdit>(this, GroupBox4, "UrlEdt", 120, 30, 280, 22);
+    LoginEdt = MakeControl<TEdit>(this, GroupBox4, "LoginEdt", 120, 64, 280, 22);
+    LoginPwd = MakeControl<TEdit>(this, GroupBox4, "LoginPwd", 120, 98, 280, 22);
+    LoginPwd->PasswordChar = L'*';
+    label(GroupBox4, "Label2", "平台网址：", 10, 32);
+    label(GroupBox4, "Label3", "用户名：", 10, 66);
+    label(GroupBox4, "Label4", "密码：", 10, 100);
+    {
+        // The last platform sign-in; its password from the credentials file.
+        TMemIniFile ini(designpath());
+        UrlEdt->Text = ini.ReadString("CA", "url", "");
+        LoginEdt->Text = ini.ReadString("CA", "username", "");
+        LoginPwd->Text = platformpassword();
+    }
 
     Button2 = MakeControl<TButton>(this, this, "Button2", 480, 306, 90, 28);
     Button2->Caption = t.text("96", "确认");
@@ -421,7 +436,7 @@ void TSeldatasrcForm::Button2Click(TObject*)
         return;
     }
     if (k == kPlatform) {
-        vcl::ShowMessageBox("平台登录尚未提供，不能使用此数据源", "Tavik", MB_OK | MB_ICONWARNING);
+        wizardplatformlogin(*this);
         return;
     }
     if (k == kVirtual) {

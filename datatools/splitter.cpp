@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -42,33 +46,100 @@ String writeFailure(const QString& name, const QString& why)
     return String("无法写入文件：") + String(name) + "\n" + String(why);
 }
 
-// One part being written: beside its name, renamed over it by finish().
+// One part being written: to a new file beside its name, renamed over it by
+// finish(), removed when the part fails. Lines are gathered in a buffer of its
+// own and written in large blocks; each block is handed to the disk as it is
+// written, so that making the part durable at the end waits for little.
 class PartWriter {
 public:
-    PartWriter(const String& saveName) : saveName_(saveName) {}
+    PartWriter(const String& saveName) : saveName_(saveName) { buf_.reserve(kBlock); }
+    ~PartWriter() { discard(); }
     bool open(int index)
     {
         name_ = UnixPath(splitpartname(saveName_, index)).qt();
-        file_ = std::make_unique<QSaveFile>(name_);
-        return file_->open(QIODevice::WriteOnly);
+        buf_.clear();
+        error_.clear();
+        written_ = 0;
+        const QByteArray base = QFile::encodeName(name_);
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            temp_ = base + ".part" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
+            fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            temp_.clear();
+            return false;
+        }
+        return true;
     }
-    bool isOpen() const { return file_ != nullptr; }
-    bool write(const char* p, qint64 n) { return n == 0 || file_->write(p, n) == n; }
+    bool isOpen() const { return fd_ >= 0; }
+    bool write(const char* p, qint64 n)
+    {
+        if (buf_.size() + size_t(n) > kBlock && !flush()) return false;
+        if (size_t(n) >= kBlock) return writeAll(p, size_t(n));
+        buf_.append(p, size_t(n));
+        return true;
+    }
     bool write(const QByteArray& b) { return write(b.constData(), b.size()); }
     bool finish()
     {
-        const bool ok = file_->commit();
-        if (!ok) error_ = file_->errorString();
-        file_.reset();
+        bool ok = flush() && fail(::fdatasync(fd_) == 0);
+        ok = fail(::close(fd_) == 0) && ok;
+        fd_ = -1;
+        ok = ok && fail(::rename(temp_.constData(), QFile::encodeName(name_).constData()) == 0);
+        if (ok) temp_.clear();
+        discard();
         return ok;
     }
-    QString error() const { return file_ ? file_->errorString() : error_; }
+    QString error() const { return error_; }
     QString name() const { return name_; }
 
 private:
+    static constexpr size_t kBlock = 1 << 20;
+    bool fail(bool ok)
+    {
+        if (!ok && error_.isEmpty()) error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return ok;
+    }
+    bool writeAll(const char* p, size_t n)
+    {
+        const size_t total = n;
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, p, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = ENOSPC;
+                return fail(false);
+            }
+            p += w;
+            n -= size_t(w);
+        }
+        // Start the disk writing the block now rather than at the end.
+        ::sync_file_range(fd_, written_, off_t(total), SYNC_FILE_RANGE_WRITE);
+        written_ += off_t(total);
+        return true;
+    }
+    bool flush()
+    {
+        if (buf_.empty()) return true;
+        const bool ok = writeAll(buf_.data(), buf_.size());
+        buf_.clear();
+        return ok;
+    }
+    void discard()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!temp_.isEmpty()) ::unlink(temp_.constData());
+        temp_.clear();
+    }
     String saveName_;
     QString name_, error_;
-    std::unique_ptr<QSaveFile> file_;
+    QByteArray temp_;
+    int fd_ = -1;
+    off_t written_ = 0;
+    std::string buf_;
 };
 
 SplitResult failedPart(SplitResult r, PartWriter& w)

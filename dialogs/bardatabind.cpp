@@ -1,8 +1,12 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "dialogs/bardatabind.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "app/i18.h"
 #include "vcl/dialogs.h"
@@ -10,6 +14,8 @@
 #include "app/stretch_handle.h"
 #include "datatools/datatools_forms.h"
 #include "designer/undo_places.h"
+#include "dialogs/color_form.h"
+#include "dialogs/dialog_forms.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
@@ -335,6 +341,42 @@ TBardataBind::TBardataBind(TComponent* AOwner) : TForm(AOwner)
             BarFont->Items()->Add(SmartForm->ComboBox1->Items()->Strings[i]);
     BarFont->Visible = true;
 
+    // Colour effects, grids, swatches and the outline width. The text offsets
+    // and the stretch have no handler: typing them keeps the group colours.
+    NormalRadio->OnClick = [this](TObject* s) { NormalRadioClick(s); };
+    GradientRadio->OnClick = [this](TObject* s) { GradientRadioClick(s); };
+    RandomRadio->OnClick = [this](TObject* s) { RandomRadioClick(s); };
+    CrossRadio->OnClick = [this](TObject* s) { CrossRadioClick(s); };
+    CrossRandRadio->OnClick = [this](TObject* s) { CrossRandRadioClick(s); };
+    ColorNum->OnChange = [this](TObject* s) { ColorNumChange(s); };
+    ColNum->OnChange = [this](TObject* s) { ColNumChange(s); };
+    RowNum->OnChange = [this](TObject* s) { RowNumChange(s); };
+    CodeColNum->OnChange = [this](TObject* s) { CodeColNumChange(s); };
+    CodeRowNum->OnChange = [this](TObject* s) { CodeRowNumChange(s); };
+    for (TStringGrid* g : {ColorGrid, CrossColorGrid, CodeColorGrid}) g->DefaultDrawing = false;
+    ColorGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rc, TGridDrawState st) {
+        ColorGridDrawCell(s, c, r, rc, st);
+    };
+    CrossColorGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rc, TGridDrawState st) {
+        CrossColorGridDrawCell(s, c, r, rc, st);
+    };
+    CodeColorGrid->OnDrawCell = [this](TObject* s, int c, int r, TRect rc, TGridDrawState st) {
+        CodeColorGridDrawCell(s, c, r, rc, st);
+    };
+    ColorGrid->OnDblClick = [this](TObject* s) { ColorGridDblClick(s); };
+    CrossColorGrid->OnDblClick = [this](TObject* s) { CrossColorGridDblClick(s); };
+    CodeColorGrid->OnDblClick = [this](TObject* s) { CodeColorGridDblClick(s); };
+    BackImage->OnClick = [this](TObject* s) { BackImageClick(s); };
+    SquareImage->OnClick = [this](TObject* s) { SquareImageClick(s); };
+    ForeImage->OnClick = [this](TObject* s) { ForeImageClick(s); };
+    GradientImage->OnClick = [this](TObject* s) { GradientImageClick(s); };
+    BarImage->OnClick = [this](TObject* s) { BarImageClick(s); };
+    OutlineImage->OnClick = [this](TObject* s) { OutlineImageClick(s); };
+    gsForeImage->OnClick = [this](TObject* s) { gsForeImageClick(s); };
+    LinewidthBox->OnChange = [this](TObject* s) { LinewidthBoxChange(s); };
+    LinewidthBox->OnKeyPress = [this](TObject* s, WideChar& k) { LinewidthBoxKeyPress(s, k); };
+    CurveBtn->OnClick = [this](TObject* s) { CurveBtnClick(s); };
+
     TransChk->OnClick = [this](TObject*) { transparentBars = TransChk->Checked; };
     CancelBtn->OnClick = [this](TObject* s) { CancelBtnClick(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
@@ -458,11 +500,16 @@ void TBardataBind::loadOneDimensional(TMyCode* c)
         enableGroup(GroupBox2, true);
         BarnarrowWidthChange(this);
         enableGroup(GroupBox3, false);
+        // The element's counts, bounded; its colours follow below, so the
+        // boxes' resize handlers (which would reset them) stay quiet.
+        ++quietBoxes_;
         sizeGrid(CodeColorGrid, c->cols, c->rows);
         setText(CodeRowNum, CodeColorGrid->RowCount);
         setText(CodeColNum, CodeColorGrid->ColCount);
-        const int cells = CodeColorGrid->ColCount * CodeColorGrid->RowCount;
-        std::copy(c->codecolorarr, c->codecolorarr + cells, codecolorarr);
+        --quietBoxes_;
+        // All 256: the confirm writes every cell back, and cells past the grid
+        // must not carry another element's colours into this one.
+        std::copy(c->codecolorarr, c->codecolorarr + 256, codecolorarr);
     }
     codecolor = c->codecolor;
     BarType->Visible = true;
@@ -486,16 +533,21 @@ void TBardataBind::loadQr(TControl* element)
 
     const int randomnum = plain ? q->randomnum : r->randomnum;
     const TColor* randomarr = plain ? q->randomcolorarr : r->ramdomcolorarr;
+    // The element's counts, bounded, with its colours: the resize handlers
+    // stay quiet while the boxes take them.
+    ++quietBoxes_;
     sizeGrid(ColorGrid, randomnum, 1);
     setText(ColorNum, ColorGrid->ColCount);
-    std::copy(randomarr, randomarr + ColorGrid->ColCount, colorarr);
+    // Every cell, not only the grid's: the confirm writes all 256 back.
+    std::copy(randomarr, randomarr + 256, colorarr);
     randomcolor = plain ? q->randomcolor : r->randomcolor;
 
     sizeGrid(CrossColorGrid, plain ? q->cols : r->cols, plain ? q->rows : r->rows);
     setText(ColNum, CrossColorGrid->ColCount);
     setText(RowNum, CrossColorGrid->RowCount);
+    --quietBoxes_;
     const TColor* crossarr = plain ? q->crosscolorarr : r->crosscolorarr;
-    std::copy(crossarr, crossarr + CrossColorGrid->ColCount * CrossColorGrid->RowCount, crosscolorarr);
+    std::copy(crossarr, crossarr + 256, crosscolorarr);
     crosscolor = plain ? q->crosscolor : r->crosscolor;
 
     for (int i = 0; i < GroupBox1->ControlCount(); ++i) GroupBox1->GetControl(i)->Enabled = false;
@@ -599,7 +651,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
         int gridCols = 0, gridRows = 0, stretch = 0;
         if (!whole(CodeColNum, gridCols) || !whole(CodeRowNum, gridRows) || !whole(Horizscaling, stretch)) return;
         String width = "0";
-        if (OutlineBox->Checked && LinewidthBox->Text != geti18("331")) {
+        if (OutlineBox->Checked && LinewidthBox->Text != noOutlineWidth()) {
             if (!LinewidthBox->Text().Pos("pt")) LinewidthBox->Text = LinewidthBox->Text + " pt";
             const String w = LinewidthBox->Text().SubString(1, LinewidthBox->Text().Length() - 3);
             double v = 0;
@@ -794,6 +846,249 @@ void TBardataBind::FormShow(TObject*)
         BarType->Enabled = true;
         BarType->Visible = true;
     }
+}
+
+namespace {
+
+// The colour the colour window gave back, as the dialog's colour strings
+// hold it: the four CMYK percentages of a CMYK pick, otherwise the bytes of
+// the colour value (red lowest).
+String pickedColour()
+{
+    if (ColorForm->colortype == 2)
+        return IntToStr(ColorForm->val1) + "_" + IntToStr(ColorForm->val2) + "_" + IntToStr(ColorForm->val3) + "_" +
+               IntToStr(ColorForm->val4);
+    const TColor c = ColorForm->color;
+    return IntToStr(int(c & 0xFF)) + "_" + IntToStr(int((c >> 8) & 0xFF)) + "_" + IntToStr(int((c >> 16) & 0xFF));
+}
+
+std::vector<String> splitList(const String& list, const char* sep)
+{
+    std::vector<String> out;
+    if (list.IsEmpty()) return out;
+    String rest = list;
+    for (int at = rest.Pos(sep); at > 0; at = rest.Pos(sep)) {
+        out.push_back(rest.SubString(1, at - 1));
+        rest = rest.SubString(at + 1, rest.Length());
+    }
+    out.push_back(rest);
+    return out;
+}
+
+String joinList(const std::vector<String>& entries)
+{
+    String out;
+    for (size_t i = 0; i < entries.size(); ++i) out += (i ? ":" : "") + entries[i];
+    return out;
+}
+
+constexpr const char* kRgbBlack = "0_0_0";
+constexpr const char* kCmykBlack = "0_0_0_100";
+
+void sunkenCell(TStringGrid* grid, TColor colour, const TRect& r)
+{
+    TCanvas* cv = grid->Canvas();
+    cv->Brush->Color = colour;
+    cv->Rectangle(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    cv->Pen->Color = clBlack;
+    cv->MoveTo(r.Left + 1, r.Top + 1);
+    cv->LineTo(r.Right - 1, r.Top + 1);
+    cv->MoveTo(r.Left + 1, r.Top + 1);
+    cv->LineTo(r.Left + 1, r.Bottom - 1);
+    cv->Pen->Color = clWhite;
+    cv->MoveTo(r.Right - 1, r.Top + 1);
+    cv->LineTo(r.Right - 1, r.Bottom - 1);
+    cv->MoveTo(r.Left + 1, r.Bottom - 1);
+    cv->LineTo(r.Right - 1, r.Bottom - 1);
+}
+
+}  // namespace
+
+void TBardataBind::effectEnabling(int effect)
+{
+    // 1 enabled, 0 disabled, -1 left as the previous effect set it; columns:
+    // normal, gradient, random, cross, cross random.
+    struct Row {
+        std::vector<TControl*> controls;
+        signed char on[5];
+    };
+    const Row table[] = {
+        {{GroupBox6, ColorGrid, Label1}, {0, 0, 1, 0, 1}},
+        {{GroupBox8, Label9}, {1, 1, 0, 0, 0}},
+        {{ForeImage}, {1, -1, -1, -1, -1}},
+        {{Label10, Label11, GradientBox}, {0, 1, 0, 0, 0}},
+        {{GradientImage}, {0, 1, -1, -1, -1}},
+        {{GroupBox9, Label15, Label20}, {0, 0, 0, 1, 0}},
+        {{CrossColorGrid}, {-1, -1, -1, 1, -1}},
+        {{CurveBtn}, {0, 1, 0, -1, 0}},
+    };
+    for (const Row& r : table)
+        if (r.on[effect] >= 0)
+            for (TControl* c : r.controls) c->Enabled = r.on[effect] == 1;
+}
+
+void TBardataBind::NormalRadioClick(TObject*) { effectEnabling(0); }
+void TBardataBind::GradientRadioClick(TObject*) { effectEnabling(1); }
+void TBardataBind::RandomRadioClick(TObject*) { effectEnabling(2); }
+void TBardataBind::CrossRadioClick(TObject*) { effectEnabling(3); }
+void TBardataBind::CrossRandRadioClick(TObject*) { effectEnabling(4); }
+
+void TBardataBind::resizeGrid(TStringGrid* grid, TEdit* box, bool columns, int most, String& list, TColor* cells,
+                              const char* deflt)
+{
+    if (quietBoxes_ || box->Text().IsEmpty()) return;
+    int n = 0;
+    if (!TryStrToInt(box->Text().Trim(), n)) return;
+    if (n < 1 || n > most) n = grid == ColorGrid ? 4 : 2;
+    int cols = columns ? n : grid->ColCount;
+    int rows = columns ? grid->RowCount : n;
+    // Rows that gave way to the 256 colours come back with fewer columns:
+    // the grid follows its row box, as the confirm does.
+    int typedRows = 0;
+    if (columns && grid == CodeColorGrid && TryStrToInt(CodeRowNum->Text().Trim(), typedRows) && typedRows >= 1 &&
+        typedRows <= 26)
+        rows = typedRows;
+    // The cell colours live in 256 entries: rows give way first.
+    if (cols * rows > 256) rows = std::max(1, 256 / cols);
+    grid->ColCount = cols;
+    grid->RowCount = rows;
+    std::vector<String> entries(size_t(cols * rows), String(deflt));
+    list = joinList(entries);
+    std::fill(cells, cells + 256, TColor(0));
+    grid->Invalidate();
+}
+
+void TBardataBind::ColorNumChange(TObject*) { resizeGrid(ColorGrid, ColorNum, true, 16, randomcolor, colorarr, kRgbBlack); }
+void TBardataBind::ColNumChange(TObject*)
+{
+    resizeGrid(CrossColorGrid, ColNum, true, 16, crosscolor, crosscolorarr, kRgbBlack);
+}
+void TBardataBind::RowNumChange(TObject*)
+{
+    resizeGrid(CrossColorGrid, RowNum, false, 16, crosscolor, crosscolorarr, kRgbBlack);
+}
+void TBardataBind::CodeColNumChange(TObject*)
+{
+    resizeGrid(CodeColorGrid, CodeColNum, true, 16, codecolor, codecolorarr, kCmykBlack);
+}
+void TBardataBind::CodeRowNumChange(TObject*)
+{
+    resizeGrid(CodeColorGrid, CodeRowNum, false, 26, codecolor, codecolorarr, kCmykBlack);
+}
+
+void TBardataBind::ColorGridDrawCell(TObject*, int ACol, int, TRect Rect, TGridDrawState)
+{
+    if (ACol >= 0 && ACol < 256) sunkenCell(ColorGrid, colorarr[ACol], Rect);
+}
+
+void TBardataBind::CrossColorGridDrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState)
+{
+    const int i = ARow * CrossColorGrid->ColCount + ACol;
+    if (i >= 0 && i < 256) sunkenCell(CrossColorGrid, crosscolorarr[i], Rect);
+}
+
+void TBardataBind::CodeColorGridDrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState)
+{
+    const int i = ARow * CodeColorGrid->ColCount + ACol;
+    if (i >= 0 && i < 256) sunkenCell(CodeColorGrid, codecolorarr[i], Rect);
+}
+
+void TBardataBind::editCell(TStringGrid* grid, String& list, TColor* cells, const char* deflt, bool oneRow)
+{
+    if (!ColorForm) return;
+    const int index = oneRow ? grid->Col : grid->Row * grid->ColCount + grid->Col;
+    if (grid->Col < 0 || grid->Row < 0 || index >= 256) return;
+    // A list loaded shorter than its grid gets the default for its missing cells.
+    std::vector<String> entries = splitList(list, ":");
+    const size_t cellCount = size_t(std::max(grid->ColCount * (oneRow ? 1 : grid->RowCount), index + 1));
+    if (entries.size() < cellCount) entries.resize(cellCount, String(deflt));
+    if (grid == CrossColorGrid && CustomizedColor) CustomizedColor->colorstr = entries[size_t(index)];
+    if (grid == CodeColorGrid) {
+        const std::vector<String> parts = splitList(entries[size_t(index)], "_");
+        int v[4] = {0, 0, 0, 0};
+        bool cmyk = parts.size() == 4;
+        for (size_t k = 0; cmyk && k < 4; ++k) cmyk = TryStrToInt(parts[k], v[k]);
+        if (cmyk) {
+            ColorForm->val1 = v[0], ColorForm->val2 = v[1], ColorForm->val3 = v[2], ColorForm->val4 = v[3];
+            ColorForm->colortype = 2;
+        } else {
+            ColorForm->colortype = 1;
+        }
+    }
+    if (ColorForm->ShowModal() != mrOk) return;
+    cells[index] = ColorForm->color;
+    entries[size_t(index)] = pickedColour();
+    list = joinList(entries);
+    grid->Invalidate();
+}
+
+void TBardataBind::ColorGridDblClick(TObject*) { editCell(ColorGrid, randomcolor, colorarr, kRgbBlack, true); }
+void TBardataBind::CrossColorGridDblClick(TObject*)
+{
+    editCell(CrossColorGrid, crosscolor, crosscolorarr, kRgbBlack, false);
+}
+void TBardataBind::CodeColorGridDblClick(TObject*)
+{
+    editCell(CodeColorGrid, codecolor, codecolorarr, kCmykBlack, false);
+}
+
+bool TBardataBind::pickSwatch(TImage* swatch, String& colour)
+{
+    if (!ColorForm || ColorForm->ShowModal() != mrOk) return false;
+    fill(swatch, ColorForm->color);
+    colour = pickedColour();
+    return true;
+}
+
+void TBardataBind::BackImageClick(TObject*) { pickSwatch(BackImage, backcolor); }
+void TBardataBind::SquareImageClick(TObject*) { pickSwatch(SquareImage, squarecolor); }
+void TBardataBind::GradientImageClick(TObject*) { pickSwatch(GradientImage, gradientcolor); }
+void TBardataBind::OutlineImageClick(TObject*) { pickSwatch(OutlineImage, outcolor); }
+void TBardataBind::ForeImageClick(TObject*)
+{
+    if (pickSwatch(ForeImage, forecolor)) ForeColor = ColorForm->color;
+}
+void TBardataBind::gsForeImageClick(TObject*)
+{
+    if (pickSwatch(gsForeImage, forecolor)) ForeColor = ColorForm->color;
+}
+void TBardataBind::BarImageClick(TObject*)
+{
+    if (pickSwatch(BarImage, barcolor)) BarColor = ColorForm->color;
+}
+
+void TBardataBind::LinewidthBoxChange(TObject*)
+{
+    const String t = LinewidthBox->Text;
+    if (t == noOutlineWidth() || t.Pos("pt")) return;
+    // The caret stays where the user types, before the unit, so that "0.1"
+    // typed key by key ends as "0.1 pt".
+    QLineEdit* typing = LinewidthBox->Combo()->lineEdit();
+    const int at = typing ? typing->cursorPosition() : t.Length();
+    LinewidthBox->Text = t + " pt";
+    if (typing) typing->setCursorPosition(at);
+}
+
+void TBardataBind::LinewidthBoxKeyPress(TObject* Sender, WideChar& Key)
+{
+    if (Key == 13) LinewidthBoxChange(Sender);
+}
+
+void TBardataBind::CurveBtnClick(TObject*)
+{
+    if (!GradientCurve) return;
+    GradientCurve->p = p;
+    if (!SmartForm || !SmartForm->StretchHandle1 || SmartForm->StretchHandle1->GetChildCount() != 1) return;
+    TControl* element = SmartForm->StretchHandle1->GetChildControl(0);
+    if (element->ClassName() != "TQrCode") return;
+    // The editor follows this element: when it is freed the editor hides.
+    GradientCurve->owner = static_cast<TQrCode*>(element);
+    GradientCurve->Show();
+}
+
+String TBardataBind::noOutlineWidth() const
+{
+    return LinewidthBox->Items()->Count() ? LinewidthBox->Items()->Strings[0] : String();
 }
 
 TBardataBind::~TBardataBind() = default;

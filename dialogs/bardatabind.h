@@ -147,6 +147,48 @@ public:
     // element as it was and keeps the dialog open.
     void ConfirmBtnClick(TObject* Sender);
 
+    // Colour effects of the QR page: each enables the groups and controls
+    // that its effect uses and disables the others.
+    void NormalRadioClick(TObject* Sender);
+    void GradientRadioClick(TObject* Sender);
+    void RandomRadioClick(TObject* Sender);
+    void CrossRadioClick(TObject* Sender);
+    void CrossRandRadioClick(TObject* Sender);
+    // Size boxes of the colour grids: a count in the box's range (else the
+    // grid's fallback) resizes the grid, bounded to its 256 colours with the
+    // rows giving way first, and every cell goes back to the default colour.
+    // An empty box or a text that is no whole number leaves the grid alone.
+    void ColorNumChange(TObject* Sender);
+    void ColNumChange(TObject* Sender);
+    void RowNumChange(TObject* Sender);
+    void CodeColNumChange(TObject* Sender);
+    void CodeRowNumChange(TObject* Sender);
+    // A cell in its colour with a sunken frame.
+    void ColorGridDrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    void CrossColorGridDrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    void CodeColorGridDrawCell(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State);
+    // The current cell's colour through the colour window; a list shorter
+    // than its grid is first filled up with the grid's default colour.
+    void ColorGridDblClick(TObject* Sender);
+    void CrossColorGridDblClick(TObject* Sender);
+    void CodeColorGridDblClick(TObject* Sender);
+    // Swatches: a colour picked in the colour window fills the swatch and
+    // becomes its colour string ("c_m_y_k" for CMYK picks, else "r_g_b").
+    void BackImageClick(TObject* Sender);
+    void SquareImageClick(TObject* Sender);
+    void ForeImageClick(TObject* Sender);
+    void GradientImageClick(TObject* Sender);
+    void BarImageClick(TObject* Sender);
+    void OutlineImageClick(TObject* Sender);
+    void gsForeImageClick(TObject* Sender);
+    // The outline width always carries its unit: " pt" is appended to a text
+    // without "pt", except "无".
+    void LinewidthBoxChange(TObject* Sender);
+    void LinewidthBoxKeyPress(TObject* Sender, WideChar& Key);
+    // Hands the selected QR code's curve points to the curve editor and
+    // shows it beside the dialog.
+    void CurveBtnClick(TObject* Sender);
+
     // "白条透明": the PDF twins paint no white background when it is checked.
     // Jobs read it through `transparentBars`, which its OnClick keeps in step
     // (a job's thread may not read the control itself).
@@ -213,6 +255,11 @@ public:
     // "21", set C.
     void DrawMon128(TObject* Sender);
 
+    // An element whose type the design page draws no symbol for (PDF417 and
+    // the types without a renderer): an empty white box of its size, so that
+    // no picture of other data passes for its symbol.
+    void drawBlank(TObject* Sender);
+
     // Any linear symbology by its list index (the PDF twins above call this).
     void drawPdf(int index, PDF* PDFlib, MyCode* barcode);
     // Any linear symbology by its list index into a picture or the plates.
@@ -232,6 +279,19 @@ private:
     void loadOneDimensional(TMyCode* c);
     void loadQr(TControl* element);
     void showCodePages();
+    // The enabling of one colour effect, 0 normal to 4 cross random.
+    void effectEnabling(int effect);
+    // Resizes a colour grid from its size box and resets its colours.
+    void resizeGrid(TStringGrid* grid, TEdit* box, bool columns, int most, String& list, TColor* cells,
+                    const char* deflt);
+    // The colour window on a grid's current cell.
+    void editCell(TStringGrid* grid, String& list, TColor* cells, const char* deflt, bool oneRow);
+    // The colour window for a swatch; true when a colour was picked.
+    bool pickSwatch(TImage* swatch, String& colour);
+    // The width box's "no outline width" entry, its first item.
+    String noOutlineWidth() const;
+    // Box texts set by the load step, without their change handlers.
+    int quietBoxes_ = 0;
     void showQrPages();
     void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
                      TColor foreColor, const TColor* textColours, String* caption);

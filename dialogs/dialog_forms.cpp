@@ -38,14 +38,6 @@ TPicfrm::TPicfrm(TComponent* AOwner) : TForm(AOwner) {
     Name = "Picfrm";
 }
 
-TSelfFitForm* SelfFitForm = nullptr;
-
-TSelfFitForm::TSelfFitForm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "SelfFitForm";
-    Caption = "文本与段落";
-    ColBox = MakeControl<TComboBox>(this, this, "ColBox", 8, 8, 220, 22);
-}
-
 TCurve* Curve = nullptr;
 
 TCurve::TCurve(TComponent* AOwner) : TForm(AOwner) {

@@ -9,6 +9,7 @@
 #include "vcl/vcl_gui.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/color_form.h"
+#include "dialogs/selffit_form.h"
 
 class TQrCode;
 
@@ -55,16 +56,7 @@ public:
 };
 extern TPicfrm* Picfrm;
 
-class TSelfFitForm : public TForm {
-public:
-    explicit TSelfFitForm(TComponent* AOwner);
-    String ClassName() const override { return "TSelfFitForm"; }
-    // The colours of the digits ("r_g_b:c_m_y_k:..."), restored by a template
-    // load; jobs copy it at their start from their own thread.
-    GuardedString numcolor;
-    TComboBox* ColBox = nullptr;  // the fields of the connected source
-};
-extern TSelfFitForm* SelfFitForm;
+// The text and paragraph window `SelfFitForm` lives in selffit_form.h.
 
 class TCurve : public TForm {
 public:

@@ -50,7 +50,8 @@ void TMyCode::PaintCode()
     case barcodes::kCode25: draw = &TBardataBind::Draw25; break;
     case barcodes::kCode93: draw = &TBardataBind::Draw93; break;
     case barcodes::kGs1_128: draw = &TBardataBind::Drawgs128; break;
-    default: return;  // stored like the others, drawn by nothing
+    // Stored like the others; the design page shows an empty box for them.
+    default: draw = &TBardataBind::drawBlank; break;
     }
     (BardataBind->*draw)(this);
 }

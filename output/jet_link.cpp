@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "app/gsapi.h"
 #include "app/i18.h"
 #include "app/job_globals.h"
 #include "app/log.h"
@@ -68,16 +70,108 @@ bool PDFThread::makeplates()
         b->SetSize(int(w), int(h));
         small_bitmap[k] = b;
     }
-    clearplates();
     linkdown_ = false;
+    clearplates();
+    if (!makebackplates()) return false;
+    clearplates();
+    return true;
+}
+
+namespace {
+
+// `from` drawn onto a copy of the white plate `white`, in its format, size
+// and colour table: clipped to the smaller size, pixel by pixel by how dark
+// it is where the plate holds one bit or a palette.
+QImage ontoplate(const QImage& from, const QImage& white)
+{
+    QImage out = white.copy();
+    const int w = std::min(from.width(), out.width()), h = std::min(from.height(), out.height());
+    if (out.depth() > 8) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.setPixel(x, y, from.pixel(x, y));
+        return out;
+    }
+    int nearest[256];
+    for (int g = 0; g < 256; ++g) {
+        int best = 0;
+        for (int i = 0; i < out.colorCount(); ++i)
+            if (std::abs(qGray(out.color(i)) - g) < std::abs(qGray(out.color(best)) - g)) best = i;
+        nearest[g] = best;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.setPixel(x, y, uint(nearest[qGray(from.pixel(x, y))]));
+    return out;
+}
+
+}  // namespace
+
+bool PDFThread::makebackplates()
+{
+    for (TBitmap*& b : back_bitmap) {
+        delete b;
+        b = nullptr;
+    }
+    const bool label = overprint == 0 && !pdfname.IsEmpty();
+    const String file = label ? pdfname : mergefilename;
+    if (file.IsEmpty()) return true;
+    const bool four = settings->colorPlane == 4;
+    const String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String stem = dir + (label ? "back" : "big0");
+    std::error_code ec;
+    fs::create_directories(dir.toStdString(), ec);
+    try {
+        gsapi(file, stem, four ? 4 : 0, settings->gray == 1 ? "1" : "0", "1", IntToStr(std::max(settings->xDPI, 1)),
+              IntToStr(std::max(settings->yDPI > 0 ? settings->yDPI : settings->xDPI, 1)));
+    } catch (const Exception& e) {
+        errors.push_back("背景分色失败：" + file + "：" + e.Message);
+        return false;
+    }
+    if (four) {
+        static const char* const inks[4] = {"Cyan", "Magenta", "Yellow", "Black"};
+        for (int k = 0; k < 4; ++k) {
+            const String plate = stem + "_(" + inks[k] + ").tif";
+            TBitmap read;
+            const bool ok = ReadTiff(plate, &read);
+            fs::remove(plate.toStdString(), ec);
+            if (!ok) return false;
+            auto* b = new TBitmap();
+            b->PixelFormat = small_bitmap[k]->PixelFormat;
+            b->image() = ontoplate(read.image(), small_bitmap[k]->image());
+            back_bitmap[k] = b;
+        }
+        // The composite Ghostscript writes beside the separations.
+        fs::remove((stem + "_.tif").toStdString(), ec);
+    } else {
+        const String bmp = stem + "_.bmp";
+        QImage read;
+        const bool ok = read.load(bmp.qt(), "BMP");
+        fs::remove(bmp.toStdString(), ec);
+        if (!ok) {
+            errors.push_back("分色文件未生成：" + bmp);
+            return false;
+        }
+        auto* b = new TBitmap();
+        b->PixelFormat = small_bitmap[0]->PixelFormat;
+        b->image() = ontoplate(read, small_bitmap[0]->image());
+        back_bitmap[0] = b;
+    }
     return true;
 }
 
 void PDFThread::clearplates()
 {
-    for (TBitmap* b : small_bitmap) {
+    for (int k = 0; k < 4; ++k) {
+        TBitmap* b = small_bitmap[k];
         if (!b) continue;
         QImage& img = b->image();
+        if (back_bitmap[k]) {
+            // Made in the plate's own format and size.
+            const QImage& back = back_bitmap[k]->image();
+            if (back.sizeInBytes() == img.sizeInBytes()) {
+                std::memcpy(img.bits(), back.constBits(), size_t(img.sizeInBytes()));
+                continue;
+            }
+        }
         if (img.depth() == 1) img.fill(whiteindex(img));
         else if (img.format() == QImage::Format_Indexed8) {
             // The palette entry of white.
@@ -107,6 +201,10 @@ void PDFThread::freeplates()
         else Synchronize(show);
     }
     for (TBitmap*& b : small_bitmap) {
+        delete b;
+        b = nullptr;
+    }
+    for (TBitmap*& b : back_bitmap) {
         delete b;
         b = nullptr;
     }

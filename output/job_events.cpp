@@ -11,6 +11,7 @@
 #include "app/smartform.h"
 #include "layout/imposition_form.h"
 #include "output/output_forms.h"
+#include "web/platform_session.h"
 
 void TSmartForm::PrintNumEvent(TMessage& Message)
 {
@@ -77,7 +78,7 @@ void TSmartForm::PDFEndEvent(TMessage&)
         }
     }
     // The printed codes go to the code service only after a job without error.
-    if (errorstr.IsEmpty() && (qrurl.Pos("mirel") > 0 || qrurl.Pos("weixin") > 0)) WriteLog("upload of printed codes");
+    if (errorstr.IsEmpty() && platformmode(qrurl, readplatformsettings().marker)) UpdataClick(nullptr);
     if (recordcnt < 0) recordcnt = 0;
     if (SButtonzoomout) SButtonzoomout->Enabled = true;
     if (SButtonzoomin) SButtonzoomin->Enabled = true;

@@ -14,6 +14,7 @@
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "dialogs/selffit_form.h"
 #include "layout/cut_form.h"
 #include "layout/foot_form.h"
 #include "layout/imposition_form.h"
@@ -26,6 +27,7 @@
 #include "output/output_helpers.h"
 #include "output/printer_form.h"
 #include "pdf/pdf_thread.h"
+#include "web/platform_upload.h"
 
 namespace {
 
@@ -273,7 +275,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     // trace and cannot does not start: its codes would be printed untraced.
     FILE* trace = nullptr;
     if (outsql == 1) {
-        const String name = ProgramDir() + "output/qrcode.sql";
+        const String name = printedcodefile();
         std::error_code ec;
         std::filesystem::create_directories((ProgramDir() + "output").toStdString(), ec);
         trace = std::fopen(name.toStdString().c_str(), "w+");
@@ -290,6 +292,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     // The job's own copy of the settings and of the dialogs' values: nothing
     // the user changes while it runs reaches it.
     t.takesnapshot(*this);
+    // The digit colours as one whole list: a template load or a digit edit
+    // while the job runs reaches the next job.
+    t.numcolor = SelfFitForm ? String(SelfFitForm->numcolor) : String();
     t.snap.outfile = outfile;
     t.snap.opercnt = opercnt;
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;

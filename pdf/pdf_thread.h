@@ -179,6 +179,9 @@ public:
     int excelrow = 0;
     String exportdir;            // folder of colors.csv; empty: the program's output/
     TBitmap* small_bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The background's plates in the plates' own format, made once a job
+    // (jet mode with a background PDF); each label starts as a copy of them.
+    TBitmap* back_bitmap[4] = {nullptr, nullptr, nullptr, nullptr};
     std::unique_ptr<win::ScriptEngine> obj;  // the job's script engine
     // Documents begun so far; the engine adds one for every document it
     // begins on any writer, so that handles made in an earlier one are
@@ -268,11 +271,13 @@ public:
     // in imagedirlist). Nothing is drawn on plates (tiff != 0).
     void DrawImage(PDF* p, double x, double y, himage* obj);
     // Reads a plate TIFF (one sample of 1 or 8 bits) into `bitmap`, row by
-    // row, never past a bitmap row. Waits up to tiffwaitms for a file that
+    // row, never past a bitmap row; the bitmap's colour table shows the
+    // ink dark on white whichever way round the file stores it. Waits up to
+    // tiffwaitms for a file that
     // is still being written. False, with the reason in `errors`, for a
     // file that never opened or holds another kind of image.
     bool ReadTiff(const String& name, TBitmap* bitmap);
-    int tiffwaitms = 10000;
+    int tiffwaitms = 60000;
     int handoffwaitms = 300000;
     // Fetches a web picture for a record: sets obj->pathname to the local
     // file and returns true, or reports the failure and returns false.
@@ -310,7 +315,13 @@ public:
     // The plates of one label: planes by colorPlane, 1 or 8 bits by
     // gray, all white. False with the reason in `errors`.
     bool makeplates();
-    // Every plate back to white (no ink).
+    // The background's plates: page 1 of the label background (or, without
+    // one, of the sheet background) rendered by Ghostscript at the plates'
+    // resolution into temp/back (temp/big0), read into `back_bitmap` and the
+    // files deleted. True without a background; false with the reason.
+    bool makebackplates();
+    // Every plate back to its background plate, clipped to the smaller
+    // size, or to white (no ink) where there is none.
     void clearplates();
     void freeplates();
     // The label record of the plates: "TVPRN1", width and height (uint32),

@@ -1,6 +1,8 @@
 // Reading a plate TIFF (one separation of a background) into a bitmap.
 #include <tiffio.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -28,23 +30,27 @@ bool PDFThread::ReadTiff(const String& name, TBitmap* bitmap)
     std::unique_ptr<TIFF, TiffCloser> tif;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(tiffwaitms, 0));
     const std::string path = name.toStdString();
+    bool seen = false;
     for (;;) {
         // Only a regular file: a pipe would block the open for ever.
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) tif.reset(TIFFOpen(path.c_str(), "r"));
+        std::filesystem::file_status st = std::filesystem::status(path, ec);
+        if (!ec && std::filesystem::exists(st)) seen = true;
+        if (std::filesystem::is_regular_file(st)) tif.reset(TIFFOpen(path.c_str(), "r"));
         if (tif || std::chrono::steady_clock::now() >= until || printover) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (!tif) {
-        errors.push_back("分色文件无法打开：" + name);
+        errors.push_back((seen ? "分色文件无法打开：" : "分色文件未生成：") + name);
         return false;
     }
     uint32_t width = 0, height = 0;
-    uint16_t bits = 1, samples = 1;
+    uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     // A plate is one ink: any other image would not fit the bitmap's rows.
     if (samples != 1 || (bits != 1 && bits != 8) || width == 0 || height == 0 || width > 100000 || height > 100000) {
         errors.push_back("分色文件不是1位或8位单色图像：" + name);
@@ -53,6 +59,17 @@ bool PDFThread::ReadTiff(const String& name, TBitmap* bitmap)
     bitmap->PixelFormat = bits == 1 ? pf1bit : pf8bit;
     bitmap->SetSize(int(width), int(height));
     bitmap->HandleType = bmDIB;
+    // The rows are copied as stored; the colour table says which way round
+    // they hold ink (separations are usually "0 is white").
+    const bool zerowhite = photometric == PHOTOMETRIC_MINISWHITE;
+    QList<QRgb> table;
+    const int entries = bits == 1 ? 2 : 256;
+    for (int i = 0; i < entries; ++i) {
+        const int g = bits == 1 ? i * 255 : i;
+        const int v = zerowhite ? 255 - g : g;
+        table.push_back(qRgb(v, v, v));
+    }
+    bitmap->image().setColorTable(table);
     const tmsize_t line = TIFFScanlineSize(tif.get());
     if (line <= 0) {
         errors.push_back("分色文件无法读取：" + name);

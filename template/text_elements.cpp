@@ -186,6 +186,8 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
         edit->SelectAll();
         edit->SelAttributes()->Color = TColor(rgb);
     } else if (n->HasAttribute("fcolor")) {
+        // An empty "fcolor": a pattern fill, or the colour the text itself has
+        // (what the designer writes for a text it made; its colour stays unset).
         if (!edit->pattern.IsEmpty()) {
             edit->FColorType = 3;
         } else {
@@ -194,6 +196,20 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
             edit->fontsize = IntToStr(edit->SelAttributes()->Size);
             edit->fontname = edit->SelAttributes()->Name;
         }
+    } else {
+        // Older files carry no "fcolor": the text's own first colour, font and
+        // size become its settings and the colour is given to the whole text,
+        // as a load with that "fcolor" would, so the next load of the saved
+        // file makes the same element. They are not taken to bind the text to
+        // a field named by its whole content: that would make every plain
+        // text a field that no source holds.
+        edit->FColorType = 1;
+        edit->SelectAll();
+        edit->fontsize = IntToStr(edit->SelAttributes()->Size);
+        edit->fontname = edit->SelAttributes()->Name;
+        const int c = int(ColorToRGB(edit->SelAttributes()->Color));
+        edit->FColor = IntToStr(c & 0xFF) + "_" + IntToStr((c >> 8) & 0xFF) + "_" + IntToStr((c >> 16) & 0xFF);
+        edit->SelAttributes()->Color = TColor(c);
     }
     edit->Hide();
     edit->showimage();

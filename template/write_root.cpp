@@ -1,6 +1,7 @@
 // The settings attributes of the root element: page, imposition, output and
 // page-number settings, in the order older readers expect.
 #include "app/smartform.h"
+#include "dialogs/selffit_form.h"
 #include "layout/layout_forms.h"
 #include "output/output_forms.h"
 #include "template/template_writer.h"
@@ -104,9 +105,12 @@ void writerootsettings(IXMLNode* root, TSmartForm* f, const String& folder) {
 }
 
 RootColours rootcolours() {
-    // The code property dialog and the text dialog do not hold their colour
-    // lists yet: their form definitions are written until they do.
-    return RootColours();
+    // The code property dialog does not hold its colour lists yet: their form
+    // definitions are written until it does. The digit colours are the text
+    // window's, which the reader restores.
+    RootColours rc;
+    if (SelfFitForm) rc.numcolor = SelfFitForm->numcolor;
+    return rc;
 }
 
 }  // namespace tplwrite

@@ -1,14 +1,4 @@
 #include "web/web_forms.h"
 
-TUploadfrm* Uploadfrm = nullptr;
-
-TUploadfrm::TUploadfrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "Uploadfrm";
-}
-
-Tloginfrm* loginfrm = nullptr;
-
-Tloginfrm::Tloginfrm(TComponent* AOwner) : TForm(AOwner) {
-    Name = "loginfrm";
-}
-
+// The windows of this folder are defined with their code (template_manager.cpp,
+// platform_login.cpp).

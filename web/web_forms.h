@@ -6,22 +6,9 @@
 #include "vcl/vcl_gui.h"
 #include "datatools/datatools_forms.h"
 
-class TUploadfrm : public TForm {
-public:
-    explicit TUploadfrm(TComponent* AOwner);
-    String ClassName() const override { return "TUploadfrm"; }
-    String dir;
-    String templateid;
-    double PageWidth = 0;
-    double PageHeight = 0;
-};
+#include "web/template_manager.h"
 extern TUploadfrm* Uploadfrm;
 
-class Tloginfrm : public TForm {
-public:
-    explicit Tloginfrm(TComponent* AOwner);
-    String ClassName() const override { return "Tloginfrm"; }
-};
-extern Tloginfrm* loginfrm;
+#include "web/platform_forms.h"
 
 // The code generator `gencodefrm` lives in datatools/.

@@ -163,6 +163,17 @@ void TBardataBind::DrawMon128(TObject* Sender)
                 clBlack, nullptr, &code->caption);
 }
 
+void TBardataBind::drawBlank(TObject* Sender)
+{
+    auto* code = dynamic_cast<TImage*>(Sender);
+    if (!code) return;
+    const int bw = std::max(0, int(code->Width)), bh = std::max(0, int(code->Height));
+    TBitmap blank(bw, bh);
+    blank.Canvas()->Brush->Color = clWhite;
+    blank.Canvas()->FillRect(TRect(0, 0, bw, bh));
+    code->Picture()->Graphic = static_cast<TGraphic*>(&blank);
+}
+
 void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, const String& fontName,
                                TColor foreColor, const TColor* textColours, String* caption)
 {
@@ -204,11 +215,7 @@ void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, con
         if (raster) throw;
         // On the design page the picture of the previous data would pass for
         // this data's symbol: the element shows an empty white box instead.
-        const int bw = std::max(0, int(code->Width)), bh = std::max(0, int(code->Height));
-        TBitmap blank(bw, bh);
-        blank.Canvas()->Brush->Color = clWhite;
-        blank.Canvas()->FillRect(TRect(0, 0, bw, bh));
-        code->Picture()->Graphic = static_cast<TGraphic*>(&blank);
+        drawBlank(code);
         return;
     }
     if (layout.width <= 0 || layout.height <= 0) return;

@@ -1,11 +1,12 @@
-// bench_datatools [rows] [folder]: writes a CSV of `rows` rows (about 100
+// bench_datatools [rows] [folder] [split|sort|join]: writes a CSV of `rows` rows (about 100
 // bytes each: numbers, quoted texts with commas and doubled quotes, Chinese)
 // and a second table of rows/10 keys, then, at a tenth of the rows and at
 // all of them, times in a child process each:
 //   split   the splitter at 100,000 rows a part | GNU split -l | Python csv
 //   sort    order by name, qty desc, every row walked | GNU sort | Python
 //   join    the two tables on their key | GNU join (pre-sorted) | Python
-// and prints rows/s and the child's peak RSS.
+// and prints rows/s and the child's peak RSS. A third argument times that
+// one of ours alone, at all of the rows (for a profiler).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,14 +118,36 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "bench_datatools";
     std::filesystem::create_directories(dir);
     const std::string d = dir.string();
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (!only.empty()) {
+        const std::string big = d + "/big.csv", small = d + "/small.csv";
+        if (!writeData(big, small, total)) return 1;
+        ::sync();
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        if (only == "split")
+            ok = splitdatafile(String(big), String(d + "/part.csv"), 100000, true).ok;
+        else if (only == "sort")
+            ok = walk(d, "select * from [big#csv] order by name,qty desc") == total;
+        else if (only == "join")
+            ok = walk(d, "select * from [big#csv],[small#csv] where big.id=small.id") == total;
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s ours %ld rows %.2f s %.0f rows/s%s\n", only.c_str(), total, secs, total / secs, ok ? "" : " FAILED");
+        return ok ? 0 : 1;
+    }
     for (long n : {total / 10, total}) {
         const std::string big = d + "/big.csv", small = d + "/small.csv";
         if (!writeData(big, small, n)) return 1;
+        // The data on disk before any timing, so that no command pays for
+        // writing back what the one before it (or the generator) left.
+        ::sync();
         std::printf("-- %ld rows\n", n);
         print("split ours", n, measure([&] {
                   return splitdatafile(String(big), String(d + "/part.csv"), 100000, true).ok ? 0 : 1;
               }));
+        ::sync();
         print("split GNU", n, measure([&] { return shell("LC_ALL=C split -l 100000 '" + big + "' '" + d + "/gnu'"); }));
+        ::sync();
         print("split python", n, measure([&] {
                   execl("/usr/bin/python3", "python3", "-c", kPySplit, big.c_str(), (d + "/py").c_str(),
                         static_cast<char*>(nullptr));

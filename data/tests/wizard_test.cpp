@@ -79,7 +79,8 @@ TEST_F(Wizard, EachKindShowsItsPage)
     }
     select(11);
     EXPECT_TRUE(w->GroupBox4->Visible);
-    // The platform login is not built: OK says so and the wizard stays.
+    // Without a platform address the sign-in fails with a message and the wizard stays.
+    w->UrlEdt->Text = "";
     boxes.clear();
     w->Button2Click(w);
     EXPECT_EQ(boxes.size(), 1u);

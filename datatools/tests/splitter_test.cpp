@@ -100,9 +100,44 @@ TEST_F(Split, TextCountsOfThePlainAndTheHeaderSplit)
             EXPECT_EQ(r.parts, int(c.parts.size()));
             for (size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ(part(int(i), base), c.parts[i]) << "part " << i;
             EXPECT_FALSE(exists(int(c.parts.size()), base));
+            EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty())
+                << "no unfinished part is left beside the parts";
             EXPECT_NE(r.message.Pos(String(IntToStr(r.parts))), 0);
             for (size_t i = 0; i < c.parts.size(); ++i) QFile::remove(path(base + QString::number(i) + ".csv"));
         }
+    }
+}
+
+// Parts of a CSV with quoted commas, doubled quotes and Chinese, read back by
+// Python's csv module: with the header split each part's first row is the
+// header and the rest, joined in order, are the source's rows; the plain split
+// joined is the source itself.
+TEST_F(Split, TextPartsReadByPythonJoinToTheSourceRows)
+{
+    QByteArray src = "名称,数量,备注\r\n";
+    for (int i = 0; i < 8; ++i)
+        src += "\"品 " + QByteArray::number(i) + ", \"\"A\"\"\"," + QByteArray::number(i * 7) + ",x\r\n";
+    const String in = write("Src.CSV", src);
+    std::string error;
+    const Rows source = testsupport::pythonCsvRows(path("Src.CSV").toStdString(), "utf-8", ',', &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(source.size(), 9u);
+    for (bool header : {true, false}) {
+        const SplitResult r = splitdatafile(in, save(), 3, header);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_EQ(r.parts, 3);
+        Rows joined;
+        for (int i = 0; i < r.parts; ++i) {
+            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), "utf-8", ',', &error);
+            ASSERT_TRUE(error.empty()) << error;
+            if (header) {
+                ASSERT_FALSE(rows.empty());
+                EXPECT_EQ(rows[0], source[0]) << "part " << i;
+                if (i > 0) rows.erase(rows.begin());
+            }
+            joined.insert(joined.end(), rows.begin(), rows.end());
+        }
+        EXPECT_EQ(joined, source) << "header " << header;
     }
 }
 
@@ -150,6 +185,7 @@ TEST_F(Split, FailuresSayWhat)
     r = splitdatafile(write("bad.xlsx", "not a workbook"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法读取工作簿"), 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
     r = splitdatafile(write("a.doc", "x\n"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(exists(0));

@@ -4,6 +4,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <string>
@@ -17,7 +18,9 @@
 #include "testsupport/db_servers.h"
 #include "testsupport/gui_test_app.h"
 #include "testsupport/program_folder.h"
+#include "testsupport/data_oracles.h"
 #include "testsupport/tool_run.h"
+#include "testsupport/workbook_files.h"
 
 namespace {
 
@@ -305,6 +308,206 @@ TEST_F(SqliteTables, JoinDialogModesTextsAndConfirm)
     SelectDataForm->ConfirmBtn->Click();
     EXPECT_EQ(SelectDataForm->ModalResult, mrOk);
     EXPECT_TRUE(SeldatasrcForm->ADOQuery1->Active);
+}
+
+// The same selection in Python over the rows of two tables: the join of
+// the first columns as texts, the order the local sources give (empty first,
+// numbers by value, then texts; desc reverses it, equal rows keep their order).
+// Numbers print in one form on both sides.
+const char* kPySelect = R"PY(
+def norm(v):
+    try: return '%.15g' % float(v)
+    except ValueError: return v
+def key(v):
+    if v == '': return (0, 0, '')
+    try: return (1, float(v), '')
+    except ValueError: return (2, 0, v)
+def select(a, b, join, order, desc):
+    rows = [x + y for x in a for y in b if x[0] == y[0]] if join else a
+    names = (ha + hb) if join else ha
+    ks = [names.index(f) for f in order]
+    rows = sorted(rows, key=lambda r: tuple(key(r[k]) for k in ks), reverse=desc)
+    for r in rows: out(*[norm(v) for v in r])
+)PY";
+
+std::string normalized(const std::string& v)
+{
+    bool ok = false;
+    const double d = QString::fromStdString(v).toDouble(&ok);
+    if (!ok) return v;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    return buf;
+}
+
+class LocalTables : public Tables {
+protected:
+    QTemporaryDir dir;
+    void open(const String& conn, const char* kind)
+    {
+        SeldatasrcForm->ADOConnection1->ConnectionString = conn;
+        SeldatasrcForm->ADOConnection1->Open();
+        SeldatasrcForm->ADOQuery1->Connection = SeldatasrcForm->ADOConnection1;
+        TStrings* kinds = SeldatasrcForm->ListBox1->Items();
+        kinds->Clear();
+        kinds->Add(kind);
+        SeldatasrcForm->ListBox1->ItemIndex = 0;
+    }
+    S adoRows(const String& sql)
+    {
+        TADOQuery* q = SeldatasrcForm->ADOQuery1;
+        q->Close();
+        q->SQL->Text = sql;
+        q->Open();
+        S rows;
+        for (; !q->Eof; q->Next()) {
+            std::string row;
+            for (int i = 0; i < q->FieldCount; ++i)
+                row += (i ? "\t" : "") + normalized(String(q->Fields->Fields[i]->AsString).toStdString());
+            rows.push_back(row);
+        }
+        q->Close();
+        return rows;
+    }
+    // The join the picker prefills and the order the sort form builds on the
+    // joined fields: the query a user gets by clicking.
+    String builtQuery(const char* first, const char* second, const std::vector<const char*>& order, bool desc)
+    {
+        SeldatasrcForm->ADOConnection1->GetTableNames(Sheetfrm->ListBox1->Items());
+        add(first);
+        add(second);
+        Sheetfrm->Confirm->Click();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+        SeldatasrcForm->ADOQuery1->Close();
+        SeldatasrcForm->ADOQuery1->SQL->Text = sel_sql + where_sql;
+        SeldatasrcForm->ADOQuery1->Open();
+        SortForm->ListBox1->Items()->Clear();
+        SortForm->ListBox2->Items()->Clear();
+        SortForm->FormShow(nullptr);
+        SeldatasrcForm->ADOQuery1->Close();
+        for (const char* f : order) {
+            SortForm->ListBox1->ItemIndex = SortForm->ListBox1->Items()->IndexOf(f);
+            SortForm->AddBtn->Click();
+        }
+        (desc ? SortForm->RadioDesc : SortForm->RadioAsc)->Checked = true;
+        SortFlag = 1;
+        SortForm->ConfirmBtn->Click();
+        return sel_sql + where_sql + order_sql;
+    }
+};
+
+// Two tables a join and a sort can trip on: texts with commas and quotes,
+// numbers that sort wrongly as text, equal keys, an empty value, a key
+// without a partner on either side.
+const char* kOrder[][2] = {{"1", "苹果"}, {"2", "梨, \"大\""}, {"3", "桃"}, {"5", "x"}, {"3", "桃2"}};
+const char* kMine[][3] = {{"2", "20", "b"},  {"1", "0.1", "a, \"q\""}, {"3", "1e-07", "c"},
+                          {"3", "123456789012345", "c"}, {"4", "12", ""}, {"2", "", "b"}};
+
+std::string csvField(const std::string& v)
+{
+    if (v.find_first_of(",\"") == std::string::npos) return v;
+    std::string q = "\"";
+    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+TEST_F(LocalTables, BuiltJoinAndSortOnCsvFilesMatchPythonCsv)
+{
+    std::string a = "id,name\r\n", b = "id,qty,note\r\n";
+    for (const auto& r : kOrder) a += csvField(r[0]) + "," + csvField(r[1]) + "\r\n";
+    for (const auto& r : kMine) b += csvField(r[0]) + "," + csvField(r[1]) + "," + csvField(r[2]) + "\n";
+    for (const auto& [name, text] : {std::pair{"order.csv", a}, std::pair{"my table.csv", b}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+    }
+    open(String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + String(dir.path()) +
+             ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"",
+         "文本文件");
+    const String sql = builtQuery("order#csv", "my table#csv", {"note", "qty"}, true);
+    EXPECT_EQ(sql, String("select * from [order#csv],[my table#csv] where [order#csv].id=[my table#csv].id order by note,qty desc"));
+    const auto r = testsupport::runTool({"/usr/bin/python3", "-c", std::string(R"PY(
+import csv, sys
+def out(*f): print('\t'.join(f))
+)PY") + kPySelect + R"PY(
+a = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')))
+b = list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))
+ha, hb = a.pop(0), b.pop(0)
+select(a, b, sys.argv[3] == '1', sys.argv[4].split(','), True)
+)PY", dir.filePath("order.csv").toStdString(), dir.filePath("my table.csv").toStdString(), "1", "note,qty"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    S py;
+    std::string line;
+    for (char ch : r.output) {
+        if (ch == '\n') { py.push_back(line); line.clear(); } else line += ch;
+    }
+    EXPECT_EQ(py.size(), 7u);
+    EXPECT_EQ(adoRows(sql), py);
+}
+
+TEST_F(LocalTables, BuiltJoinAndSortOnWorkbookSheetsMatchOpenpyxl)
+{
+    const std::string book = dir.filePath("Data.XLSX").toStdString();
+    lxw_workbook* wb = workbook_new(book.c_str());
+    auto cell = [](lxw_worksheet* ws, int r, int c, const char* v) {
+        char* end = nullptr;
+        const double d = std::strtod(v, &end);
+        if (!*v) return;
+        if (end && !*end) worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), d, nullptr);
+        else worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), v, nullptr);
+    };
+    lxw_worksheet* o = workbook_add_worksheet(wb, "order");
+    worksheet_write_string(o, 0, 0, "id", nullptr);
+    worksheet_write_string(o, 0, 1, "name", nullptr);
+    for (int i = 0; i < int(std::size(kOrder)); ++i)
+        for (int c = 0; c < 2; ++c) cell(o, i + 1, c, kOrder[i][c]);
+    lxw_worksheet* m = workbook_add_worksheet(wb, "my table");
+    const char* heads[] = {"id", "qty", "note"};
+    for (int c = 0; c < 3; ++c) worksheet_write_string(m, 0, lxw_col_t(c), heads[c], nullptr);
+    for (int i = 0; i < int(std::size(kMine)); ++i)
+        for (int c = 0; c < 3; ++c) cell(m, i + 1, c, kMine[i][c]);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    open(String("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + String(QString::fromStdString(book)) +
+             ";Extended Properties=\"Excel 12.0 Xml;HDR=YES\"",
+         "Excel文件");
+    const String sql = builtQuery("order$", "my table$", {"qty", "note"}, false);
+    EXPECT_EQ(sql, String("select * from [order$],[my table$] where [order$].id=[my table$].id order by qty,note"));
+    std::string error;
+    const S py = testsupport::openpyxlQuery(book, std::string(kPySelect) + R"PY(
+def rows(ws):
+    got = [['' if v is None else repr(float(v)) if isinstance(v, (int, float)) else str(v) for v in r]
+           for r in ws.iter_rows(values_only=True)]
+    return got[0], got[1:]
+ha, a = rows(wb['order'])
+hb, b = rows(wb['my table'])
+select(a, b, True, ['qty', 'note'], False)
+)PY", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(py.size(), 7u);
+    EXPECT_EQ(adoRows(sql), py);
+
+    // A sort of the .xls fixture's sheet, against its twin written by libxlsxwriter.
+    const QString xls = dir.filePath("da.xls");
+    ASSERT_TRUE(QFile::copy(QString(TAVIK_SOURCE_DIR) + "/platform/libxl/tests/fixtures/gnumeric.xls", xls));
+    const std::string twin = dir.filePath("twin.xlsx").toStdString();
+    ASSERT_TRUE(wbtest::writeTableXlsx(twin, false));
+    SeldatasrcForm->ADOConnection1->Close();
+    open(String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + String(xls) + ";Extended Properties=\"Excel 8.0;HDR=Yes\"",
+         "Excel文件");
+    const String sheetSort = String("select * from [数据$] order by 数量 desc");
+    S mine;
+    for (const std::string& row : adoRows(sheetSort)) mine.push_back(row.substr(0, row.find('\t', row.find('\t') + 1)));
+    const S twinRows = testsupport::openpyxlQuery(twin, std::string(kPySelect) + R"PY(
+ws = wb['数据']
+got = [['' if v is None else repr(float(v)) if isinstance(v, (int, float)) else str(v) for v in r]
+       for r in ws.iter_rows(min_row=ws.min_row, min_col=ws.min_column, max_col=ws.min_column + 1, values_only=True)]
+ha, a = got[0], got[1:]
+select(a, [], False, ['数量'], True)
+)PY", &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(mine.size(), 3u);
+    EXPECT_EQ(mine, twinRows);
 }
 
 }  // namespace

@@ -267,14 +267,28 @@ TEST(BardataBindBitmap, ShortEanDataIsCompletedIntoTheElement)
     EXPECT_EQ(d.text, "1234500000003");
 }
 
-TEST(BardataBindBitmap, TypesWithoutRendererAndHiddenMainWindowDrawNothing)
+TEST(BardataBindBitmap, TypesWithoutRendererShowAnEmptyBoxAndHiddenMainWindowDrawsNothing)
 {
     Element e = kElements[0];
+    // "EAN-5", "Code11" and PDF417: stored with their data, no symbol on the
+    // design page. The picture of earlier data goes: an empty white box.
+    for (int type : {2, 26, kPdf417Type}) {
+        std::unique_ptr<TMyCode> shown(makeElement(e));
+        shown->Caption = String("400638133393");
+        ASSERT_EQ(shown->Picture()->Bitmap()->Width, shown->Width);
+        shown->FBarcodeType = type;
+        shown->Caption = String("12345");
+        EXPECT_EQ(shown->FBarcodeType, type);
+        EXPECT_EQ(shown->FCaption, String("12345"));
+        const QImage img = shown->Picture()->Bitmap()->image();
+        EXPECT_EQ(img.width(), shown->Width) << type;
+        EXPECT_EQ(img.height(), shown->Height) << type;
+        bool white = !img.isNull();
+        for (int y = 0; white && y < img.height(); ++y)
+            for (int x = 0; white && x < img.width(); ++x) white = (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        EXPECT_TRUE(white) << type;
+    }
     std::unique_ptr<TMyCode> code(makeElement(e));
-    code->FBarcodeType = 2;  // "EAN-5": stored, drawn by nothing
-    code->Caption = String("12345");
-    EXPECT_EQ(code->Picture()->Bitmap()->Width, 0);
-    code->FBarcodeType = barcodes::kEan13;
     TMyCode::mainWindowVisible = [] { return false; };
     code->Caption = String("400638133393");
     EXPECT_EQ(code->Picture()->Bitmap()->Width, 0);

@@ -178,7 +178,9 @@ TEST_F(CodeLoad, RandomQrOpensInRandomOrCrossModeOnly)
         show(r);
         EXPECT_EQ(d()->RandomRadio->Checked, random) << type;
         EXPECT_EQ(d()->CrossRadio->Checked, !random) << type;
-        EXPECT_FALSE(d()->GroupBox6->Enabled);
+        // The chosen effect's handler enables its own group again.
+        EXPECT_EQ(d()->GroupBox6->Enabled, random) << type;
+        EXPECT_EQ(d()->GroupBox9->Enabled, !random) << type;
         EXPECT_FALSE(d()->NormalRadio->Enabled);
         EXPECT_FALSE(d()->QrcodeCheck->Enabled);
         EXPECT_EQ(d()->colorarr[2], TColor(0xABCDEF));

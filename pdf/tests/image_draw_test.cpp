@@ -325,7 +325,7 @@ TEST(ReadTiff, GhostscriptPlatesArriveRowByRowAndOtherImagesAreRefused)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     ASSERT_EQ(j.job.errors.size(), 3u);
     EXPECT_GT(j.job.errors[0].Pos("1位或8位"), 0);
-    EXPECT_GT(j.job.errors[1].Pos("无法打开"), 0);
+    EXPECT_GT(j.job.errors[1].Pos("未生成"), 0) << "a plate that never appeared";
     EXPECT_GT(j.job.errors[2].Pos("无法打开"), 0);
 }
 

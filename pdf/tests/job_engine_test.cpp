@@ -1563,6 +1563,53 @@ TEST(JobJet, LabelsGoToTheHotFolderWhileTheLinkIsDown)
     EXPECT_TRUE(big.job.outputs.empty());
 }
 
+// Each label starts from the background's plates: a black bar on the right
+// of the label background is on the black plate of every label, under the
+// cyan square, on one-bit and on eight-bit plates; Ghostscript's files are
+// gone after.
+TEST(JobJet, EveryLabelStartsFromTheBackgroundsPlates)
+{
+    for (int gray : {1, 0}) {
+        SCOPED_TRACE(gray);
+        testsupport::TcpServer server;
+        TIdTCPClient link;
+        link.Port = server.port();
+        link.Connect();
+        std::mutex lock;
+        JetJob j(gray ? "jetback1" : "jetback8");
+        j.window.gray = gray;
+        j.job.takesnapshot(j.window);
+        j.job.link = &link;
+        j.job.linklock = &lock;
+        // 8 x 4 mm, black from 5 mm to the right edge.
+        j.job.pdfname = String(boxpdf(j.dir + "/back.pdf", 8, 4, {{{5, 0, 3, 4}}}));
+        j.job.tiffwaitms = 2000;
+        j.run();
+        for (auto& e : j.job.errors) ADD_FAILURE() << e.toStdString();
+        ASSERT_TRUE(j.job.errors.empty());
+        const size_t row = gray ? 3 : 22, label = 16 + 4 * 11 * row;
+        ASSERT_TRUE(server.waitfor([&] { return server.received().size() >= 3 * label; }));
+        const std::string all = server.received();
+        ASSERT_EQ(all.size(), 3 * label);
+        auto ink = [&](const std::string& rec, int plane, int x, int y) {
+            const size_t at = 16 + size_t(plane) * 11 * row + size_t(y) * row;
+            if (gray) return (static_cast<unsigned char>(rec[at + size_t(x / 8)]) & (0x80 >> (x % 8))) != 0;
+            return static_cast<unsigned char>(rec[at + size_t(x)]) < 128;
+        };
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE(n);
+            const std::string rec = all.substr(size_t(n) * label, label);
+            EXPECT_TRUE(ink(rec, 3, 19, 5)) << "the background's bar";
+            EXPECT_FALSE(ink(rec, 3, 3, 5)) << "no background ink left of it";
+            EXPECT_TRUE(ink(rec, 0, 9, 5)) << "the label's own square";
+            EXPECT_FALSE(ink(rec, 0, 19, 5));
+            EXPECT_FALSE(ink(rec, 1, 19, 5));
+        }
+        for (auto& e : fs::directory_iterator(j.dir + "/temp"))
+            EXPECT_EQ(e.path().filename().string().rfind("back", 0), std::string::npos) << e.path();
+    }
+}
+
 // Opt-in (--gtest_also_run_disabled_tests; a minute or more): 1,000,000
 // labels streamed past the 50,000 records held in memory, each reading its
 // record, written and merged with flat memory: what the engine holds at the

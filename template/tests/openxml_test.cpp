@@ -305,6 +305,7 @@ TEST_F(Template, ElementsTakeTheirBoxNumbersAndValues) {
     // A repeated text number takes the next free one.
     EXPECT_NE(find<TMyTrans>("sedit4"), nullptr);
     EXPECT_NE(find<TMyTrans>("sedit5"), nullptr);
+    reopenssame("element numbers");
 }
 
 TEST_F(Template, RootSettingsReachTheirDialogs) {
@@ -781,6 +782,41 @@ TEST_F(Template, GbDeclarationsReadAlikeAndKeepEveryCharacter) {
         EXPECT_TRUE(text.contains(QString::fromUtf8("[注意]"))) << "block lines load unchanged";
         EXPECT_EQ(SmartForm->pmaskno, 3);
         EXPECT_EQ(SmartForm->pversion, 4);
+        reopenssame(enc);
+    }
+}
+
+TEST_F(Template, ATextWithoutItsFillColourTakesTheColourOfItsText) {
+    // The rich-text block colours its text (200, 10, 5) in 18 points of Courier.
+    const QString block =
+        "rtf vdp begin\r\n{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}"
+        "{\\colortbl;\\red200\\green10\\blue5;}\\f0\\cf1\\fs36 Text\\par\r\n}\r\nrtf vdp end\r\n";
+    struct Row {
+        const char* attributes;
+        int type;
+        const char* fcolor;
+    } rows[] = {
+        {"", 1, "200_10_5"},
+        // What the designer writes for a text it made: the colour stays unset.
+        {" fcolor=\"\"", 1, ""},
+        {" fcolor=\"0_0_255\"", 1, "0_0_255"},
+        {" fcolor=\"0_100_0_0\"", 2, "0_100_0_0"},
+    };
+    for (const Row& r : rows) {
+        const String file = write("c.vdp", "<root " + QString(kRoot) + ">\r\n  <page>\r\n    <object type=\"stxt\" "
+                                  "foreground=\"0,0,10,10\" " + kText + r.attributes + "/>\r\n  </page>\r\n</root>\r\n" + block);
+        SmartForm->picid = 0;
+        SmartForm->openxml(file);
+        auto* t = find<TMyTrans>("sedit1");
+        ASSERT_NE(t, nullptr) << r.attributes;
+        EXPECT_EQ(t->FColorType, r.type) << r.attributes;
+        EXPECT_EQ(t->FColor.qt().toStdString(), r.fcolor) << r.attributes;
+        EXPECT_TRUE(t->colname.IsEmpty()) << "a plain text binds to no field";
+        if (r.type == 1 && std::string(r.fcolor) == "200_10_5") {
+            EXPECT_EQ(t->fontname.qt().toStdString(), "Courier New");
+            EXPECT_EQ(t->fontsize.qt().toStdString(), "18");
+        }
+        reopenssame(r.attributes);
     }
 }
 

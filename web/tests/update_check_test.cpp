@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "idhttp.h"
-#include "testsupport/main_window_env.h"
+#include "web/tests/web_env.h"
 #include "testsupport/web_server.h"
 #include "web/update_check.h"
 
@@ -15,9 +15,7 @@ using testsupport::WebServer;
 
 namespace {
 
-using Environment = testsupport::MainWindowEnvironment;
-Environment* const env =
-    static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment("web_tests")));
+webtest::Environment* const env = webtest::env();
 
 // Every file of the program folder with its size and time, but the log.
 std::map<QString, std::pair<qint64, qint64>> snapshot()

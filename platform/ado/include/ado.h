@@ -74,6 +74,9 @@ class TADOQuery;
 struct TTextLimits {
     long long maxRecordBytes = 16ll << 20;  // one record (lines of any length below this are read whole)
     int maxFields = 16384;
+    // The rows a sort holds in memory before it writes them, sorted, to a
+    // file in the program's temp/ folder (a run; the runs are merged).
+    long long sortRunBytes = 8ll << 20;
 };
 
 class TADOConnection {

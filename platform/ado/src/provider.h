@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <optional>
 #include <vector>
@@ -28,6 +31,9 @@ public:
     virtual bool next() = 0;
     // The current record's value of column i as text; false for NULL.
     virtual bool value(int i, String& out) const = 0;
+    // The same as UTF-8 bytes, valid until the next call on the cursor;
+    // scratch is the caller's storage for a cursor that must convert.
+    virtual bool utf8(int i, std::string& scratch, std::string_view& out) const;
 };
 
 class Provider {
@@ -80,11 +86,83 @@ struct LocalSelect {
     std::vector<Term> order;  // order by, first term first
     bool desc = false;        // one direction for the whole order
 };
-using LocalRow = std::vector<std::optional<String>>;
-// Orders rows by the columns, in precedence: empty values first, then
-// numbers by value, then texts by their characters; desc reverses it. Rows
-// that compare equal keep their order.
-void sortLocalRows(std::vector<LocalRow>& rows, const std::vector<size_t>& columns, bool desc);
+
+// A row as bytes, its fields in order: each a 32-bit length (kNullField for
+// NULL) and its UTF-8 bytes. Rows the local providers join, hold or spill.
+constexpr std::uint32_t kNullField = 0xFFFFFFFFu;
+struct FieldSpan {
+    std::uint32_t off, len;  // len kNullField: NULL
+};
+void appendField(std::string& row, std::string_view v);
+void appendNull(std::string& row);
+// Where each field of a row lies.
+void fieldSpans(std::string_view row, std::vector<FieldSpan>& out);
+// UTF-8 into a string of the caller's, reusing its storage.
+void decodeInto(std::string_view v, QString& into);
+// A value as a number the way the local providers read numbers (white space
+// around it allowed); false for text.
+bool numberOf(std::string_view v, double& d);
+
+// The order of the local providers: empty values first, then numbers by
+// value, then texts by their characters.
+struct SortKey {
+    int kind = 0;  // 0 empty, 1 number, 2 text
+    double number = 0;
+    std::uint32_t off = 0, len = 0;  // the text within its row
+};
+SortKey sortKeyOf(std::string_view row, const FieldSpan& f);
+int compareSortKeys(const SortKey& a, const char* rowA, const SortKey& b, const char* rowB);
+
+// Orders rows by some of their fields (desc reverses the order; rows that
+// compare equal keep theirs). Rows are held up to runBytes, then sorted and
+// spilled as a run to an unnamed file in the program's temp/ folder; the
+// runs are merged as they are read. add() every row, finish(), then next()
+// until false; a row stays valid until the next call.
+class RowSorter {
+public:
+    RowSorter(std::vector<size_t> columns, bool desc, long long runBytes);
+    ~RowSorter();
+    RowSorter(const RowSorter&) = delete;
+    RowSorter& operator=(const RowSorter&) = delete;
+    void add(std::string_view row);
+    void finish();
+    bool next(std::string_view& row);
+    size_t spilledRuns() const { return runs_.size(); }
+
+private:
+    struct Entry {
+        size_t off;
+        std::uint32_t len;
+    };
+    struct Run {
+        off_t begin = 0, end = 0;
+    };
+    struct Reader;
+    int compare(const SortKey* a, const char* rowA, const SortKey* b, const char* rowB) const;
+    void sortRun();
+    void spill();
+    void startMerge();
+    bool nextMerged(std::string_view& row);
+    bool before(size_t a, size_t b) const;
+    void pushHeap(size_t reader);
+
+    std::vector<size_t> columns_;
+    bool desc_;
+    long long runBytes_;
+    std::string arena_;
+    std::vector<Entry> entries_;
+    std::vector<SortKey> keys_;
+    std::vector<std::uint32_t> order_;
+    std::vector<FieldSpan> spans_;
+    int fd_ = -1;
+    off_t fileEnd_ = 0;
+    std::vector<Run> runs_;
+    std::vector<Reader> readers_;
+    std::vector<size_t> heap_;
+    size_t pending_ = size_t(-1);
+    bool inMemory_ = false;
+    size_t at_ = 0;
+};
 // EADOError for anything else.
 LocalSelect parseLocalSelect(const String& sql);
 // The names of a cursor's columns, in order: what fieldNames reports.
@@ -93,8 +171,11 @@ std::vector<String> columnNames(const Cursor& c);
 // statements they parse accept.
 String bracketIdent(const String& name);
 // Joins and counts over the tables of a local provider, given its cursor per table.
+// The first table streams; the others are held, indexed by the condition that
+// ties each to an earlier one; an order spills sorted runs of runBytes.
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
-                                       const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable);
+                                       const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable,
+                                       long long runBytes = TTextLimits().sortRunBytes);
 
 // The driver's form of a statement: [name] → quoted (open/close quote chars),
 // int(x) → CAST(x AS INTEGER) unless keepInt; ":name" parameters → "?" with

@@ -212,6 +212,10 @@ public:
     {
         return QString::fromUtf8(rec_.data() + bounds_[size_t(2 * i)], qsizetype(bounds_[size_t(2 * i + 1)] - bounds_[size_t(2 * i)]));
     }
+    std::string_view fieldView(int i) const
+    {
+        return std::string_view(rec_).substr(bounds_[size_t(2 * i)], bounds_[size_t(2 * i + 1)] - bounds_[size_t(2 * i)]);
+    }
     // The same into a string of the caller's, reusing its storage when nobody
     // else holds it (a job reads each value once, so no record allocates).
     void fieldInto(int i, QString& into)
@@ -524,6 +528,16 @@ public:
         return true;
     }
 
+    bool utf8(int i, std::string&, std::string_view& out) const override
+    {
+        if (i < 0 || i >= rd_.fieldCount()) {
+            out = {};
+            return false;
+        }
+        out = rd_.fieldView(i);
+        return true;
+    }
+
 private:
     static constexpr long long kLogged = 20;
     mutable RecordReader rd_;
@@ -579,7 +593,7 @@ public:
         };
         if (sel.tables.size() == 1 && sel.where.empty() && sel.order.empty() && !sel.count)
             return std::make_unique<TextCursor>(pathOf(sel.tables[0]), header_, delim_, limits_, log_, sel.noRows);
-        return runLocalSelect(sel, openTable);
+        return runLocalSelect(sel, openTable, limits_.sortRunBytes);
     }
 
 private:

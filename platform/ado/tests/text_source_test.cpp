@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "ado.h"
 #include "testsupport/data_oracles.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace {
@@ -369,6 +371,80 @@ for r in rows: print('\t'.join(r))
     EXPECT_EQ(joined.rows[3][1], "2");
     EXPECT_THROW(readAll(conn, "select * from [s#csv] order by nosuch"), EADOError);
     EXPECT_THROW(readAll(conn, "select * from [s#csv] order by name; drop"), EADOError);
+}
+
+}  // namespace
+
+namespace {
+
+// The spill files of the open queries: unnamed files of the program's temp/.
+int spillFilesIn(const QString& temp)
+{
+    int n = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        n += QFile::symLinkTarget(fd.filePath()).startsWith(temp + "/");
+    return n;
+}
+
+TEST(TextSource, SortsLargerThanTheirRunsSpillToTempAndAgreeWithPython)
+{
+    testsupport::ProgramFolder folder(false);
+    QTemporaryDir dir;
+    std::mt19937 rng(3);
+    const char* names[] = {"", "b", "a", "苹果", "x, \"y\"", "10", "9"};
+    std::string csv = "name,qty,id\n", keys = "id,k\n";
+    for (int i = 0; i < 4000; ++i) {
+        const std::string n = names[rng() % std::size(names)];
+        csv += field(n, ',', false) + "," + std::to_string(int(rng() % 50) - 10) + (rng() % 4 ? "" : ".5") + "," +
+               std::to_string(i % 500) + "\n";
+    }
+    for (int k = 0; k < 500; k += 2)
+        keys += std::to_string(k) + ",k" + std::to_string(k) + "\n";
+    writeFile(dir.filePath("s.csv"), QByteArray::fromStdString(csv));
+    writeFile(dir.filePath("k.csv"), QByteArray::fromStdString(keys));
+    const QString temp = QFileInfo(folder.dir.path()).canonicalFilePath() + "/temp";
+    for (const char* sql : {"select * from [s#csv] order by name,qty desc",
+                            "select * from [s#csv],[k#csv] where s.id=k.id order by k,name"}) {
+        Read spilled, held;
+        for (long long runBytes : {4096ll, 64ll << 20}) {
+            TADOConnection conn;
+            conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+            conn.TextLimits.sortRunBytes = runBytes;
+            TADOQuery q;
+            q.Connection = &conn;
+            q.SQL->Text = sql;
+            q.Open();
+            EXPECT_EQ(spillFilesIn(temp), runBytes == 4096 ? 1 : 0) << "one unnamed file while the rows are read";
+            q.Close();
+            (runBytes == 4096 ? spilled : held) = readAll(conn, sql);
+        }
+        EXPECT_EQ(spilled.rows, held.rows) << sql;
+        EXPECT_EQ(spillFilesIn(temp), 0);
+        EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        const bool join = std::string(sql).find("k.id") != std::string::npos;
+        const auto r = testsupport::runTool({"python3", "-c", R"(
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')))[1:]
+def key(v):
+    if v == '': return (0, 0, '')
+    try: return (1, float(v), '')
+    except ValueError: return (2, 0, v)
+if sys.argv[3] == '1':
+    ks = list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))[1:]
+    rows = [r + k for r in rows for k in ks if r[2] == k[0]]
+    rows.sort(key=lambda r: (key(r[4]), key(r[0])))
+else:
+    rows.sort(key=lambda r: (key(r[0]), key(r[1])), reverse=True)
+for r in rows: print('\t'.join(r))
+)", dir.filePath("s.csv").toStdString(), dir.filePath("k.csv").toStdString(), join ? "1" : "0"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::string mine;
+        for (const auto& row : spilled.rows) {
+            for (size_t i = 0; i < row.size(); ++i) mine += (i ? "\t" : "") + row[i];
+            mine += "\n";
+        }
+        EXPECT_EQ(mine, r.output) << sql;
+    }
 }
 
 }  // namespace

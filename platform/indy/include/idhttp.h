@@ -4,7 +4,9 @@
 // the system's store plus CAFile when one is named, and the check cannot be
 // switched off; only http and https are spoken, redirects included (at most
 // 5, never from https to http); every request ends within ConnectTimeout
-// plus ReadTimeout milliseconds; a body larger than MaxSize bytes is
+// plus ReadTimeout milliseconds, except a download into a stream, which goes
+// on as long as it moves at least LowSpeedBytes bytes a second over every
+// ReadTimeout (a large file on a slow line); a body larger than MaxSize bytes is
 // refused; nothing is retried. Errors raise EIdException (no connection, a
 // timeout, TLS failure, too large, a refused redirect) or
 // EIdHTTPProtocolException (any status outside 200..299; ResponseCode holds
@@ -69,6 +71,7 @@ public:
 
     int ConnectTimeout = 10000;     // milliseconds
     int ReadTimeout = 30000;        // milliseconds for the whole transfer
+    long LowSpeedBytes = 100;       // bytes a second a download must keep up
     long long MaxSize = 64LL << 20; // bytes of a body
     int ResponseCode = 0;           // of the last request, 0 when none answered
     String ResponseText;            // its status line's reason, when given
@@ -76,7 +79,8 @@ public:
     String ContentType;             // of request bodies, none when empty
     String CAFile;                  // a PEM file trusted beside the system's store
 
-    // The body of a GET into `target`, appended at its position.
+    // The body of a GET into `target`, appended at its position; bounded by
+    // the low-speed limit rather than by ReadTimeout.
     void Get(const String& url, TStream* target);
     // The body of a GET as text (UTF-8).
     String Get(const String& url);

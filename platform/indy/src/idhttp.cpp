@@ -98,7 +98,7 @@ bool printable(const std::string& s)
 
 struct IdHTTPRequest {
     static std::string run(TIdHTTP& http, const String& url, const std::string* body,
-                           const std::string& contenttype, const TIdHeaders& extra)
+                           const std::string& contenttype, const TIdHeaders& extra, bool download = false)
     {
         globalinit();
         Url where;
@@ -134,8 +134,13 @@ struct IdHTTPRequest {
                 curl_easy_setopt(e.h, CURLOPT_CAPATH, "/etc/ssl/certs");
             }
             curl_easy_setopt(e.h, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(http.ConnectTimeout, 1)));
-            curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS,
-                             long(std::max(http.ConnectTimeout, 1) + std::max(http.ReadTimeout, 1)));
+            if (download) {
+                curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_LIMIT, std::max(http.LowSpeedBytes, 1L));
+                curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_TIME, long(std::max((http.ReadTimeout + 999) / 1000, 1)));
+            } else {
+                curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS,
+                                 long(std::max(http.ConnectTimeout, 1) + std::max(http.ReadTimeout, 1)));
+            }
             curl_easy_setopt(e.h, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(e.h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(http.MaxSize));
             curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, collect);
@@ -219,7 +224,7 @@ std::string fetch(TIdHTTP& http, const String& url) { return IdHTTPRequest::run(
 
 void TIdHTTP::Get(const String& url, TStream* target)
 {
-    const std::string body = fetch(*this, url);
+    const std::string body = IdHTTPRequest::run(*this, url, nullptr, "", {}, true);
     if (target && !body.empty()) target->WriteBuffer(body.data(), int(body.size()));
 }
 

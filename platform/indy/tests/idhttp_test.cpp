@@ -113,3 +113,49 @@ TEST(IdHTTP, AnUnverifiedCertificateIsRefused)
     server.waitForFinished(5000);
     EXPECT_TRUE(up) << "the TLS server never answered";
 }
+
+#include <thread>
+
+#include "testsupport/tcp_server.h"
+
+// A download into a stream that keeps moving may take longer than
+// ReadTimeout; one that stalls ends after it. Both run against a peer that
+// sends its body a few bytes at a time.
+TEST(IdHTTP, DownloadsEndByTheLowSpeedLimitNotByTheClock)
+{
+    for (const bool stall : {false, true}) {
+        SCOPED_TRACE(stall ? "stalls" : "trickles");
+        int port = 0;
+        const int fd = testsupport::listenonloopback(port);
+        std::thread peer([fd, stall] {
+            const int c = ::accept(fd, nullptr, nullptr);
+            char buf[4096];
+            (void)::recv(c, buf, sizeof buf, 0);
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 240\r\n\r\n";
+            (void)::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            // 240 bytes over 2.4 s, or the head and then silence.
+            for (int i = 0; i < (stall ? 0 : 6); ++i) {
+                (void)::send(c, std::string(40, 'x').data(), 40, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            if (stall) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            ::close(c);
+        });
+        TIdHTTP http;
+        http.ConnectTimeout = 500;
+        http.ReadTimeout = 1000;
+        http.LowSpeedBytes = 20;
+        TMemoryStream got;
+        const auto start = std::chrono::steady_clock::now();
+        if (stall) {
+            EXPECT_THROW(http.Get(String("http://127.0.0.1:" + std::to_string(port) + "/f.pdf"), &got), EIdException);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+            EXPECT_EQ(got.Size, 0);
+        } else {
+            http.Get(String("http://127.0.0.1:" + std::to_string(port) + "/f.pdf"), &got);
+            EXPECT_EQ(got.Size, 240);
+        }
+        peer.join();
+        ::close(fd);
+    }
+}

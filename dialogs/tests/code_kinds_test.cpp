@@ -1,0 +1,498 @@
+// The code property dialog over the two-dimensional code kinds, as a user
+// drives it: QR codes in each colour effect, the random-colour QR code and a
+// Data Matrix of fixed size with GS1, colours picked through the colour
+// window (palette RGB and CMYK, and the custom editor). Confirming writes
+// exactly the fields the row changed, the template keeps them and reopens
+// to the same element, and the symbol reads back as the new data. Cancel,
+// the close box and a refused confirm leave the element and its saved node
+// byte for byte as they were.
+#include <QWidget>  // vcl/controls.h needs the complete QWidget
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "designer/tests/canvas_window.h"
+#include "dialogs/bardatabind.h"
+#include "dialogs/color_form.h"
+#include "dialogs/dialog_forms.h"
+#include "dialogs/tests/gray_of.h"
+#include "model/color_convert.h"
+#include "model/datamatrix_code.h"
+#include "model/qrcode.h"
+#include "template/tests/roundtrip/design_props.h"
+#include "template/write_forms.h"
+
+namespace {
+
+using designcompare::Props;
+using Attrs = std::map<std::string, std::string>;
+
+// A colour as the user picks it in the colour window.
+struct Pick {
+    int col = -1, row = -1;                   // a palette cell, or
+    std::vector<const char*> cmyk, rgb;       // boxes typed in the custom editor
+};
+const Pick kPaletteCmykRed{0, 1, {}, {}};     // 0_100_100_0, shown 0x0000FF
+const Pick kPaletteRgbBlue{4, 2, {}, {}};     // 0_0_255, shown 0xFF0000
+const Pick kPaletteRgbRed{2, 2, {}, {}};      // 255_0_0
+const Pick kCustomCmyk{-1, -1, {"20", "40", "60", "80"}, {}};
+const Pick kCustomRgb{-1, -1, {}, {"200", "100", "50"}};
+const Pick kCustomLightYellow{-1, -1, {"0", "0", "20", "0"}, {}};
+const TColor kCustomRgbShown = TColor(200 | 100 << 8 | 50 << 16);
+
+std::string enc(const char* caption) { return tplwrite::urlenc(caption).toStdString(); }
+
+std::string colourText(TColor c) { return std::to_string(static_cast<long long>(c)); }
+
+// The 256 cell colours as the comparison writes them: zero but the cells named.
+std::string cellsText(std::map<int, TColor> set)
+{
+    TColor cells[256] = {};
+    for (auto [i, c] : set) cells[i] = c;
+    return designcompare::str(cells, 256);
+}
+
+class CodeKinds : public canvastest::CanvasWindow {
+public:
+    void SetUp() override
+    {
+        CanvasWindow::SetUp();
+        datatest::make(ColorForm);
+        datatest::make(CustomizedColor);
+        datatest::make(GradientCurve);
+        ASSERT_TRUE(dir.isValid());
+    }
+    TBardataBind* d() { return BardataBind; }
+
+    // "文本属性" on the element; `edit` runs in the shown dialog.
+    void open(TControl* element, std::function<void()> edit)
+    {
+        pick(element);
+        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
+        QTimer::singleShot(0, [edit] { edit(); });
+        form->CodeProperty->Click();
+    }
+
+    // Clicks `target` (a swatch) or double-clicks it (a grid) and answers the
+    // colour window with `p`.
+    static void pickColour(TControl* target, const Pick& p)
+    {
+        QTimer::singleShot(0, [p] {
+            if (p.col >= 0) {
+                emit ColorForm->PaletteGrid->Table()->clicked(ColorForm->PaletteGrid->Table()->model()->index(p.row, p.col));
+            } else {
+                QTimer::singleShot(0, [p] {
+                    if (!p.cmyk.empty()) {
+                        TEdit* boxes[] = {CustomizedColor->Cedt, CustomizedColor->Medt, CustomizedColor->Yedt,
+                                          CustomizedColor->Kedt};
+                        CustomizedColor->RadioCMYK->Checked = true;
+                        for (int i = 0; i < 4; ++i) boxes[i]->Text = p.cmyk[size_t(i)];
+                    } else {
+                        TEdit* boxes[] = {CustomizedColor->Redt, CustomizedColor->Gedt, CustomizedColor->Bedt};
+                        CustomizedColor->RadioRGB->Checked = true;
+                        for (int i = 0; i < 3; ++i) boxes[i]->Text = p.rgb[size_t(i)];
+                    }
+                    CustomizedColor->OKBtn->Click();
+                });
+                ColorForm->CustomBtn->Click();
+            }
+            ColorForm->OKBtn->Click();
+        });
+        if (auto* g = dynamic_cast<TStringGrid*>(target))
+            g->DblClick();
+        else
+            target->Click();
+    }
+    static void cell(TStringGrid* g, int col, int row, const Pick& p)
+    {
+        g->Col = col;
+        g->Row = row;
+        pickColour(g, p);
+    }
+    // A control the user can reach: it and every group around it enabled.
+    static bool usable(TControl* c)
+    {
+        for (; c; c = c->Parent)
+            if (!c->Enabled) return false;
+        return true;
+    }
+
+    static Props props(TControl* c)
+    {
+        Props p;
+        designcompare::controlprops(c, "", p);
+        return p;
+    }
+
+    // Saves the design and returns the node of the element whose "picid" is id.
+    QByteArray savedNode(int id)
+    {
+        const String path = String(dir.filePath("design.vdp"));
+        form->vdpfilename = path;
+        form->savexml();
+        const QByteArray file = designcompare::readfile(dir.filePath("design.vdp"));
+        const QByteArray key = "picid=\"" + QByteArray::number(id) + "\"";
+        for (int at = file.indexOf("<object "); at >= 0; at = file.indexOf("<object ", at + 1)) {
+            const int end = file.indexOf('>', at);
+            const QByteArray node = file.mid(at, end + 1 - at);
+            if (node.contains(key)) return node;
+        }
+        return {};
+    }
+    static Attrs attrsOf(const QByteArray& node)
+    {
+        Attrs out;
+        static const QRegularExpression attr(R"re( ([A-Za-z_0-9]+)="([^"]*)")re");
+        for (auto m = attr.globalMatch(QString::fromLatin1(node)); m.hasNext();) {
+            const auto x = m.next();
+            out[x.captured(1).toStdString()] = x.captured(2).toStdString();
+        }
+        return out;
+    }
+    // Opens the saved design; the element of that class holding `caption`.
+    TControl* reopened(const String& cls, const String& caption)
+    {
+        form->openxml(String(dir.filePath("design.vdp")));
+        TWinControl* page = form->getscrollbox();
+        for (int i = 0; page && i < page->ControlCount(); ++i) {
+            TControl* c = page->GetControl(i);
+            if (c->ClassName() != cls) continue;
+            const Props p = props(c);
+            if (p.count("caption") && p.at("caption") == caption.toStdString()) return c;
+        }
+        return nullptr;
+    }
+
+    template <class E>
+    E* element(int x, int y)
+    {
+        auto* e = place<E>(x, y, 200, 200);
+        e->id = 7000 + made;
+        return e;
+    }
+
+    QTemporaryDir dir;
+};
+
+// One row of the table: the element as it is before, what the user does
+// in the dialog, and the fields and node attributes that change.
+struct Row {
+    const char* name;
+    const char* cls;
+    std::function<TControl*(CodeKinds&)> make;
+    std::function<void(TBardataBind*)> edit;
+    Props fields;   // changed element fields
+    Attrs attrs;    // changed node attributes
+    const char* format;  // ZXing format of the symbol
+    const char* decoded;
+    const char* symbology;  // expected ZXing symbology identifier, or ""
+};
+
+std::vector<Row> rows()
+{
+    auto qr = [](int qrtype) {
+        return [qrtype](CodeKinds& t) -> TControl* {
+            auto* q = t.element<TQrCode>(100, 100);
+            q->qrtype = qrtype;
+            q->caption = "OLD";
+            q->forecolor = "0_0_0_100";
+            q->backcolor = q->squarecolor = q->gradientcolor = "0_0_0_0";
+            q->BackColor = clWhite;
+            q->SquareColor = clBlack;
+            q->GradientColor = clBlack;
+            q->randomnum = 4;
+            q->randomcolor = "0_0_0:0_0_0:0_0_0:0_0_0";
+            q->cols = q->rows = 2;
+            q->crosscolor = "0_0_0:0_0_0:0_0_0:0_0_0";
+            q->shapetype = 1;
+            q->setdata(q->caption);
+            return q;
+        };
+    };
+    const String h = tplwrite::hexcolor(TColor(0x0000FF));
+    std::vector<Row> out;
+    out.push_back(
+        {"QR normal", "TQrCode", qr(qrgradient),
+         [](TBardataBind* d) {
+             d->NormalRadio->Checked = true;
+             d->Edit1->Text = "ROW-NORMAL";
+             EXPECT_TRUE(CodeKinds::usable(d->ForeImage));
+             CodeKinds::pickColour(d->ForeImage, kPaletteCmykRed);
+             CodeKinds::pickColour(d->BackImage, kCustomLightYellow);
+             CodeKinds::pickColour(d->SquareImage, kPaletteRgbBlue);
+             d->RadioShape2->Checked = true;
+             d->LevelBox->ItemIndex = 3;
+             d->overfillprint1->Checked = true;
+         },
+         {{"qrtype", "-1"},
+          {"caption", "ROW-NORMAL"},
+          {"forecolor", "0_100_100_0"},
+          {"ForeColor", colourText(0x0000FF)},
+          {"backcolor", "0_0_20_0"},
+          {"BackColor", colourText(cmyktocolor(0, 0, 20, 0))},
+          {"squarecolor", "0_0_255"},
+          {"SquareColor", colourText(0xFF0000)},
+          {"shapetype", "2"},
+          {"Level", "3"},
+          {"overfillprint1", "1"}},
+         {{"qrtype", "-1"},
+          {"caption", enc("ROW-NORMAL")},
+          {"forecolor", "0_100_100_0"},
+          {"ForeColor", h.toStdString()},
+          {"backcolor", "0_0_20_0"},
+          {"BackColor", tplwrite::hexcolor(cmyktocolor(0, 0, 20, 0)).toStdString()},
+          {"squarecolor", "0_0_255"},
+          {"SquareColor", tplwrite::hexcolor(TColor(0xFF0000)).toStdString()},
+          {"shapetype", "2"},
+          {"level", "3"},
+          {"overfillprint1", "1"}},
+         "QRCode", "ROW-NORMAL", ""});
+    out.push_back({"QR gradient", "TQrCode", qr(qrnormal),
+                   [](TBardataBind* d) {
+                       d->GradientRadio->Checked = true;
+                       d->Edit1->Text = "ROW-GRADIENT";
+                       EXPECT_TRUE(CodeKinds::usable(d->GradientImage));
+                       EXPECT_TRUE(CodeKinds::usable(d->CurveBtn));
+                       CodeKinds::pickColour(d->GradientImage, kPaletteRgbRed);
+                       d->GradientBox->ItemIndex = 1;
+                   },
+                   {{"qrtype", "1"},
+                    {"caption", "ROW-GRADIENT"},
+                    {"gradientcolor", "255_0_0"},
+                    {"GradientColor", colourText(0x0000FF)},
+                    {"GradientDirect", "1"}},
+                   {{"qrtype", "1"},
+                    {"caption", enc("ROW-GRADIENT")},
+                    {"gradientcolor", "255_0_0"},
+                    {"GradientColor", h.toStdString()},
+                    {"gradientdirect", "1"}},
+                   "QRCode", "ROW-GRADIENT", ""});
+    out.push_back({"QR random", "TQrCode", qr(qrnormal),
+                   [](TBardataBind* d) {
+                       d->RandomRadio->Checked = true;
+                       d->Edit1->Text = "ROW-RANDOM";
+                       d->ColorNum->Text = "3";
+                       EXPECT_TRUE(CodeKinds::usable(d->ColorGrid));
+                       CodeKinds::cell(d->ColorGrid, 1, 0, kPaletteCmykRed);
+                   },
+                   {{"qrtype", "2"},
+                    {"caption", "ROW-RANDOM"},
+                    {"randomnum", "3"},
+                    {"randomcolor", "0_0_0:0_100_100_0:0_0_0"},
+                    {"randomcolorarr", cellsText({{1, TColor(0x0000FF)}})}},
+                   {{"qrtype", "2"},
+                    {"caption", enc("ROW-RANDOM")},
+                    {"randomnum", "3"},
+                    {"randomcolor", "0_0_0:0_100_100_0:0_0_0"}},
+                   "QRCode", "ROW-RANDOM", ""});
+    out.push_back({"QR cross", "TQrCode", qr(qrnormal),
+                   [](TBardataBind* d) {
+                       d->CrossRadio->Checked = true;
+                       d->Edit1->Text = "ROW-CROSS";
+                       d->ColNum->Text = "2";
+                       d->RowNum->Text = "3";
+                       EXPECT_TRUE(CodeKinds::usable(d->CrossColorGrid));
+                       CodeKinds::cell(d->CrossColorGrid, 1, 2, kCustomRgb);
+                   },
+                   {{"qrtype", "3"},
+                    {"caption", "ROW-CROSS"},
+                    {"cols", "2"},
+                    {"rows", "3"},
+                    {"crosscolor", "0_0_0:0_0_0:0_0_0:0_0_0:0_0_0:200_100_50"},
+                    {"crosscolorarr", cellsText({{5, kCustomRgbShown}})}},
+                   {{"qrtype", "3"},
+                    {"caption", enc("ROW-CROSS")},
+                    {"cols", "2"},
+                    {"rows", "3"},
+                    {"crosscolor", "0_0_0:0_0_0:0_0_0:0_0_0:0_0_0:200_100_50"}},
+                   "QRCode", "ROW-CROSS", ""});
+    out.push_back({"QR cross random, GS1", "TQrCode", qr(qrnormal),
+                   [](TBardataBind* d) {
+                       d->CrossRandRadio->Checked = true;
+                       d->Edit1->Text = "(01)09501101530003";
+                       d->ColorNum->Text = "2";
+                       EXPECT_TRUE(CodeKinds::usable(d->ColorGrid));
+                       CodeKinds::cell(d->ColorGrid, 0, 0, kPaletteRgbBlue);
+                       d->QrcodeCheck->Checked = true;
+                   },
+                   {{"qrtype", "4"},
+                    {"caption", "(01)09501101530003"},
+                    {"gs1", "1"},
+                    {"randomnum", "2"},
+                    {"randomcolor", "0_0_255:0_0_0"},
+                    {"randomcolorarr", cellsText({{0, TColor(0xFF0000)}})}},
+                   {{"qrtype", "4"},
+                    {"caption", enc("(01)09501101530003")},
+                    {"gs1", "1"},
+                    {"randomnum", "2"},
+                    {"randomcolor", "0_0_255:0_0_0"}},
+                   "QRCode", "", "]Q3"});
+    out.push_back({"random-colour QR", "TRandQr",
+                   [](CodeKinds& t) -> TControl* {
+                       auto* r = t.element<TRandQr>(100, 100);
+                       r->caption = "OLD";
+                       r->qrtype = qrrandom;
+                       r->randomnum = 4;
+                       r->randomcolor = "0_0_0:0_0_0:0_0_0:0_0_0";
+                       r->crosscolor = "0_0_0:0_0_0:0_0_0:0_0_0";
+                       r->setdata();
+                       return r;
+                   },
+                   [](TBardataBind* d) {
+                       EXPECT_TRUE(d->RandomRadio->Checked);
+                       d->CrossRadio->Checked = true;
+                       d->Edit1->Text = "ROW-RANDQR";
+                       d->ColNum->Text = "3";
+                       d->RowNum->Text = "2";
+                       CodeKinds::cell(d->CrossColorGrid, 2, 1, kCustomCmyk);
+                       d->LevelBox->ItemIndex = 2;
+                   },
+                   {{"qrtype", "3"},
+                    {"caption", "ROW-RANDQR"},
+                    {"cols", "3"},
+                    {"rows", "2"},
+                    {"crosscolor", "0_0_0:0_0_0:0_0_0:0_0_0:0_0_0:20_40_60_80"},
+                    {"crosscolorarr", cellsText({{5, cmyktocolor(20, 40, 60, 80)}})},
+                    {"Level", "2"}},
+                   {{"qrtype", "3"},
+                    {"caption", enc("ROW-RANDQR")},
+                    {"cols", "3"},
+                    {"rows", "2"},
+                    {"crosscolor", "0_0_0:0_0_0:0_0_0:0_0_0:0_0_0:20_40_60_80"},
+                    {"level", "2"}},
+                   "QRCode", "ROW-RANDQR", ""});
+    out.push_back({"Data Matrix 32 x 32, GS1", "TMatrxCode",
+                   [](CodeKinds& t) -> TControl* {
+                       auto* m = t.element<TMatrxCode>(100, 100);
+                       m->caption = "OLD";
+                       m->gs1 = "0";
+                       m->forecolor = "0_0_0_100";
+                       m->setdata(m->caption);
+                       return m;
+                   },
+                   [](TBardataBind* d) {
+                       d->Edit1->Text = "(01)09501101530003";
+                       d->MatrixRadio2->Checked = true;
+                       d->VersionCombo->ItemIndex = 10;
+                       CodeKinds::pickColour(d->gsForeImage, kPaletteCmykRed);
+                   },
+                   {{"caption", "(01)09501101530003"},
+                    {"gs1", "1"},
+                    {"ver", "10"},
+                    {"forecolor", "0_100_100_0"},
+                    {"ForeColor", colourText(0x0000FF)}},
+                   {{"caption", enc("(01)09501101530003")},
+                    {"gs1", "1"},
+                    {"ver", "10"},
+                    {"forecolor", "0_100_100_0"},
+                    {"ForeColor", h.toStdString()}},
+                   "DataMatrix", "", "]d2"});
+    return out;
+}
+
+TEST_F(CodeKinds, ConfirmWritesTheRowsFieldsTheTemplateKeepsThemAndTheSymbolReadsBack)
+{
+    for (const Row& r : rows()) {
+        SCOPED_TRACE(r.name);
+        TControl* e = r.make(*this);
+        const Props before = props(e);
+        const Attrs nodeBefore = attrsOf(savedNode(int(std::stoi(before.at("id")))));
+        ASSERT_FALSE(nodeBefore.empty());
+        open(e, [this, &r] {
+            r.edit(d());
+            d()->ConfirmBtn->Click();
+        });
+        EXPECT_EQ(int(d()->ModalResult), int(mrOk));
+        Props want = before;
+        for (const auto& [k, v] : r.fields) want[k] = v;
+        const Props after = props(e);
+        EXPECT_EQ(designcompare::propdiff(want, after), "");
+
+        const auto code = testsupport::decode(grayOf(static_cast<TImage*>(e)->Picture()->Bitmap()->image()), r.format);
+        if (*r.decoded) {
+            EXPECT_EQ(code.text, r.decoded) << code.error;
+        } else {
+            EXPECT_NE(code.text.find("09501101530003"), std::string::npos) << code.error;
+        }
+        if (*r.symbology) {
+            EXPECT_EQ(code.symbologyIdentifier, r.symbology) << code.error;
+        }
+
+        const Attrs node = attrsOf(savedNode(int(std::stoi(before.at("id")))));
+        Attrs wantNode = nodeBefore;
+        for (const auto& [k, v] : r.attrs) wantNode[k] = v;
+        EXPECT_EQ(node, wantNode);
+
+        TControl* back = reopened(r.cls, after.at("caption").c_str());
+        ASSERT_NE(back, nullptr);
+        Props again = props(back);
+        EXPECT_EQ(designcompare::propdiff(after, again, true), "");
+    }
+}
+
+// A cancel, the close box, or a confirm refused for its data source: after
+// the row's whole edit the element and its saved node are as before.
+TEST_F(CodeKinds, CancelCloseAndARefusedConfirmLeaveElementAndNode)
+{
+    struct Ending {
+        const char* name;
+        std::function<void(TBardataBind*)> end;
+        const char* message;  // the language key of the refusal, or nullptr
+    };
+    const Ending endings[] = {
+        {"cancel", [](TBardataBind* d) { d->CancelBtn->Click(); }, nullptr},
+        {"close box", [](TBardataBind* d) { d->Close(); }, nullptr},
+        {"empty fixed data",
+         [](TBardataBind* d) {
+             d->RadioButton1->Checked = true;
+             d->Edit1->Text = "";
+             d->ConfirmBtn->Click();
+             EXPECT_EQ(int(d->ModalResult), 0);
+             d->CancelBtn->Click();
+         },
+         "340"},
+        {"no field name",
+         [](TBardataBind* d) {
+             d->RadioButton2->Checked = true;
+             d->Colname->Text = "";
+             d->ConfirmBtn->Click();
+             EXPECT_EQ(int(d->ModalResult), 0);
+             d->CancelBtn->Click();
+         },
+         "341"},
+    };
+    for (const Row& r : rows()) {
+        for (const Ending& end : endings) {
+            SCOPED_TRACE(std::string(r.name) + ", " + end.name);
+            TControl* e = r.make(*this);
+            const int id = std::stoi(props(e).at("id"));
+            const QByteArray nodeBefore = savedNode(id);
+            const Props before = props(e);
+            const QImage picture = static_cast<TImage*>(e)->Picture()->Bitmap()->image();
+            boxes.clear();
+            open(e, [this, &r, &end] {
+                r.edit(d());
+                d()->ModalResult = 0;
+                end.end(d());
+            });
+            EXPECT_EQ(designcompare::propdiff(before, props(e)), "");
+            EXPECT_EQ(static_cast<TImage*>(e)->Picture()->Bitmap()->image(), picture);
+            if (end.message) {
+                ASSERT_EQ(boxes.size(), 1u) << boxes[0];
+                EXPECT_EQ(boxes[0], geti18(end.message).toStdString());
+            } else {
+                EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+            }
+            EXPECT_EQ(savedNode(id), nodeBefore);
+        }
+    }
+}
+
+}  // namespace
