@@ -2,7 +2,7 @@
 // picture. Nothing reaches the caller's fields before OK, so a cancel keeps
 // whatever the caller preset.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include <QTableWidget>
+#include <QTableView>
 
 #include <filesystem>
 
@@ -94,8 +94,8 @@ TColorForm::TColorForm(TComponent* AOwner) : TForm(AOwner)
         PaletteGridDrawCell(s, c, r, rc, st);
     };
     // A click picks the cell's colour, also when that cell is current already.
-    QObject::connect(PaletteGrid->Table(), &QTableWidget::cellClicked, PaletteGrid->Table(),
-                     [this](int row, int col) { PaletteGridClick(col, row); });
+    QObject::connect(PaletteGrid->Table(), &QAbstractItemView::clicked, PaletteGrid->Table(),
+                     [this](const QModelIndex& at) { PaletteGridClick(at.column(), at.row()); });
 
     CurrentImage = MakeControl<TImage>(this, this, "CurrentImage", 300, 10, 110, 94);
     CustomBtn = button(this, "CustomBtn", 10, 116, 140, "自定义颜色...");

@@ -4,7 +4,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "dialogs/selffit_form.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <vector>
@@ -255,16 +255,16 @@ TSelfFitForm::TSelfFitForm(TComponent* AOwner) : TForm(AOwner)
 
     OnShow = [this](TObject* s) { FormShow(s); };
     // A double click edits the cell under the pointer.
-    QObject::connect(CodeColorGrid->Table(), &QTableWidget::cellDoubleClicked, CodeColorGrid->Table(),
-                     [this](int row, int col) {
-                         CodeColorGrid->Row = row;
-                         CodeColorGrid->Col = col;
+    QObject::connect(CodeColorGrid->Table(), &QAbstractItemView::doubleClicked, CodeColorGrid->Table(),
+                     [this](const QModelIndex& at) {
+                         CodeColorGrid->Row = at.row();
+                         CodeColorGrid->Col = at.column();
                          CodeColorGridDblClick(CodeColorGrid);
                      });
-    QObject::connect(NumColorGrid->Table(), &QTableWidget::cellDoubleClicked, NumColorGrid->Table(),
-                     [this](int row, int col) {
-                         NumColorGrid->Row = row;
-                         NumColorGrid->Col = col;
+    QObject::connect(NumColorGrid->Table(), &QAbstractItemView::doubleClicked, NumColorGrid->Table(),
+                     [this](const QModelIndex& at) {
+                         NumColorGrid->Row = at.row();
+                         NumColorGrid->Col = at.column();
                          NumColorGridDblClick(NumColorGrid);
                      });
 }

@@ -2,7 +2,9 @@
 // the record window (a header row, then one row added per record: number,
 // mark, five fields, output counter) and reads every cell back, each size in
 // its own child process. Prints the seconds of each step, rows/s and the
-// child's peak RSS; time per row stays flat when both steps are linear.
+// child's peak RSS next to the UTF-8 bytes of the cells' own texts; time per
+// row stays flat when both steps are linear, and the peak should stay near
+// the texts plus a few bytes a cell (well under 300 MB at a million rows).
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
@@ -44,10 +46,13 @@ int fillAndRead(long rows)
     for (int r = 0; r < grid.RowCount; ++r)
         for (int c = 0; c < grid.ColCount; ++c) chars += size_t(String(grid.Cells[c][r]).Length());
     const auto t2 = clock::now();
+    size_t textBytes = 0;
+    for (int r = 0; r < grid.RowCount; ++r)
+        for (int c = 0; c < grid.ColCount; ++c) textBytes += size_t(String(grid.Cells[c][r]).qt().toUtf8().size());
     const double fill = std::chrono::duration<double>(t1 - t0).count();
     const double read = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("%9ld rows  fill %7.2f s %10.0f rows/s  read %6.2f s %10.0f rows/s  (%zu chars)", rows, fill,
-                rows / fill, read, rows / read, chars);
+    std::printf("%9ld rows  fill %7.2f s %10.0f rows/s  read %6.2f s %10.0f rows/s  (%zu chars, %.1f MB of text)",
+                rows, fill, rows / fill, read, rows / read, chars, double(textBytes) / (1024 * 1024));
     std::fflush(stdout);
     return grid.RowCount == rows + 1 ? 0 : 1;
 }

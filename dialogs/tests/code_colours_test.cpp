@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -43,7 +43,7 @@ protected:
     {
         QTimer::singleShot(0, [col, row, seen] {
             if (seen) seen();
-            emit ColorForm->PaletteGrid->Table()->cellClicked(row, col);
+            emit ColorForm->PaletteGrid->Table()->clicked(ColorForm->PaletteGrid->Table()->model()->index(row, col));
             ColorForm->OKBtn->Click();
         });
     }

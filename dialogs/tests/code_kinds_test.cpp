@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -86,7 +86,7 @@ public:
     {
         QTimer::singleShot(0, [p] {
             if (p.col >= 0) {
-                emit ColorForm->PaletteGrid->Table()->cellClicked(p.row, p.col);
+                emit ColorForm->PaletteGrid->Table()->clicked(ColorForm->PaletteGrid->Table()->model()->index(p.row, p.col));
             } else {
                 QTimer::singleShot(0, [p] {
                     if (!p.cmyk.empty()) {

@@ -3,7 +3,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <atomic>
@@ -50,7 +50,11 @@ protected:
         vcl::SetMessageBoxHook(nullptr);
         setrepval(0);
     }
-    void pick(int col, int row) { emit form->PaletteGrid->Table()->cellClicked(row, col); }
+    void pick(int col, int row)
+    {
+        QTableView* t = form->PaletteGrid->Table();
+        emit t->clicked(t->model()->index(row, col));
+    }
     struct Fields {
         TColor color;
         int colortype, val1, val2, val3, val4;

@@ -7,7 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -176,10 +176,10 @@ TEST_F(RichProperty, OkWritesEveryOptionAndTheTemplateKeepsIt)
         d()->CodeRowNum->Text = "2";
         // Cell 4 (row 1, column 1) through the colour window, as CMYK.
         later([] {
-            emit ColorForm->PaletteGrid->Table()->cellClicked(0, 6);
+            emit ColorForm->PaletteGrid->Table()->clicked(ColorForm->PaletteGrid->Table()->model()->index(0, 6));
             ColorForm->OKBtn->Click();
         });
-        emit d()->CodeColorGrid->Table()->cellDoubleClicked(1, 1);
+        emit d()->CodeColorGrid->Table()->doubleClicked(d()->CodeColorGrid->Table()->model()->index(1, 1));
         d()->RowSpace->Text = "40";
         d()->LetterSpace->Text = "-10";
         d()->Angle->Text = "15";

@@ -4,7 +4,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -74,7 +74,7 @@ protected:
     {
         later([this, col, row] {
             if (col < 0) return colour->CancelBtn->Click();
-            emit colour->PaletteGrid->Table()->cellClicked(row, col);
+            emit colour->PaletteGrid->Table()->clicked(colour->PaletteGrid->Table()->model()->index(row, col));
             colour->OKBtn->Click();
         });
     }
@@ -248,7 +248,7 @@ TEST_F(TextWindow, ColourCellsAreEditedThroughTheColourWindow)
         const int k = r.row * 2 + r.col;
         form->codecolorarr[k] = 0x123456;
         answercolour(r.pcol, r.prow);
-        emit form->CodeColorGrid->Table()->cellDoubleClicked(r.row, r.col);
+        emit form->CodeColorGrid->Table()->doubleClicked(form->CodeColorGrid->Table()->model()->index(r.row, r.col));
         EXPECT_EQ(form->codecolor, String(r.want));
         EXPECT_EQ(form->codecolorarr[k], r.shown);
     }
@@ -260,7 +260,7 @@ TEST_F(TextWindow, ColourCellsAreEditedThroughTheColourWindow)
         preset[1] = colour->val1, preset[2] = colour->val2, preset[3] = colour->val3, preset[4] = colour->val4;
         colour->CancelBtn->Click();
     });
-    emit form->CodeColorGrid->Table()->cellDoubleClicked(0, 0);
+    emit form->CodeColorGrid->Table()->doubleClicked(form->CodeColorGrid->Table()->model()->index(0, 0));
     EXPECT_EQ((std::vector<int>(preset, preset + 5)), (std::vector<int>{2, 1, 2, 3, 4}));
 }
 
@@ -284,7 +284,7 @@ TEST_F(TextWindow, DigitColoursReachNumcolorOnlyOnOk)
                 colour->CustomBtn->Click();
                 colour->OKBtn->Click();
             });
-            emit form->NumColorGrid->Table()->cellDoubleClicked(0, 3);
+            emit form->NumColorGrid->Table()->doubleClicked(form->NumColorGrid->Table()->model()->index(0, 3));
             end();
         });
         return form->ShowModal();

@@ -1,12 +1,15 @@
-// The string grid over QTableWidget.
+// The string grid: its cells in a compact store, shown by a QTableView.
 #pragma once
 
-#include <map>
-#include <utility>
+#include <memory>
 
 #include "vcl/controls.h"
 
-class QTableWidget;
+class QTableView;
+namespace vcl {
+class GridCells;
+class GridModel;
+}  // namespace vcl
 
 enum TGridOption { goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
                    goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving,
@@ -23,6 +26,9 @@ typedef Closure<void(TObject* Sender, int ACol, int ARow, String& Value)> TGetEd
 // written outside ColCount/RowCount is kept and shows once the grid grows to
 // hold it; cells cut off by shrinking the grid come back when it grows again.
 // Negative indices read empty and take nothing.
+// The texts are kept per column, back to back in UTF-8, so a grid of a
+// million records costs about the bytes of its texts plus 8 bytes a cell;
+// the view asks only for the cells it draws.
 class TStringGrid : public TCustomControl {
 public:
     explicit TStringGrid(TComponent* AOwner);
@@ -107,9 +113,19 @@ public:
     TSetEditEvent OnSetEditText;
     TGetEditEvent OnGetEditText;
     TNotifyEvent OnTopLeftChanged;
-    QTableWidget* Table() const;
+    // The view that shows the grid; its model's EditRole setData is what the
+    // cell editor commits.
+    QTableView* Table() const;
 
 protected:
+    // A cell committed by the in-place editor (never by writes to Cells):
+    // fires OnSetEditText.
+    virtual void CellEdited(int c, int r, const String& s);
+    // Whether the in-place editor may open on a cell: goEditing and not fixed.
+    virtual bool CellEditable(int c, int r) const;
+    // The view's current cell moved from (pc, pr) to (c, r), by the user or
+    // by code (-1 for none), before OnSelectCell is asked.
+    virtual void CurrentCellMoved(int c, int r, int pc, int pr);
     void UpdateFixed();
     void ResizeTable(int cols, int rows);
     int fixedCols_ = 1, fixedRows_ = 1;
@@ -117,6 +133,9 @@ protected:
     TGridOptions options_{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     int quiet_ = 0;
     int curRow_ = 1, curCol_ = 1;
-    // Cell texts outside the table's rows and columns.
-    std::map<std::pair<int, int>, String> parked_;
+
+private:
+    friend class vcl::GridModel;
+    std::unique_ptr<vcl::GridCells> cells_;
+    vcl::GridModel* model_;
 };

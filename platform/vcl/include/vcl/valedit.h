@@ -34,6 +34,11 @@ public:
     // An edit still open when the grid loses the focus is validated before OnExit.
     void DoExit() override;
 
+protected:
+    void CellEdited(int c, int r, const String& s) override;
+    bool CellEditable(int c, int r) const override;
+    void CurrentCellMoved(int c, int r, int pc, int pr) override;
+
 private:
     TStringList* strings_;
     TStringList* titles_;

@@ -1,11 +1,13 @@
-// The string grid over QTableWidget.
+// The string grid: a table model over the grid's cell store.
 #include "vcl/grids.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
+#include "grid_cells.h"
 #include "widgets.h"
 
 namespace {
@@ -49,39 +51,110 @@ private:
     TStringGrid* g_;
 };
 
-using GridWidget = vcl::Bridged<QTableWidget>;
+using GridWidget = vcl::Bridged<QTableView>;
 
 }  // namespace
 
-TStringGrid::TStringGrid(TComponent* AOwner) : TCustomControl(AOwner, new GridWidget(this))
+namespace vcl {
+
+// The grid's rows and columns as the view sees them; the texts come from the
+// grid's store on demand.
+class GridModel : public QAbstractTableModel {
+public:
+    GridModel(QObject* parent, TStringGrid* g) : QAbstractTableModel(parent), g_(g) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : cols_; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+        return g_->cells_->get(index.column(), index.row());
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid()) return false;
+        const int c = index.column(), r = index.row();
+        const String s(value.toString());
+        g_->cells_->set(c, r, s.qt(), true);
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+        g_->CellEdited(c, r, s);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (g_->CellEditable(index.column(), index.row())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+    void changed(int c, int r)
+    {
+        const QModelIndex i = index(r, c);
+        emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    }
+    // Rows and columns added or removed at the ends, as the view expects to
+    // be told; the cells themselves stay in the store.
+    void resize(int cols, int rows)
+    {
+        if (cols < cols_) {
+            beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
+            cols_ = cols;
+            endRemoveColumns();
+        } else if (cols > cols_) {
+            beginInsertColumns(QModelIndex(), cols_, cols - 1);
+            cols_ = cols;
+            endInsertColumns();
+        }
+        if (rows < rows_) {
+            beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+            rows_ = rows;
+            endRemoveRows();
+        } else if (rows > rows_) {
+            beginInsertRows(QModelIndex(), rows_, rows - 1);
+            rows_ = rows;
+            endInsertRows();
+        }
+    }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+private:
+    TStringGrid* g_;
+    int rows_ = 0, cols_ = 0;
+};
+
+}  // namespace vcl
+
+TStringGrid::TStringGrid(TComponent* AOwner)
+    : TCustomControl(AOwner, new GridWidget(this)), cells_(std::make_unique<vcl::GridCells>())
 {
-    QTableWidget* t = Table();
+    QTableView* t = Table();
+    model_ = new vcl::GridModel(t, this);
+    t->setModel(model_);
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
     t->setItemDelegate(new GridDelegate(t, this));
-    t->setRowCount(5);
-    t->setColumnCount(5);
+    model_->resize(5, 5);
     t->verticalHeader()->setMinimumSectionSize(0);
     t->horizontalHeader()->setMinimumSectionSize(0);
     t->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
     t->horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
     SetOptions(options_);
-    QObject::connect(t, &QTableWidget::itemChanged, t, [this](QTableWidgetItem* it) {
-        if (!quiet_ && OnSetEditText) OnSetEditText(this, it->column(), it->row(), it->text());
-    });
-    QObject::connect(t, &QTableWidget::currentCellChanged, t, [this](int r, int c, int pr, int pc) {
-        if (quiet_ || r < 0 || c < 0) return;
-        bool can = true;
-        if (OnSelectCell) OnSelectCell(this, c, r, can);
-        if (!can && pr >= 0 && pc >= 0) {
-            ++quiet_;
-            Table()->setCurrentCell(pr, pc);
-            --quiet_;
-            return;
-        }
-        curRow_ = r;
-        curCol_ = c;
-    });
+    QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, t,
+                     [this](const QModelIndex& now, const QModelIndex& before) {
+                         const int r = now.row(), c = now.column(), pr = before.row(), pc = before.column();
+                         CurrentCellMoved(c, r, pc, pr);
+                         if (quiet_ || r < 0 || c < 0) return;
+                         bool can = true;
+                         if (OnSelectCell) OnSelectCell(this, c, r, can);
+                         if (!can && pr >= 0 && pc >= 0) {
+                             ++quiet_;
+                             Table()->setCurrentIndex(model_->index(pr, pc));
+                             --quiet_;
+                             return;
+                         }
+                         curRow_ = r;
+                         curCol_ = c;
+                     });
     color_ = clWindow;
     width_ = 320;
     height_ = 120;
@@ -90,88 +163,49 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TCustomControl(AOwner, new GridWi
 
 TStringGrid::~TStringGrid() = default;
 
-QTableWidget* TStringGrid::Table() const { return static_cast<QTableWidget*>(widget_.data()); }
+QTableView* TStringGrid::Table() const { return static_cast<QTableView*>(widget_.data()); }
 
-String TStringGrid::GetCell(int c, int r) const
+void TStringGrid::CellEdited(int c, int r, const String& s)
 {
-    if (c < 0 || r < 0) return String();
-    if (c >= Table()->columnCount() || r >= Table()->rowCount()) {
-        auto p = parked_.find({c, r});
-        return p == parked_.end() ? String() : p->second;
-    }
-    QTableWidgetItem* it = Table()->item(r, c);
-    return it ? String(it->text()) : String();
+    if (!quiet_ && OnSetEditText) OnSetEditText(this, c, r, s);
 }
+
+bool TStringGrid::CellEditable(int c, int r) const
+{
+    return options_.Contains(goEditing) && c >= fixedCols_ && r >= fixedRows_;
+}
+
+void TStringGrid::CurrentCellMoved(int, int, int, int) {}
+
+String TStringGrid::GetCell(int c, int r) const { return String(cells_->get(c, r)); }
 
 void TStringGrid::SetCell(int c, int r, const String& s)
 {
     if (c < 0 || r < 0) return;
-    if (c >= Table()->columnCount() || r >= Table()->rowCount()) {
-        if (s.IsEmpty()) parked_.erase({c, r});
-        else parked_[{c, r}] = s;
-        return;
-    }
-    ++quiet_;
-    QTableWidgetItem* it = Table()->item(r, c);
-    if (!it) {
-        it = new QTableWidgetItem;
-        Table()->setItem(r, c, it);
-    }
-    it->setText(s.qt());
-    bool fixed = c < fixedCols_ || r < fixedRows_;
-    it->setFlags(fixed || !options_.Contains(goEditing) ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable)
-                                                        : (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable));
-    --quiet_;
+    const bool inside = c < model_->cols() && r < model_->rows();
+    cells_->set(c, r, s.qt(), inside);
+    if (inside) model_->changed(c, r);
 }
 
 TStringList* TStringGrid::ColsCopy(int c) const
 {
     auto* l = new TStringList;
-    for (int r = 0; r < Table()->rowCount(); ++r) l->Add(GetCell(c, r));
+    for (int r = 0; r < model_->rows(); ++r) l->Add(GetCell(c, r));
     return l;
 }
 
-int TStringGrid::GetColCount() const { return Table()->columnCount(); }
-void TStringGrid::SetColCount(int n) { ResizeTable(std::max(1, n), Table()->rowCount()); }
-int TStringGrid::GetRowCount() const { return Table()->rowCount(); }
-void TStringGrid::SetRowCount(int n) { ResizeTable(Table()->columnCount(), std::max(1, n)); }
+int TStringGrid::GetColCount() const { return model_->cols(); }
+void TStringGrid::SetColCount(int n) { ResizeTable(std::max(1, n), model_->rows()); }
+int TStringGrid::GetRowCount() const { return model_->rows(); }
+void TStringGrid::SetRowCount(int n) { ResizeTable(model_->cols(), std::max(1, n)); }
 
-// The table only holds the cells inside the grid: the texts of cells cut off
-// are parked and put back when the grid grows over them again. The record
-// window grows one row at a time while a source is read, so a resize only
-// touches the cells it cuts off or uncovers, never the rows it keeps.
+// Cells cut off by a smaller grid stay in the store and show again when it
+// grows over them; a resize touches no kept cell.
 void TStringGrid::ResizeTable(int cols, int rows)
 {
-    QTableWidget* t = Table();
-    const int oldCols = t->columnCount(), oldRows = t->rowCount();
-    if (cols == oldCols && rows == oldRows) return;
-    auto park = [&](int c, int r) {
-        if (QTableWidgetItem* it = t->item(r, c); it && !it->text().isEmpty()) parked_[{c, r}] = String(it->text());
-    };
-    for (int r = 0; r < std::min(rows, oldRows) && cols < oldCols; ++r)
-        for (int c = cols; c < oldCols; ++c) park(c, r);
-    for (int r = rows; r < oldRows; ++r)
-        for (int c = 0; c < oldCols; ++c) park(c, r);
-    t->setColumnCount(cols);
-    t->setRowCount(rows);
-    // Parked cells are keyed by column, then row: the uncovered ones of a
-    // column are one run of the map.
-    auto restore = [&](int c, int fromRow, int toRow) {
-        for (auto p = parked_.lower_bound({c, fromRow}); p != parked_.end() && p->first.first == c &&
-                                                         p->first.second < toRow;) {
-            const int r = p->first.second;
-            String s = p->second;
-            p = parked_.erase(p);
-            SetCell(c, r, s);
-        }
-    };
-    if (!parked_.empty()) {
-        for (int c = 0; c < std::min(cols, oldCols) && rows > oldRows; ++c) restore(c, oldRows, rows);
-        for (int c = oldCols; c < cols; ++c) restore(c, 0, rows);
-    }
-    // Cells keep their own flags (SetCell sets them from the fixed rows and
-    // columns), so a new size needs no pass over the rest of the table.
-    t->viewport()->update();
+    if (cols == model_->cols() && rows == model_->rows()) return;
+    if (cols > model_->cols() || rows > model_->rows()) cells_->cover(cols, rows);
+    model_->resize(cols, rows);
 }
 
 void TStringGrid::SetFixedCols(int n)
@@ -186,31 +220,34 @@ void TStringGrid::SetFixedRows(int n)
     UpdateFixed();
 }
 
-void TStringGrid::UpdateFixed()
-{
-    for (int r = 0; r < Table()->rowCount(); ++r)
-        for (int c = 0; c < Table()->columnCount(); ++c)
-            if (QTableWidgetItem* it = Table()->item(r, c)) SetCell(c, r, it->text());
-    Table()->viewport()->update();
-}
+// Flags and the fixed look are worked out per cell as it is drawn or edited.
+void TStringGrid::UpdateFixed() { Table()->viewport()->update(); }
 
-int TStringGrid::GetRow() const { return Table()->currentRow() >= 0 ? Table()->currentRow() : curRow_; }
+int TStringGrid::GetRow() const
+{
+    const int r = Table()->currentIndex().row();
+    return r >= 0 ? r : curRow_;
+}
 
 void TStringGrid::SetRow(int r)
 {
     ++quiet_;
     curRow_ = r;
-    Table()->setCurrentCell(r, std::max(GetCol(), fixedCols_));
+    Table()->setCurrentIndex(model_->index(r, std::max(GetCol(), fixedCols_)));
     --quiet_;
 }
 
-int TStringGrid::GetCol() const { return Table()->currentColumn() >= 0 ? Table()->currentColumn() : curCol_; }
+int TStringGrid::GetCol() const
+{
+    const int c = Table()->currentIndex().column();
+    return c >= 0 ? c : curCol_;
+}
 
 void TStringGrid::SetCol(int c)
 {
     ++quiet_;
     curCol_ = c;
-    Table()->setCurrentCell(std::max(GetRow(), fixedRows_), c);
+    Table()->setCurrentIndex(model_->index(std::max(GetRow(), fixedRows_), c));
     --quiet_;
 }
 
@@ -218,14 +255,14 @@ void TStringGrid::SetDefaultRowHeight(int h)
 {
     defaultRowHeight_ = h;
     Table()->verticalHeader()->setDefaultSectionSize(h);
-    for (int r = 0; r < Table()->rowCount(); ++r) Table()->setRowHeight(r, h);
+    for (int r = 0; r < model_->rows(); ++r) Table()->setRowHeight(r, h);
 }
 
 void TStringGrid::SetDefaultColWidth(int w)
 {
     defaultColWidth_ = w;
     Table()->horizontalHeader()->setDefaultSectionSize(w);
-    for (int c = 0; c < Table()->columnCount(); ++c) Table()->setColumnWidth(c, w);
+    for (int c = 0; c < model_->cols(); ++c) Table()->setColumnWidth(c, w);
 }
 
 int TStringGrid::GetColWidth(int c) const { return Table()->isColumnHidden(c) ? 0 : Table()->columnWidth(c); }
@@ -247,7 +284,7 @@ void TStringGrid::SetRowHeight(int r, int h)
 void TStringGrid::SetOptions(TGridOptions o)
 {
     options_ = o;
-    QTableWidget* t = Table();
+    QTableView* t = Table();
     t->setEditTriggers(o.Contains(goEditing) ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(o.Contains(goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     t->setSelectionMode(o.Contains(goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
@@ -259,8 +296,8 @@ int TStringGrid::TopRow() const { return std::max(fixedRows_, Table()->rowAt(0))
 
 TRect TStringGrid::CellRect(int c, int r) const
 {
-    QTableWidget* t = Table();
-    if (c < 0 || r < 0 || c >= t->columnCount() || r >= t->rowCount()) return TRect();
+    QTableView* t = Table();
+    if (c < 0 || r < 0 || c >= model_->cols() || r >= model_->rows()) return TRect();
     QPoint o = t->viewport()->mapTo(widget_, QPoint(t->columnViewportPosition(c), t->rowViewportPosition(r)));
     return Bounds(o.x(), o.y(), GetColWidth(c), GetRowHeight(r));
 }

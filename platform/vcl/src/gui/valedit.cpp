@@ -1,7 +1,6 @@
 // The value list editor.
 #include "vcl/valedit.h"
 
-#include <QTableWidget>
 
 TValueListEditor::TValueListEditor(TComponent* AOwner)
     : TStringGrid(AOwner), strings_(new TStringList), titles_(new TStringList)
@@ -18,20 +17,34 @@ TValueListEditor::TValueListEditor(TComponent* AOwner)
     SetColCount(2);
     SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goAlwaysShowEditor,
                             goThumbTracking});
-    QObject::connect(Table(), &QTableWidget::itemChanged, Table(), [this](QTableWidgetItem* it) {
-        if (quiet_ || it->column() != 1 || it->row() < 1) return;
-        int i = it->row() - 1;
-        if (i >= strings_->Count()) return;
-        syncing_ = true;
-        strings_->SetValueFromIndex(i, it->text());
-        syncing_ = false;
-        lastEditRow_ = it->row();
-        lastEditCol_ = it->column();
-    });
-    QObject::connect(Table(), &QTableWidget::currentCellChanged, Table(), [this](int, int, int pr, int pc) {
-        if (pr >= 1 && pr == lastEditRow_ && pc == lastEditCol_) ValidateCell(pc, pr);
-    });
     RefreshFromStrings();
+}
+
+// A value typed into the grid goes to Strings; it is validated when the
+// cell is left.
+void TValueListEditor::CellEdited(int c, int r, const String& s)
+{
+    TStringGrid::CellEdited(c, r, s);
+    if (quiet_ || c != 1 || r < 1) return;
+    const int i = r - 1;
+    if (i >= strings_->Count()) return;
+    syncing_ = true;
+    strings_->SetValueFromIndex(i, s);
+    syncing_ = false;
+    lastEditRow_ = r;
+    lastEditCol_ = c;
+}
+
+// The keys are edited through Keys, never in the grid.
+bool TValueListEditor::CellEditable(int c, int r) const
+{
+    if (c == 0 && r >= 1 && r <= strings_->Count()) return false;
+    return TStringGrid::CellEditable(c, r);
+}
+
+void TValueListEditor::CurrentCellMoved(int, int, int pc, int pr)
+{
+    if (pr >= 1 && pr == lastEditRow_ && pc == lastEditCol_) ValidateCell(pc, pr);
 }
 
 // Leaving the grid ends the cell edit first; OnExit stays the program's own.
@@ -57,7 +70,6 @@ void TValueListEditor::RefreshFromStrings()
     for (int i = 0; i < strings_->Count(); ++i) {
         SetCell(0, i + 1, strings_->GetName(i).IsEmpty() ? strings_->Get(i) : strings_->GetName(i));
         SetCell(1, i + 1, strings_->GetValueFromIndex(i));
-        if (QTableWidgetItem* k = Table()->item(i + 1, 0)) k->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
 }
 

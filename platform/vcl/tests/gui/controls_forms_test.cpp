@@ -6,9 +6,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
+#include <malloc.h>
+
+#include <map>
+#include <random>
+#include <set>
 
 #include "testsupport/gui_test_app.h"
 #include "vcl/buttons.h"
@@ -405,8 +410,8 @@ TEST(Grids, CellsOutsideTheGridAreKeptUntilItGrowsOverThem)
         // What the table shows agrees with Cells for every cell inside.
         for (int r = 0; r < grid->RowCount(); ++r)
             for (int col = 0; col < grid->ColCount(); ++col) {
-                QTableWidgetItem* it = grid->Table()->item(r, col);
-                EXPECT_EQ(String(it ? it->text() : QString()), String(grid->Cells[col][r])) << col << "," << r;
+                const QModelIndex at = grid->Table()->model()->index(r, col);
+                EXPECT_EQ(String(at.data().toString()), String(grid->Cells[col][r])) << col << "," << r;
             }
     }
 
@@ -417,6 +422,169 @@ TEST(Grids, CellsOutsideTheGridAreKeptUntilItGrowsOverThem)
     grid->RowCount = 8;
     EXPECT_EQ(String(grid->Cells[1][7]), "");
     EXPECT_EQ(String(grid->Cells[6][1]), "moved on");
+}
+
+// Cells are kept back to back per column: every rewrite, longer or shorter,
+// empty, across the store's length boundaries (127/128 and 16383/16384 UTF-8
+// bytes), with non-ASCII text, a NUL or a surrogate pair, must read back as
+// written, also while the grid shrinks and grows under the cells.
+TEST(Grids, RewrittenCellsReadBackAsWrittenWhileTheGridShrinksAndGrows)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    const QString texts[] = {
+        QString(), "a", "1", "0", QString(127, 'x'), QString(128, 'y'), QString(16383, 'z'), QString(16384, 'w'),
+        QString::fromUtf8("名称 12, \"特\""), QString::fromUtf8("a\0b", 3), QString::fromUtf8("\xF0\x9F\x98\x80 smile"),
+        QString(43, QChar(0x4e2d)),   // 129 UTF-8 bytes
+    };
+    const int ntexts = int(sizeof texts / sizeof texts[0]);
+    std::map<std::pair<int, int>, QString> want;
+    std::mt19937 rnd(27);
+    int cols = 6, rows = 40;
+    grid->ColCount = cols;
+    grid->RowCount = rows;
+    for (int step = 0; step < 20000; ++step) {
+        if (step % 997 == 0) {
+            cols = 1 + int(rnd() % 9);
+            rows = 1 + int(rnd() % 60);
+            grid->ColCount = cols;
+            grid->RowCount = rows;
+        }
+        const int c = int(rnd() % 10), r = int(rnd() % 70);
+        const QString& t = texts[rnd() % unsigned(ntexts)];
+        grid->Cells[c][r] = String(t);
+        if (t.isEmpty()) want.erase({c, r});
+        else want[{c, r}] = t;
+    }
+    grid->ColCount = 10;
+    grid->RowCount = 70;
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 70; ++r) {
+            auto w = want.find({c, r});
+            const QString expect = w == want.end() ? QString() : w->second;
+            ASSERT_EQ(String(grid->Cells[c][r]).qt(), expect) << c << "," << r;
+            ASSERT_EQ(grid->Table()->model()->index(r, c).data().toString(), expect) << c << "," << r;
+        }
+}
+
+// Rewriting cells must not pile up dead text: the heap stays near the live
+// texts however often the same cells change length.
+TEST(Grids, RewritingCellsKeepsTheMemoryNearTheLiveTexts)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->ColCount = 2;
+    grid->RowCount = 1001;
+    // Big buffers are mapped apart from the heap: both count.
+    auto held = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = held();
+    for (int pass = 0; pass < 300; ++pass)
+        for (int r = 1; r <= 1000; ++r) grid->Cells[1][r] = String(QString(100 + (pass * 37 + r) % 400, 'q'));
+    const size_t grown = held() - before;
+    // 1,000 live texts of at most 500 bytes; 300 passes without reuse would be 90 MB.
+    EXPECT_LT(grown, size_t(4) << 20);
+    EXPECT_EQ(String(grid->Cells[1][1000]).Length(), 100 + (299 * 37 + 1000) % 400);
+}
+
+// A grid of many records draws only the rows in view, at the top and after
+// a jump to the last row.
+TEST(Grids, ABigGridDrawsOnlyTheRowsInView)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* grid = new TStringGrid(&form);
+    grid->Parent = &form;
+    grid->SetBounds(0, 0, 380, 280);
+    const int records = 200000;
+    grid->ColCount = 3;
+    grid->RowCount = records + 1;
+    for (int r = 1; r <= records; ++r) {
+        grid->Cells[0][r] = IntToStr(r);
+        grid->Cells[1][r] = "1";
+        grid->Cells[2][r] = "value " + IntToStr(r);
+    }
+    std::set<int> drawn;
+    grid->OnDrawCell = [&](TObject*, int, int r, TRect, TGridDrawState) { drawn.insert(r); };
+    form.Show();
+    grid->Widget()->grab();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 20u);   // 280 px of 24 px rows
+    EXPECT_EQ(*drawn.begin(), 0);
+    drawn.clear();
+    grid->Row = records;
+    grid->Widget()->grab();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 20u);
+    EXPECT_EQ(*drawn.rbegin(), records);
+    EXPECT_EQ(String(grid->Cells[2][records]), "value 200000");
+    form.Hide();
+}
+
+// The in-place editor: which cells it may open on, and that its commit (not
+// a write to Cells) fires OnSetEditText.
+TEST(Grids, TheEditorOpensOnEditableCellsAndItsCommitIsReported)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->ColCount = 3;
+    grid->RowCount = 3;
+    std::vector<std::string> edits;
+    grid->OnSetEditText = [&](TObject*, int c, int r, const String& v) {
+        edits.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + v.toStdString());
+    };
+    QAbstractItemModel* m = grid->Table()->model();
+    auto editable = [&](int c, int r) { return bool(m->flags(m->index(r, c)) & Qt::ItemIsEditable); };
+    EXPECT_FALSE(editable(1, 1));   // goEditing is off
+    TGridOptions o = grid->Options;
+    o << goEditing;
+    grid->Options = o;
+    struct Case {
+        int c, r;
+        bool editable;
+    } cases[] = {{0, 0, false}, {0, 2, false}, {2, 0, false}, {1, 1, true}, {2, 2, true}};
+    for (const Case& k : cases) EXPECT_EQ(editable(k.c, k.r), k.editable) << k.c << "," << k.r;
+    grid->FixedCols = 0;
+    EXPECT_TRUE(editable(0, 2));
+    grid->Cells[1][1] = "by code";
+    EXPECT_TRUE(edits.empty());
+    ASSERT_TRUE(m->setData(m->index(2, 1), "typed"));
+    EXPECT_EQ(String(grid->Cells[1][2]), "typed");
+    EXPECT_EQ(edits, std::vector<std::string>{"1,2=typed"});
+
+    auto* vle = new TValueListEditor(&form);
+    vle->Strings()->Add("left=1");
+    QAbstractItemModel* vm = vle->Table()->model();
+    EXPECT_FALSE(vm->flags(vm->index(1, 0)) & Qt::ItemIsEditable);   // the key
+    EXPECT_TRUE(vm->flags(vm->index(1, 1)) & Qt::ItemIsEditable);    // its value
+    EXPECT_FALSE(vm->flags(vm->index(0, 1)) & Qt::ItemIsEditable);   // the title
+}
+
+// OnSelectCell may refuse a cell: the current cell stays where it was.
+TEST(Grids, ACellRefusedByOnSelectCellIsNotEntered)
+{
+    TForm form(nullptr);
+    auto* grid = new TStringGrid(&form);
+    grid->ColCount = 4;
+    grid->RowCount = 4;
+    grid->Row = 1;
+    grid->Col = 1;
+    std::vector<std::pair<int, int>> asked;
+    grid->OnSelectCell = [&](TObject*, int c, int r, bool& can) {
+        asked.push_back({c, r});
+        can = c != 3;
+    };
+    QTableView* t = grid->Table();
+    t->setCurrentIndex(t->model()->index(2, 2));   // as a click does
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 2);
+    t->setCurrentIndex(t->model()->index(1, 3));
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 2}, {3, 1}}));
 }
 
 // The main window gives the property grid its own OnExit; a value typed and
@@ -438,7 +606,7 @@ TEST(Grids, LeavingTheValueListAfterAnEditValidatesItBeforeTheProgramsOnExit)
     form.Show();
     QApplication::setActiveWindow(form.Widget());
     vle->SetFocus();
-    vle->Table()->item(1, 1)->setText("12");   // what the cell editor commits
+    vle->Table()->model()->setData(vle->Table()->model()->index(1, 1), "12");   // what the cell editor commits
     other->SetFocus();
     EXPECT_EQ(seen, (std::vector<std::string>{"validate 1 width=12", "exit"}));
     EXPECT_EQ(vle->Values["width"](), "12");
