@@ -2,7 +2,7 @@
 // The dialog checks every box before it closes with OK, so the property
 // command converts only texts that are known good.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include <QTableWidget>
+#include <QTableView>
 
 #include "dialogs/randline_pro.h"
 
@@ -95,8 +95,8 @@ Editor::Editor(TForm* owner, String& l, TColor* c, int x, int y) : list(l), colo
         cv->Brush->Color = col >= 0 && col < 256 ? colors[col] : clBlack;
         cv->FillRect(TRect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3));
     };
-    QObject::connect(grid->Table(), &QTableWidget::cellDoubleClicked, grid->Table(),
-                     [this](int, int col) { edit(col); });
+    QObject::connect(grid->Table(), &QAbstractItemView::doubleClicked, grid->Table(),
+                     [this](const QModelIndex& at) { edit(at.column()); });
 }
 
 void Editor::drawcells(int n)

@@ -8,7 +8,7 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -198,7 +198,7 @@ protected:
     static void palette(int col, int row)
     {
         later([col, row] {
-            emit ColorForm->PaletteGrid->Table()->cellClicked(row, col);
+            emit ColorForm->PaletteGrid->Table()->clicked(ColorForm->PaletteGrid->Table()->model()->index(row, col));
             ColorForm->OKBtn->Click();
         });
     }
@@ -254,9 +254,9 @@ std::vector<Row> OtherProperty::table()
              d->ColorNum->Text = "3";
              d->ColorNumChange(d->ColorNum);
              OtherProperty::palette(6, 0);  // CMYK magenta
-             emit d->ColorGrid->Table()->cellDoubleClicked(0, 1);
+             emit d->ColorGrid->Table()->doubleClicked(d->ColorGrid->Table()->model()->index(0, 1));
              OtherProperty::palette(2, 2);  // RGB red
-             emit d->ColorGrid->Table()->cellDoubleClicked(0, 2);
+             emit d->ColorGrid->Table()->doubleClicked(d->ColorGrid->Table()->model()->index(0, 2));
              d->ConfirmBtn->Click();
          },
          "grid=5x6;count=20;colors=3/0_0_0_100:0_100_0_0:255_0_0;len=2.5;thick=0.35;checked=1;type=1;",
@@ -282,7 +282,7 @@ std::vector<Row> OtherProperty::table()
              d->ColorNum->Text = "3";
              d->ColorNumChange(d->ColorNum);
              OtherProperty::custom("10", "20", "30", "40");
-             emit d->ColorGrid->Table()->cellDoubleClicked(0, 2);
+             emit d->ColorGrid->Table()->doubleClicked(d->ColorGrid->Table()->model()->index(0, 2));
              d->ConfirmBtn->Click();
          },
          nullptr, "randgrid",
