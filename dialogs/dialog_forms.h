@@ -17,10 +17,13 @@
 
 class TQrCode;
 
+// Two windows that start-up creates and no command opens yet: each an empty
+// dialog with its caption and a close button.
 class TPatternForm : public TForm {
 public:
     explicit TPatternForm(TComponent* AOwner);
     String ClassName() const override { return "TPatternForm"; }
+    TButton* CloseBtn = nullptr;
 };
 extern TPatternForm* PatternForm;
 
@@ -28,6 +31,7 @@ class TPicfrm : public TForm {
 public:
     explicit TPicfrm(TComponent* AOwner);
     String ClassName() const override { return "TPicfrm"; }
+    TButton* CloseBtn = nullptr;
 };
 extern TPicfrm* Picfrm;
 

@@ -253,10 +253,7 @@ TEST_F(CodeApply, PdfCodeTakesItsSymbolSizeAndOtherTypesTheTextGrid)
             EXPECT_EQ(testsupport::decode(grayOf(img), "Code128").bytes, "DATA11");
         } else {
             ASSERT_EQ(img.size(), QSize(c->Width, c->Height)) << k.type;
-            bool white = true;
-            for (int y = 0; white && y < img.height(); ++y)
-                for (int x = 0; white && x < img.width(); ++x) white = (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
-            EXPECT_TRUE(white) << k.type;
+            EXPECT_TRUE(allWhite(img)) << k.type;
         }
     }
 }

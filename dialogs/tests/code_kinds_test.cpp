@@ -1,7 +1,9 @@
-// The code property dialog over the two-dimensional code kinds, as a user
-// drives it: QR codes in each colour effect, the random-colour QR code and a
-// Data Matrix of fixed size with GS1, colours picked through the colour
-// window (palette RGB and CMYK, and the custom editor). Confirming writes
+// The code property dialog over the code kinds, as a user drives it: the
+// one-dimensional barcode as EAN-13, Code 128, PDF417 and a type the design
+// page cannot draw, the drug code, QR codes in each colour effect, the
+// random-colour QR code and a Data Matrix of fixed size with GS1, colours
+// picked through the colour window (palette RGB and CMYK, and the custom
+// editor). Confirming writes
 // exactly the fields the row changed, the template keeps them and reopens
 // to the same element, and the symbol reads back as the new data. Cancel,
 // the close box and a refused confirm leave the element and its saved node
@@ -25,6 +27,7 @@
 #include "dialogs/tests/gray_of.h"
 #include "model/color_convert.h"
 #include "model/datamatrix_code.h"
+#include "model/mycode.h"
 #include "model/qrcode.h"
 #include "template/tests/roundtrip/design_props.h"
 #include "template/write_forms.h"
@@ -165,18 +168,22 @@ public:
             TControl* c = page->GetControl(i);
             if (c->ClassName() != cls) continue;
             const Props p = props(c);
-            if (p.count("caption") && p.at("caption") == caption.toStdString()) return c;
+            const char* key = p.count("FCaption") ? "FCaption" : "caption";
+            if (p.count(key) && p.at(key) == caption.toStdString()) return c;
         }
         return nullptr;
     }
 
     template <class E>
-    E* element(int x, int y)
+    E* element(int x, int y, int w = 200, int h = 200)
     {
-        auto* e = place<E>(x, y, 200, 200);
+        auto* e = place<E>(x, y, w, h);
         e->id = 7000 + made;
         return e;
     }
+
+    // The design page's pixels of a length in millimetres.
+    int screenOf(double mm) { return form->mmtoscreen(mm, false); }
 
     QTemporaryDir dir;
 };
@@ -193,7 +200,26 @@ struct Row {
     const char* format;  // ZXing format of the symbol
     const char* decoded;
     const char* symbology;  // expected ZXing symbology identifier, or ""
+    // Fields and attributes that follow from others (the barcode's height
+    // and place), worked out from the element as it was.
+    std::function<void(CodeKinds&, const Props& before, Props& fields, Attrs& attrs)> derived = {};
 };
+
+// What a confirmed barcode's height and place become: its height from the
+// bar height, the font size and the text offset, its top-left and width kept.
+void barcodeHeight(CodeKinds& t, const Props& before, Props& fields, Attrs& attrs, double bh, int points,
+                   double offh)
+{
+    const double h = bh + 0.4 + double(float(points * 25.4 / 72)) + offh;
+    fields["h"] = designcompare::str(h);
+    const String b = String(before.at("bounds").c_str());
+    const QStringList parts = b.qt().split(',');
+    fields["bounds"] = (parts[0] + "," + parts[1] + "," + parts[2] + ",").toStdString() +
+                       std::to_string(t.screenOf(h));
+    attrs["foreground"] = tplwrite::box(std::stod(before.at("l")), std::stod(before.at("t")),
+                                        std::stod(before.at("w")), h)
+                              .toStdString();
+}
 
 std::vector<Row> rows()
 {
@@ -218,6 +244,165 @@ std::vector<Row> rows()
     };
     const String h = tplwrite::hexcolor(TColor(0x0000FF));
     std::vector<Row> out;
+
+    // A Code 128 barcode as the designer leaves it, then retyped by the row.
+    auto barcode = [](CodeKinds& t) -> TControl* {
+        auto* c = t.element<TMyCode>(100, 100, 700, 150);
+        c->FBarcodeType = 8;
+        c->SetCaption("OLD128");
+        c->forecolor = "0_0_0_100";
+        c->codecolor = "0_0_0_100";
+        c->thin = 0.33;
+        // The bar height follows the element's height, as selecting it sets it.
+        c->bh = c->h - 0.4 - double(float(c->FFont->Size() * 25.4 / 72)) - c->offseth;
+        c->PaintCode();
+        return c;
+    };
+    // Every box of the barcode page changed; `type` and `data` are the row's.
+    auto barcodeEdit = [](int type, const char* data) {
+        return [type, data](TBardataBind* d) {
+            d->RadioButton1->Checked = true;
+            d->BarType->ItemIndex = type;
+            d->BarTypeClick(d->BarType);
+            d->Edit1->Text = data;
+            d->MaskLevel->Text = "3";
+            d->BarFont->Text = "DejaVu Sans";
+            d->BarfontSize->Text = "10";
+            CodeKinds::pickColour(d->BarImage, kPaletteCmykRed);
+            d->CodeColNum->Text = "2";
+            d->CodeRowNum->Text = "1";
+            CodeKinds::cell(d->CodeColorGrid, 1, 0, kCustomCmyk);
+            d->Offset->Text = "3";
+            d->Horizscaling->Text = "90";
+            d->BarnarrowWidth->ItemIndex = 0;
+            d->NarrowValue->Text = "0.66";  // whole pixels per module at 96 dpi
+            d->bhEdit->Text = "20";
+            d->offseth->Text = "1";
+            d->offsetx1->Text = "2";
+            d->OutlineBox->Checked = true;
+            d->LinewidthBox->Text = "0.3 pt";
+            CodeKinds::pickColour(d->OutlineImage, kPaletteRgbBlue);
+            d->BarShowfont->Checked = true;
+            d->BarUpcScale->Checked = true;
+            d->Overprintfillchk->Checked = true;
+            d->AlignBox->ItemIndex = 2;
+        };
+    };
+    // The fields and attributes every barcode row changes alike.
+    auto barcodeFields = [](int type, const char* caption) {
+        Props f{{"FBarcodeType", std::to_string(type)},
+                {"FCaption", caption},
+                {"FFont->Name", "DejaVu Sans"},
+                {"FFont->Size", "10"},
+                {"fontsize", "10"},
+                {"ForeColor", colourText(0x0000FF)},
+                {"forecolor", "0_100_100_0"},
+                {"cols", "2"},
+                {"rows", "1"},
+                {"codecolor", "0_0_0_100:20_40_60_80"},
+                {"codecolorarr", cellsText({{1, cmyktocolor(20, 40, 60, 80)}})},
+                {"offset", "3"},
+                {"horizscaling", "90"},
+                {"autothin", "0"},
+                {"thin", "0.66"},
+                {"bh", "20"},
+                {"offseth", "1"},
+                {"offsetx1", "2"},
+                {"pathwidth", "0.3"},
+                {"outcolor", "0_0_255"},
+                {"hasText", "true"},
+                {"upcscale", "true"},
+                {"overprintfill", "true"},
+                {"BarcodeAlign", "2"},
+                {"PDF417ECLevel", "3"}};
+        Attrs a{{"codetype", std::to_string(type)},
+                {"caption", enc(caption)},
+                {"fontname", enc("DejaVu Sans")},
+                {"fontsize", "10"},
+                {"forecolor", "0_100_100_0"},
+                {"Forecolor", tplwrite::colorvalue(TColor(0x0000FF)).toStdString()},
+                {"cols", "2"},
+                {"rows", "1"},
+                {"codecolor", "0_0_0_100:20_40_60_80"},
+                {"offset", "3"},
+                {"horizscaling", "90"},
+                {"autothin", "0"},
+                {"thin", "0.66"},
+                {"bh", "20"},
+                {"offseth", "1"},
+                {"offsetx1", "2"},
+                {"pathwidth", "0.3"},
+                {"outcolor", "0_0_255"},
+                {"hastext", "true"},
+                {"upcscale", "true"},
+                {"overprintfill", "true"},
+                {"codealign", "2"},
+                {"pdf417eclevel", "3"}};
+        return std::pair{f, a};
+    };
+    auto barcodeHeightOf = [](CodeKinds& t, const Props& before, Props& f, Attrs& a) {
+        barcodeHeight(t, before, f, a, 20, 10, 1);
+    };
+    {
+        auto [f, a] = barcodeFields(0, "4006381333931");
+        out.push_back({"barcode EAN-13", "TMyCode", barcode, barcodeEdit(0, "4006381333931"), f, a, "EAN13",
+                       "4006381333931", "", barcodeHeightOf});
+    }
+    {
+        auto [f, a] = barcodeFields(8, "ROW-128");
+        out.push_back({"barcode Code 128", "TMyCode", barcode, barcodeEdit(8, "ROW-128"), f, a, "Code128",
+                       "ROW-128", "", barcodeHeightOf});
+    }
+    {
+        // PDF417 takes its symbol's columns and rows, and its level.
+        auto edit = [base = barcodeEdit(kPdf417Type, "ROW-PDF")](TBardataBind* d) {
+            base(d);
+            d->cols->Text = "5";
+            d->rows->Text = "12";
+            d->MaskLevel->Text = "3";
+        };
+        auto [f, a] = barcodeFields(kPdf417Type, "ROW-PDF");
+        f["cols"] = a["cols"] = "5";
+        f["rows"] = a["rows"] = "12";
+        f["PDF417ECLevel"] = a["pdf417eclevel"] = "3";
+        out.push_back({"barcode PDF417", "TMyCode", barcode, edit, f, a, "", "", "", barcodeHeightOf});
+    }
+    {
+        auto [f, a] = barcodeFields(26, "ROW-11");
+        out.push_back({"barcode without renderer", "TMyCode", barcode, barcodeEdit(26, "ROW-11"), f, a, "", "",
+                       "", barcodeHeightOf});
+    }
+    out.push_back({"drug code", "TMonCode",
+                   [](CodeKinds& t) -> TControl* {
+                       auto* m = t.element<TMonCode>(100, 100, 700, 100);
+                       m->caption = "12345678901234567890";
+                       m->fontname = "Arial";
+                       m->fontsize = "8";
+                       m->thin = 0.33;
+                       m->autothin = 1;
+                       BardataBind->DrawMon128(m);
+                       return m;
+                   },
+                   [](TBardataBind* d) {
+                       d->RadioButton1->Checked = true;
+                       d->Edit1->Text = "10203040506070809000";
+                       d->BarFont->Text = "DejaVu Sans";
+                       d->BarfontSize->Text = "9";
+                       d->BarnarrowWidth->ItemIndex = 0;
+                       d->NarrowValue->Text = "0.4";
+                   },
+                   {{"caption", "10203040506070809000"},
+                    {"fontname", "DejaVu Sans"},
+                    {"fontsize", "9"},
+                    {"autothin", "0"},
+                    {"thin", "0.4"}},
+                   {{"caption", "10203040506070809000"},
+                    {"fontname", enc("DejaVu Sans")},
+                    {"fontsize", "9"},
+                    {"autothin", "0"},
+                    {"thin", "0.4"}},
+                   // The symbol carries FNC1 and the application identifier 21.
+                   "Code128", "2110203040506070809000", ""});
     out.push_back(
         {"QR normal", "TQrCode", qr(qrgradient),
          [](TBardataBind* d) {
@@ -412,27 +597,44 @@ TEST_F(CodeKinds, ConfirmWritesTheRowsFieldsTheTemplateKeepsThemAndTheSymbolRead
         EXPECT_EQ(int(d()->ModalResult), int(mrOk));
         Props want = before;
         for (const auto& [k, v] : r.fields) want[k] = v;
+        Props derivedFields;
+        Attrs derivedAttrs;
+        if (r.derived) r.derived(*this, before, derivedFields, derivedAttrs);
+        for (const auto& [k, v] : derivedFields) want[k] = v;
         const Props after = props(e);
         EXPECT_EQ(designcompare::propdiff(want, after), "");
 
-        const auto code = testsupport::decode(grayOf(static_cast<TImage*>(e)->Picture()->Bitmap()->image()), r.format);
-        if (*r.decoded) {
-            EXPECT_EQ(code.text, r.decoded) << code.error;
+        const QImage img = static_cast<TImage*>(e)->Picture()->Bitmap()->image();
+        // Without a design-page renderer: an empty white box of the element's
+        // size, not the symbol it showed before.
+        if (!*r.format) {
+            ASSERT_EQ(img.size(), QSize(e->Width, e->Height));
+            EXPECT_TRUE(allWhite(img));
         } else {
-            EXPECT_NE(code.text.find("09501101530003"), std::string::npos) << code.error;
-        }
-        if (*r.symbology) {
-            EXPECT_EQ(code.symbologyIdentifier, r.symbology) << code.error;
+            const auto code = testsupport::decode(grayOf(img), r.format);
+            if (*r.decoded) {
+                EXPECT_EQ(code.text, r.decoded) << code.error;
+            } else {
+                EXPECT_NE(code.text.find("09501101530003"), std::string::npos) << code.error;
+            }
+            if (*r.symbology) {
+                EXPECT_EQ(code.symbologyIdentifier, r.symbology) << code.error;
+            }
         }
 
         const Attrs node = attrsOf(savedNode(int(std::stoi(before.at("id")))));
         Attrs wantNode = nodeBefore;
         for (const auto& [k, v] : r.attrs) wantNode[k] = v;
+        for (const auto& [k, v] : derivedAttrs) wantNode[k] = v;
         EXPECT_EQ(node, wantNode);
 
-        TControl* back = reopened(r.cls, after.at("caption").c_str());
+        TControl* back = reopened(r.cls, after.at(after.count("FCaption") ? "FCaption" : "caption").c_str());
         ASSERT_NE(back, nullptr);
         Props again = props(back);
+        // Not stored: a barcode's font colour is written as a plain colour
+        // and its previous height is the reopened one.
+        for (const char* k : {"FFont->Color", "oldh"})
+            if (r.cls == std::string("TMyCode")) again[k] = after.at(k);
         EXPECT_EQ(designcompare::propdiff(after, again, true), "");
     }
 }

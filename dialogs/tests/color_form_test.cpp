@@ -348,8 +348,8 @@ TEST_F(ColourWindows, ShowingTheEditorReadsTheGreyReplacementEachTime)
 }
 
 // The digit colours are assigned on the window thread while a job's thread
-// copies them; every copy is one whole list. (ThreadSanitizer builds are not
-// made here; this catches torn values only where they show.)
+// copies them; every copy is one whole list. Run it in a
+// -DTAVIK_SANITIZE=thread build to see races that tear no value.
 TEST(DigitColours, ConcurrentReadsSeeWholeLists)
 {
     TSelfFitForm* saved = SelfFitForm;
