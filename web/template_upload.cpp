@@ -194,42 +194,52 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
     main.recordcnt = main.m_pDataTable->Count() > 0 ? 1 : 0;
     for (const char* f : {"template", "templ", "temp"}) freshfolder(ProgramDir() + f);
 
-    // The preview job: its finished PDF is taken here instead of being opened.
-    String preview;
-    auto opener = main.pdfopener;
-    main.pdfopener = [&preview](const String& path) { preview = path; };
-    main.previewchk = 1;
-    bool started = false;
-    try {
-        started = main.MPDFPrint();
-        const auto until = std::chrono::steady_clock::now() + kJobBound;
-        while (started && (main.jobrunning() || threadalivecnt > 0) && std::chrono::steady_clock::now() < until) {
+    // The one-record job draws the page `pageindex` names: one job per
+    // design page, each finished PDF taken here instead of being opened.
+    const int pagebefore = main.pageindex;
+    for (int i = 0; i < npages; ++i) {
+        String preview;
+        auto opener = main.pdfopener;
+        main.pdfopener = [&preview](const String& path) { preview = path; };
+        main.pageindex = i;
+        main.previewchk = 1;
+        bool started = false;
+        QFile::remove((temp + "preview.pdf").qt());
+        QFile::remove((temp + "print.pdf").qt());
+        try {
+            started = main.MPDFPrint();
+            const auto until = std::chrono::steady_clock::now() + kJobBound;
+            while (started && (main.jobrunning() || threadalivecnt > 0) && std::chrono::steady_clock::now() < until) {
+                CheckSynchronize();
+                Application->ProcessMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             CheckSynchronize();
             Application->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } catch (...) {
+            main.pdfopener = opener;
+            main.previewchk = 0;
+            main.pageindex = pagebefore;
+            throw;
         }
-        CheckSynchronize();
-        Application->ProcessMessages();
-    } catch (...) {
         main.pdfopener = opener;
         main.previewchk = 0;
-        throw;
-    }
-    main.pdfopener = opener;
-    main.previewchk = 0;
-    if (!started) return false;
-    if (main.jobrunning() || threadalivecnt > 0) throw ETemplateUploadError("预览任务在 5 分钟内没有结束，模版没有上传");
-    const String print0 = temp + "print0.pdf";
-    if (!FileExists(print0)) {
+        main.pageindex = pagebefore;
+        if (!started) return false;
+        if (main.jobrunning() || threadalivecnt > 0)
+            throw ETemplateUploadError("预览任务在 5 分钟内没有结束，模版没有上传");
+        const String pdf = temp + (i == 0 ? String("print0.pdf") : "print0_" + IntToStr(i) + ".pdf");
         for (const String& p : {preview, temp + "preview.pdf", temp + "print.pdf"})
-            if (!p.IsEmpty() && FileExists(p) && QFile::copy(p.qt(), print0.qt())) break;
+            if (!FileExists(pdf) && !p.IsEmpty() && FileExists(p)) QFile::copy(p.qt(), pdf.qt());
+        if (!FileExists(pdf))
+            throw ETemplateUploadError("预览任务没有生成 " + ExtractFileName(pdf) + "，模版没有上传" +
+                                       (main.errorstr.IsEmpty() ? String() : "：" + main.errorstr));
+        pagepictures(pdf, folder + "print0_", ".jpg", 1, "设计");
+        if (!RenameFile(folder + "print0_1.jpg", folder + IntToStr(i + 1) + ".jpg"))
+            throw ETemplateUploadError("设计的第 " + IntToStr(i + 1) + " 页图片无法改名");
     }
-    if (!FileExists(print0))
-        throw ETemplateUploadError("预览任务没有生成 temp/print0.pdf，模版没有上传" +
-                                   (main.errorstr.IsEmpty() ? String() : "：" + main.errorstr));
 
     if (background) pagepictures(main.pdfname, folder, "p.jpg", npages, "背景PDF");
-    pagepictures(print0, folder, ".jpg", npages, "设计");
     if (background && !CopyFileH(main.pdfname, folder + "back.pdf"))
         throw ETemplateUploadError("背景PDF无法复制：" + main.pdfname);
 
