@@ -144,6 +144,10 @@ void downloadtemplate(TSmartForm& main, const String& templateid)
     root->SetAttribute("overprint", integer(main.overprint));
     root->SetAttribute("connectstr", String(QString(kConnect).arg(folder.qt())));
     root->SetAttribute("sql", "select * from doskprint#csv");
+    // Named as a saved template names its data file, so that the reader
+    // connects the design to it as a text source (the connection alone says
+    // no kind of file).
+    root->SetAttribute("datafilename", "doskprint.csv");
 
     QStringList names, values;
     std::vector<std::vector<QByteArray>> blocks;

@@ -132,6 +132,11 @@ TEST_F(TemplateDownload, WritesTheDesignAndItsRecordAndOpensIt)
     EXPECT_EQ(main.vdpfilename.qt(), down + "doskprint.vdp");
     ASSERT_EQ(main.PageControl1->PageCount(), 2);
     EXPECT_FLOAT_EQ(main.PageWidth, 84.67f);
+    // Its data source is the data file with its record.
+    ASSERT_GE(main.StringGrid1->RowCount, 3);
+    EXPECT_EQ(String(main.StringGrid1->Cells[0][1]).toStdString(), "Name");
+    EXPECT_EQ(String(main.StringGrid1->Cells[0][2]).toStdString(), "城市");
+    EXPECT_EQ(main.recordcnt, 1);
     // Each page's text, where the service placed it, in its colour, showing
     // its field's placeholder.
     struct Want {

@@ -182,13 +182,16 @@ protected:
         replies["image0"] = R"({"x":"50","y":"10","type":"0","width":"20","height":"10","path":"p0_0.jpg"})";
         replies["image1"] = R"({"x":"40","y":"30","type":"1","width":"24","height":"12","path":"p1_0.jpg"})";
         downloadtemplate(*SmartForm, "977");
-        // The design's record as a connected data file shows it in the field grid.
+        // The design comes connected to its data file; its record is what the
+        // field grid shows once a record is shown.
         TStringGrid* g = SmartForm->StringGrid1;
-        g->RowCount = 3;
-        g->Cells[0][1] = "Name";
+        ASSERT_EQ(g->RowCount, 1 + pages) << "one field for each page's text";
+        EXPECT_EQ(String(g->Cells[0][1]).toStdString(), "Name");
         g->Cells[1][1] = "Zhang & \"San\" 50%+";
-        g->Cells[0][2] = "City";
-        g->Cells[1][2] = "Berlin";
+        if (pages > 1) {
+            EXPECT_EQ(String(g->Cells[0][2]).toStdString(), "City");
+            g->Cells[1][2] = "Berlin";
+        }
         ASSERT_EQ(SmartForm->PageControl1->PageCount(), pages);
         ASSERT_FALSE(SmartForm->pdfname.IsEmpty());
     }
