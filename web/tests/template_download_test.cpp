@@ -23,6 +23,7 @@
 #include "testsupport/tool_run.h"
 #include "testsupport/web_server.h"
 #include "web/template_download.h"
+#include "web/tests/template_servers.h"
 #include "web/web_forms.h"
 
 using testsupport::WebServer;
@@ -51,38 +52,8 @@ QByteArray readfile(const QString& path)
     return f.readAll();
 }
 
-class TemplateDownload : public ::testing::Test {
+class TemplateDownload : public webtest::TemplateServers {
 protected:
-    WebServer service;
-    std::map<std::string, std::string> replies;  // "a" and "type" -> body
-    QTemporaryDir ftproot;
-    std::unique_ptr<testsupport::FtpServer> ftp;
-
-    void SetUp() override
-    {
-        service.route("/includes/gettavik.php", WebServer::Handler([this](const WebServer::Request& r) {
-            auto it = replies.find(r.param("a") + r.param("type"));
-            return it == replies.end() ? WebServer::Answer{200, "", {}} : WebServer::Answer{200, it->second, {}};
-        }));
-        ftp = std::make_unique<testsupport::FtpServer>(ftproot.path().toStdString(), "tavik", "pw'中");
-        ASSERT_TRUE(ftp->running());
-        QFile ini((ProgramDir() + "design.ini").qt());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QByteArray::fromStdString("[TEMPLATE]\nserver=" + service.url("") +
-                                            "\nftpserver=127.0.0.1 " + std::to_string(ftp->port()) +
-                                            "\nftpuser=tavik\n"));
-        ini.close();
-        TCredentials c;
-        c.WriteString("TEMPLATE", "ftppassword", "pw'中");
-        c.UpdateFile();
-        if (!Uploadfrm) Uploadfrm = new TUploadfrm(nullptr);
-        vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
-    }
-    void TearDown() override { vcl::SetMessageBoxHook(nullptr); }
-    std::vector<std::string> boxes;
     fs::path tdir() const { return fs::path(ftproot.path().toStdString()) / "uploads/template/7/20261231/977"; }
 };
 

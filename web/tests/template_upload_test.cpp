@@ -32,6 +32,7 @@
 #include "web/template_download.h"
 #include "web/template_manager.h"
 #include "web/template_upload.h"
+#include "web/tests/template_servers.h"
 #include "web/web_forms.h"
 
 using testsupport::WebServer;
@@ -112,41 +113,14 @@ std::vector<Page> designpages(TSmartForm& main)
     return out;
 }
 
-class TemplateUpload : public ::testing::Test {
+class TemplateUpload : public webtest::TemplateServers {
 protected:
-    WebServer service;
-    std::map<std::string, std::string> replies;  // "a" and "type" -> body
-    QTemporaryDir ftproot;
-    std::unique_ptr<testsupport::FtpServer> ftp;
-    std::vector<std::string> boxes;
-
     void SetUp() override
     {
-        service.route("/includes/gettavik.php", WebServer::Handler([this](const WebServer::Request& r) {
-            auto it = replies.find(r.param("a") + r.param("type"));
-            return it == replies.end() ? WebServer::Answer{200, "", {}} : WebServer::Answer{200, it->second, {}};
-        }));
-        ftp = std::make_unique<testsupport::FtpServer>(ftproot.path().toStdString(), "tavik", "pw'中");
-        ASSERT_TRUE(ftp->running());
+        TemplateServers::SetUp();
         fs::create_directories(root() / "uploads/template");
-        QFile ini((ProgramDir() + "design.ini").qt());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QByteArray::fromStdString("[TEMPLATE]\nserver=" + service.url("") +
-                                            "\nftpserver=127.0.0.1 " + std::to_string(ftp->port()) +
-                                            "\nftpuser=tavik\n"));
-        ini.close();
-        TCredentials c;
-        c.WriteString("TEMPLATE", "ftppassword", "pw'中");
-        c.UpdateFile();
-        if (!Uploadfrm) Uploadfrm = new TUploadfrm(nullptr);
-        vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
-            boxes.push_back(text.toStdString());
-            return IDOK;
-        });
     }
-    void TearDown() override { vcl::SetMessageBoxHook(nullptr); }
     void roundtrip(int pages);
-    fs::path root() const { return fs::path(ftproot.path().toStdString()); }
     fs::path folder(const char* id) const { return root() / "uploads/template/7/20261231" / id; }
     std::vector<WebServer::Request> sent(const std::string& a) const
     {
