@@ -40,6 +40,26 @@ using S = std::vector<std::string>;
 
 class Tables : public ::testing::Test {
 protected:
+    // Every row of a query, fields joined by tabs, through the ado layer;
+    // each value through `value` (numbers written alike for a comparison).
+    static S adoRows(const String& sql, std::string (*value)(const std::string&) = nullptr)
+    {
+        TADOQuery* q = SeldatasrcForm->ADOQuery1;
+        q->Close();
+        q->SQL->Text = sql;
+        q->Open();
+        S rows;
+        for (; !q->Eof; q->Next()) {
+            std::string row;
+            for (int i = 0; i < q->FieldCount; ++i) {
+                const std::string v = String(q->Fields->Fields[i]->AsString).toStdString();
+                row += (i ? "\t" : "") + (value ? value(v) : v);
+            }
+            rows.push_back(row);
+        }
+        q->Close();
+        return rows;
+    }
     testsupport::ProgramFolder folder{false};
     std::vector<std::string> boxes;
     void SetUp() override
@@ -165,22 +185,6 @@ c.commit()
         kinds->Clear();
         kinds->Add("ODBC数据源");
         SeldatasrcForm->ListBox1->ItemIndex = 0;
-    }
-    // Every row of a query, fields joined by tabs, through the ado layer.
-    S adoRows(const String& sql)
-    {
-        TADOQuery* q = SeldatasrcForm->ADOQuery1;
-        q->Close();
-        q->SQL->Text = sql;
-        q->Open();
-        S rows;
-        for (; !q->Eof; q->Next()) {
-            std::string row;
-            for (int i = 0; i < q->FieldCount; ++i) row += (i ? "\t" : "") + String(q->Fields->Fields[i]->AsString).toStdString();
-            rows.push_back(row);
-        }
-        q->Close();
-        return rows;
     }
     S pythonRows(const std::string& sql)
     {
@@ -353,22 +357,7 @@ protected:
         kinds->Add(kind);
         SeldatasrcForm->ListBox1->ItemIndex = 0;
     }
-    S adoRows(const String& sql)
-    {
-        TADOQuery* q = SeldatasrcForm->ADOQuery1;
-        q->Close();
-        q->SQL->Text = sql;
-        q->Open();
-        S rows;
-        for (; !q->Eof; q->Next()) {
-            std::string row;
-            for (int i = 0; i < q->FieldCount; ++i)
-                row += (i ? "\t" : "") + normalized(String(q->Fields->Fields[i]->AsString).toStdString());
-            rows.push_back(row);
-        }
-        q->Close();
-        return rows;
-    }
+    S adoRows(const String& sql) { return Tables::adoRows(sql, normalized); }
     // The join the picker prefills and the order the sort form builds on the
     // joined fields: the query a user gets by clicking.
     String builtQuery(const char* first, const char* second, const std::vector<const char*>& order, bool desc)

@@ -167,6 +167,16 @@ struct Call {
     double x, y;
 };
 
+// Ink found, and its box (mm) within 0.3 mm of left, top, right, bottom.
+void near(const texttests::Ink& k, double l, double t, double r, double b)
+{
+    ASSERT_TRUE(k.any);
+    EXPECT_NEAR(k.left, l, 0.3);
+    EXPECT_NEAR(k.top, t, 0.3);
+    EXPECT_NEAR(k.right, r, 0.3);
+    EXPECT_NEAR(k.bottom, b, 0.3);
+}
+
 }  // namespace
 
 // The frame of a cell: the offsets the drawing operations receive and the
@@ -1119,13 +1129,6 @@ TEST(JobBackgrounds, LabelAndSheetBackgroundsByPixelPosition)
         const int dpi = 100;
         auto front = testsupport::renderPdfPageGray(out, 0, dpi);
         auto back = testsupport::renderPdfPageGray(out, 1, dpi);
-        auto near = [](const texttests::Ink& k, double l, double t, double r, double b) {
-            ASSERT_TRUE(k.any);
-            EXPECT_NEAR(k.left, l, 0.3);
-            EXPECT_NEAR(k.top, t, 0.3);
-            EXPECT_NEAR(k.right, r, 0.3);
-            EXPECT_NEAR(k.bottom, b, 0.3);
-        };
         near(texttests::inkof(front, dpi, 128, 0, 0, 4, 4), 0, 0, 3, 3);
         near(texttests::inkof(back, dpi, 128, 46, 16, 50, 20), 47, 17, 50, 20);
         EXPECT_FALSE(texttests::inkof(front, dpi, 128, 46, 16, 50, 20).any);
@@ -1159,13 +1162,6 @@ TEST(JobBackgrounds, PpmlStaticPagesCarryTheBackgrounds)
     ASSERT_EQ(pagecount(stem + "_tmp.pdf"), 2);
     ASSERT_EQ(pagecount(stem + ".pdf"), 2);
     const int dpi = 100;
-    auto near = [](const texttests::Ink& k, double l, double t, double r, double b) {
-        ASSERT_TRUE(k.any);
-        EXPECT_NEAR(k.left, l, 0.3);
-        EXPECT_NEAR(k.top, t, 0.3);
-        EXPECT_NEAR(k.right, r, 0.3);
-        EXPECT_NEAR(k.bottom, b, 0.3);
-    };
     auto front = testsupport::renderPdfPageGray(stem + "_tmp.pdf", 0, dpi);
     auto back = testsupport::renderPdfPageGray(stem + "_tmp.pdf", 1, dpi);
     near(texttests::inkof(front, dpi, 128, 0, 0, 4, 4), 0, 0, 3, 3);
@@ -1452,13 +1448,6 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
         ASSERT_EQ(pagecount(out), 1);
         const int dpi = 100;
         auto sheet = testsupport::renderPdfPageGray(out, 0, dpi);
-        auto near = [](const texttests::Ink& ink, double l, double t, double r, double b) {
-            ASSERT_TRUE(ink.any);
-            EXPECT_NEAR(ink.left, l, 0.3);
-            EXPECT_NEAR(ink.top, t, 0.3);
-            EXPECT_NEAR(ink.right, r, 0.3);
-            EXPECT_NEAR(ink.bottom, b, 0.3);
-        };
         near(texttests::inkof(sheet, dpi, 128, 4.5, 3.5, 25.5, 16.5), 5, 4, 15, 10);
         if (k.error) {
             ASSERT_EQ(j.job.errors.size(), 1u);
