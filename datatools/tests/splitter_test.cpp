@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -156,6 +161,91 @@ TEST_F(Split, TextBytesAreCopiedWholeWhateverTheirEncodingAndLength)
     EXPECT_EQ(part(0), gbk + "\r\n" + longLine + "\r\n");
     EXPECT_EQ(part(1), odd + "\r\n");
     EXPECT_EQ(part(2), QByteArray("last\r\n"));
+}
+
+// CR and LF falling on either side of every block boundary a reader might
+// use: the parts equal what a plain split of the whole text gives (one CR
+// before an LF dropped, every line ended by CR LF, a lone CR kept).
+TEST_F(Split, LineEndsAcrossReadBlocksAreKeptWhole)
+{
+    QByteArray src;
+    std::vector<QByteArray> lines;   // the reference: the source's lines as a plain split sees them
+    auto add = [&](const QByteArray& body, const char* end) {
+        src += body + end;
+        QByteArray l = body + end;
+        l.chop(1);                                  // the LF
+        if (l.endsWith('\r')) l.chop(1);
+        lines.push_back(l);
+    };
+    for (int block : {1 << 16, 1 << 17, 1 << 18, 1 << 19, 1 << 20}) {
+        for (int shift : {-2, -1, 0, 1})
+            for (const char* eol : {"\r\n", "\n", "\r\r\n"}) {
+                // The line's last byte, a CR or its LF lands on the boundary.
+                const int pad = block - int(src.size() % block) + shift;
+                QByteArray body(pad > 0 ? pad : pad + block, 'x');
+                body[0] = char('A' + lines.size() % 26);
+                add(body, eol);
+                add("lone\rcr", "\n");
+                add("", "\r\n");   // an empty record
+            }
+    }
+    const String in = write("blocks.csv", src);
+    const SplitResult r = splitdatafile(in, save(), 5, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    QByteArray got;
+    for (int i = 0; i < r.parts; ++i) got += part(i);
+    QByteArray expected;
+    for (const QByteArray& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(r.parts, (int(lines.size()) - 6 + 4) / 5 + 1);
+    EXPECT_TRUE(got == expected) << "parts differ from the source's lines (" << got.size() << " bytes, expected "
+                                 << expected.size() << ")";
+}
+
+// A part that cannot be put under its name stops the split there, whichever
+// part is being written meanwhile: the parts before it stand, it and every
+// later name keep what they held, and nothing unfinished is left beside them.
+TEST_F(Split, APartThatCannotBeRenamedStopsTheSplitAndKeepsLaterParts)
+{
+    const String in = write("many.csv", numbered(40));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out3.csv"));   // a folder in the way of part 3
+    write("out5.csv", "old five\r\n");
+    const SplitResult r = splitdatafile(in, save(), 1, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.parts, 3);
+    EXPECT_NE(r.message.Pos("无法写入文件"), 0) << r.message.toStdString();
+    EXPECT_NE(r.message.Pos("out3.csv"), 0) << r.message.toStdString();
+    EXPECT_EQ(part(0), linesOf({1, 2}));
+    EXPECT_EQ(part(2), linesOf({4}));
+    EXPECT_TRUE(QFileInfo(path("out3.csv")).isDir());
+    EXPECT_FALSE(exists(4));
+    EXPECT_EQ(part(5), QByteArray("old five\r\n"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A write refused half way (here by a file-size limit) leaves the old part
+// under its name, removes the new one and says which part failed.
+TEST_F(Split, AFailedWriteKeepsTheOldPart)
+{
+    QByteArray src;
+    for (int i = 0; i < 3000; ++i) src += "row " + QByteArray::number(i) + " " + QByteArray(i <= 1000 ? 200 : 500, 'p') + "\n";
+    const String in = write("big.csv", src);
+    write("out1.csv", "old one\r\n");
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 300 * 1024;   // part 0 fits (about 210 kB), part 1 does not (500 kB)
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SplitResult r = splitdatafile(in, save(), 1000, false);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.parts, 1);
+    EXPECT_NE(r.message.Pos("out1.csv"), 0) << r.message.toStdString();
+    EXPECT_EQ(part(1), QByteArray("old one\r\n"));
+    EXPECT_FALSE(exists(2));
+    EXPECT_TRUE(part(0).startsWith("row 0 "));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Split, AByteOrderMarkHeadsEveryPartAndNotTheFirstLine)
