@@ -179,6 +179,7 @@ public:
         used_ = 0;
         error_.clear();
         written_ = 0;
+        kicked_ = 0;
         const QByteArray base = QFile::encodeName(name_);
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             temp_ = base + ".part" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
@@ -238,6 +239,7 @@ private:
     // Big enough for few system calls, small enough to stay in the
     // processor's cache between the copy and the write.
     static constexpr size_t kBlock = 256 << 10;
+    static constexpr off_t kKick = 1 << 20;
     bool fail(bool ok)
     {
         if (!ok && error_.isEmpty()) error_ = errnoText(errno);
@@ -256,9 +258,13 @@ private:
             p += w;
             n -= size_t(w);
         }
-        // Start the disk writing the block now rather than at the end.
-        ::sync_file_range(fd_, written_, off_t(total), SYNC_FILE_RANGE_WRITE);
+        // Start the disk writing now rather than at the end, a megabyte at a
+        // time: started block by block, the same bytes took it longer.
         written_ += off_t(total);
+        if (written_ - kicked_ >= kKick) {
+            ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
+        }
         return true;
     }
     bool flush()
@@ -280,7 +286,7 @@ private:
     QString name_, error_;
     QByteArray temp_;
     int fd_ = -1;
-    off_t written_ = 0;
+    off_t written_ = 0, kicked_ = 0;
     FileBlock buf_;
     size_t used_ = 0;
 };
