@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -220,6 +223,13 @@ public:
             return true;
         }
         return write(p, n) && write("\r\n", 2);
+    }
+    // Empties the part to write it again from its start.
+    bool restart()
+    {
+        used_ = 0;
+        written_ = kicked_ = 0;
+        return fail(::ftruncate(fd_, 0) == 0) && fail(::lseek(fd_, 0, SEEK_SET) == 0);
     }
     // The part is complete: the committer makes it durable and renames it.
     bool finish()
@@ -478,31 +488,44 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
     return settle(r, committer, w, failed);
 }
 
-bool fitsAnsi(const QString& s)
+bool isAscii(const QByteArray& b)
 {
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return vcl::fromAnsi(vcl::toAnsi(s)) == s;
+    for (char c : b)
+        if (uchar(c) >= 0x80) return false;
     return true;
 }
 
-// A workbook part: in the system code page when every cell has its
-// characters there, otherwise UTF-8 with a byte-order mark, so that nothing
-// turns into "?".
-bool writeWorkbookPart(PartWriter& w, int index, const QStringList& lines)
+// A line of a workbook part, built in UTF-8, in the bytes the part is written
+// in: the system code page (`ansi`) or UTF-8. False when the line has a
+// character the code page cannot give back as it was.
+bool encodeLine(const QByteArray& utf8, bool ansi, QByteArray& out)
 {
-    bool ansi = true;
-    for (const QString& l : lines)
-        if (!fitsAnsi(l)) {
-            ansi = false;
-            break;
-        }
-    if (!w.open(index)) return false;
-    QByteArray bytes = ansi ? QByteArray() : utf8Bom;
-    for (const QString& l : lines) {
-        bytes += ansi ? vcl::toAnsi(l) : l.toUtf8();
-        bytes += "\r\n";
+    if (isAscii(utf8)) {
+        out = utf8;
+        return true;
     }
-    return w.write(bytes) && w.finish();
+    const QString text = QString::fromUtf8(utf8);
+    if (!ansi) {
+        out = text.toUtf8();
+        return true;
+    }
+    // 0xFF is no byte of any GBK character, so it marks a character the code
+    // page lacks; the way back catches a character it would give back changed.
+    out = vcl::encode(text, "GBK", '\xFF');
+    return !out.contains('\xFF') && vcl::fromAnsi(out) == text;
+}
+
+// A number cell's text as FloatToStr gives it, whole numbers below 10^15
+// (which it writes as plain digits) without going through it.
+void appendNumber(QByteArray& line, double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char digits[24];
+        const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
+        line.append(digits, res.ptr - digits);
+        return;
+    }
+    line += FloatToStr(v).qt().toUtf8();
 }
 
 SplitResult splitWorkbook(const String& path, const String& saveName, int percnt, bool header)
@@ -522,38 +545,51 @@ SplitResult splitWorkbook(const String& path, const String& saveName, int percnt
     }
     const int firstRow = sheet->firstRow(), lastRow = sheet->lastRow();
     const int firstCol = sheet->firstCol(), lastCol = sheet->lastCol();
-    auto rowText = [&](int row) {
-        QString line;
+    // A row as quoted CSV fields in UTF-8.
+    auto rowText = [&](int row, QByteArray& line) {
+        line.clear();
         for (int c = firstCol; c < lastCol; ++c) {
-            const char* s = sheet->readStr(row, c);
-            QString text = s ? QString::fromUtf8(s) : QString();
-            if (text.isEmpty() && sheet->cellType(row, c) == libxl::CELLTYPE_NUMBER)
-                text = FloatToStr(sheet->readNum(row, c)).qt();
-            // Standard CSV: a quote inside a field is doubled.
-            text.replace('"', "\"\"");
             if (c > firstCol) line += ',';
-            line += '"' + text + '"';
+            line += '"';
+            const char* s = sheet->readStr(row, c);
+            if (s && *s) {
+                // Standard CSV: a quote inside a field is doubled.
+                for (const char* q; (q = std::strchr(s, '"')); s = q + 1) line.append(s, q - s + 1).append('"');
+                line += s;
+            } else if (sheet->cellType(row, c) == libxl::CELLTYPE_NUMBER) {
+                appendNumber(line, sheet->readNum(row, c));
+            }
+            line += '"';
         }
-        return line;
     };
 
     PartCommitter committer;
     PartWriter w(saveName, committer);
-    QString headerLine;
-    int row = firstRow;
-    if (header && row < lastRow) headerLine = rowText(row++);
-    QStringList lines;
-    int index = 0;
-    bool failed = false;
-    for (; row < lastRow && !failed; ++row) {
-        if (lines.isEmpty() && header) lines << headerLine;
-        lines << rowText(row);
-        const int records = int(lines.size()) - (header ? 1 : 0);
-        if (records == percnt || row == lastRow - 1) {
-            failed = !writeWorkbookPart(w, index++, lines);
-            lines.clear();
+    QByteArray line, bytes;
+    // Rows [from, to) as part `index`, headed by the first row in header
+    // mode. Written in the system code page while every line has its
+    // characters there; a line that has not starts the part again in UTF-8
+    // with a byte-order mark, so that nothing turns into "?".
+    auto writePart = [&](int index, int from, int to) -> bool {
+        if (!w.open(index)) return false;
+        for (const bool ansi : {true, false}) {
+            if (!ansi && !(w.restart() && w.write(utf8Bom))) return false;
+            bool fits = true;
+            for (int row = header ? firstRow : from; row < to && fits; row = row == firstRow && header ? from : row + 1) {
+                rowText(row, line);
+                fits = encodeLine(line, ansi, bytes);
+                if (fits && !(w.write(bytes) && w.write("\r\n", 2))) return false;
+            }
+            if (fits) return w.finish();
         }
-    }
+        return false;
+    };
+    const int firstRecord = header && firstRow < lastRow ? firstRow + 1 : firstRow;
+    const int perPart = percnt > 0 ? percnt : std::max(lastRow - firstRecord, 1);
+    bool failed = false;
+    int index = 0;
+    for (int from = firstRecord; from < lastRow && !failed; from += std::min(perPart, lastRow - from))
+        failed = !writePart(index++, from, from + std::min(perPart, lastRow - from));
     return settle(r, committer, w, failed);
 }
 

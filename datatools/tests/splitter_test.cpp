@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -358,6 +359,56 @@ TEST_F(Split, AWorkbookPartOutsideGbkIsUtf8WithAMark)
     ASSERT_EQ(wide.size(), 3u);
     EXPECT_EQ(wide[2][0], "emoji 😀");
     EXPECT_EQ(rows[0][0], "名称");
+
+    // Header mode: the part that turns to UTF-8 is written again from its
+    // header on; the part before it stays in the code page.
+    const SplitResult h = splitdatafile(String(book), save(), 3, true);
+    ASSERT_EQ(h.parts, 2);
+    EXPECT_FALSE(part(0).startsWith("\xEF\xBB\xBF"));
+    const QByteArray second = part(1);
+    ASSERT_TRUE(second.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(second.count('\n'), 4) << "written once, from its header on";
+    const Rows headed = testsupport::pythonCsvRows(path("out1.csv").toStdString(), "utf-8-sig", ',', &error);
+    ASSERT_EQ(headed.size(), 4u);
+    EXPECT_EQ(headed[0], (std::vector<std::string>{"名称", "12", ""}));
+    EXPECT_EQ(headed[1][0], "苹果");
+    EXPECT_EQ(headed[2][0], "emoji 😀");
+    EXPECT_EQ(headed[3][0], "x");
+
+    // The character outside GBK long after the part's first block was written.
+    const std::string longBook = path("long.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(longBook.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "s");
+    const std::string filler = "行 " + std::string(100, 'x');
+    for (int i = 0; i < 4000; ++i) worksheet_write_string(ws, lxw_row_t(i), 0, filler.c_str(), nullptr);
+    worksheet_write_string(ws, 4000, 0, "😀", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_EQ(splitdatafile(String(longBook), save(), 0, false).parts, 1);
+    const Rows all = testsupport::pythonCsvRows(path("out0.csv").toStdString(), "utf-8-sig", ',', &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(all.size(), 4001u);
+    EXPECT_EQ(all[0][0], filler);
+    EXPECT_EQ(all[4000][0], "😀");
+    EXPECT_EQ(part(0).size(), 3 + 4000 * qsizetype(filler.size() + 4) + 8);
+}
+
+// Number cells read as FloatToStr writes them: whole numbers in digits up to
+// the fifteenth, an exponent beyond, fractions and the sign of zero.
+TEST_F(Split, WorkbookNumbersAreWrittenAsFloatToStrWritesThem)
+{
+    const double nums[] = {0, -0.0, 1, -1, 12, 0.1, 1e-7, 2.5, -3.75, 999999999999999, -999999999999999,
+                           1e15, -1e15, 123456789012345, 4503599627370496.0, 1e20, 1e300, -1e-300, 99999999999999.5};
+    const std::string file = path("nums.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(file.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "n");
+    for (size_t i = 0; i < std::size(nums); ++i) worksheet_write_number(ws, lxw_row_t(i), 0, nums[i], nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const SplitResult r = splitdatafile(String(file), save(), 0, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QList<QByteArray> lines = part(0).split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(nums) + 1));
+    for (size_t i = 0; i < std::size(nums); ++i)
+        EXPECT_EQ(lines[qsizetype(i)], "\"" + FloatToStr(nums[i]).qt().toUtf8() + "\"\r") << nums[i];
 }
 
 TEST_F(Split, TheXlsFixtureSplitsItsFirstSheet)
