@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -342,15 +343,21 @@ ssize_t readSome(int fd, char* p, size_t n)
 SplitResult splitText(const String& path, const String& saveName, int percnt, bool header)
 {
     SplitResult r;
-    const int fd = ::open(UnixPath(path).toStdString().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Opened without waiting and taken only when it is a regular file: a FIFO
+    // or a device would block the open or never end.
+    const int fd = ::open(UnixPath(path).toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         r.message = String("无法打开文件：") + path;
         return r;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     auto cap = [&](int part) -> long long {
         if (header) return percnt > 0 ? percnt : 0;

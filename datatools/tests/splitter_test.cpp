@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <iterator>
@@ -273,6 +274,15 @@ TEST_F(Split, FailuresSayWhat)
     r = splitdatafile(String(path("missing.csv")), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法打开文件"), 0);
+    // A FIFO or a folder under a data file's name is refused at once, not
+    // waited on or read.
+    ASSERT_EQ(::mkfifo(path("pipe.csv").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    for (const char* name : {"pipe.csv", "folder.csv"}) {
+        r = splitdatafile(String(path(name)), save(), 2, false);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_NE(r.message.Pos("无法打开文件"), 0) << name;
+    }
     r = splitdatafile(write("bad.xlsx", "not a workbook"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法读取工作簿"), 0);
