@@ -20,6 +20,19 @@ bool Cursor::utf8(int i, std::string& scratch, std::string_view& out) const
     return ok;
 }
 
+void Cursor::pack(std::string& row) const
+{
+    row.clear();
+    std::string scratch;
+    std::string_view v;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (utf8(int(i), scratch, v))
+            appendField(row, v);
+        else
+            appendNull(row);
+    }
+}
+
 namespace {
 
 // "a" names the table "a", "a$" or "a#csv".
@@ -61,19 +74,6 @@ bool handOut(bool present, std::string_view v, int i, std::vector<QString>& cach
     decodeInto(v, cache[size_t(i)]);
     out = String(cache[size_t(i)]);
     return true;
-}
-
-// The current row of a cursor as packed bytes.
-void packRow(const Cursor& c, std::string& row, std::string& scratch)
-{
-    row.clear();
-    std::string_view v;
-    for (size_t i = 0; i < c.columns.size(); ++i) {
-        if (c.utf8(int(i), scratch, v))
-            appendField(row, v);
-        else
-            appendNull(row);
-    }
 }
 
 std::uint64_t hashOf(std::string_view v)
@@ -239,6 +239,7 @@ public:
         if (ahead_) {
             batch_.resize(kBatch);
             hashes_.resize(kBatch);
+            found_.resize(kBatch);
         }
         widths_.push_back(first_->columns.size());
         for (const Held& h : held_)
@@ -333,6 +334,10 @@ private:
             return;
         }
         first_pick_[t] = true;
+        if (t == 1 && ahead_) {
+            pos_[t] = found_[bpos_ - 1];  // looked up as the rows were read ahead
+            return;
+        }
         bool null;
         const std::string_view v = valueOf(h.other, &null);
         pos_[t] = kNone;
@@ -355,16 +360,11 @@ private:
                     // the rows before them are joined.
                     if (bpos_ == bcount_ && !refill())
                         return false;
-                    const KeyIndex& ix = held_[0].index;
-                    if (bpos_ + 8 < bcount_)
-                        ix.prefetch(hashes_[bpos_ + 8], 1);
-                    if (bpos_ + 4 < bcount_)
-                        ix.prefetch(hashes_[bpos_ + 4], 2);
                     rows_[0] = batch_[bpos_++];
                 } else {
                     if (!first_->next())
                         return false;
-                    packRow(*first_, firstRow_, scratch_);
+                    first_->pack(firstRow_);
                     rows_[0] = firstRow_;
                 }
             } else {
@@ -401,24 +401,49 @@ private:
     std::vector<std::vector<FieldSpan>> spans_;
     std::vector<std::string_view> rows_;
     std::vector<std::uint32_t> pos_;
-    std::vector<bool> scan_;
-    std::vector<bool> first_pick_;
+    std::vector<unsigned char> scan_;
+    std::vector<unsigned char> first_pick_;
+    // Reads a batch of the first table's rows and looks up their keys in the
+    // second table's index: a pass per step of the lookup, so that the
+    // caches fetch the slots, then the rows they name, for the whole batch
+    // at once instead of waiting for each in turn.
     bool refill()
     {
         const Held& h = held_[0];
         bpos_ = bcount_ = 0;
         while (bcount_ < kBatch && first_->next()) {
-            packRow(*first_, batch_[bcount_], scratch_);
+            first_->pack(batch_[bcount_]);
             std::string_view f;
             std::uint64_t hash = 0;
+            bool keyed = false;
             if (fieldOf(batch_[bcount_], h.other.col, f)) {
-                if (!h.mine.asInt)
+                if (!h.mine.asInt) {
                     hash = hashOf(f);
-                else if (const auto k = intValue(f, false))
+                    keyed = true;
+                } else if (const auto k = intValue(f, false)) {
                     hash = hashOf(*k);
+                    keyed = true;
+                }
             }
-            hashes_[bcount_++] = hash;
+            hashes_[bcount_] = hash;
+            found_[bcount_++] = keyed ? 0 : kNone;
             h.index.prefetch(hash, 0);
+        }
+        for (int stage = 1; stage <= 2; ++stage)
+            for (size_t k = 0; k < bcount_; ++k)
+                if (found_[k] != kNone)
+                    h.index.prefetch(hashes_[k], stage);
+        for (size_t k = 0; k < bcount_; ++k) {
+            if (found_[k] == kNone)
+                continue;
+            std::string_view f;
+            fieldOf(batch_[k], h.other.col, f);
+            if (!h.mine.asInt) {
+                found_[k] = h.index.lookup(hashes_[k], f, 0);
+            } else {
+                const long long n = *intValue(f, false);
+                found_[k] = h.index.lookup(hashes_[k], {}, n);
+            }
         }
         return bcount_ > 0;
     }
@@ -427,8 +452,9 @@ private:
     bool ahead_ = false;
     std::vector<std::string> batch_;
     std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> found_;  // each row's first match in the second table, or none
     size_t bpos_ = 0, bcount_ = 0;
-    std::string firstRow_, scratch_;
+    std::string firstRow_;
     mutable std::vector<QString> cache_;
     bool done_;
     bool started_ = false;
@@ -562,14 +588,13 @@ std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
     // The later tables, read once each and indexed by the first condition
     // that ties them to an earlier table.
     if (!sel.noRows) {
-        std::string row, scratch;
-        std::vector<FieldSpan> spans;
+        std::string row;
         for (size_t t = 1; t < sel.tables.size(); ++t) {
             Held& h = held[t - 1];
             Cursor& c = *later[t - 1];
             h.starts.push_back(0);
             while (c.next()) {
-                packRow(c, row, scratch);
+                c.pack(row);
                 h.bytes.append(row);
                 h.starts.push_back(h.bytes.size());
             }

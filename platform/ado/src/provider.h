@@ -34,6 +34,9 @@ public:
     // The same as UTF-8 bytes, valid until the next call on the cursor;
     // scratch is the caller's storage for a cursor that must convert.
     virtual bool utf8(int i, std::string& scratch, std::string_view& out) const;
+    // The current record as a packed row (see appendField), replacing row's
+    // bytes: what the joins and sorts hold and spill.
+    virtual void pack(std::string& row) const;
 };
 
 class Provider {
