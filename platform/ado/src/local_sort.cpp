@@ -238,42 +238,56 @@ int compareSortKeys(const SortKey& a, const char* rowA, const SortKey& b, const 
 
 // ---- the sorter ----
 
-namespace {
-
-// An unnamed file in the program's temp/ folder: it is gone when closed, on
-// an error or if the program ends, so no spilled row outlives the query.
-int openSpillFile()
+int openSpillFile(const char* purpose)
 {
     const QString dir = ProgramDir().qt() + QStringLiteral("temp");
     QDir().mkpath(dir);
     const QByteArray d = dir.toLocal8Bit();
     int fd = ::open(d.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        QByteArray pattern = d + "/sort-XXXXXX";
+        QByteArray pattern = d + "/spill-XXXXXX";
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd >= 0)
             ::unlink(pattern.constData());
     }
     if (fd < 0)
-        throw EADOError("cannot make a temporary file for sorting in " + String(dir) + ": " +
+        throw EADOError(String("cannot make a temporary file for ") + purpose + " in " + String(dir) + ": " +
                         String(std::strerror(errno)));
     return fd;
 }
 
-void writeAll(int fd, const char* p, size_t n, off_t at)
+void writeSpill(int fd, const char* p, size_t n, off_t at)
 {
     while (n > 0) {
         const ssize_t w = ::pwrite(fd, p, n, at);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            throw EADOError("writing the sort's temporary file failed: " +
+            throw EADOError("writing a temporary file in temp/ failed: " +
                             String(std::strerror(w < 0 ? errno : ENOSPC)));
         p += w;
         n -= size_t(w);
         at += w;
     }
 }
+
+size_t readSpill(int fd, char* p, size_t n, off_t at)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, p + got, n - got, at + off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw EADOError("reading a temporary file in temp/ failed: " + String(std::strerror(errno)));
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+namespace {
 
 constexpr size_t kMaxRuns = 64;          // merged at once; more are merged into one first
 constexpr size_t kReadBuffer = 128 << 10;  // per run while merging
@@ -381,12 +395,12 @@ void RowSorter::spill()
 {
     sortRun();
     if (fd_ < 0)
-        fd_ = openSpillFile();
+        fd_ = openSpillFile("sorting");
     Run run{fileEnd_, fileEnd_};
     std::string out;
     out.reserve(1 << 20);
     auto flush = [&] {
-        writeAll(fd_, out.data(), out.size(), run.end);
+        writeSpill(fd_, out.data(), out.size(), run.end);
         run.end += off_t(out.size());
         out.clear();
     };
@@ -414,12 +428,12 @@ void RowSorter::spill()
             out.append(reinterpret_cast<const char*>(&n), sizeof n);
             out.append(r);
             if (out.size() >= (1 << 20)) {
-                writeAll(fd_, out.data(), out.size(), merged.end);
+                writeSpill(fd_, out.data(), out.size(), merged.end);
                 merged.end += off_t(out.size());
                 out.clear();
             }
         }
-        writeAll(fd_, out.data(), out.size(), merged.end);
+        writeSpill(fd_, out.data(), out.size(), merged.end);
         merged.end += off_t(out.size());
         // The merged runs' space goes back to the file system.
         ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, runs_.front().begin,

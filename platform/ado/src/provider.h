@@ -106,6 +106,15 @@ void decodeInto(std::string_view v, QString& into);
 // around it allowed); false for text.
 bool numberOf(std::string_view v, double& d);
 
+// An unnamed file in the program's temp/ folder for rows a query sets aside:
+// it is gone when closed, on an error or if the program ends, so no spilled
+// row outlives the query. purpose names it in the message of an EADOError.
+int openSpillFile(const char* purpose);
+// EADOError when the bytes cannot all be written.
+void writeSpill(int fd, const char* p, size_t n, off_t at);
+// The bytes read (fewer only at the end of the file); EADOError on failure.
+size_t readSpill(int fd, char* p, size_t n, off_t at);
+
 // The order of the local providers: empty values first, then numbers by
 // value, then texts by their characters.
 struct SortKey {
@@ -175,10 +184,13 @@ std::vector<String> columnNames(const Cursor& c);
 String bracketIdent(const String& name);
 // Joins and counts over the tables of a local provider, given its cursor per table.
 // The first table streams; the others are held, indexed by the condition that
-// ties each to an earlier one; an order spills sorted runs of runBytes.
+// ties each to an earlier one; a table tied so whose rows pass
+// limits.joinTableBytes is instead split by key into an unnamed file and joined
+// part by part, its rows coming out in the same order. An order spills sorted
+// runs of limits.sortRunBytes.
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable,
-                                       long long runBytes = TTextLimits().sortRunBytes);
+                                       const TTextLimits& limits = TTextLimits());
 
 // The driver's form of a statement: [name] → quoted (open/close quote chars),
 // int(x) → CAST(x AS INTEGER) unless keepInt; ":name" parameters → "?" with

@@ -590,7 +590,7 @@ public:
         };
         if (sel.tables.size() == 1 && sel.where.empty() && sel.order.empty() && !sel.count)
             return std::make_unique<TextCursor>(pathOf(sel.tables[0]), header_, delim_, limits_, log_, sel.noRows);
-        return runLocalSelect(sel, openTable, limits_.sortRunBytes);
+        return runLocalSelect(sel, openTable, limits_);
     }
 
 private:
