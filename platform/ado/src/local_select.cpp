@@ -1,7 +1,9 @@
 // Counts, joins and orders over the tables of a text or workbook source. The
 // first table streams; each later one is held as packed rows with an index by
 // the condition that ties it to an earlier table, so a join visits only the
-// rows that can match; an order goes through the spilling sorter.
+// rows that can match; a later table too large to hold is split by key with
+// the rows it joins into a temporary file and joined part by part; an order
+// goes through the spilling sorter.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -578,7 +580,7 @@ public:
           bound_(size_t(std::clamp<long long>(limits.joinTableBytes, 0, 1ll << 31))),
           partBuffer_(std::clamp<size_t>(bound_ / 8, 512, 64 << 10)), sorter_({0, 1}, false, limits.sortRunBytes)
     {
-        fd_ = openSpillFile("joining");
+        fd_.fd = openSpillFile("joining");
         parts_.resize(kParts);
         std::uint64_t n = 0;
         for (size_t r = 0; r + 1 < table.starts.size(); ++r)
@@ -603,14 +605,8 @@ public:
         for (size_t p = 0; p < kParts; ++p)
             joinPart(p);
         parts_ = {};
-        ::close(fd_);
-        fd_ = -1;
+        fd_.close();  // the parts are joined; only the sorter's file (if any) stays
         sorter_.finish();
-    }
-    ~SpillJoinCursor() override
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
     }
     bool next() override
     {
@@ -630,6 +626,17 @@ public:
 
 private:
     static constexpr size_t kParts = 64;
+    // Closed however the cursor ends, a failing constructor included.
+    struct File {
+        int fd = -1;
+        ~File() { close(); }
+        void close()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    };
     struct Extent {
         off_t at;
         size_t len;
@@ -687,7 +694,7 @@ private:
         std::string& b = p.buf[side];
         if (b.empty())
             return;
-        writeSpill(fd_, b.data(), b.size(), fileEnd_);
+        writeSpill(fd_.fd, b.data(), b.size(), fileEnd_);
         p.extents[side].push_back({fileEnd_, b.size()});
         fileEnd_ += off_t(b.size());
         b.clear();
@@ -704,7 +711,7 @@ private:
     void readExtent(const Extent& e, F&& f)
     {
         extent_.resize(e.len);
-        if (readSpill(fd_, extent_.data(), e.len, e.at) != e.len)
+        if (readSpill(fd_.fd, extent_.data(), e.len, e.at) != e.len)
             throw EADOError("a temporary file of the join in temp/ ends early");
         for (size_t at = 0; at + 12 <= e.len;) {
             std::uint32_t len;
@@ -766,7 +773,7 @@ private:
     bool asInt_;
     std::vector<StepCondition> filters_;
     size_t bound_, partBuffer_;
-    int fd_ = -1;
+    File fd_;
     off_t fileEnd_ = 0;
     std::vector<Part> parts_;
     std::string extent_;

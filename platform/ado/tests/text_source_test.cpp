@@ -535,6 +535,19 @@ for r in a:
     }
     EXPECT_EQ(mine, py.output);
 
+    // A record past the limit halfway through the join: a message, and the
+    // temporary file goes with the query.
+    writeFile(dir.filePath("long.csv"), QByteArray::fromStdString("id,k\n1,a\n2," + std::string(5000, 'x') + "\n"));
+    {
+        TADOConnection conn;
+        conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+        conn.OnLog = [](const String&) {};
+        conn.TextLimits.joinTableBytes = 600;
+        conn.TextLimits.maxRecordBytes = 1000;
+        EXPECT_THROW(readAll(conn, "select * from [long#csv],[b#csv] where long.k=b.k"), EADOError);
+        EXPECT_EQ(spillFilesIn(temp), 0);
+    }
+
     // Without a temporary folder the join is a message, not a wrong result.
     ASSERT_TRUE(QDir(temp).removeRecursively());
     ASSERT_TRUE(folder.writeBytes("temp", "not a folder"));
