@@ -198,24 +198,33 @@ public:
         return true;
     }
     bool isOpen() const { return fd_ >= 0; }
+    // Bytes of the part. Every write but the last is a whole block, so each
+    // lands on page boundaries of the file (a copy into the page cache at an
+    // odd offset runs slower).
     bool write(const char* p, size_t n)
     {
-        if (n <= kBlock - used_) {
-            std::memcpy(buf_.data + used_, p, n);
-            used_ += n;
-            return true;
+        while (n > 0) {
+            if (used_ == 0 && n >= kBlock) {
+                const size_t whole = n - n % kBlock;
+                if (!writeAll(p, whole)) return false;
+                p += whole;
+                n -= whole;
+                continue;
+            }
+            const size_t k = std::min(n, kBlock - used_);
+            std::memcpy(buf_.data + used_, p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+            if (used_ == kBlock && !flush()) return false;
         }
-        if (!flush()) return false;
-        if (n >= kBlock) return writeAll(p, n);
-        std::memcpy(buf_.data, p, n);
-        used_ = n;
         return true;
     }
     bool write(const QByteArray& b) { return write(b.constData(), size_t(b.size())); }
     // One line's bytes and its CR LF.
     bool line(const char* p, size_t n)
     {
-        if (n + 2 <= kBlock - used_) {
+        if (n + 2 < kBlock - used_) {
             char* out = buf_.data + used_;
             std::memcpy(out, p, n);
             out[n] = '\r';
