@@ -11,12 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -382,8 +383,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
     long long linesInPart = 0, partCap = cap(0);
     // The input block: small enough that a block read is still in the cache
     // when its lines are copied out.
-    constexpr size_t kRead = 256 << 10;
-    FileBlock buf(kRead);
+    FileBlock buf(256 << 10);
 
     auto openPart = [&]() -> bool {
         return w.open(index) && w.write(bom) && (!header || (w.write(headerLine) && w.write("\r\n", 2)));
@@ -423,7 +423,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
 
     bool failed = false, readError = false;
     for (;;) {
-        ssize_t got = readSome(fd, buf.data, kRead);
+        ssize_t got = readSome(fd, buf.data, buf.size);
         if (got < 0) {
             readError = true;
             break;
@@ -435,7 +435,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
             // A byte-order mark belongs to the file, not to its first line:
             // every part starts with it, so each reads in the same encoding.
             while (size_t(end - p) < 3) {
-                const ssize_t more = readSome(fd, buf.data + (end - p), kRead - size_t(end - p));
+                const ssize_t more = readSome(fd, buf.data + (end - p), buf.size - size_t(end - p));
                 if (more <= 0) break;
                 end += more;
             }
