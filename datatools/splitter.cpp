@@ -11,12 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -198,24 +199,33 @@ public:
         return true;
     }
     bool isOpen() const { return fd_ >= 0; }
+    // Bytes of the part. Every write but the last is a whole block, so each
+    // lands on page boundaries of the file (a copy into the page cache at an
+    // odd offset runs slower).
     bool write(const char* p, size_t n)
     {
-        if (n <= kBlock - used_) {
-            std::memcpy(buf_.data + used_, p, n);
-            used_ += n;
-            return true;
+        while (n > 0) {
+            if (used_ == 0 && n >= kBlock) {
+                const size_t whole = n - n % kBlock;
+                if (!writeAll(p, whole)) return false;
+                p += whole;
+                n -= whole;
+                continue;
+            }
+            const size_t k = std::min(n, kBlock - used_);
+            std::memcpy(buf_.data + used_, p, k);
+            used_ += k;
+            p += k;
+            n -= k;
+            if (used_ == kBlock && !flush()) return false;
         }
-        if (!flush()) return false;
-        if (n >= kBlock) return writeAll(p, n);
-        std::memcpy(buf_.data, p, n);
-        used_ = n;
         return true;
     }
     bool write(const QByteArray& b) { return write(b.constData(), size_t(b.size())); }
     // One line's bytes and its CR LF.
     bool line(const char* p, size_t n)
     {
-        if (n + 2 <= kBlock - used_) {
+        if (n + 2 < kBlock - used_) {
             char* out = buf_.data + used_;
             std::memcpy(out, p, n);
             out[n] = '\r';
@@ -373,8 +383,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
     long long linesInPart = 0, partCap = cap(0);
     // The input block: small enough that a block read is still in the cache
     // when its lines are copied out.
-    constexpr size_t kRead = 256 << 10;
-    FileBlock buf(kRead);
+    FileBlock buf(256 << 10);
 
     auto openPart = [&]() -> bool {
         return w.open(index) && w.write(bom) && (!header || (w.write(headerLine) && w.write("\r\n", 2)));
@@ -414,7 +423,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
 
     bool failed = false, readError = false;
     for (;;) {
-        ssize_t got = readSome(fd, buf.data, kRead);
+        ssize_t got = readSome(fd, buf.data, buf.size);
         if (got < 0) {
             readError = true;
             break;
@@ -426,7 +435,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
             // A byte-order mark belongs to the file, not to its first line:
             // every part starts with it, so each reads in the same encoding.
             while (size_t(end - p) < 3) {
-                const ssize_t more = readSome(fd, buf.data + (end - p), kRead - size_t(end - p));
+                const ssize_t more = readSome(fd, buf.data + (end - p), buf.size - size_t(end - p));
                 if (more <= 0) break;
                 end += more;
             }

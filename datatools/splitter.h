@@ -3,7 +3,9 @@
 // copied unchanged; workbooks (.xls, .xlsx) are read through the workbook
 // layer, their first sheet row by row, each cell written as a quoted CSV
 // field. Every line of a part ends in CR LF; each part is written beside its
-// name and renamed over it when complete.
+// name and renamed over it, in order, once it is complete and on the disk
+// (while the next part is being written), so a failure or a crash never
+// leaves a half part under a part's name.
 #pragma once
 
 #include "vcl/vcl.h"
@@ -20,7 +22,7 @@ String splitpartname(const String& saveName, int index);
 
 struct SplitResult {
     bool ok = false;
-    int parts = 0;       // parts written (also when a later part failed)
+    int parts = 0;       // parts put under their names (also when a later part failed)
     String message;      // what the user is told, success or failure
 };
 
