@@ -140,15 +140,15 @@ bool fieldOf(std::string_view row, size_t col, std::string_view& out)
 
 // The first row of each key of a held table, in one flat table of small
 // slots probed in place (a join looks a key up for every row of the table
-// before it, so the table must stay small enough for the caches); a slot's
-// key is checked against the row it names.
+// before it, so the table must stay small enough for the caches); a slot
+// holds where its row's key lies, so that a lookup reads the slot and then
+// the key, and nothing between.
 class KeyIndex {
 public:
-    void setup(const std::string* bytes, const std::vector<size_t>* starts, size_t col, bool asInt, size_t keys)
+    void setup(const std::string* bytes, const std::vector<size_t>* starts, bool asInt, size_t keys)
     {
         bytes_ = bytes;
         starts_ = starts;
-        col_ = col;
         asInt_ = asInt;
         size_t n = 16;
         while (n < keys * 2)
@@ -156,15 +156,16 @@ public:
         slots_.assign(n, Slot{});
         mask_ = n - 1;
     }
-    // Makes `row` the first row of its key; *previous the one before it, or kNone.
+    // Makes `row`, whose key `text` lies in the table's bytes, the first row
+    // of its key; *previous the one before it, or kNone.
     void insert(std::uint64_t h, std::string_view text, long long number, std::uint32_t row, std::uint32_t* previous)
     {
         Slot* s = find(h, text, number);
         *previous = s->row == kEmpty ? kNone : s->row;
-        *s = {std::uint32_t(h >> 32), row};
+        *s = {std::uint32_t(h >> 32), row, std::uint64_t(text.data() - bytes_->data())};
     }
     // Asks the caches for what a lookup of h will read: its slot (stage 0),
-    // the place of the row the slot names (1), that row (2).
+    // then the key and the place of the row the slot names (1).
     void prefetch(std::uint64_t h, int stage) const
     {
         if (slots_.empty())
@@ -173,10 +174,8 @@ public:
         if (stage == 0) {
             __builtin_prefetch(&s);
         } else if (s.row != kEmpty && s.tag == std::uint32_t(h >> 32)) {
-            if (stage == 1)
-                __builtin_prefetch(&(*starts_)[s.row]);
-            else
-                __builtin_prefetch(bytes_->data() + (*starts_)[s.row]);
+            __builtin_prefetch(bytes_->data() + s.at);
+            __builtin_prefetch(&(*starts_)[s.row]);
         }
     }
     std::uint32_t lookup(std::uint64_t h, std::string_view text, long long number) const
@@ -191,12 +190,13 @@ private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     struct Slot {
         std::uint32_t tag = 0, row = kEmpty;
+        std::uint64_t at = 0;  // the key's first byte, its length the 4 bytes before
     };
-    bool matches(std::uint32_t row, std::string_view text, long long number) const
+    bool matches(const Slot& s, std::string_view text, long long number) const
     {
-        std::string_view f;
-        if (!fieldOf(std::string_view(*bytes_).substr((*starts_)[row], (*starts_)[row + 1] - (*starts_)[row]), col_, f))
-            return false;
+        std::uint32_t n;
+        std::memcpy(&n, bytes_->data() + s.at - sizeof n, sizeof n);
+        const std::string_view f(bytes_->data() + s.at, n);
         if (!asInt_)
             return f == text;
         const auto k = intValue(f, false);
@@ -207,13 +207,12 @@ private:
         const auto tag = std::uint32_t(h >> 32);
         for (size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (s.row == kEmpty || (s.tag == tag && matches(s.row, text, number)))
+            if (s.row == kEmpty || (s.tag == tag && matches(s, text, number)))
                 return &s;
         }
     }
     const std::string* bytes_ = nullptr;
     const std::vector<size_t>* starts_ = nullptr;
-    size_t col_ = 0;
     bool asInt_ = false;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
@@ -415,9 +414,9 @@ private:
     std::vector<unsigned char> scan_;
     std::vector<unsigned char> first_pick_;
     // Reads a batch of the first table's rows and looks up their keys in the
-    // second table's index: a pass per step of the lookup, so that the
-    // caches fetch the slots, then the rows they name, for the whole batch
-    // at once instead of waiting for each in turn.
+    // second table's index, asking the caches for each row's slot as it is
+    // read and for the key that slot names a few rows later, so that the
+    // lookups find both there instead of waiting for each in turn.
     bool refill()
     {
         const Held& h = held_[0];
@@ -439,11 +438,13 @@ private:
             hashes_[bcount_] = hash;
             found_[bcount_++] = keyed ? 0 : kNone;
             h.index.prefetch(hash, 0);
+            // The key a slot fetched some rows ago names, while rows are still read.
+            if (bcount_ > kLag && found_[bcount_ - 1 - kLag] != kNone)
+                h.index.prefetch(hashes_[bcount_ - 1 - kLag], 1);
         }
-        for (int stage = 1; stage <= 2; ++stage)
-            for (size_t k = 0; k < bcount_; ++k)
-                if (found_[k] != kNone)
-                    h.index.prefetch(hashes_[k], stage);
+        for (size_t k = bcount_ > kLag ? bcount_ - kLag : 0; k < bcount_; ++k)
+            if (found_[k] != kNone)
+                h.index.prefetch(hashes_[k], 1);
         for (size_t k = 0; k < bcount_; ++k) {
             if (found_[k] == kNone)
                 continue;
@@ -459,7 +460,7 @@ private:
         return bcount_ > 0;
     }
 
-    static constexpr size_t kBatch = 32;
+    static constexpr size_t kBatch = 32, kLag = 8;
     bool ahead_ = false;
     std::vector<std::string> batch_;
     std::vector<std::uint64_t> hashes_;
@@ -520,7 +521,7 @@ void buildIndex(Held& h)
 {
     const size_t rows = h.starts.size() - 1;
     h.nextSame.assign(rows, kNone);
-    h.index.setup(&h.bytes, &h.starts, h.mine.col, h.mine.asInt, rows);
+    h.index.setup(&h.bytes, &h.starts, h.mine.asInt, rows);
     // Backwards, so that each key's chain runs in the table's order.
     for (size_t r = rows; r-- > 0;) {
         std::string_view f;
@@ -528,7 +529,7 @@ void buildIndex(Held& h)
             continue;
         if (h.mine.asInt) {
             if (const auto k = intValue(f, false))
-                h.index.insert(hashOf(*k), {}, *k, std::uint32_t(r), &h.nextSame[r]);
+                h.index.insert(hashOf(*k), f, *k, std::uint32_t(r), &h.nextSame[r]);
         } else {
             h.index.insert(hashOf(f), f, 0, std::uint32_t(r), &h.nextSame[r]);
         }
