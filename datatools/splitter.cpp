@@ -4,15 +4,21 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
-#include <string>
-#include <vector>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "libxl.h"
 
@@ -41,25 +47,143 @@ const QByteArray utf16beBom("\xFE\xFF");
 // rather than held in memory for every part.
 constexpr qsizetype maxHeaderBytes = 1 << 20;
 
+// A block for reading or writing a file, aligned to a page: the kernel's
+// copy to and from the page cache runs several times slower into a buffer
+// that is not aligned to the cache line (malloc's 16 bytes are not).
+struct FileBlock {
+    explicit FileBlock(size_t n) : data(static_cast<char*>(std::aligned_alloc(4096, n))), size(n)
+    {
+        if (!data) throw std::bad_alloc();
+    }
+    ~FileBlock() { std::free(data); }
+    FileBlock(const FileBlock&) = delete;
+    FileBlock& operator=(const FileBlock&) = delete;
+    char* data;
+    size_t size;
+};
+
 String writeFailure(const QString& name, const QString& why)
 {
     return String("无法写入文件：") + String(name) + "\n" + String(why);
 }
 
-// One part being written: to a new file beside its name, renamed over it by
-// finish(), removed when the part fails. Lines are gathered in a buffer of its
-// own and written in large blocks; each block is handed to the disk as it is
-// written, so that making the part durable at the end waits for little.
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// Makes finished parts durable and puts them under their names, in the order
+// they were handed in, on a thread of its own: the copy of the next part goes
+// on while the disk syncs the last one. A part is renamed only after its data
+// is on the disk; once one fails, every later part is removed unrenamed, so
+// the names show what a split part by part would have left.
+class PartCommitter {
+public:
+    ~PartCommitter() { drain(); }
+
+    // Takes over `fd` and its file `temp`, to be renamed to `target` (shown
+    // as `name`). Waits while too many parts are still syncing. False when
+    // an earlier part failed (the file is then removed).
+    bool submit(int fd, const QByteArray& temp, const QByteArray& target, const QString& name)
+    {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        room_.wait(lock, [&] { return queue_.size() < kMaxPending || failed_; });
+        if (failed_) {
+            lock.unlock();
+            ::close(fd);
+            ::unlink(temp.constData());
+            return false;
+        }
+        queue_.push_back({fd, temp, target, name});
+        work_.notify_one();
+        return true;
+    }
+    bool failed() const
+    {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+    // Waits until every part handed in is renamed or removed; the number of
+    // parts renamed.
+    int drain()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            work_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+        return committed_;
+    }
+    QString failedName() const { return failedName_; }
+    QString error() const { return error_; }
+
+private:
+    struct Part {
+        int fd;
+        QByteArray temp, target;
+        QString name;
+    };
+    // Two parts syncing behind the one being written keep the disk busy;
+    // more would only hold more files open.
+    static constexpr size_t kMaxPending = 2;
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return !queue_.empty() || stop_; });
+            if (queue_.empty()) return;
+            Part part = queue_.front();
+            const bool skip = failed_;
+            lock.unlock();
+            int err = 0;
+            if (!skip) {
+                if (::fdatasync(part.fd) != 0) err = errno;
+                if (::close(part.fd) != 0 && !err) err = errno;
+                if (!err && ::rename(part.temp.constData(), part.target.constData()) != 0) err = errno;
+            } else {
+                ::close(part.fd);
+            }
+            if (skip || err) ::unlink(part.temp.constData());
+            lock.lock();
+            queue_.pop_front();
+            if (!skip && !err) ++committed_;
+            if (err && !failed_) {
+                failed_ = true;
+                failedName_ = part.name;
+                error_ = errnoText(err);
+            }
+            room_.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_, room_;
+    std::deque<Part> queue_;
+    std::thread thread_;
+    bool stop_ = false, failed_ = false;
+    int committed_ = 0;
+    QString failedName_, error_;
+};
+
+// One part being written: to a new file beside its name, handed to the
+// committer by finish() to be synced and renamed over the name, removed when
+// the part fails. Lines are gathered in a buffer of its own and written in
+// large blocks; each block is handed to the disk as it is written, so that
+// making the part durable at the end waits for little.
 class PartWriter {
 public:
-    PartWriter(const String& saveName) : saveName_(saveName) { buf_.reserve(kBlock); }
+    PartWriter(const String& saveName, PartCommitter& committer)
+        : saveName_(saveName), committer_(committer), buf_(kBlock)
+    {
+    }
     ~PartWriter() { discard(); }
     bool open(int index)
     {
         name_ = UnixPath(splitpartname(saveName_, index)).qt();
-        buf_.clear();
+        used_ = 0;
         error_.clear();
         written_ = 0;
+        kicked_ = 0;
         const QByteArray base = QFile::encodeName(name_);
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             temp_ = base + ".part" + QByteArray::number(::getpid()) + "-" + QByteArray::number(attempt);
@@ -67,39 +191,69 @@ public:
             if (fd_ < 0 && errno != EEXIST) break;
         }
         if (fd_ < 0) {
-            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            error_ = errnoText(errno);
             temp_.clear();
             return false;
         }
         return true;
     }
     bool isOpen() const { return fd_ >= 0; }
-    bool write(const char* p, qint64 n)
+    bool write(const char* p, size_t n)
     {
-        if (buf_.size() + size_t(n) > kBlock && !flush()) return false;
-        if (size_t(n) >= kBlock) return writeAll(p, size_t(n));
-        buf_.append(p, size_t(n));
+        if (n <= kBlock - used_) {
+            std::memcpy(buf_.data + used_, p, n);
+            used_ += n;
+            return true;
+        }
+        if (!flush()) return false;
+        if (n >= kBlock) return writeAll(p, n);
+        std::memcpy(buf_.data, p, n);
+        used_ = n;
         return true;
     }
-    bool write(const QByteArray& b) { return write(b.constData(), b.size()); }
+    bool write(const QByteArray& b) { return write(b.constData(), size_t(b.size())); }
+    // One line's bytes and its CR LF.
+    bool line(const char* p, size_t n)
+    {
+        if (n + 2 <= kBlock - used_) {
+            char* out = buf_.data + used_;
+            std::memcpy(out, p, n);
+            out[n] = '\r';
+            out[n + 1] = '\n';
+            used_ += n + 2;
+            return true;
+        }
+        return write(p, n) && write("\r\n", 2);
+    }
+    // Empties the part to write it again from its start.
+    bool restart()
+    {
+        used_ = 0;
+        written_ = kicked_ = 0;
+        return fail(::ftruncate(fd_, 0) == 0) && fail(::lseek(fd_, 0, SEEK_SET) == 0);
+    }
+    // The part is complete: the committer makes it durable and renames it.
     bool finish()
     {
-        bool ok = flush() && fail(::fdatasync(fd_) == 0);
-        ok = fail(::close(fd_) == 0) && ok;
-        fd_ = -1;
-        ok = ok && fail(::rename(temp_.constData(), QFile::encodeName(name_).constData()) == 0);
-        if (ok) temp_.clear();
-        discard();
-        return ok;
+        if (!flush()) {
+            discard();
+            return false;
+        }
+        const int fd = std::exchange(fd_, -1);
+        const QByteArray temp = std::exchange(temp_, QByteArray());
+        return committer_.submit(fd, temp, QFile::encodeName(name_), name_);
     }
     QString error() const { return error_; }
     QString name() const { return name_; }
 
 private:
-    static constexpr size_t kBlock = 1 << 20;
+    // Big enough for few system calls, small enough to stay in the
+    // processor's cache between the copy and the write.
+    static constexpr size_t kBlock = 256 << 10;
+    static constexpr off_t kKick = 1 << 20;
     bool fail(bool ok)
     {
-        if (!ok && error_.isEmpty()) error_ = QString::fromLocal8Bit(std::strerror(errno));
+        if (!ok && error_.isEmpty()) error_ = errnoText(errno);
         return ok;
     }
     bool writeAll(const char* p, size_t n)
@@ -115,16 +269,20 @@ private:
             p += w;
             n -= size_t(w);
         }
-        // Start the disk writing the block now rather than at the end.
-        ::sync_file_range(fd_, written_, off_t(total), SYNC_FILE_RANGE_WRITE);
+        // Start the disk writing now rather than at the end, a megabyte at a
+        // time: started block by block, the same bytes took it longer.
         written_ += off_t(total);
+        if (written_ - kicked_ >= kKick) {
+            ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
+        }
         return true;
     }
     bool flush()
     {
-        if (buf_.empty()) return true;
-        const bool ok = writeAll(buf_.data(), buf_.size());
-        buf_.clear();
+        if (used_ == 0) return true;
+        const bool ok = writeAll(buf_.data, used_);
+        used_ = 0;
         return ok;
     }
     void discard()
@@ -135,19 +293,14 @@ private:
         temp_.clear();
     }
     String saveName_;
+    PartCommitter& committer_;
     QString name_, error_;
     QByteArray temp_;
     int fd_ = -1;
-    off_t written_ = 0;
-    std::string buf_;
+    off_t written_ = 0, kicked_ = 0;
+    FileBlock buf_;
+    size_t used_ = 0;
 };
-
-SplitResult failedPart(SplitResult r, PartWriter& w)
-{
-    r.ok = false;
-    r.message = writeFailure(w.name(), w.error());
-    return r;
-}
 
 SplitResult finished(SplitResult r)
 {
@@ -156,54 +309,96 @@ SplitResult finished(SplitResult r)
     return r;
 }
 
+// The outcome once every part handed in is renamed or removed: an earlier
+// part's failure to become durable comes before a later part's failure to be
+// written, as it would have stopped the split there.
+SplitResult settle(SplitResult r, PartCommitter& committer, PartWriter& w, bool failed)
+{
+    r.parts = committer.drain();
+    if (committer.failed()) {
+        r.ok = false;
+        r.message = writeFailure(committer.failedName(), committer.error());
+        return r;
+    }
+    if (failed) {
+        r.ok = false;
+        r.message = writeFailure(w.name(), w.error());
+        return r;
+    }
+    return finished(r);
+}
+
+// Reads at most n bytes, retrying an interrupted call; -1 on an error.
+ssize_t readSome(int fd, char* p, size_t n)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
 // Streams the file in blocks: a line is copied to its part piece by piece, so
 // no line is cut and none has to fit in memory. `cap(part)` is the number of
 // lines a part holds after its header (0: no limit).
 SplitResult splitText(const String& path, const String& saveName, int percnt, bool header)
 {
     SplitResult r;
-    std::FILE* f = std::fopen(UnixPath(path).toStdString().c_str(), "rb");
-    if (!f) {
+    // Opened without waiting and taken only when it is a regular file: a FIFO
+    // or a device would block the open or never end.
+    const int fd = ::open(UnixPath(path).toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         r.message = String("无法打开文件：") + path;
         return r;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     auto cap = [&](int part) -> long long {
         if (header) return percnt > 0 ? percnt : 0;
         if (part == 0) return (long long)percnt + 1;
         return percnt > 0 ? percnt : 0;
     };
 
-    PartWriter w(saveName);
+    PartCommitter committer;
+    PartWriter w(saveName, committer);
     QByteArray bom, headerLine;
     bool headerDone = !header, atStart = true, inLine = false, pendingCR = false;
-    long long linesInPart = 0;
-    std::vector<char> buf(1 << 20);
+    int index = 0;
+    long long linesInPart = 0, partCap = cap(0);
+    // The input block: small enough that a block read is still in the cache
+    // when its lines are copied out.
+    constexpr size_t kRead = 256 << 10;
+    FileBlock buf(kRead);
 
-    // Ends the current line in its part (CR LF) and the part when full.
-    auto endLine = [&]() -> bool {
-        if (!w.write("\r\n", 2)) return false;
+    auto openPart = [&]() -> bool {
+        return w.open(index) && w.write(bom) && (!header || (w.write(headerLine) && w.write("\r\n", 2)));
+    };
+    // Counts a line ended in its part and ends the part when full.
+    auto lineDone = [&]() -> bool {
         ++linesInPart;
         inLine = false;
-        const long long c = cap(r.parts);
-        if (c > 0 && linesInPart >= c) {
+        if (partCap > 0 && linesInPart >= partCap) {
             if (!w.finish()) return false;
-            ++r.parts;
+            partCap = cap(++index);
             linesInPart = 0;
         }
         return true;
     };
     // Bytes of the current line (no LF; a CR is held back until the next
     // byte tells whether it ended the line).
-    auto content = [&](const char* p, qint64 n) -> bool {
+    auto content = [&](const char* p, size_t n) -> bool {
         if (n == 0) return true;
         if (!headerDone) {
-            headerLine.append(p, n);
+            headerLine.append(p, qsizetype(n));
             return headerLine.size() <= maxHeaderBytes;
         }
-        if (!w.isOpen()) {
-            if (!w.open(r.parts) || !w.write(bom) || (header && !w.write(headerLine + "\r\n"))) return false;
-        }
+        if (!w.isOpen() && !openPart()) return false;
         inLine = true;
         return w.write(p, n);
     };
@@ -212,24 +407,32 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
             headerDone = true;
             return true;
         }
-        if (!inLine && !w.isOpen()) {
-            // An empty line is a record too.
-            if (!w.open(r.parts) || !w.write(bom) || (header && !w.write(headerLine + "\r\n"))) return false;
-        }
-        return endLine();
+        // An empty line is a record too.
+        if (!inLine && !w.isOpen() && !openPart()) return false;
+        return w.write("\r\n", 2) && lineDone();
     };
 
-    bool failed = false;
-    size_t n;
-    while (!failed && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-        const char* p = buf.data();
-        const char* end = p + n;
+    bool failed = false, readError = false;
+    for (;;) {
+        ssize_t got = readSome(fd, buf.data, kRead);
+        if (got < 0) {
+            readError = true;
+            break;
+        }
+        if (got == 0) break;
+        const char* p = buf.data;
+        const char* end = p + got;
         if (atStart) {
-            atStart = false;
             // A byte-order mark belongs to the file, not to its first line:
             // every part starts with it, so each reads in the same encoding.
+            while (size_t(end - p) < 3) {
+                const ssize_t more = readSome(fd, buf.data + (end - p), kRead - size_t(end - p));
+                if (more <= 0) break;
+                end += more;
+            }
+            atStart = false;
             for (const QByteArray* m : {&utf8Bom, &utf16leBom, &utf16beBom})
-                if (qsizetype(n) >= m->size() && QByteArray(p, m->size()) == *m) {
+                if (end - p >= m->size() && std::memcmp(p, m->constData(), size_t(m->size())) == 0) {
                     bom = *m;
                     p += m->size();
                     break;
@@ -238,70 +441,98 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
         while (p < end) {
             if (pendingCR) {
                 pendingCR = false;
-                if (*p != '\n' && !content("\r", 1)) { failed = true; break; }
+                if (*p != '\n' && !content("\r", 1)) {
+                    failed = true;
+                    break;
+                }
             }
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            const char* stop = lf ? lf : end;
-            qint64 len = stop - p;
-            if (len > 0 && stop[-1] == '\r') {
-                --len;
-                if (!lf) pendingCR = true;
+            if (!lf) {
+                // The line goes on in the next block.
+                size_t len = size_t(end - p);
+                if (end[-1] == '\r') {
+                    --len;
+                    pendingCR = true;
+                }
+                if (!content(p, len)) failed = true;
+                break;
             }
-            if (!content(p, len)) { failed = true; break; }
-            if (lf) {
-                if (!lineEnd()) { failed = true; break; }
-                p = lf + 1;
-            } else {
-                p = end;
+            size_t len = size_t(lf - p);
+            if (len > 0 && lf[-1] == '\r') --len;
+            if (!inLine && headerDone && w.isOpen()) {
+                // The common case: a whole line of a part already open.
+                if (!w.line(p, len) || !lineDone()) {
+                    failed = true;
+                    break;
+                }
+            } else if (!content(p, len) || !lineEnd()) {
+                failed = true;
+                break;
             }
+            p = lf + 1;
+        }
+        if (failed) break;
+        if (committer.failed()) {
+            failed = true;
+            break;
         }
     }
-    if (!failed && std::ferror(f)) {
+    if (readError) {
+        // The part being written is removed with its writer.
+        r.parts = committer.drain();
         r.message = String("读取文件失败：") + path;
         return r;
     }
     if (!failed && pendingCR && !content("\r", 1)) failed = true;
     if (!failed && !headerDone && !headerLine.isEmpty()) headerDone = true;   // a header alone: no records
-    if (!failed && inLine && !endLine()) failed = true;
-    if (!failed && w.isOpen()) {
-        if (!w.finish()) failed = true;
-        else ++r.parts;
+    if (!failed && inLine && !(w.write("\r\n", 2) && lineDone())) failed = true;
+    if (!failed && w.isOpen() && !w.finish()) failed = true;
+    if (failed && !headerDone && headerLine.size() > maxHeaderBytes) {
+        committer.drain();
+        r.message = String("首行过长，不是列名称：") + path;
+        return r;
     }
-    if (failed) {
-        if (!headerDone && headerLine.size() > maxHeaderBytes) {
-            r.message = String("首行过长，不是列名称：") + path;
-            return r;
-        }
-        return failedPart(r, w);
-    }
-    return finished(r);
+    return settle(r, committer, w, failed);
 }
 
-bool fitsAnsi(const QString& s)
+bool isAscii(const QByteArray& b)
 {
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return vcl::fromAnsi(vcl::toAnsi(s)) == s;
+    for (char c : b)
+        if (uchar(c) >= 0x80) return false;
     return true;
 }
 
-// A workbook part: in the system code page when every cell has its
-// characters there, otherwise UTF-8 with a byte-order mark, so that nothing
-// turns into "?".
-bool writeWorkbookPart(PartWriter& w, int index, const QStringList& lines)
+// A line of a workbook part, built in UTF-8, in the bytes the part is written
+// in: the system code page (`ansi`) or UTF-8. False when the line has a
+// character the code page cannot give back as it was.
+bool encodeLine(const QByteArray& utf8, bool ansi, QByteArray& out)
 {
-    bool ansi = true;
-    for (const QString& l : lines)
-        if (!fitsAnsi(l)) {
-            ansi = false;
-            break;
-        }
-    if (!w.open(index)) return false;
-    QByteArray bytes = ansi ? QByteArray() : utf8Bom;
-    for (const QString& l : lines) {
-        bytes += ansi ? vcl::toAnsi(l) : l.toUtf8();
-        bytes += "\r\n";
+    if (isAscii(utf8)) {
+        out = utf8;
+        return true;
     }
-    return w.write(bytes) && w.finish();
+    const QString text = QString::fromUtf8(utf8);
+    if (!ansi) {
+        out = text.toUtf8();
+        return true;
+    }
+    // 0xFF is no byte of any GBK character, so it marks a character the code
+    // page lacks; the way back catches a character it would give back changed.
+    out = vcl::encode(text, "GBK", '\xFF');
+    return !out.contains('\xFF') && vcl::fromAnsi(out) == text;
+}
+
+// A number cell's text as FloatToStr gives it, whole numbers below 10^15
+// (which it writes as plain digits) without going through it.
+void appendNumber(QByteArray& line, double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char digits[24];
+        const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
+        line.append(digits, res.ptr - digits);
+        return;
+    }
+    line += FloatToStr(v).qt().toUtf8();
 }
 
 SplitResult splitWorkbook(const String& path, const String& saveName, int percnt, bool header)
@@ -321,37 +552,52 @@ SplitResult splitWorkbook(const String& path, const String& saveName, int percnt
     }
     const int firstRow = sheet->firstRow(), lastRow = sheet->lastRow();
     const int firstCol = sheet->firstCol(), lastCol = sheet->lastCol();
-    auto rowText = [&](int row) {
-        QString line;
+    // A row as quoted CSV fields in UTF-8.
+    auto rowText = [&](int row, QByteArray& line) {
+        line.clear();
         for (int c = firstCol; c < lastCol; ++c) {
-            const char* s = sheet->readStr(row, c);
-            QString text = s ? QString::fromUtf8(s) : QString();
-            if (text.isEmpty() && sheet->cellType(row, c) == libxl::CELLTYPE_NUMBER)
-                text = FloatToStr(sheet->readNum(row, c)).qt();
-            // Standard CSV: a quote inside a field is doubled.
-            text.replace('"', "\"\"");
             if (c > firstCol) line += ',';
-            line += '"' + text + '"';
+            line += '"';
+            const char* s = sheet->readStr(row, c);
+            if (s && *s) {
+                // Standard CSV: a quote inside a field is doubled.
+                for (const char* q; (q = std::strchr(s, '"')); s = q + 1) line.append(s, q - s + 1).append('"');
+                line += s;
+            } else if (sheet->cellType(row, c) == libxl::CELLTYPE_NUMBER) {
+                appendNumber(line, sheet->readNum(row, c));
+            }
+            line += '"';
         }
-        return line;
     };
 
-    PartWriter w(saveName);
-    QString headerLine;
-    int row = firstRow;
-    if (header && row < lastRow) headerLine = rowText(row++);
-    QStringList lines;
-    for (; row < lastRow; ++row) {
-        if (lines.isEmpty() && header) lines << headerLine;
-        lines << rowText(row);
-        const int records = int(lines.size()) - (header ? 1 : 0);
-        if (records == percnt || row == lastRow - 1) {
-            if (!writeWorkbookPart(w, r.parts, lines)) return failedPart(r, w);
-            ++r.parts;
-            lines.clear();
+    PartCommitter committer;
+    PartWriter w(saveName, committer);
+    QByteArray line, bytes;
+    // Rows [from, to) as part `index`, headed by the first row in header
+    // mode. Written in the system code page while every line has its
+    // characters there; a line that has not starts the part again in UTF-8
+    // with a byte-order mark, so that nothing turns into "?".
+    auto writePart = [&](int index, int from, int to) -> bool {
+        if (!w.open(index)) return false;
+        for (const bool ansi : {true, false}) {
+            if (!ansi && !(w.restart() && w.write(utf8Bom))) return false;
+            bool fits = true;
+            for (int row = header ? firstRow : from; row < to && fits; row = row == firstRow && header ? from : row + 1) {
+                rowText(row, line);
+                fits = encodeLine(line, ansi, bytes);
+                if (fits && !(w.write(bytes) && w.write("\r\n", 2))) return false;
+            }
+            if (fits) return w.finish();
         }
-    }
-    return finished(r);
+        return false;
+    };
+    const int firstRecord = header && firstRow < lastRow ? firstRow + 1 : firstRow;
+    const int perPart = percnt > 0 ? percnt : std::max(lastRow - firstRecord, 1);
+    bool failed = false;
+    int index = 0;
+    for (int from = firstRecord; from < lastRow && !failed; from += std::min(perPart, lastRow - from))
+        failed = !writePart(index++, from, from + std::min(perPart, lastRow - from));
+    return settle(r, committer, w, failed);
 }
 
 }  // namespace

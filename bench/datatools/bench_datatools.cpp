@@ -5,6 +5,8 @@
 //   split   the splitter at 100,000 rows a part | GNU split -l | Python csv
 //   sort    order by name, qty desc, every row walked | GNU sort | Python
 //   join    the two tables on their key | GNU join (pre-sorted) | Python
+//   join spilled (joinspill alone) the first table with a second of as many
+//           rows, held past a bound of 1 MB: through temp/
 // and prints rows/s and the child's peak RSS. A third argument times that
 // one of ours alone, at all of the rows (for a profiler).
 #include <sys/resource.h>
@@ -25,6 +27,9 @@
 namespace {
 
 using Run = bench::ChildRun;
+
+// The bound of the spilled join: below the wide table's packed size at a tenth of the rows.
+constexpr long long kSpillBytes = 1ll << 20;
 
 Run measure(const std::function<int()>& f)
 {
@@ -66,9 +71,20 @@ bool writeData(const std::string& big, const std::string& small, long n)
     return bool(b) && bool(s);
 }
 
-long walk(const std::string& folder, const std::string& sql)
+// The second table of the spilled join: a row for every key of the first
+// table's rows and as many again.
+bool writeWide(const std::string& path, long n)
+{
+    std::ofstream w(path, std::ios::binary);
+    w << "id,w\n";
+    for (long k = 0; k < n; ++k) w << k << ",w" << k << "\n";
+    return bool(w);
+}
+
+long walk(const std::string& folder, const std::string& sql, long long joinTableBytes = TTextLimits().joinTableBytes)
 {
     TADOConnection conn;
+    conn.TextLimits.joinTableBytes = joinTableBytes;
     conn.ConnectionString = String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
                                    ";Extended Properties=\"text;HDR=Yes;FMT=Delimited\"");
     TADOQuery q;
@@ -121,7 +137,7 @@ int main(int argc, char** argv)
     const std::string only = argc > 3 ? argv[3] : "";
     if (!only.empty()) {
         const std::string big = d + "/big.csv", small = d + "/small.csv";
-        if (!writeData(big, small, total)) return 1;
+        if (!writeData(big, small, total) || (only == "joinspill" && !writeWide(d + "/wide.csv", total))) return 1;
         ::sync();
         const auto start = std::chrono::steady_clock::now();
         bool ok = false;
@@ -131,6 +147,8 @@ int main(int argc, char** argv)
             ok = walk(d, "select * from [big#csv] order by name,qty desc") == total;
         else if (only == "join")
             ok = walk(d, "select * from [big#csv],[small#csv] where big.id=small.id") == total;
+        else if (only == "joinspill")
+            ok = walk(d, "select * from [big#csv],[wide#csv] where big.id=wide.id", kSpillBytes) == total;
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%s ours %ld rows %.2f s %.0f rows/s%s\n", only.c_str(), total, secs, total / secs, ok ? "" : " FAILED");
         return ok ? 0 : 1;
@@ -179,6 +197,13 @@ int main(int argc, char** argv)
                         static_cast<char*>(nullptr));
                   return 127;
               }));
+        // A second table of as many rows as the first, past the bound: joined
+        // through temp/.
+        if (!writeWide(d + "/wide.csv", n)) return 1;
+        print("join spilled", n, measure([&] {
+                  return walk(d, "select * from [big#csv],[wide#csv] where big.id=wide.id", kSpillBytes) == n ? 0 : 1;
+              }));
+        std::filesystem::remove(d + "/wide.csv");
     }
     return 0;
 }

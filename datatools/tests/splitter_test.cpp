@@ -5,7 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -158,6 +165,91 @@ TEST_F(Split, TextBytesAreCopiedWholeWhateverTheirEncodingAndLength)
     EXPECT_EQ(part(2), QByteArray("last\r\n"));
 }
 
+// CR and LF falling on either side of every block boundary a reader might
+// use: the parts equal what a plain split of the whole text gives (one CR
+// before an LF dropped, every line ended by CR LF, a lone CR kept).
+TEST_F(Split, LineEndsAcrossReadBlocksAreKeptWhole)
+{
+    QByteArray src;
+    std::vector<QByteArray> lines;   // the reference: the source's lines as a plain split sees them
+    auto add = [&](const QByteArray& body, const char* end) {
+        src += body + end;
+        QByteArray l = body + end;
+        l.chop(1);                                  // the LF
+        if (l.endsWith('\r')) l.chop(1);
+        lines.push_back(l);
+    };
+    for (int block : {1 << 16, 1 << 17, 1 << 18, 1 << 19, 1 << 20}) {
+        for (int shift : {-2, -1, 0, 1})
+            for (const char* eol : {"\r\n", "\n", "\r\r\n"}) {
+                // The line's last byte, a CR or its LF lands on the boundary.
+                const int pad = block - int(src.size() % block) + shift;
+                QByteArray body(pad > 0 ? pad : pad + block, 'x');
+                body[0] = char('A' + lines.size() % 26);
+                add(body, eol);
+                add("lone\rcr", "\n");
+                add("", "\r\n");   // an empty record
+            }
+    }
+    const String in = write("blocks.csv", src);
+    const SplitResult r = splitdatafile(in, save(), 5, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    QByteArray got;
+    for (int i = 0; i < r.parts; ++i) got += part(i);
+    QByteArray expected;
+    for (const QByteArray& l : lines) expected += l + "\r\n";
+    EXPECT_EQ(r.parts, (int(lines.size()) - 6 + 4) / 5 + 1);
+    EXPECT_TRUE(got == expected) << "parts differ from the source's lines (" << got.size() << " bytes, expected "
+                                 << expected.size() << ")";
+}
+
+// A part that cannot be put under its name stops the split there, whichever
+// part is being written meanwhile: the parts before it stand, it and every
+// later name keep what they held, and nothing unfinished is left beside them.
+TEST_F(Split, APartThatCannotBeRenamedStopsTheSplitAndKeepsLaterParts)
+{
+    const String in = write("many.csv", numbered(40));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out3.csv"));   // a folder in the way of part 3
+    write("out5.csv", "old five\r\n");
+    const SplitResult r = splitdatafile(in, save(), 1, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.parts, 3);
+    EXPECT_NE(r.message.Pos("无法写入文件"), 0) << r.message.toStdString();
+    EXPECT_NE(r.message.Pos("out3.csv"), 0) << r.message.toStdString();
+    EXPECT_EQ(part(0), linesOf({1, 2}));
+    EXPECT_EQ(part(2), linesOf({4}));
+    EXPECT_TRUE(QFileInfo(path("out3.csv")).isDir());
+    EXPECT_FALSE(exists(4));
+    EXPECT_EQ(part(5), QByteArray("old five\r\n"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A write refused half way (here by a file-size limit) leaves the old part
+// under its name, removes the new one and says which part failed.
+TEST_F(Split, AFailedWriteKeepsTheOldPart)
+{
+    QByteArray src;
+    for (int i = 0; i < 3000; ++i) src += "row " + QByteArray::number(i) + " " + QByteArray(i <= 1000 ? 200 : 500, 'p') + "\n";
+    const String in = write("big.csv", src);
+    write("out1.csv", "old one\r\n");
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 300 * 1024;   // part 0 fits (about 210 kB), part 1 does not (500 kB)
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SplitResult r = splitdatafile(in, save(), 1000, false);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.parts, 1);
+    EXPECT_NE(r.message.Pos("out1.csv"), 0) << r.message.toStdString();
+    EXPECT_EQ(part(1), QByteArray("old one\r\n"));
+    EXPECT_FALSE(exists(2));
+    EXPECT_TRUE(part(0).startsWith("row 0 "));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(Split, AByteOrderMarkHeadsEveryPartAndNotTheFirstLine)
 {
     const String in = write("bom.csv", "\xEF\xBB\xBF" + QString("名,值\n甲,1\n乙,2\n丙,3\n").toUtf8());
@@ -182,6 +274,15 @@ TEST_F(Split, FailuresSayWhat)
     r = splitdatafile(String(path("missing.csv")), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法打开文件"), 0);
+    // A FIFO or a folder under a data file's name is refused at once, not
+    // waited on or read.
+    ASSERT_EQ(::mkfifo(path("pipe.csv").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    for (const char* name : {"pipe.csv", "folder.csv"}) {
+        r = splitdatafile(String(path(name)), save(), 2, false);
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_NE(r.message.Pos("无法打开文件"), 0) << name;
+    }
     r = splitdatafile(write("bad.xlsx", "not a workbook"), save(), 2, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("无法读取工作簿"), 0);
@@ -268,6 +369,56 @@ TEST_F(Split, AWorkbookPartOutsideGbkIsUtf8WithAMark)
     ASSERT_EQ(wide.size(), 3u);
     EXPECT_EQ(wide[2][0], "emoji 😀");
     EXPECT_EQ(rows[0][0], "名称");
+
+    // Header mode: the part that turns to UTF-8 is written again from its
+    // header on; the part before it stays in the code page.
+    const SplitResult h = splitdatafile(String(book), save(), 3, true);
+    ASSERT_EQ(h.parts, 2);
+    EXPECT_FALSE(part(0).startsWith("\xEF\xBB\xBF"));
+    const QByteArray second = part(1);
+    ASSERT_TRUE(second.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(second.count('\n'), 4) << "written once, from its header on";
+    const Rows headed = testsupport::pythonCsvRows(path("out1.csv").toStdString(), "utf-8-sig", ',', &error);
+    ASSERT_EQ(headed.size(), 4u);
+    EXPECT_EQ(headed[0], (std::vector<std::string>{"名称", "12", ""}));
+    EXPECT_EQ(headed[1][0], "苹果");
+    EXPECT_EQ(headed[2][0], "emoji 😀");
+    EXPECT_EQ(headed[3][0], "x");
+
+    // The character outside GBK long after the part's first block was written.
+    const std::string longBook = path("long.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(longBook.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "s");
+    const std::string filler = "行 " + std::string(100, 'x');
+    for (int i = 0; i < 4000; ++i) worksheet_write_string(ws, lxw_row_t(i), 0, filler.c_str(), nullptr);
+    worksheet_write_string(ws, 4000, 0, "😀", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_EQ(splitdatafile(String(longBook), save(), 0, false).parts, 1);
+    const Rows all = testsupport::pythonCsvRows(path("out0.csv").toStdString(), "utf-8-sig", ',', &error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(all.size(), 4001u);
+    EXPECT_EQ(all[0][0], filler);
+    EXPECT_EQ(all[4000][0], "😀");
+    EXPECT_EQ(part(0).size(), 3 + 4000 * qsizetype(filler.size() + 4) + 8);
+}
+
+// Number cells read as FloatToStr writes them: whole numbers in digits up to
+// the fifteenth, an exponent beyond, fractions and the sign of zero.
+TEST_F(Split, WorkbookNumbersAreWrittenAsFloatToStrWritesThem)
+{
+    const double nums[] = {0, -0.0, 1, -1, 12, 0.1, 1e-7, 2.5, -3.75, 999999999999999, -999999999999999,
+                           1e15, -1e15, 123456789012345, 4503599627370496.0, 1e20, 1e300, -1e-300, 99999999999999.5};
+    const std::string file = path("nums.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(file.c_str());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "n");
+    for (size_t i = 0; i < std::size(nums); ++i) worksheet_write_number(ws, lxw_row_t(i), 0, nums[i], nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const SplitResult r = splitdatafile(String(file), save(), 0, false);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const QList<QByteArray> lines = part(0).split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(nums) + 1));
+    for (size_t i = 0; i < std::size(nums); ++i)
+        EXPECT_EQ(lines[qsizetype(i)], "\"" + FloatToStr(nums[i]).qt().toUtf8() + "\"\r") << nums[i];
 }
 
 TEST_F(Split, TheXlsFixtureSplitsItsFirstSheet)

@@ -77,6 +77,10 @@ struct TTextLimits {
     // The rows a sort holds in memory before it writes them, sorted, to a
     // file in the program's temp/ folder (a run; the runs are merged).
     long long sortRunBytes = 8ll << 20;
+    // The rows of a joined table (the second or a later one) held in memory;
+    // a larger table is split by key, with the rows it joins, into a file in
+    // temp/ and joined part by part.
+    long long joinTableBytes = 32ll << 20;
 };
 
 class TADOConnection {

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <queue>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "provider.h"
 
 namespace ado::impl {
@@ -51,17 +55,82 @@ void fieldSpans(std::string_view row, std::vector<FieldSpan>& out)
 
 void decodeInto(std::string_view v, QString& into)
 {
-    const auto n = qsizetype(v.size());
-    into.resize(n);
-    char16_t* o = reinterpret_cast<char16_t*>(into.data());
-    for (qsizetype k = 0; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(v[size_t(k)]);
-        if (c >= 0x80) {
-            into = QString::fromUtf8(v.data(), n);  // not ASCII: the full decoder
-            return;
-        }
-        o[k] = c;
+    // UTF-16 never needs more code units than UTF-8 has bytes, so the string
+    // is sized once and shrunk at the end (its storage stays for the next
+    // value). Valid UTF-8 is decoded here; anything else goes to Qt's decoder,
+    // whose replacement characters the values have always had.
+    const size_t n = v.size();
+    const auto* b = reinterpret_cast<const unsigned char*>(v.data());
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        into = QString::fromUtf8(v.data(), qsizetype(n));  // Qt drops a leading byte-order mark
+        return;
     }
+    if (into.size() != qsizetype(n))  // values of a column often keep their length
+        into.resize(qsizetype(n));
+    char16_t* const o = reinterpret_cast<char16_t*>(into.data());
+    size_t i = 0, w = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            if (_mm_movemask_epi8(x) == 0) {
+                const __m128i z = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w), _mm_unpacklo_epi8(x, z));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + w + 8), _mm_unpackhi_epi8(x, z));
+                i += 16;
+                w += 16;
+                continue;
+            }
+        }
+#endif
+        if (i + 8 <= n) {
+            std::uint64_t x;
+            std::memcpy(&x, b + i, 8);
+            if ((x & 0x8080808080808080ull) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    o[w + size_t(k)] = b[i + size_t(k)];
+                i += 8;
+                w += 8;
+                continue;
+            }
+        }
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            if (n - i < 8) {  // a short tail: no chunk fits, so byte by byte
+                while (i < n && b[i] < 0x80)
+                    o[w++] = b[i++];
+            } else {
+                o[w++] = c;
+                ++i;
+            }
+            continue;
+        }
+        auto cont = [&](size_t k) { return i + k < n && (b[i + k] & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            o[w++] = char16_t((c & 0x1F) << 6 | (b[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2) && (c != 0xE0 || b[i + 1] >= 0xA0) &&
+            (c != 0xED || b[i + 1] < 0xA0)) {
+            o[w++] = char16_t((c & 0x0F) << 12 | (b[i + 1] & 0x3F) << 6 | (b[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
+        if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3) && (c != 0xF0 || b[i + 1] >= 0x90) &&
+            (c != 0xF4 || b[i + 1] < 0x90)) {
+            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(b[i + 1] & 0x3F) << 12 |
+                               char32_t(b[i + 2] & 0x3F) << 6 | (b[i + 3] & 0x3F);
+            o[w++] = char16_t(0xD800 + ((u - 0x10000) >> 10));
+            o[w++] = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+            i += 4;
+            continue;
+        }
+        into = QString::fromUtf8(v.data(), qsizetype(n));
+        return;
+    }
+    if (w != n)
+        into.resize(qsizetype(w));
 }
 
 // ---- keys ----
@@ -169,42 +238,56 @@ int compareSortKeys(const SortKey& a, const char* rowA, const SortKey& b, const 
 
 // ---- the sorter ----
 
-namespace {
-
-// An unnamed file in the program's temp/ folder: it is gone when closed, on
-// an error or if the program ends, so no spilled row outlives the query.
-int openSpillFile()
+int openSpillFile(const char* purpose)
 {
     const QString dir = ProgramDir().qt() + QStringLiteral("temp");
     QDir().mkpath(dir);
     const QByteArray d = dir.toLocal8Bit();
     int fd = ::open(d.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        QByteArray pattern = d + "/sort-XXXXXX";
+        QByteArray pattern = d + "/spill-XXXXXX";
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd >= 0)
             ::unlink(pattern.constData());
     }
     if (fd < 0)
-        throw EADOError("cannot make a temporary file for sorting in " + String(dir) + ": " +
+        throw EADOError(String("cannot make a temporary file for ") + purpose + " in " + String(dir) + ": " +
                         String(std::strerror(errno)));
     return fd;
 }
 
-void writeAll(int fd, const char* p, size_t n, off_t at)
+void writeSpill(int fd, const char* p, size_t n, off_t at)
 {
     while (n > 0) {
         const ssize_t w = ::pwrite(fd, p, n, at);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            throw EADOError("writing the sort's temporary file failed: " +
+            throw EADOError("writing a temporary file in temp/ failed: " +
                             String(std::strerror(w < 0 ? errno : ENOSPC)));
         p += w;
         n -= size_t(w);
         at += w;
     }
 }
+
+size_t readSpill(int fd, char* p, size_t n, off_t at)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, p + got, n - got, at + off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            throw EADOError("reading a temporary file in temp/ failed: " + String(std::strerror(errno)));
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+namespace {
 
 constexpr size_t kMaxRuns = 64;          // merged at once; more are merged into one first
 constexpr size_t kReadBuffer = 128 << 10;  // per run while merging
@@ -312,12 +395,12 @@ void RowSorter::spill()
 {
     sortRun();
     if (fd_ < 0)
-        fd_ = openSpillFile();
+        fd_ = openSpillFile("sorting");
     Run run{fileEnd_, fileEnd_};
     std::string out;
     out.reserve(1 << 20);
     auto flush = [&] {
-        writeAll(fd_, out.data(), out.size(), run.end);
+        writeSpill(fd_, out.data(), out.size(), run.end);
         run.end += off_t(out.size());
         out.clear();
     };
@@ -345,12 +428,12 @@ void RowSorter::spill()
             out.append(reinterpret_cast<const char*>(&n), sizeof n);
             out.append(r);
             if (out.size() >= (1 << 20)) {
-                writeAll(fd_, out.data(), out.size(), merged.end);
+                writeSpill(fd_, out.data(), out.size(), merged.end);
                 merged.end += off_t(out.size());
                 out.clear();
             }
         }
-        writeAll(fd_, out.data(), out.size(), merged.end);
+        writeSpill(fd_, out.data(), out.size(), merged.end);
         merged.end += off_t(out.size());
         // The merged runs' space goes back to the file system.
         ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, runs_.front().begin,

@@ -34,6 +34,9 @@ public:
     // The same as UTF-8 bytes, valid until the next call on the cursor;
     // scratch is the caller's storage for a cursor that must convert.
     virtual bool utf8(int i, std::string& scratch, std::string_view& out) const;
+    // The current record as a packed row (see appendField), replacing row's
+    // bytes: what the joins and sorts hold and spill.
+    virtual void pack(std::string& row) const;
 };
 
 class Provider {
@@ -102,6 +105,15 @@ void decodeInto(std::string_view v, QString& into);
 // A value as a number the way the local providers read numbers (white space
 // around it allowed); false for text.
 bool numberOf(std::string_view v, double& d);
+
+// An unnamed file in the program's temp/ folder for rows a query sets aside:
+// it is gone when closed, on an error or if the program ends, so no spilled
+// row outlives the query. purpose names it in the message of an EADOError.
+int openSpillFile(const char* purpose);
+// EADOError when the bytes cannot all be written.
+void writeSpill(int fd, const char* p, size_t n, off_t at);
+// The bytes read (fewer only at the end of the file); EADOError on failure.
+size_t readSpill(int fd, char* p, size_t n, off_t at);
 
 // The order of the local providers: empty values first, then numbers by
 // value, then texts by their characters.
@@ -172,10 +184,13 @@ std::vector<String> columnNames(const Cursor& c);
 String bracketIdent(const String& name);
 // Joins and counts over the tables of a local provider, given its cursor per table.
 // The first table streams; the others are held, indexed by the condition that
-// ties each to an earlier one; an order spills sorted runs of runBytes.
+// ties each to an earlier one; a table tied so whose rows pass
+// limits.joinTableBytes is instead split by key into an unnamed file and joined
+// part by part, its rows coming out in the same order. An order spills sorted
+// runs of limits.sortRunBytes.
 std::unique_ptr<Cursor> runLocalSelect(const LocalSelect& sel,
                                        const std::function<std::unique_ptr<Cursor>(const String& table)>& openTable,
-                                       long long runBytes = TTextLimits().sortRunBytes);
+                                       const TTextLimits& limits = TTextLimits());
 
 // The driver's form of a statement: [name] → quoted (open/close quote chars),
 // int(x) → CAST(x AS INTEGER) unless keepInt; ":name" parameters → "?" with

@@ -219,6 +219,27 @@ public:
     // The same into a string of the caller's, reusing its storage when nobody
     // else holds it (a job reads each value once, so no record allocates).
     void fieldInto(int i, QString& into) { decodeInto(fieldView(i), into); }
+    // The record as a packed row of `columns` fields: missing ones NULL, as
+    // value() reports them, those beyond left out.
+    void pack(size_t columns, std::string& row) const
+    {
+        const size_t have = std::min(columns, bounds_.size() / 2);
+        size_t bytes = columns * sizeof(std::uint32_t);
+        if (have > 0)
+            bytes += bounds_[2 * have - 1] - bounds_[0];
+        row.resize(bytes);
+        char* o = row.data();
+        for (size_t i = 0; i < have; ++i) {
+            const std::uint32_t from = bounds_[2 * i], n = bounds_[2 * i + 1] - from;
+            std::memcpy(o, &n, sizeof n);
+            std::memcpy(o + sizeof n, rec_.data() + from, n);
+            o += sizeof n + n;
+        }
+        for (size_t i = have; i < columns; ++i) {
+            std::memcpy(o, &kNullField, sizeof kNullField);
+            o += sizeof kNullField;
+        }
+    }
     long long line() const { return recLine_; }
     const String& name() const { return name_; }
 
@@ -275,61 +296,50 @@ private:
         char* o = base;
         const char d = delim_;
         bool quoteSeen = false;
-        size_t fieldStart = 0;
-        enum { Start, Plain, Quoted, QuoteInQuoted } st = Start;
-        for (; q < e; ++q) {
-            const char c = *q;
-            switch (st) {
-            case Start:
-                if (c == '"') {
-                    st = Quoted;
-                    quoteSeen = true;
-                    continue;
+        // Field by field; runs of ordinary bytes are copied whole.
+        for (;;) {
+            const size_t fieldStart = size_t(o - base);
+            if (q < e && *q == '"') {
+                quoteSeen = true;
+                ++q;
+                for (;;) {
+                    const char* close = static_cast<const char*>(std::memchr(q, '"', size_t(e - q)));
+                    if (!close) {
+                        bounds_.clear();
+                        return false;  // the quotes go on past the line end
+                    }
+                    std::memcpy(o, q, size_t(close - q));
+                    o += close - q;
+                    q = close + 1;
+                    if (q < e && *q == '"') {
+                        *o++ = '"';
+                        ++q;
+                        continue;
+                    }
+                    break;
                 }
-                st = Plain;
-                [[fallthrough]];
-            case Plain:
-                if (c == d) {
-                    bounds_.push_back(std::uint32_t(fieldStart));
-                    bounds_.push_back(std::uint32_t(o - base));
-                    fieldStart = size_t(o - base);
-                    st = Start;
-                } else if (c == '\r') {
-                    return false;
-                } else {
-                    *o++ = c;
-                }
-                break;
-            case Quoted:
-                if (c == '"')
-                    st = QuoteInQuoted;
-                else
-                    *o++ = c;
-                break;
-            case QuoteInQuoted:
-                if (c == '"') {
-                    *o++ = '"';
-                    st = Quoted;
-                } else if (c == d) {
-                    bounds_.push_back(std::uint32_t(fieldStart));
-                    bounds_.push_back(std::uint32_t(o - base));
-                    fieldStart = size_t(o - base);
-                    st = Start;
-                } else if (c == '\r') {
-                    return false;
-                } else {
-                    *o++ = c;
-                    st = Plain;
-                }
-                break;
             }
+            // Unquoted bytes, or text after a closing quote, which belongs to the field.
+            const char* r = q;
+            while (r < e && *r != d && *r != '\r')
+                ++r;
+            std::memcpy(o, q, size_t(r - q));
+            o += r - q;
+            q = r;
+            if (q < e && *q == '\r') {
+                bounds_.clear();
+                return false;  // a lone CR
+            }
+            bounds_.push_back(std::uint32_t(fieldStart));
+            bounds_.push_back(std::uint32_t(o - base));
+            if (bounds_.size() > size_t(2 * limits_.maxFields)) {
+                bounds_.clear();
+                return false;
+            }
+            if (q == e)
+                break;
+            ++q;  // the delimiter
         }
-        if (st == Quoted || bounds_.size() >= size_t(2 * limits_.maxFields)) {
-            bounds_.clear();
-            return false;
-        }
-        bounds_.push_back(std::uint32_t(fieldStart));
-        bounds_.push_back(std::uint32_t(o - base));
         rec_.resize(size_t(o - base));
         emptyLine_ = e == p_ && !quoteSeen;
         ++nextLine_;
@@ -523,6 +533,7 @@ public:
         out = rd_.fieldView(i);
         return true;
     }
+    void pack(std::string& row) const override { rd_.pack(columns.size(), row); }
 
 private:
     static constexpr long long kLogged = 20;
@@ -579,7 +590,7 @@ public:
         };
         if (sel.tables.size() == 1 && sel.where.empty() && sel.order.empty() && !sel.count)
             return std::make_unique<TextCursor>(pathOf(sel.tables[0]), header_, delim_, limits_, log_, sel.noRows);
-        return runLocalSelect(sel, openTable, limits_.sortRunBytes);
+        return runLocalSelect(sel, openTable, limits_);
     }
 
 private:

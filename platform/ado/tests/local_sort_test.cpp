@@ -125,6 +125,31 @@ TEST(RowSorter, KeysReadNumbersAsTheProviderDoesAndTextsInCharacterOrder)
     EXPECT_LT(a.compare(b), 0) << "the order QString gives";
 }
 
+// The in-place decoder gives what Qt's decoder gives, for valid UTF-8 of
+// every length class, for broken sequences (which keep Qt's replacement
+// characters) and for a leading byte-order mark (which Qt drops), into a
+// string that already holds a longer or a shorter text.
+TEST(RowBytes, DecodingInPlaceAgreesWithQt)
+{
+    const std::string pieces[] = {
+        "a", "0123456789abcdef", "é", "名称", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xED\x9F\xBF",  // U+D7FF
+        "\xEE\x80\x80", "\xEF\xBF\xBF",
+        // broken: a lone continuation, overlong forms, surrogates, beyond U+10FFFF, cut off
+        "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xC3",
+        std::string(1, '\0'),
+    };
+    std::mt19937 rng(11);
+    QString into = QStringLiteral("an earlier value, longer than most");
+    for (int round = 0; round < 4000; ++round) {
+        std::string v;
+        const int parts = int(rng() % 12);
+        for (int k = 0; k < parts; ++k)
+            v += pieces[rng() % std::size(pieces)];
+        decodeInto(v, into);
+        ASSERT_EQ(into, QString::fromUtf8(v.data(), qsizetype(v.size()))) << round;
+    }
+}
+
 TEST(RowSorter, AnUnwritableTempFolderIsAMessage)
 {
     testsupport::ProgramFolder folder(false);

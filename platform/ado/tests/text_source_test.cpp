@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <random>
 
 #include "ado.h"
@@ -444,6 +445,121 @@ for r in rows: print('\t'.join(r))
             mine += "\n";
         }
         EXPECT_EQ(mine, r.output) << sql;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A second (and third) table past the bound is joined through temp/: the same
+// rows in the same order as when it is held, and as Python's csv module gives,
+// with duplicate keys on both sides, empty keys, a row too short to have a
+// key, keys that differ only after a long common prefix, int() keys.
+TEST(TextSource, JoinedTablesPastTheBoundGoThroughTempAndAgreeWithTheHeldJoin)
+{
+    testsupport::ProgramFolder folder(false);
+    QTemporaryDir dir;
+    std::mt19937 rng(7);
+    const std::string prefix(300, 'p');
+    std::vector<std::string> keys = {"", "a", "b", "苹果", "x, \"y\"", prefix + "1", prefix + "2", "7", "07"};
+    for (int k = 0; k < 50; ++k)
+        keys.push_back("k" + std::to_string(k));
+    auto key = [&] { return keys[rng() % keys.size()]; };
+    std::string a = "id,k,n\n", b = "k,w,n\n", c = "w,z\n";
+    for (int i = 0; i < 600; ++i)
+        a += std::to_string(i) + "," + field(key(), ',', false) + "," + std::to_string(int(rng() % 40)) + "\n";
+    a += "600\n";  // too short: no key, joins nothing
+    for (int i = 0; i < 400; ++i)
+        b += field(key(), ',', false) + ",w" + std::to_string(i % 40) + "," + std::to_string(int(rng() % 40)) +
+             (i % 97 ? "" : ",beyond") + "\n";
+    for (int i = 0; i < 60; ++i)
+        c += "w" + std::to_string(i % 45) + ",z" + std::to_string(i) + "\n";
+    writeFile(dir.filePath("a.csv"), QByteArray::fromStdString(a));
+    writeFile(dir.filePath("b.csv"), QByteArray::fromStdString(b));
+    writeFile(dir.filePath("c.csv"), QByteArray::fromStdString(c));
+    const QString temp = QFileInfo(folder.dir.path()).canonicalFilePath() + "/temp";
+
+    auto run = [&](const char* sql, bool spill) {
+        TADOConnection conn;
+        conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+        conn.OnLog = [](const String&) {};  // the short and long rows are meant
+        if (spill) {
+            conn.TextLimits.joinTableBytes = 600;
+            conn.TextLimits.sortRunBytes = 4096;
+        }
+        TADOQuery q;
+        q.Connection = &conn;
+        q.SQL->Text = sql;
+        q.Open();
+        // A count has read its rows by now and holds no file.
+        EXPECT_EQ(spillFilesIn(temp) > 0, spill && !std::strstr(sql, "count(")) << sql;
+        q.Close();
+        Read r = readAll(conn, sql);
+        EXPECT_EQ(spillFilesIn(temp), 0) << sql;
+        return r;
+    };
+    const char* statements[] = {
+        "select * from [a#csv],[b#csv] where a.k=b.k",
+        "select * from [a#csv],[b#csv] where b.k=a.k and a.n=b.n",
+        "select * from [a#csv],[b#csv] where int(a.n)=int(b.n) and a.id=a.id",
+        "select * from [a#csv],[b#csv],[c#csv] where a.k=b.k and c.w=b.w",
+        "select * from [a#csv],[b#csv] where a.k=b.k order by w,id desc",
+        "select count(*) from [a#csv],[b#csv] where a.k=b.k",
+    };
+    for (const char* sql : statements) {
+        const Read held = run(sql, false), spilled = run(sql, true);
+        EXPECT_GT(held.rows.size(), 0u) << sql;
+        EXPECT_EQ(spilled.names, held.names) << sql;
+        EXPECT_EQ(spilled.rows, held.rows) << sql;
+    }
+    EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    // Python's csv doing the first join: for each row of a, in order, the rows
+    // of b with its key, in order; missing fields empty, those beyond left out.
+    const auto py = testsupport::runTool({"python3", "-c", R"(
+import csv, sys
+a = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')))[1:]
+b = [(r + ['', '', ''])[:3] for r in list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))[1:]]
+by = {}
+for r in b: by.setdefault(r[0], []).append(r)
+for r in a:
+    if len(r) > 1:
+        for s in by.get(r[1], []): print('\t'.join(r + s))
+)", dir.filePath("a.csv").toStdString(), dir.filePath("b.csv").toStdString()});
+    ASSERT_EQ(py.exitCode, 0) << py.output;
+    std::string mine;
+    for (const auto& row : run(statements[0], true).rows) {
+        for (size_t i = 0; i < row.size(); ++i) mine += (i ? "\t" : "") + row[i];
+        mine += "\n";
+    }
+    EXPECT_EQ(mine, py.output);
+
+    // A record past the limit halfway through the join: a message, and the
+    // temporary file goes with the query.
+    writeFile(dir.filePath("long.csv"), QByteArray::fromStdString("id,k\n1,a\n2," + std::string(5000, 'x') + "\n"));
+    {
+        TADOConnection conn;
+        conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+        conn.OnLog = [](const String&) {};
+        conn.TextLimits.joinTableBytes = 600;
+        conn.TextLimits.maxRecordBytes = 1000;
+        EXPECT_THROW(readAll(conn, "select * from [long#csv],[b#csv] where long.k=b.k"), EADOError);
+        EXPECT_EQ(spillFilesIn(temp), 0);
+    }
+
+    // Without a temporary folder the join is a message, not a wrong result.
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    ASSERT_TRUE(folder.writeBytes("temp", "not a folder"));
+    TADOConnection conn;
+    conn.ConnectionString = textConn(dir.path(), "text;HDR=Yes;FMT=Delimited");
+    conn.OnLog = [](const String&) {};
+    conn.TextLimits.joinTableBytes = 600;
+    try {
+        readAll(conn, statements[0]);
+        ADD_FAILURE() << "the join ran without its temporary file";
+    } catch (const EADOError& e) {
+        EXPECT_TRUE(e.Message.Pos("temporary file for joining") > 0) << e.Message.toStdString();
     }
 }
 
