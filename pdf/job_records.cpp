@@ -1,5 +1,6 @@
 #include "pdf/job_records.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace {
 
 // How long the job waits for a block before it gives the reader up.
 constexpr unsigned kBlockWaitMs = 60000;
+
+// Records per streamed block at most: a block as large as the records held
+// in memory (up to hundreds of thousands) would hold them a second time.
+constexpr long kBlockRecords = 4096;
 
 // The first line of a file, at most `limit` bytes of it, without its line end.
 std::string firstline(const std::string& path, size_t limit)
@@ -53,19 +58,24 @@ bool JobRecords::restart(String& error)
     for (int i = 0; header_ && i < columns_; ++i) header_ = fields[size_t(i)] == page_->colnamelist->Get(i);
     csv_ = std::make_unique<CsvThread>(true);
     csv_->filename = page_->filename;
-    // The reader skips as many lines as it puts in a block: the records in
-    // memory. With none in memory it skips only a header, in blocks of one.
-    csv_->maxsize = csv_->fmaxsize = memory_ > 0 ? int(memory_) : (header_ ? 1 : 0);
+    // The reader skips as many lines as it puts in a block. The blocks that
+    // still lie among the records in memory are read and dropped. With none
+    // in memory it skips only a header, in blocks of one.
+    const long block = memory_ > 0 ? std::min(memory_, kBlockRecords) : (header_ ? 1 : 0);
+    csv_->maxsize = csv_->fmaxsize = int(block);
     csv_->colnum = columns_;
     ++readers_;
     csv_->Resume();
-    nextbase_ = memory_ - (header_ && memory_ > 0 ? 1 : 0);
+    nextbase_ = memory_ > 0 ? block - (header_ ? 1 : 0) : 0;
     return true;
 }
 
 bool JobRecords::nextblock(String& error)
 {
     if (ended_) return false;
+    // The block before is done with: only one is held while the next is read.
+    block_.reset();
+    held_ = 0;
     if (!first_) csv_->Resume();
     first_ = false;
     CsvThread::State s = csv_->WaitBlock(kBlockWaitMs);
@@ -83,14 +93,11 @@ bool JobRecords::nextblock(String& error)
         return false;
     }
     if (s == CsvThread::csvfileend) ended_ = true;
-    auto taken = std::make_unique<TStringList>();
-    TStringList* list = csv_->list;
-    const int n = list ? list->Count() : 0;
-    long records = n / columns_;
-    for (long r = 0; r < records; ++r)
-        for (int i = 0; i < columns_; ++i) taken->Add(list->Get(int(r * columns_ + i)));
-    if (list) list->Clear();
-    block_ = std::move(taken);
+    // The reader is stopped at its hand-over: its list becomes the block and
+    // it goes on in a fresh one, so no field is copied.
+    block_.reset(csv_->list ? csv_->list : new TStringList());
+    csv_->list = new TStringList();
+    const long records = block_->Count() / columns_;
     blockbase_ = nextbase_;
     held_ = records;
     nextbase_ = blockbase_ + held_;

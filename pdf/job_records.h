@@ -1,6 +1,7 @@
 // The records of one design page as a job reads them: those the page holds
 // in memory, and past them blocks streamed from the page's data file by a
-// CsvThread, so that a job of any length holds at most two blocks.
+// CsvThread, so that a job of any length holds one block of a few thousand
+// records besides them.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,8 @@ class CsvThread;
 
 class JobRecords {
 public:
-    // Streamed blocks are as large as the records the page holds in memory.
+    // Streamed blocks are as large as the records the page holds in memory,
+    // up to a few thousand records.
     explicit JobRecords(hpage* page);
     ~JobRecords();
     JobRecords(const JobRecords&) = delete;

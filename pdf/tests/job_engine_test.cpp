@@ -668,6 +668,44 @@ TEST(JobData, ReaderRestartsOnlyForRecordsBehind)
     EXPECT_NE(error.toStdString().find("第11条记录"), std::string::npos) << error.toStdString();
 }
 
+// With more records in memory than a streamed block holds, the reader passes
+// over the blocks that lie among them: every record past them comes once,
+// in order, from one reader, with or without a header line.
+TEST(JobData, StreamedRecordsPastALargeMemoryTable)
+{
+    const int inmemory = 9000, total = 20000;
+    for (bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "no header");
+        std::string dir = freshdir(header ? "bigreader1" : "bigreader0");
+        hpage page;
+        page.colnamelist = new TStringList();
+        page.colnamelist->Add("id");
+        page.colnamelist->Add("name");
+        page.m_pDataTable = new TStringList();
+        for (int i = 1; i <= inmemory; ++i) {
+            page.m_pDataTable->Add(IntToStr(i));
+            page.m_pDataTable->Add("R" + IntToStr(i));
+        }
+        page.filename = String(csvfile(dir, total, header));
+        JobRecords records(&page);
+        EXPECT_EQ(records.inmemory(), inmemory);
+        std::vector<long> wrong;
+        for (long k = inmemory - 2; k < total; ++k) {
+            String error;
+            ASSERT_TRUE(records.locate(k, error)) << k << ": " << error.toStdString();
+            const TStringList* t = records.table();
+            const long at = (k - records.base()) * 2;
+            if (at < 0 || at + 1 >= t->Count() || t->Get(int(at)) != IntToStr(int(k + 1)) ||
+                t->Get(int(at + 1)) != "R" + IntToStr(int(k + 1)))
+                wrong.push_back(k);
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " records wrong, the first " << wrong.front();
+        EXPECT_EQ(records.readers(), 1);
+        String error;
+        EXPECT_FALSE(records.locate(total, error));
+    }
+}
+
 // Failures: an element that raises loses only itself; the job's own errors
 // stop it before anything is written; each reaches errorstr.
 TEST(JobFailures, EachFailureReachesErrorstr)
