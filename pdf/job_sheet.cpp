@@ -49,7 +49,7 @@ void PDFThread::drawsheet(int s, int sheetindex, int sheets)
 {
     const layout::SheetGeometry g = geometry();
     bool nodata = !pages->page[layout_]->pagecontainer;
-    const std::vector<PDF*> ws = writers();
+    const Writers ws = writers();
     // Drawn once: the merge places the sheet `copies` times, and a jet
     // label's copies are sent by GenPrn.
     for (PDF* p : ws) PDF_begin_page_ext(p, width * k, height * k, "");
@@ -121,7 +121,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
     colno = c;
     rowno = r;
     hpage* pg = pages->page[side];
-    const std::vector<PDF*> ws = writers();
+    const Writers ws = writers();
     // Each frame starts from the page's own state: resetting the graphics
     // state undoes every open save, so the frame neither saves nor restores.
     auto frame = [&](PDF* p) {
@@ -175,13 +175,23 @@ void PDFThread::labelbackground(PDF* p, int side)
     PDF_fit_pdi_page(p, it->second.labelpages[size_t(side)], -PageWidth / 2, -PageHeight / 2, fit.c_str());
 }
 
+const DrawOperation* PDFThread::operationfor(const String& kind)
+{
+    // A job draws a handful of kinds many times: each is looked up once.
+    for (const auto& [name, op] : opcache_)
+        if (name == kind) return op;
+    auto it = operations.find(kind.toStdString());
+    const DrawOperation* op = it == operations.end() ? nullptr : &it->second;
+    opcache_.emplace_back(kind, op);
+    return op;
+}
+
 bool PDFThread::drawelement(PDF* p, hobject* e, double x, double y, bool report)
 {
-    const std::string kind = e->classname.toStdString();
-    auto op = operations.find(kind);
-    if (op == operations.end()) {
+    const DrawOperation* op = operationfor(e->classname);
+    if (!op) {
         // One line per kind and job: a design full of one kind would fill the log.
-        if (missingkinds_.insert(kind).second) {
+        if (missingkinds_.insert(e->classname.toStdString()).second) {
             String text = "元素类型未输出：" + e->classname;
             WriteLog(text);
             errors.push_back(text);
@@ -191,7 +201,7 @@ bool PDFThread::drawelement(PDF* p, hobject* e, double x, double y, bool report)
     const int cellrecord = recno;
     String failure;
     try {
-        op->second(p, x, y, e);
+        (*op)(p, x, y, e);
     } catch (const std::exception& ex) {
         // barcodes::InvalidData (a runtime_error) and every Exception: the
         // element is lost, the label and the job go on.

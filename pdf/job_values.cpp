@@ -29,10 +29,26 @@ QString unprotect(QString s)
     return s.replace(kDollar, '$').replace(kLf, '\n').replace(kQuote, '"');
 }
 
+// A plain decimal number: an optional "-", 0 or up to 15 digits without a
+// leading zero, and optionally "." with 1 to 15 digits.
 bool isnumber(const QString& s)
 {
-    static const QRegularExpression re("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$");
-    return re.match(s).hasMatch();
+    auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    if (i < n && s[i] == u'-') ++i;
+    const qsizetype whole = i;
+    if (i < n && s[i] == u'0') {
+        ++i;
+    } else {
+        while (i < n && digit(s[i]) && i - whole < 15) ++i;
+        if (i == whole) return false;
+    }
+    if (i == n) return true;
+    if (s[i] != u'.') return false;
+    const qsizetype frac = ++i;
+    while (i < n && digit(s[i])) ++i;
+    return i == n && i - frac >= 1 && i - frac <= 15;
 }
 
 QString jsquote(const QString& s)
@@ -142,16 +158,30 @@ void JobExpression::replacetext(const String& old, const String& text)
 void JobExpression::replacevalue(const String& old, const String& value)
 {
     if (old.IsEmpty()) return;
+    // Nothing to replace: the value's two forms are not made.
+    if (!text_.qt().contains(old.qt()) && !script_.qt().contains(old.qt())) return;
     text_.qt().replace(old.qt(), protect(value));
     QString lit = scriptliteral(value).qt();
     lit.replace('$', kDollar);
     script_.qt().replace(old.qt(), lit);
 }
 
+bool JobExpression::shows(const String& s) const
+{
+    // The stand-ins differ from every character but the three they stand
+    // for, so a text without those is found in the text form as it is.
+    const QString& q = s.qt();
+    bool plain = true;
+    for (QChar c : q)
+        if (c == '$' || c == '\n' || c == '"' || c == kDollar || c == kLf || c == kQuote) plain = false;
+    if (plain) return text_.qt().contains(q);
+    return view().qt().contains(q);
+}
+
 void JobExpression::fill(const PDFThread& job)
 {
     for (const auto& [name, value] : job.vargrid) {
-        if (name.IsEmpty() || !view().qt().contains(name.qt())) continue;
+        if (name.IsEmpty() || !shows(name)) continue;
         replacevalue("[" + name + "]", value);
         replacevalue("【" + name + "】", value);
     }
@@ -159,7 +189,7 @@ void JobExpression::fill(const PDFThread& job)
     if (!pg || !pg->colnamelist || job.recno < 1) return;
     for (int k = 0; k < pg->colnamelist->Count(); ++k) {
         String m = pg->colnamelist->Strings[k];
-        if (m.IsEmpty() || !view().qt().contains(m.qt())) continue;
+        if (m.IsEmpty() || !shows(m)) continue;
         String v;
         if (!job.recordvalue(k, v)) continue;
         replacevalue("[" + m + "]", v);
@@ -247,11 +277,14 @@ void columns(PDFThread& job, String& text, String* copy, bool fontexpr, bool& fo
     hpage* pg = job.currentpage();
     if (!pg || !pg->colnamelist || job.recno < 1) return;
     for (int k = 0; k < pg->colnamelist->Count(); ++k) {
-        String b = bracket(pg->colnamelist->Strings[k]);
+        const String& b = job.placeholder(k);
         if (b.IsEmpty()) continue;
+        // Most columns appear in neither text: their value is not fetched.
+        const bool intext = text.Pos(b) > 0;
+        if (!intext && !(copy && (*copy == b || copy->Pos(b) > 0))) continue;
         String v;
         if (!job.recordvalue(k, v)) continue;
-        if (text.Pos(b) > 0) {
+        if (intext) {
             text.qt().replace(b.qt(), v.qt());
             found = true;
         }

@@ -93,5 +93,7 @@ public:
     String plain() const;
 
 private:
+    // Whether view() holds s, without making the view.
+    bool shows(const String& s) const;
     String text_, script_;
 };

@@ -13,6 +13,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/smartform.h"
+#include "data/placeholders.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "output/job_grid.h"
@@ -225,6 +226,7 @@ bool PDFThread::opencolourexport()
 void PDFThread::runjob()
 {
     cutoffset = offset;
+    opcache_.clear();  // `operations` may have changed since the last job
     percnt = std::max(percnt, 1);
     copies = std::max(copies, 1);
     if (!settings) settings = &snap.design;
@@ -354,10 +356,11 @@ bool PDFThread::opendocument()
     return true;
 }
 
-std::vector<PDF*> PDFThread::writers() const
+PDFThread::Writers PDFThread::writers() const
 {
-    std::vector<PDF*> w{PDFlib1};
-    if (xzdoc && PDFlib2) w.push_back(PDFlib2);
+    Writers w;
+    w.w[w.n++] = PDFlib1;
+    if (xzdoc && PDFlib2) w.w[w.n++] = PDFlib2;
     return w;
 }
 
@@ -684,6 +687,23 @@ bool PDFThread::recordvalue(int k, String& value) const
     if (k < 0 || k >= n || at < 0 || at >= table->Count()) return false;
     value = table->Get(int(at));
     return true;
+}
+
+const String& PDFThread::placeholder(int k)
+{
+    static const String none;
+    hpage* pg = currentpage();
+    if (!pg || !pg->colnamelist || k < 0 || k >= pg->colnamelist->Count()) return none;
+    if (placeholders_.size() <= size_t(smallpage)) placeholders_.resize(size_t(smallpage) + 1);
+    auto& names = placeholders_[size_t(smallpage)];
+    if (names.size() <= size_t(k)) names.resize(size_t(k) + 1);
+    auto& [name, made] = names[size_t(k)];
+    const String current = pg->colnamelist->Get(k);
+    if (name != current || (made.IsEmpty() && !current.IsEmpty())) {
+        name = current;
+        made = bracket(current);
+    }
+    return made;
 }
 
 int PDFThread::patternfor(PDF* p, const htext* t) const

@@ -210,6 +210,10 @@ public:
     // n * (recno - 1) + k of the page's data, n its column count. False, with
     // `value` unchanged, without a record or past the data.
     bool recordvalue(int k, String& value) const;
+    // The placeholder of column k of the current page ("[name]", or
+    // "【name】" for a Chinese name; empty for an empty name or none),
+    // made once per page and name.
+    const String& placeholder(int k);
     // The pattern handle of element `t` valid in writer p's current document
     // (-1 when none was made there yet), and its record.
     int patternfor(PDF* p, const htext* t) const;
@@ -400,9 +404,22 @@ private:
     void drawsheet(int s, int sheetindex, int sheets);
     void drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record);
     bool drawelement(PDF* p, hobject* e, double x, double y, bool report);
+    // The operation of an element kind (null: none), looked up in
+    // `operations` once per job.
+    const DrawOperation* operationfor(const String& kind);
+    std::vector<std::pair<String, const DrawOperation*>> opcache_;
+    // Per page: (column name, its placeholder).
+    std::vector<std::vector<std::pair<String, String>>> placeholders_;
     // The writers a sheet is drawn on: PDFlib1, and PDFlib2 while the twin
     // is written.
-    std::vector<PDF*> writers() const;
+    struct Writers {
+        PDF* w[2] = {nullptr, nullptr};
+        size_t n = 0;
+        PDF* const* begin() const { return w; }
+        PDF* const* end() const { return w + n; }
+        size_t size() const { return n; }
+    };
+    Writers writers() const;
     // Background documents and their pages, opened once per writer for the
     // whole job; false with the message in `errors`.
     struct Backgrounds {

@@ -2,6 +2,8 @@
 // become script.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "app/job_globals.h"
 #include "model/rtf_parser.h"
 #include "pdf/job_values.h"
@@ -116,6 +118,19 @@ TEST(Literals, KeepDataOutOfScript)
     EXPECT_EQ(scriptliteral("007"), "\"007\"");
     EXPECT_EQ(scriptliteral("a\"b\\c\nd"), "\"a\\\"b\\\\c\\nd\"");
     EXPECT_EQ(scriptliteral("1e3"), "\"1e3\"");
+    // Which values go in as numbers: exactly those of the plain-decimal
+    // pattern, checked against a regular expression of it.
+    const QRegularExpression plain("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]{1,15})?$");
+    const char* const values[] = {"0",   "-0",   "7",    "-12.50", "0.5",  "123456789012345", "1234567890123456",
+                                  "00",  "01",   "-",    "",       ".5",   "5.",              "1.2.3",
+                                  "+1",  " 1",   "1 ",   "0x10",   "1e3",  "Infinity",        "NaN",
+                                  "1,5", "--1",  "-.5",  "0.123456789012345", "0.1234567890123456",
+                                  "\u0661", "１２",   "12a"};
+    for (const char* raw : values) {
+        const String v(raw);
+        const bool number = plain.match(v.qt()).hasMatch();
+        EXPECT_EQ(scriptliteral(v) == v, number) << raw;
+    }
 }
 
 TEST(Expressions, ShiftEmphasisAndErrors)

@@ -156,8 +156,7 @@ void PDF_begin_page_ext(PDF* p, double width, double height, const char* optlist
         Document& d = requireDoc(p, "PDF_begin_page_ext");
         if (d.scope() == Scope::Page) fail(ErrScope, "A page is already open (page begun twice)");
         d.requireScope({Scope::Document}, "PDF_begin_page_ext");
-        OptList o = parseOptList(optlist ? optlist : "");
-        checkKeys(o, {}, "PDF_begin_page_ext");
+        checkKeys(*options(p, optlist), {}, "PDF_begin_page_ext");
         d.beginPage(width, height);
     });
 }
@@ -166,8 +165,7 @@ void PDF_end_page_ext(PDF* p, const char* optlist) {
     guardVoid(p, "PDF_end_page_ext", [&] {
         Document& d = requireDoc(p, "PDF_end_page_ext");
         d.requireScope({Scope::Page}, "PDF_end_page_ext");
-        OptList o = parseOptList(optlist ? optlist : "");
-        checkKeys(o, {}, "PDF_end_page_ext");
+        checkKeys(*options(p, optlist), {}, "PDF_end_page_ext");
         if (p->text) p->text->endPage(d);
         d.endPage();
     });
@@ -185,14 +183,14 @@ ContentFrame& drawFrame(PDF* p, const char* fn) {
 }
 
 void num(std::string& s, double v) {
-    s += fmtNum(v);
+    appendNum(s, v);
     s += ' ';
 }
 
 void transform(PDF* p, const char* fn, const Matrix& m) {
     ContentFrame& f = drawFrame(p, fn);
     if (f.inPath) fail(ErrScope, std::string(fn) + " is not allowed while a path is being built");
-    f.data += m.ops();
+    m.appendOps(f.data);
     GState& g = f.gstates.back();
     g.ctm = m.then(g.ctm);
 }
@@ -245,63 +243,72 @@ void PDF_setlinewidth(PDF* p, double width) {
     guardVoid(p, "PDF_setlinewidth", [&] {
         ContentFrame& f = drawFrame(p, "PDF_setlinewidth");
         if (!(width >= 0) || !std::isfinite(width)) fail(ErrValue, "Line width " + std::to_string(width) + " is negative");
-        f.data += fmtNum(width) + " w\n";
+        appendNum(f.data, width);
+        f.data += " w\n";
     });
 }
 
 void PDF_set_graphics_option(PDF* p, const char* optlist) {
     guardVoid(p, "PDF_set_graphics_option", [&] {
         ContentFrame& f = drawFrame(p, "PDF_set_graphics_option");
-        OptList o = parseOptList(optlist ? optlist : "");
+        const std::shared_ptr<const OptList> held = options(p, optlist);
+        const OptList& o = *held;
         checkKeys(o, {"dasharray", "dashphase", "linewidth", "linecap", "linejoin", "miterlimit", "initgraphicsstate"},
                   "PDF_set_graphics_option");
-        std::string out;
-        if (o.getBool("initgraphicsstate", false)) {
-            for (int i = 0; i < f.userSaves; ++i) out += "Q\n";
-            out += (f.scope == Scope::Page ? "Q\nq\n" : "");
-            f.userSaves = 0;
-            f.gstates.assign(1, GState{});
-        }
-        if (const OptValue* v = o.find("dasharray")) {
-            std::string arr;
-            if (!(v->raw == "none" && !v->braced)) {
-                std::vector<double> d = v->numbers("dasharray");
-                bool any = false;
-                for (double x : d) {
-                    if (x < 0) fail(ErrOption, "Negative value in option 'dasharray'");
-                    any = any || x > 0;
-                }
-                if (!d.empty() && !any) fail(ErrOption, "Option 'dasharray' needs a value above 0");
-                for (size_t i = 0; i < d.size(); ++i) arr += (i ? " " : "") + fmtNum(d[i]);
+        // Written straight into the content: a failure below leaves the
+        // page without the operators of this call.
+        const size_t mark = f.data.size();
+        std::string& out = f.data;
+        try {
+            if (o.getBool("initgraphicsstate", false)) {
+                for (int i = 0; i < f.userSaves; ++i) out += "Q\n";
+                out += (f.scope == Scope::Page ? "Q\nq\n" : "");
+                f.userSaves = 0;
+                f.gstates.assign(1, GState{});
             }
-            out += "[" + arr + "] " + fmtNum(o.getNumber("dashphase", 0)) + " d\n";
-        }
-        if (const OptValue* v = o.find("linewidth")) {
-            double w = v->number("linewidth");
-            if (w < 0) fail(ErrOption, "Negative value for option 'linewidth'");
-            out += fmtNum(w) + " w\n";
-        }
-        auto pick = [&](const char* key, std::initializer_list<const char*> names, const char* op) {
-            const OptValue* v = o.find(key);
-            if (!v) return;
-            int i = 0;
-            for (const char* n : names) {
-                if (v->raw == n || v->raw == std::to_string(i)) {
-                    out += std::to_string(i) + " " + op + "\n";
-                    return;
+            if (const OptValue* v = o.find("dasharray")) {
+                std::string arr;
+                if (!(v->raw == "none" && !v->braced)) {
+                    std::vector<double> d = v->numbers("dasharray");
+                    bool any = false;
+                    for (double x : d) {
+                        if (x < 0) fail(ErrOption, "Negative value in option 'dasharray'");
+                        any = any || x > 0;
+                    }
+                    if (!d.empty() && !any) fail(ErrOption, "Option 'dasharray' needs a value above 0");
+                    for (size_t i = 0; i < d.size(); ++i) arr += (i ? " " : "") + fmtNum(d[i]);
                 }
-                ++i;
+                out += "[" + arr + "] " + fmtNum(o.getNumber("dashphase", 0)) + " d\n";
             }
-            fail(ErrOption, "Bad value '" + v->raw + "' for option '" + key + "'");
-        };
-        pick("linecap", {"butt", "round", "projecting"}, "J");
-        pick("linejoin", {"miter", "round", "bevel"}, "j");
-        if (const OptValue* v = o.find("miterlimit")) {
-            double m = v->number("miterlimit");
-            if (m < 1) fail(ErrOption, "Option 'miterlimit' must be at least 1");
-            out += fmtNum(m) + " M\n";
+            if (const OptValue* v = o.find("linewidth")) {
+                double w = v->number("linewidth");
+                if (w < 0) fail(ErrOption, "Negative value for option 'linewidth'");
+                out += fmtNum(w) + " w\n";
+            }
+            auto pick = [&](const char* key, std::initializer_list<const char*> names, const char* op) {
+                const OptValue* v = o.find(key);
+                if (!v) return;
+                int i = 0;
+                for (const char* n : names) {
+                    if (v->raw == n || v->raw == std::to_string(i)) {
+                        out += std::to_string(i) + " " + op + "\n";
+                        return;
+                    }
+                    ++i;
+                }
+                fail(ErrOption, "Bad value '" + v->raw + "' for option '" + key + "'");
+            };
+            pick("linecap", {"butt", "round", "projecting"}, "J");
+            pick("linejoin", {"miter", "round", "bevel"}, "j");
+            if (const OptValue* v = o.find("miterlimit")) {
+                double m = v->number("miterlimit");
+                if (m < 1) fail(ErrOption, "Option 'miterlimit' must be at least 1");
+                out += fmtNum(m) + " M\n";
+            }
+        } catch (...) {
+            f.data.resize(mark);
+            throw;
         }
-        f.data += out;
     });
 }
 
@@ -429,7 +436,8 @@ void PDF_fill_stroke(PDF* p) { guardVoid(p, "PDF_fill_stroke", [&] { paint(p, "P
 int PDF_create_gstate(PDF* p, const char* optlist) {
     return guard(p, "PDF_create_gstate", -1, [&] {
         requireDoc(p, "PDF_create_gstate");
-        OptList o = parseOptList(optlist ? optlist : "");
+        const std::shared_ptr<const OptList> held = options(p, optlist);
+        const OptList& o = *held;
         checkKeys(o, {"opacityfill", "opacitystroke", "overprintfill", "overprintstroke", "overprintmode", "linewidth",
                       "blendmode"},
                   "PDF_create_gstate");
@@ -499,31 +507,36 @@ void PDF_set_gstate(PDF* p, int gstate) {
 void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4) {
     guardVoid(p, "PDF_setcolor", [&] {
         ContentFrame& f = drawFrame(p, "PDF_setcolor");
-        std::string t = lower(fstype ? fstype : ""), sp = lower(colorspace ? colorspace : "");
-        bool fill = t == "fill" || t == "fillstroke" || t == "both";
-        bool stroke = t == "stroke" || t == "fillstroke" || t == "both";
-        if (!fill && !stroke) fail(ErrValue, "Bad type '" + t + "' (fill, stroke or fillstroke)");
+        const std::string_view t = fstype ? fstype : "", sp = colorspace ? colorspace : "";
+        bool fill = iequal(t, "fill") || iequal(t, "fillstroke") || iequal(t, "both");
+        bool stroke = iequal(t, "stroke") || iequal(t, "fillstroke") || iequal(t, "both");
+        if (!fill && !stroke) fail(ErrValue, "Bad type '" + lower(t) + "' (fill, stroke or fillstroke)");
         requireFinite({c1, c2, c3, c4});
         Color c;
         auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
-        if (sp == "gray") {
+        if (iequal(sp, "gray")) {
             c.space = Color::Gray, c.c[0] = unit(c1);
-        } else if (sp == "rgb") {
+        } else if (iequal(sp, "rgb")) {
             c.space = Color::RGB, c.c[0] = unit(c1), c.c[1] = unit(c2), c.c[2] = unit(c3);
-        } else if (sp == "cmyk") {
+        } else if (iequal(sp, "cmyk")) {
             c.space = Color::CMYK, c.c[0] = unit(c1), c.c[1] = unit(c2), c.c[2] = unit(c3), c.c[3] = unit(c4);
-        } else if (sp == "spot") {
+        } else if (iequal(sp, "spot")) {
             c.space = Color::Spot, c.handle = handleNumber(c1, "Spot colour"), c.c[0] = unit(c2);
-        } else if (sp == "pattern") {
+        } else if (iequal(sp, "pattern")) {
             c.space = Color::Pattern, c.handle = handleNumber(c1, "Pattern");
         } else {
-            fail(ErrValue, "Bad colour space '" + sp + "' (gray, rgb, cmyk, spot or pattern)");
+            fail(ErrValue, "Bad colour space '" + lower(sp) + "' (gray, rgb, cmyk, spot or pattern)");
         }
         Document& d = *p->doc;
-        std::string ops;
-        if (fill) ops += d.colorOps(c, false);
-        if (stroke) ops += d.colorOps(c, true);
-        f.data += ops;
+        // A colour that cannot be used (a pattern of another document) adds nothing.
+        const size_t mark = f.data.size();
+        try {
+            if (fill) d.appendColorOps(f.data, c, false);
+            if (stroke) d.appendColorOps(f.data, c, true);
+        } catch (...) {
+            f.data.resize(mark);
+            throw;
+        }
         if (fill) f.gstates.back().fill = c;
     });
 }

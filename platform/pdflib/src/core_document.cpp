@@ -128,15 +128,21 @@ void Document::writeObject(int num, std::string_view body) {
 }
 
 void Document::writeStream(int num, std::string dictEntries, std::string_view data, bool flate) {
-    std::string packed;
     if (flate) {
-        packed = deflate(data);
-        data = packed;
+        deflateInto(packed_, data);
+        data = packed_;
         dictEntries += " /Filter /FlateDecode";
     }
     setOffset(num);
-    put(std::to_string(num) + " 0 obj\n<<" + dictEntries + " /Length " + std::to_string(data.size()) +
-        " >>\nstream\n");
+    std::string& head = head_;
+    head.clear();
+    head += std::to_string(num);
+    head += " 0 obj\n<<";
+    head += dictEntries;
+    head += " /Length ";
+    head += std::to_string(data.size());
+    head += " >>\nstream\n";
+    put(head);
     put(data);
     put("\nendstream\nendobj\n");
 }
@@ -154,9 +160,12 @@ std::string Document::useResource(std::string_view kind, int objNum) {
         {"Shading", "SH"}};
     auto it = prefix.find(kind);
     if (it == prefix.end()) fail(ErrInternal, "Unknown resource kind " + std::string(kind));
-    std::string name = it->second + std::to_string(objNum);
-    frame().res.byKind[std::string(kind)][objNum] = name;
-    return name;
+    auto& kinds = frame().res.byKind;
+    auto k = kinds.find(kind);
+    if (k == kinds.end()) k = kinds.emplace(std::string(kind), std::map<int, std::string>{}).first;
+    auto [entry, added] = k->second.try_emplace(objNum);
+    if (added) entry->second = it->second + std::to_string(objNum);
+    return entry->second;
 }
 
 void Document::requireScope(std::initializer_list<Scope> allowed, const char* fn) const {
@@ -169,16 +178,42 @@ void Document::requireScope(std::initializer_list<Scope> allowed, const char* fn
 }
 
 std::string Document::colorOps(const Color& c, bool stroke) {
+    std::string s;
+    appendColorOps(s, c, stroke);
+    return s;
+}
+
+void Document::appendColorOps(std::string& out, const Color& c, bool stroke) {
+    auto nums = [&](int n) {
+        char buf[4 * numFieldSize + 4];
+        char* q = buf;
+        for (int i = 0; i < n; ++i) {
+            q = formatNum(q, c.c[i]);
+            *q++ = ' ';
+        }
+        out.append(buf, q);
+    };
     switch (c.space) {
-    case Color::Gray: return fmtNum(c.c[0]) + (stroke ? " G\n" : " g\n");
+    case Color::Gray:
+        nums(1);
+        out += stroke ? "G\n" : "g\n";
+        return;
     case Color::RGB:
-        return fmtNum(c.c[0]) + " " + fmtNum(c.c[1]) + " " + fmtNum(c.c[2]) + (stroke ? " RG\n" : " rg\n");
+        nums(3);
+        out += stroke ? "RG\n" : "rg\n";
+        return;
     case Color::CMYK:
-        return fmtNum(c.c[0]) + " " + fmtNum(c.c[1]) + " " + fmtNum(c.c[2]) + " " + fmtNum(c.c[3]) +
-               (stroke ? " K\n" : " k\n");
+        nums(4);
+        out += stroke ? "K\n" : "k\n";
+        return;
     case Color::Spot: {
         std::string name = useResource("ColorSpace", spotColorSpace(c.handle));
-        return "/" + name + (stroke ? " CS " : " cs ") + fmtNum(c.c[0]) + (stroke ? " SCN\n" : " scn\n");
+        out += '/';
+        out += name;
+        out += stroke ? " CS " : " cs ";
+        nums(1);
+        out += stroke ? "SCN\n" : "scn\n";
+        return;
     }
     case Color::Pattern: {
         auto it = owner->patterns.find(c.handle);
@@ -187,10 +222,12 @@ std::string Document::colorOps(const Color& c, bool stroke) {
         if (!frames_.empty() && frames_.back().scope == Scope::Pattern && frames_.back().handle == c.handle)
             fail(ErrScope, "A pattern cannot paint with itself");
         std::string name = useResource("Pattern", it->second.objNum);
-        return std::string(stroke ? "/Pattern CS /" : "/Pattern cs /") + name + (stroke ? " SCN\n" : " scn\n");
+        out += stroke ? "/Pattern CS /" : "/Pattern cs /";
+        out += name;
+        out += stroke ? " SCN\n" : " scn\n";
+        return;
     }
     }
-    return {};
 }
 
 int Document::spotColorSpace(int handle) {
@@ -233,7 +270,9 @@ void Document::beginPage(double w, double h) {
     pageH_ = h;
     ContentFrame f;
     f.scope = Scope::Page;
-    f.data = "q\n";  // base level, so that initgraphicsstate can return to the default space
+    // The last page's buffer, so that a page's content does not grow anew.
+    f.data = std::move(spare_);
+    f.data.assign("q\n");  // base level, so that initgraphicsstate can return to the default space
     f.data.reserve(4096);
     pushFrame(std::move(f));
 }
@@ -244,6 +283,7 @@ void Document::endPage() {
     f.data += "Q\n";
     int contents = newObject();
     writeStream(contents, "", f.data, true);
+    spare_ = std::move(f.data);
     if (leafObj_ == 0) leafObj_ = newObject();
     int page = newObject();
     writeObject(page, "<< /Type /Page /Parent " + std::to_string(leafObj_) + " 0 R /MediaBox [0 0 " +

@@ -10,57 +10,72 @@
 
 namespace pdflib {
 
-std::string fmtNum(double v) {
+char* formatNum(char* out, double v) {
     if (!std::isfinite(v)) fail(ErrValue, "Number is not finite");
-    if (v == 0) return "0";
+    if (v == 0) {
+        *out = '0';
+        return out + 1;
+    }
     double a = std::fabs(v);
     int decimals = 5;
     if (a < 1e-3) {
         // three significant digits for line widths such as 0.000005
         decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
     }
-    char buf[400];  // room for the largest double in fixed notation
     if (decimals == 5 && a < 1e12) {
-        // The common case, done in integers: formatting with a precision goes
-        // through the C library's slow printf path, and content streams are
-        // mostly numbers.
-        long long n = std::llround(a * 1e5);
-        if (n == 0) return "0";
-        char* e = buf + sizeof buf;
-        char* q = e;
-        long long ip = n / 100000;
+        // The common case, in integers: a fixed precision costs far more,
+        // and content streams are mostly numbers.
+        // llround(a * 1e5), without a library call: the fraction of t is
+        // exact, so a half rounds up as llround does.
+        const double t = a * 1e5;
+        long long n = (long long)t;
+        if (t - double(n) >= 0.5) ++n;
+        if (n == 0) {
+            *out = '0';
+            return out + 1;
+        }
+        char* q = out;
+        if (v < 0) *q++ = '-';
+        q = std::to_chars(q, q + 24, n / 100000).ptr;
         int fp = int(n % 100000);
-        int digits = 5;
-        while (digits > 0 && fp % 10 == 0) {
-            fp /= 10;
-            --digits;
+        if (fp != 0) {
+            int digits = 5;
+            while (fp % 10 == 0) {
+                fp /= 10;
+                --digits;
+            }
+            *q++ = '.';
+            for (int i = digits - 1; i >= 0; --i) {
+                q[i] = char('0' + fp % 10);
+                fp /= 10;
+            }
+            q += digits;
         }
-        for (int i = 0; i < digits; ++i) {
-            *--q = char('0' + fp % 10);
-            fp /= 10;
-        }
-        if (digits > 0) *--q = '.';
-        do {
-            *--q = char('0' + ip % 10);
-            ip /= 10;
-        } while (ip > 0);
-        if (v < 0) *--q = '-';
-        return std::string(q, e);
+        return q;
     }
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    std::string s(buf, res.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+    char* e = std::to_chars(out, out + numFieldSize, v, std::chars_format::fixed, decimals).ptr;
+    if (std::find(out, e, '.') != e) {
+        while (e[-1] == '0') --e;
+        if (e[-1] == '.') --e;
     }
-    if (s == "-0") s = "0";
-    return s;
+    if (e - out == 2 && out[0] == '-' && out[1] == '0') {
+        out[0] = '0';
+        e = out + 1;
+    }
+    return e;
 }
 
-void requireFinite(std::initializer_list<double> coordinates) {
-    for (double v : coordinates)
-        if (!std::isfinite(v)) fail(ErrValue, "Coordinate is not a finite number");
+std::string fmtNum(double v) {
+    char buf[numFieldSize];
+    return std::string(buf, formatNum(buf, v));
 }
+
+void appendNum(std::string& out, double v) {
+    char buf[numFieldSize];
+    out.append(buf, formatNum(buf, v));
+}
+
+void failNotFinite() { fail(ErrValue, "Coordinate is not a finite number"); }
 
 std::string pdfName(std::string_view name) {
     std::string r = "/";
@@ -92,14 +107,20 @@ struct Deflater {
 };
 } // namespace
 
-std::string deflate(std::string_view data) {
+void deflateInto(std::string& out, std::string_view data) {
     thread_local Deflater d;
     if (!d.c) fail(ErrInternal, "Compressor cannot start");
-    std::string out;
-    out.resize(libdeflate_zlib_compress_bound(d.c, data.size()));
+    const size_t bound = libdeflate_zlib_compress_bound(d.c, data.size());
+    // Grown, never shrunk to the size: the buffer serves the next stream.
+    if (out.size() < bound) out.resize(bound);
     size_t n = libdeflate_zlib_compress(d.c, data.data(), data.size(), out.data(), out.size());
     if (n == 0) fail(ErrInternal, "Compression failed");
     out.resize(n);
+}
+
+std::string deflate(std::string_view data) {
+    std::string out;
+    deflateInto(out, data);
     return out;
 }
 
@@ -123,8 +144,20 @@ Matrix Matrix::rotate(double degrees) {
 }
 
 std::string Matrix::ops() const {
-    return fmtNum(a) + " " + fmtNum(b) + " " + fmtNum(c) + " " + fmtNum(d) + " " + fmtNum(e) + " " + fmtNum(f) +
-           " cm\n";
+    std::string s;
+    appendOps(s);
+    return s;
+}
+
+void Matrix::appendOps(std::string& out) const {
+    char buf[6 * numFieldSize + 4];
+    char* q = buf;
+    for (double v : {a, b, c, d, e, f}) {
+        q = formatNum(q, v);
+        *q++ = ' ';
+    }
+    out.append(buf, q);
+    out += "cm\n";
 }
 
 // ---------------------------------------------------------------- fitting
@@ -132,14 +165,14 @@ std::string Matrix::ops() const {
 namespace {
 
 double positionPart(const OptValue& v, bool horizontal) {
-    const std::string s = lower(v.raw);
-    if (s == "center") return 50;
+    const std::string_view s = v.raw;
+    if (iequal(s, "center")) return 50;
     if (horizontal) {
-        if (s == "left") return 0;
-        if (s == "right") return 100;
+        if (iequal(s, "left")) return 0;
+        if (iequal(s, "right")) return 100;
     } else {
-        if (s == "bottom") return 0;
-        if (s == "top") return 100;
+        if (iequal(s, "bottom")) return 0;
+        if (iequal(s, "top")) return 100;
     }
     if (v.isNumber()) return v.number("position");
     fail(ErrOption, "Bad position '" + v.raw + "'");
@@ -150,18 +183,26 @@ double positionPart(const OptValue& v, bool horizontal) {
 FitResult computeFit(const OptList& opts, double objWidth, double objHeight, double x, double y) {
     FitResult r;
     // boxsize
-    std::vector<double> bs = opts.getNumbers("boxsize");
-    if (!bs.empty() && bs.size() != 2) fail(ErrOption, "Option 'boxsize' needs two numbers");
-    double bw = bs.empty() ? 0 : bs[0], bh = bs.empty() ? 0 : bs[1];
+    double bw = 0, bh = 0;
+    if (const OptValue* bv = opts.find("boxsize")) {
+        OptValue::Items bs = bv->view();
+        if (bs.size() == 2) {
+            bw = bs[0].number("boxsize");
+            bh = bs[1].number("boxsize");
+        } else {
+            for (const OptValue& n : bs) n.number("boxsize");  // a bad number is named first
+            if (!bs.empty()) fail(ErrOption, "Option 'boxsize' needs two numbers");
+        }
+    }
 
     // position: one or two values; a single keyword names one axis
     double px = 0, py = 0;
     if (const OptValue* pv = opts.find("position")) {
-        std::vector<OptValue> it = pv->list();
+        OptValue::Items it = pv->view();
         if (it.size() == 1) {
-            const std::string s = lower(it[0].raw);
-            if (s == "left" || s == "right") px = positionPart(it[0], true), py = 50;
-            else if (s == "top" || s == "bottom") py = positionPart(it[0], false), px = 50;
+            const std::string_view s = it[0].raw;
+            if (iequal(s, "left") || iequal(s, "right")) px = positionPart(it[0], true), py = 50;
+            else if (iequal(s, "top") || iequal(s, "bottom")) py = positionPart(it[0], false), px = 50;
             else px = py = positionPart(it[0], true);
         } else if (it.size() == 2) {
             px = positionPart(it[0], true);
@@ -174,19 +215,21 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
     // scale (mirror with negative values)
     double sx = 1, sy = 1;
     if (const OptValue* sv = opts.find("scale")) {
-        std::vector<double> s = sv->numbers("scale");
-        if (s.size() == 1) sx = sy = s[0];
-        else if (s.size() == 2) sx = s[0], sy = s[1];
+        OptValue::Items s = sv->view();
+        for (const OptValue& n : s) n.number("scale");  // a bad number is named first
+        if (s.size() == 1) sx = sy = s[0].number("scale");
+        else if (s.size() == 2) sx = s[0].number("scale"), sy = s[1].number("scale");
         else fail(ErrOption, "Option 'scale' needs one or two numbers");
         if (sx == 0 || sy == 0) fail(ErrOption, "Option 'scale' must not be 0");
     }
-    const std::string orient = lower(opts.getString("orientate", "north"));
+    const OptValue* ov = opts.find("orientate");
+    const std::string_view orient = ov ? std::string_view(ov->raw) : "north";
     double orientDeg = 0;
-    if (orient == "north") orientDeg = 0;
-    else if (orient == "west") orientDeg = 90;
-    else if (orient == "south") orientDeg = 180;
-    else if (orient == "east") orientDeg = 270;
-    else fail(ErrOption, "Bad value '" + orient + "' for option 'orientate'");
+    if (iequal(orient, "north")) orientDeg = 0;
+    else if (iequal(orient, "west")) orientDeg = 90;
+    else if (iequal(orient, "south")) orientDeg = 180;
+    else if (iequal(orient, "east")) orientDeg = 270;
+    else fail(ErrOption, "Bad value '" + lower(orient) + "' for option 'orientate'");
     double rotate = opts.getNumber("rotate", 0);
     // The callers write "90%"; a bare 90 means the same, a bare 0.9 too.
     double shrink = 0.75;
@@ -197,10 +240,13 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
         if (!parseNumber(s, shrink)) fail(ErrOption, "Bad value '" + v->str() + "' for option 'shrinklimit'");
         if (percent || shrink > 1) shrink /= 100;
     }
-    const std::string method = lower(opts.getString("fitmethod", "nofit"));
-    static const char* methods[] = {"nofit", "clip", "meet", "slice", "entire", "auto"};
-    if (std::none_of(std::begin(methods), std::end(methods), [&](const char* m) { return method == m; }))
-        fail(ErrOption, "Bad value '" + method + "' for option 'fitmethod'");
+    const OptValue* mv = opts.find("fitmethod");
+    const std::string_view methodText = mv ? std::string_view(mv->raw) : "nofit";
+    static const char* const methods[] = {"nofit", "clip", "meet", "slice", "entire", "auto"};
+    auto known = std::find_if(std::begin(methods), std::end(methods),
+                              [&](const char* m) { return iequal(methodText, m); });
+    if (known == std::end(methods)) fail(ErrOption, "Bad value '" + lower(methodText) + "' for option 'fitmethod'");
+    const std::string_view method = *known;
 
     // 1. mirror/scale inside the object's own box
     double w = std::fabs(sx) * objWidth, h = std::fabs(sy) * objHeight;

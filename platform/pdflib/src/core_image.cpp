@@ -456,13 +456,19 @@ void placeXObject(Document& d, const std::string& resName, const Matrix& pre, do
     std::string& c = d.content();
     c += "q\n";
     if (fit.clip) {
-        c += fit.box.ops();
-        c += "0 0 " + fmtNum(fit.boxWidth) + " " + fmtNum(fit.boxHeight) + " re W n\n";
-        c += pre.then(fit.m).then(inverse(fit.box)).ops();
+        fit.box.appendOps(c);
+        c += "0 0 ";
+        appendNum(c, fit.boxWidth);
+        c += ' ';
+        appendNum(c, fit.boxHeight);
+        c += " re W n\n";
+        pre.then(fit.m).then(inverse(fit.box)).appendOps(c);
     } else {
-        c += pre.then(fit.m).ops();
+        pre.then(fit.m).appendOps(c);
     }
-    c += "/" + resName + " Do\nQ\n";
+    c += '/';
+    c += resName;
+    c += " Do\nQ\n";
 }
 
 } // namespace pdflib
@@ -531,7 +537,8 @@ void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist) {
         auto it = p->images.find(image);
         if (it == p->images.end() || it->second.docSerial != d.serial)
             fail(ErrHandle, "Image handle " + std::to_string(image) + " is not valid in this document");
-        OptList o = parseOptList(optlist ? optlist : "");
+        const std::shared_ptr<const OptList> held = options(p, optlist);
+        const OptList& o = *held;
         checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
                   "PDF_fit_image");
         requireFinite({x, y});

@@ -12,6 +12,8 @@ namespace pdflib {
 
 namespace {
 
+OptList parseUncached(std::string_view text);
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
@@ -82,10 +84,34 @@ bool parseNumber(std::string_view s, double& out) {
     return true;
 }
 
+namespace {
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+} // namespace
+
 std::string lower(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : r) c = asciiLower(c);
     return r;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+std::shared_ptr<const OptList> OptListCache::get(std::string_view text) {
+    auto it = map_.find(text);
+    if (it != map_.end()) return it->second;
+    auto parsed = std::make_shared<const OptList>(parseUncached(text));
+    if (text.size() <= maxText) {
+        // A job's calls repeat a few lists; one that keeps making new texts
+        // (numbers written into them) must not grow the cache without end.
+        if (map_.size() >= maxEntries) map_.clear();
+        map_.emplace(std::string(text), parsed);
+    }
+    return parsed;
 }
 
 bool OptValue::isNumber() const {
@@ -102,9 +128,8 @@ double OptValue::number(std::string_view what) const {
 }
 
 bool OptValue::boolean(std::string_view what) const {
-    std::string l = lower(raw);
-    if (l == "true") return true;
-    if (l == "false") return false;
+    if (iequal(raw, "true")) return true;
+    if (iequal(raw, "false")) return false;
     fail(ErrOption, "Bad boolean " + quoted(raw) + (what.empty() ? "" : " for option " + quoted(what)));
 }
 
@@ -114,17 +139,18 @@ std::vector<OptValue> OptValue::list() const {
 }
 
 std::vector<double> OptValue::numbers(std::string_view what) const {
+    OptValue::Items it = view();
     std::vector<double> r;
-    for (const OptValue& it : list()) r.push_back(it.number(what));
+    r.reserve(it.size());
+    for (const OptValue& v : it) r.push_back(v.number(what));
     return r;
 }
 
 OptList OptValue::optlist() const { return parseOptList(raw); }
 
 const OptValue* OptList::find(std::string_view key) const {
-    std::string k = lower(key);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        if (it->first == k) return &it->second;
+        if (iequal(it->first, key)) return &it->second;
     return nullptr;
 }
 
@@ -148,12 +174,14 @@ std::vector<double> OptList::getNumbers(std::string_view key) const {
     return v ? v->numbers(key) : std::vector<double>{};
 }
 
-OptList parseOptList(std::string_view text) {
+namespace {
+OptList parseUncached(std::string_view text) {
     OptList out;
     // A UTF-8 byte-order mark may lead the list.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     size_t i = 0;
     const size_t n = text.size();
+    out.entries.reserve(8);
     for (;;) {
         while (i < n && isBlank(text[i])) ++i;
         if (i >= n) break;
@@ -170,14 +198,25 @@ OptList parseOptList(std::string_view text) {
         }
         if (i >= n) fail(ErrOption, "Option " + quoted(key) + " has no value in option list " + quoted(text));
         OptValue v = readValue(text, i, false, 0, text);
-        out.entries.emplace_back(lower(key), std::move(v));
+        out.entries.emplace_back(std::string(key), std::move(v));
+        for (char& c : out.entries.back().first) c = asciiLower(c);
     }
     return out;
 }
 
+} // namespace
+
+OptList parseOptList(std::string_view text) {
+    // Callers parse the same few lists for every record: each thread keeps
+    // the lists it parsed and hands out copies, which cost a fraction of a
+    // parse. Failures are not kept, so a bad list fails as it always did.
+    thread_local OptListCache parsed;
+    return *parsed.get(text);
+}
+
 void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn) {
     for (const auto& [k, v] : opts.entries) {
-        bool ok = std::any_of(allowed.begin(), allowed.end(), [&k = k](std::string_view a) { return lower(a) == k; });
+        bool ok = std::any_of(allowed.begin(), allowed.end(), [&k = k](std::string_view a) { return iequal(a, k); });
         if (!ok) fail(ErrOption, "Unknown option " + quoted(k) + (fn && *fn ? std::string(" for ") + fn : ""));
     }
 }
@@ -192,9 +231,9 @@ int handleNumber(double v, const char* what) {
 }
 
 Color parseColor(const OptValue& v) {
-    std::vector<OptValue> it = v.list();
+    OptValue::Items it = v.view();
     if (it.empty()) fail(ErrOption, "Empty colour");
-    std::string sp = lower(it[0].raw);
+    const std::string_view sp = it[0].raw;
     Color col;
     auto need = [&](size_t k) {
         if (it.size() != k + 1)
@@ -204,24 +243,24 @@ Color parseColor(const OptValue& v) {
         double d = it[i].number("colour");
         return std::clamp(d, 0.0, 1.0);
     };
-    if (sp == "gray") {
+    if (iequal(sp, "gray")) {
         need(1);
         col.space = Color::Gray;
         col.c[0] = comp(1);
-    } else if (sp == "rgb") {
+    } else if (iequal(sp, "rgb")) {
         need(3);
         col.space = Color::RGB;
         for (int k = 0; k < 3; ++k) col.c[k] = comp(k + 1);
-    } else if (sp == "cmyk") {
+    } else if (iequal(sp, "cmyk")) {
         need(4);
         col.space = Color::CMYK;
         for (int k = 0; k < 4; ++k) col.c[k] = comp(k + 1);
-    } else if (sp == "spot") {
+    } else if (iequal(sp, "spot")) {
         if (it.size() != 3) fail(ErrOption, "Colour " + quoted("{" + v.raw + "}") + " needs a spot handle and a tint");
         col.space = Color::Spot;
         col.handle = handleNumber(it[1].number("spot"), "Spot colour");
         col.c[0] = comp(2);
-    } else if (sp == "pattern") {
+    } else if (iequal(sp, "pattern")) {
         need(1);
         col.space = Color::Pattern;
         col.handle = handleNumber(it[1].number("pattern"), "Pattern");

@@ -373,7 +373,8 @@ void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist)
     guardVoid(p, "PDF_fit_pdi_page", [&] {
         Document& d = requireDoc(p, "PDF_fit_pdi_page");
         d.requireScope({Scope::Page, Scope::Pattern}, "PDF_fit_pdi_page");
-        OptList o = parseOptList(optlist ? optlist : "");
+        const std::shared_ptr<const OptList> held = options(p, optlist);
+        const OptList& o = *held;
         checkKeys(o, {"boxsize", "fitmethod", "position", "orientate", "rotate", "scale", "shrinklimit"},
                   "PDF_fit_pdi_page");
         requireFinite({x, y});

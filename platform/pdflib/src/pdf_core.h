@@ -4,6 +4,7 @@
 
 #include "pdflib.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -62,6 +63,17 @@ struct OptValue {
     bool boolean(std::string_view what = "") const;
     // The value as a list: a braced value's items, or the atom itself alone.
     std::vector<OptValue> list() const;
+    // The same items without copying them; valid while this value lives.
+    struct Items {
+        const OptValue* first;
+        size_t count;
+        const OptValue* begin() const { return first; }
+        const OptValue* end() const { return first + count; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const OptValue& operator[](size_t i) const { return first[i]; }
+    };
+    Items view() const { return braced ? Items{items.data(), items.size()} : Items{this, 1}; }
     std::vector<double> numbers(std::string_view what = "") const;
     // A braced value read as an option list of its own ("{filename={x.log}}").
     OptList optlist() const;
@@ -91,6 +103,28 @@ void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allo
 bool parseNumber(std::string_view s, double& out);
 // ASCII letters lower-cased (keys and keyword values).
 std::string lower(std::string_view s);
+// Equal but for the case of ASCII letters; no copy is made.
+bool iequal(std::string_view a, std::string_view b);
+
+// Option lists parsed once by their text. A list that parses is kept (at
+// most `maxEntries` of them, texts up to `maxText` bytes; a full cache starts
+// afresh) and handed out as the same tree each time; a list that fails is
+// not kept, so it fails again with the same error. The tree stays valid for
+// as long as the caller holds it, even if the cache starts afresh meanwhile.
+class OptListCache {
+public:
+    static constexpr size_t maxEntries = 256;
+    static constexpr size_t maxText = 4096;
+    std::shared_ptr<const OptList> get(std::string_view text);
+    size_t size() const { return map_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<const OptList>, Hash, std::equal_to<>> map_;
+};
 
 // ---------------------------------------------------------------- colours
 
@@ -118,6 +152,7 @@ struct Matrix {
     static Matrix scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Matrix rotate(double degrees);
     std::string ops() const;  // "a b c d e f cm\n"
+    void appendOps(std::string& out) const;  // the same, appended
 };
 
 struct FitResult {
@@ -143,11 +178,23 @@ FitResult computeFit(const OptList& opts, double objWidth, double objHeight, dou
 // (five decimals, trailing zeros dropped); tiny non-zero values keep three
 // significant digits. Never exponent form, never locale dependent.
 std::string fmtNum(double v);
+// The same text appended to `out`, without a string of its own.
+void appendNum(std::string& out, double v);
+// The same text written at `out`, which has room for numFieldSize bytes;
+// returns the end of the text.
+constexpr size_t numFieldSize = 400;  // the largest double in fixed notation
+char* formatNum(char* out, double v);
 // PdfError(ErrValue) unless every coordinate is a finite number.
-void requireFinite(std::initializer_list<double> coordinates);
+[[noreturn]] void failNotFinite();
+inline void requireFinite(std::initializer_list<double> coordinates) {
+    for (double v : coordinates)
+        if (__builtin_expect(!std::isfinite(v), 0)) failNotFinite();
+}
 std::string pdfName(std::string_view name);  // "/Name" with #xx escapes
 // Flate (zlib) compression of a stream's data.
 std::string deflate(std::string_view data);
+// The same into `out`, whose buffer is reused.
+void deflateInto(std::string& out, std::string_view data);
 
 // ---------------------------------------------------------------- the document
 
@@ -229,6 +276,7 @@ struct Document {
     // Colours: operators for the content ("1 0 0 rg"), registering the colour
     // space or pattern in the frame's resources.
     std::string colorOps(const Color& c, bool stroke);
+    void appendColorOps(std::string& out, const Color& c, bool stroke);  // the same, appended
     // The Separation colour space object of a spot handle (written at first use).
     int spotColorSpace(int handle);
 
@@ -271,6 +319,9 @@ private:
     std::vector<ContentFrame> frames_;
     bool finished_ = false;
     void put(std::string_view s);
+    // Buffers kept from page to page: the last page's content, the
+    // compressed stream and an object's head.
+    std::string spare_, packed_, head_;
 };
 
 } // namespace pdflib
@@ -312,6 +363,9 @@ struct PDF_s {
     // handles are unique in the process and usable from any writer, since a
     // job keeps one import document for its documents and its two writers.
     std::set<int> pdiDocs, pdiPages;
+
+    // The option lists of this writer's calls, parsed once per text.
+    pdflib::OptListCache optlists;
 
     // Resolves a file name against the search path (a name that exists as
     // given wins); returns the name unchanged when nothing matches.
@@ -356,6 +410,12 @@ Ret guard(PDF* p, const char* fn, Ret onError, F&& body) {
 template <class F>
 void guardVoid(PDF* p, const char* fn, F&& body) {
     guard(p, fn, 0, [&] { body(); return 0; });
+}
+
+// The option list of a call (null is the empty list), parsed once per
+// writer; throws as parseOptList does.
+inline std::shared_ptr<const OptList> options(PDF* p, const char* optlist) {
+    return p->optlists.get(optlist ? std::string_view(optlist) : std::string_view());
 }
 
 // The open document, or PdfError(ErrScope) naming fn.

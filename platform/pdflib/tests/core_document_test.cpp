@@ -316,6 +316,32 @@ TEST(Errors, FailingCallsReturnAndTheDocumentStillFinishes) {
     }
 }
 
+// Option lists are parsed once per writer: a bad one must fail the same way
+// every time it comes, and a call that fails half-way writes nothing.
+TEST(Errors, RepeatedBadListsFailAlikeAndLeaveNoOperators) {
+    Writer w("repeat.pdf");
+    PDF* p = w.p;
+    const char* bad[] = {"linewidth=3 miterlimit=0.5", "initgraphicsstate=true dasharray={1 -1}",
+                         "linewidth=3 dasharray={1"};
+    for (const char* list : bad) {
+        SCOPED_TRACE(list);
+        std::string first;
+        for (int i = 0; i < 3; ++i) {
+            PDF_set_graphics_option(p, list);
+            EXPECT_EQ(PDF_get_errnum(p), 1100);
+            if (i == 0) first = PDF_get_errmsg(p);
+            EXPECT_EQ(first, PDF_get_errmsg(p));
+        }
+        EXPECT_NE(first.find("PDF_set_graphics_option"), std::string::npos) << first;
+    }
+    PDF_set_graphics_option(p, "linewidth=2");  // a good list after the bad ones
+    PDF_rect(p, 1, 1, 1, 1);
+    PDF_fill(p);
+    w.finish();
+    expectValid(w.path);
+    EXPECT_EQ(Doc(w.path).content(0), "q\n2 w\n1 1 1 1 re\nf\nQ\n");
+}
+
 TEST(Errors, ScopeAndFileFailures) {
     PDF* p = PDF_new();
     PDF_begin_page_ext(p, 100, 100, "");

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 using namespace pdflib;
 
@@ -230,4 +233,132 @@ TEST(OptionList, SearchPathSetAgainAndAgainKeepsEachFolderOnce) {
     EXPECT_EQ(p->searchPath,
               (std::vector<std::string>{"D:\\Users\\me\\Fonts", "/srv/a", "/opt/tavik", "C:\\WINDOWS\\Fonts"}));
     PDF_delete(p);
+}
+
+namespace {
+// The number text as the writer produced it before it wrote into buffers:
+// a string per number, five decimals through integers, other sizes through
+// a fixed precision.
+std::string referenceNum(double v) {
+    if (v == 0) return "0";
+    double a = std::fabs(v);
+    int decimals = 5;
+    if (a < 1e-3) decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
+    if (decimals == 5 && a < 1e12) {
+        long long n = std::llround(a * 1e5);
+        if (n == 0) return "0";
+        std::string frac = std::to_string(n % 100000);
+        frac.insert(0, 5 - frac.size(), '0');
+        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        return (v < 0 ? "-" : "") + std::to_string(n / 100000) + (frac.empty() ? "" : "." + frac);
+    }
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+} // namespace
+
+TEST(Numbers, AppendedTextIsTheFormerText) {
+    const double table[] = {0,          -0.0,        1,          -1,         0.5,        2.83465,   -2.83465,
+                            1e-3,       0.00099999,  0.0009999999999, 0.000015, 0.000025,  1.000005,  0.999995,
+                            -0.000004,  12345.678905, 99999.999995, 1e11,    999999999999.99, 1e12,    -1e12,
+                            1e15 + 0.3, 1e-12,       -5e-13,     1e-300,     4.94e-324,  1e300,     -1.7e308,
+                            0.1 + 0.2,  170.07874,   113.3858,   -0.00001,   0.000005};
+    std::string appended;
+    for (double v : table) {
+        SCOPED_TRACE(v);
+        const std::string want = referenceNum(v);
+        EXPECT_EQ(fmtNum(v), want);
+        appended += ' ';
+        appendNum(appended, v);
+        EXPECT_TRUE(appended.ends_with(" " + want)) << appended;
+        EXPECT_NE(want, "-0");
+    }
+    // Many values of every size a page or a line width has, and the
+    // half-way points between 5-decimal steps, where rounding differs first.
+    std::mt19937_64 rng(20261231);
+    std::uniform_real_distribution<double> exponent(-9, 13), unit(-1, 1);
+    std::uniform_int_distribution<long long> steps(-100000000000LL, 100000000000LL);
+    for (int i = 0; i < 300000; ++i) {
+        double v = i % 3 == 2 ? (double(steps(rng)) + 0.5) / 1e5 : unit(rng) * std::pow(10.0, exponent(rng));
+        const std::string got = fmtNum(v);
+        ASSERT_EQ(got, referenceNum(v)) << std::hexfloat << v;
+        ASSERT_NE(got, "-0");
+        ASSERT_EQ(got.find_first_of("eE,"), std::string::npos) << got;
+        double back = 0;
+        ASSERT_TRUE(parseNumber(got, back)) << got;
+        // within half a step of the five decimals (or three significant digits below 1e-3)
+        ASSERT_LE(std::fabs(back - v), std::max(std::fabs(v) * 1e-2, 0.5e-5 + std::fabs(v) * 1e-15)) << got;
+    }
+    Matrix m{1, 0, 0, 1, -0.0000001, 170.07874};
+    std::string ops = "x ";
+    m.appendOps(ops);
+    EXPECT_EQ(ops, "x 1 0 0 1 -0.0000001 170.07874 cm\n");
+    EXPECT_EQ(m.ops(), "1 0 0 1 -0.0000001 170.07874 cm\n");
+    std::string untouched = "keep";
+    EXPECT_THROW(appendNum(untouched, INFINITY), PdfError);
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST(OptionList, CacheGivesTheSameTreeAndTheSameErrors) {
+    OptListCache cache;
+    const char* text = "boxsize={37 23} fitmethod=Meet position={center}";
+    std::shared_ptr<const OptList> a = cache.get(text);
+    std::shared_ptr<const OptList> b = cache.get(std::string(text));  // another buffer, the same text
+    EXPECT_EQ(a.get(), b.get());
+    const OptList direct = parseOptList(text);
+    ASSERT_EQ(a->entries.size(), direct.entries.size());
+    for (size_t i = 0; i < direct.entries.size(); ++i) {
+        EXPECT_EQ(a->entries[i].first, direct.entries[i].first);
+        EXPECT_EQ(a->entries[i].second.raw, direct.entries[i].second.raw);
+    }
+    EXPECT_EQ(a->find("FITMETHOD")->raw, "Meet");
+    // a bad list fails every time with the parser's own message, and is not kept
+    std::string first;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            cache.get("boxsize={10 20");
+            ADD_FAILURE() << "no error";
+        } catch (const PdfError& e) {
+            EXPECT_EQ(e.errnum, ErrOption);
+            if (i == 0) first = e.what();
+            EXPECT_EQ(first, e.what());
+        }
+    }
+    EXPECT_EQ(cache.size(), 1u);
+    // texts that never repeat (numbers written into them) keep it bounded,
+    // and a tree still held stays valid when the cache starts afresh
+    for (int i = 0; i < 10000; ++i) {
+        auto held = cache.get("boxsize={" + std::to_string(i) + " 1}");
+        ASSERT_LE(cache.size(), OptListCache::maxEntries);
+        ASSERT_EQ(held->getNumbers("boxsize").front(), i);
+    }
+    EXPECT_EQ(a->find("boxsize")->items.size(), 2u);
+    // a list longer than the cache keeps is parsed, not stored
+    std::string huge = "x={" + std::string(OptListCache::maxText, 'a') + "}";
+    size_t before = cache.size();
+    EXPECT_EQ(cache.get(huge)->find("x")->raw.size(), OptListCache::maxText);
+    EXPECT_EQ(cache.size(), before);
+}
+
+TEST(OptionList, KeysAndKeywordsMatchWithoutRegardToCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {{"fitmethod", "FitMethod", true}, {"meet", "MEET", true},  {"", "", true},
+                          {"meet", "meat", false},          {"meet", "mee", false},   {"a\xC4", "A\xC4", true},
+                          {"\xC4", "\xE4", false},          {"[", "{", false},        {"@", "`", false}};
+    for (const Case& c : cases) EXPECT_EQ(iequal(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    OptList o = parseOptList("FitMethod=MEET Position={LEFT Top} orientate=WEST");
+    FitResult f = computeFit(o, 20, 10, 0, 0);  // keywords in capitals are the same keywords
+    EXPECT_DOUBLE_EQ(f.width, 10);
+    EXPECT_THROW(checkKeys(o, {"fitmethod", "position"}, "PDF_fit_image"), PdfError);
+    EXPECT_NO_THROW(checkKeys(o, {"FITMETHOD", "position", "Orientate"}, "PDF_fit_image"));
 }
