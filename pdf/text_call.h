@@ -2,6 +2,8 @@
 // single-line, text-flow and label parts of the text renderer.
 #pragma once
 
+#include <memory>
+
 #include "app/settings.h"
 #include "model/elements.h"
 #include "model/rtf_parser.h"
@@ -28,7 +30,7 @@ struct TextCall {
     int textmode = 0;       // the element's: type > "4" makes it 0 for this element
     String colorvalue;      // the record's value of color_colname
     RunValues v;
-    rtf_parser par;
+    std::shared_ptr<const rtf_parser> par;  // the element's rich text, parsed (shared, read only)
     String instr;           // run texts joined
     rtf_font_style style;   // the current run's
     int paracount = 0;
@@ -44,6 +46,10 @@ struct TextCall {
 // job's error text and marks the run; any other failure is reported in the
 // job's errors. True when the call succeeded.
 bool checked(TextCall& c, PDF* p, const char* what);
+
+// The rich text parsed, from a cache of the calling thread: a job draws the
+// same elements record after record, and the runs are only read.
+std::shared_ptr<const rtf_parser> parsedrtf(const String& rtf);
 
 // Single-line branch of one run (builds its options and draws it).
 void singleline(TextCall& c, String text);

@@ -2,12 +2,26 @@
 // to the element, the pattern tile, the rich-text parse, the run loops and
 // the common end.
 #include <QFileInfo>
+#include <unordered_map>
 
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/text_call.h"
 
 using namespace textrender;
+
+std::shared_ptr<const rtf_parser> textrender::parsedrtf(const String& rtf)
+{
+    thread_local std::unordered_map<QString, std::shared_ptr<const rtf_parser>> cache;
+    if (auto it = cache.find(rtf.qt()); it != cache.end()) return it->second;
+    auto parsed = std::make_shared<rtf_parser>();
+    parsed->BeginParse(AnsiString(rtf).c_str());
+    // Texts are few per design; a bound keeps designs whose rich text
+    // changes per record from piling up.
+    if (cache.size() >= 256) cache.clear();
+    cache.emplace(rtf.qt(), parsed);
+    return parsed;
+}
 
 namespace {
 
@@ -51,7 +65,7 @@ void runloops(TextCall& c)
     htext& t = c.t;
     for (int i = 0; i < c.paracount; ++i) {
         if (c.textmode == 0 && i >= 1) break;
-        rtf_p* para = c.par.m_sectionList[size_t(i)];
+        rtf_p* para = c.par->m_sectionList[size_t(i)];
         c.v.remainder = "";
         c.v.textcopy = t.Text;
         const int runs = int(para->m_lableList.size());
@@ -132,8 +146,8 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     if (tiff < 2) makepattern(c);
     WriteLog("text1");
     beginvalues(t, c.v);
-    c.par.BeginParse(AnsiString(t.rtf).c_str());
-    c.paracount = int(c.par.m_sectionList.size());
+    c.par = parsedrtf(t.rtf);
+    c.paracount = int(c.par->m_sectionList.size());
     // Only this element: an element of its own font settings draws only its
     // first paragraph, which must not change how later elements draw.
     if (t.type > "4") c.textmode = 0;
@@ -154,7 +168,6 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     }
     WriteLog("text3");
     fitflow(c);
-    c.par.Clear();
     frame.reset();
     WriteLog("textend");
     return 0;

@@ -12,8 +12,10 @@ using namespace pdflib;
 namespace {
 
 struct PreparedLine {
-    TextStyle st;
-    OptList opts;
+    std::shared_ptr<const LineOptions> options;
+    const TextStyle& st;
+    const OptList& opts;
+    explicit PreparedLine(std::shared_ptr<const LineOptions> o) : options(std::move(o)), st(options->st), opts(options->opts) {}
     std::vector<GlyphItem> glyphs;
     std::u32string missing;
     RunExtent ext;                 // of the line's fonts, thousandths of an em
@@ -24,10 +26,7 @@ struct PreparedLine {
 
 PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist)
 {
-    PreparedLine pl;
-    pl.opts = parseOptList(utf8Text(optlist));
-    applyTextOptions(pl.st, pl.opts, StyleKind::Line);
-    resolveStyleFont(p, pl.st);
+    PreparedLine pl(lineOptions(p, optlist));
     if (!(pl.st.fontsize > 0)) fail(ErrOption, "No font size given: the option list needs fontsize");
     TextState& ts = textState(p);
     pl.vertical = ts.fonts[static_cast<size_t>(pl.st.font)].vertical;
@@ -118,7 +117,7 @@ std::vector<PlacedGlyph> placeLine(const PreparedLine& pl, double size, double* 
     return out;
 }
 
-void drawOnPath(PDF* p, Document& doc, PreparedLine& pl, const std::vector<PathPoint>& points, double x, double y)
+void drawOnPath(PDF* p, Document& doc, const PreparedLine& pl, const std::vector<PathPoint>& points, double x, double y)
 {
     PathGeometry geo = flattenPath(points);
     if (geo.length <= 0) fail(ErrValue, "The text path has no length");
@@ -167,7 +166,9 @@ void drawOnPath(PDF* p, Document& doc, PreparedLine& pl, const std::vector<PathP
         rq.glyphs.push_back({&g, gx, gy, at.angle * 180 / std::numbers::pi});
         s += adv;
     }
-    pl.st.underline = false;  // an underline along a curve is not drawn
+    TextStyle st = pl.st;
+    st.underline = false;  // an underline along a curve is not drawn
+    rq.st = &st;
     drawGlyphs(p, doc, rq);
 }
 

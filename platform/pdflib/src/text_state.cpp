@@ -40,6 +40,29 @@ TextState& textState(PDF* p)
     return static_cast<TextState&>(*p->text);
 }
 
+std::shared_ptr<const LineOptions> lineOptions(PDF* p, const char* optlist)
+{
+    TextState& ts = textState(p);
+    const std::string_view key = optlist ? std::string_view(optlist) : std::string_view();
+    if (auto it = ts.lineOptions.find(key); it != ts.lineOptions.end()) return it->second;
+    auto lo = std::make_shared<LineOptions>();
+    lo->opts = parseOptList(utf8Text(optlist));
+    applyTextOptions(lo->st, lo->opts, StyleKind::Line);
+    // A font, once loaded, stays what its name resolves to; a fallback that
+    // could not be loaded may load later (a font registered in between), so
+    // such a list is not kept.
+    bool narrowed = false;
+    resolveStyleFont(p, lo->st, &narrowed);
+    // Lists that change with every record (random colours, positions) would
+    // otherwise pile up over a long job; a list longer than any the renderers
+    // write is not kept at all.
+    constexpr size_t keep = 512, longest = 4096;
+    if (narrowed || key.size() > longest) return lo;
+    if (ts.lineOptions.size() >= keep) ts.lineOptions.clear();
+    ts.lineOptions.emplace(std::string(key), lo);
+    return lo;
+}
+
 int TextState::storeString(std::string s)
 {
     // The callers read a string right after asking for it; a short ring keeps
@@ -240,7 +263,7 @@ void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind)
     }
 }
 
-void resolveStyleFont(PDF* p, TextStyle& st)
+void resolveStyleFont(PDF* p, TextStyle& st, bool* narrowed)
 {
     if (st.font >= 0) return;
     if (st.fontname.empty()) fail(ErrFont, "No font given: the option list needs fontname");
@@ -267,6 +290,7 @@ void resolveStyleFont(PDF* p, TextStyle& st)
             st.fallbacks.push_back(loadFont(p, name, l.getString("fontstyle", st.fontstyle)));
         } catch (const PdfError&) {
             // A fallback font that is not installed only narrows the fallback.
+            if (narrowed) *narrowed = true;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "font_embed.h"
@@ -62,7 +64,16 @@ enum class StyleKind { Line, Flow };
 // Applies an option list to a style (later keys win); fonts are resolved by
 // resolveStyleFont. Raises PdfError(ErrOption) for an unknown key or bad value.
 void applyTextOptions(TextStyle& st, const OptList& opts, StyleKind kind);
-void resolveStyleFont(PDF* p, TextStyle& st);
+// *narrowed (when given) is set when a fallback font could not be loaded.
+void resolveStyleFont(PDF* p, TextStyle& st, bool* narrowed = nullptr);
+
+// A text line's option list as parsed, and the style it gives with its
+// fonts resolved. Jobs draw the same lists record after record, so each is
+// read once per writer.
+struct LineOptions {
+    OptList opts;
+    TextStyle st;
+};
 
 struct PathPoint {
     double x, y;
@@ -93,6 +104,13 @@ public:
     std::vector<std::string> strings;  // PDF_get_string results, by index
     size_t nextString_ = 0;
 
+    // Text-line option lists by their bytes as the caller gave them.
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<const LineOptions>, BytesHash, std::equal_to<>> lineOptions;
+
     TextState();
     ~TextState() override;
     void endPage(Document& doc) override;  // releases the page's paths and the flows placed completely
@@ -109,6 +127,10 @@ public:
 };
 
 TextState& textState(PDF* p);
+// The parsed and applied option list of a text line (see LineOptions);
+// raises the errors of applyTextOptions and resolveStyleFont, which are
+// never kept, so a list that failed is read again on its next use.
+std::shared_ptr<const LineOptions> lineOptions(PDF* p, const char* optlist);
 // Loads (or finds the loaded) font; raises PdfError(ErrFont) with
 // "Couldn't open font file" when the file is missing or unreadable.
 int loadFont(PDF* p, const std::string& name, const std::string& fontstyle);

@@ -467,3 +467,34 @@ TEST(TextLine, TheSameJobWritesTheSameFileWhateverOrderTheFontsWereLoadedIn)
     EXPECT_TRUE(testsupport::qpdfCheck(files[0]));
     EXPECT_EQ(readback::readBytes(files[0]), readback::readBytes(files[1]));
 }
+
+// Jobs hand the writer the same option list record after record: a font
+// that failed on one call must be tried again on the next.
+TEST(TextLine, ARepeatedOptionListTriesFailedFontsAgain)
+{
+    Page pg("repeated-options.pdf", 300, 80);
+    PDF* p = pg.p;
+    // A font that cannot be opened fails; registered again, the same list draws.
+    const char* late = "fontname={font7} fontsize=20";
+    PDF_set_option(p, "FontOutline={font7=no-such-font-file.ttf}");
+    PDF_fit_textline(p, "Late", 0, 10, 40, late);
+    EXPECT_NE(std::strstr(PDF_get_errmsg(p), "Couldn't open font file"), nullptr) << PDF_get_errmsg(p);
+    PDF_set_option(p, "FontOutline={font7=DejaVuSans.ttf}");
+    PDF_fit_textline(p, "Late", 0, 10, 40, late);
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+
+    // Likewise a fallback font that could not be opened when the list was
+    // first used.
+    const char* fallback = "fontname={DejaVu Sans} fontsize=20 fallbackfonts={{fontname={font8} encoding=unicode}}";
+    PDF_set_option(p, "FontOutline={font8=no-such-fallback.ttf}");
+    PDF_fit_textline(p, "\xE4\xB8\xAD", 0, 150, 40, fallback);
+    EXPECT_EQ(PDF_get_errnum(p), 2700) << PDF_get_errmsg(p);
+    PDF_set_option(p, "FontOutline={font8=DroidSansFallbackFull.ttf}");
+    PDF_fit_textline(p, "\xE4\xB8\xAD", 0, 150, 40, fallback);
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+
+    pg.finish();
+
+    ASSERT_TRUE(testsupport::qpdfCheck(pg.path));
+    EXPECT_NE(squeeze(pdftotext(pg.path, 1)).find("Late"), std::string::npos);
+}
