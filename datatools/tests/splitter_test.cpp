@@ -350,9 +350,16 @@ TEST_F(Split, WorkbookRowsBecomeQuotedCsvThatPythonReadsBack)
     EXPECT_EQ(withHeads[4], expected[0]);
     EXPECT_EQ(withHeads[7], expected[6]);
 
-    // percnt 0: one part with every row.
-    r = splitdatafile(String(book), save(), 0, false);
-    EXPECT_EQ(r.parts, 1);
+    // percnt 0: one part with every row, in both modes.
+    for (bool headed : {false, true}) {
+        r = splitdatafile(String(book), save(), 0, headed);
+        EXPECT_EQ(r.parts, 1);
+        EXPECT_EQ(readParts(dir, 1, "gbk"), expected) << "header " << headed;
+    }
+    // Records that fill their parts exactly: no empty part after them.
+    r = splitdatafile(String(book), save(), 2, true);
+    EXPECT_EQ(r.parts, 3);
+    EXPECT_FALSE(exists(3));
 }
 
 TEST_F(Split, AWorkbookPartOutsideGbkIsUtf8WithAMark)
