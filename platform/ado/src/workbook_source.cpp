@@ -67,6 +67,20 @@ public:
         out = cellText(book_, s_, row_, c0_ + i);
         return s_->cellType(row_, c0_ + i) != libxl::CELLTYPE_EMPTY;
     }
+    // A text cell's bytes as the sheet holds them (UTF-8), without the trip
+    // through UTF-16 that value() takes; other cells as value() gives them.
+    bool utf8(int i, std::string& scratch, std::string_view& out) const override
+    {
+        if (i >= 0 && i < int(columns.size()) && row_ < last_)
+            if (const char* t = s_->readStr(row_, c0_ + i)) {
+                const auto* b = reinterpret_cast<const unsigned char*>(t);
+                if (!(b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)) {  // a leading mark: value() drops it
+                    out = t;
+                    return true;
+                }
+            }
+        return Cursor::utf8(i, scratch, out);
+    }
 
 private:
     libxl::Book* book_;

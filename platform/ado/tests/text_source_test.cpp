@@ -478,6 +478,7 @@ TEST(TextSource, JoinedTablesPastTheBoundGoThroughTempAndAgreeWithTheHeldJoin)
     writeFile(dir.filePath("a.csv"), QByteArray::fromStdString(a));
     writeFile(dir.filePath("b.csv"), QByteArray::fromStdString(b));
     writeFile(dir.filePath("c.csv"), QByteArray::fromStdString(c));
+    writeFile(dir.filePath("d.csv"), "w,y\nw1,y1\nw2,y2\nw1,y3\n");  // held even with the bound
     const QString temp = QFileInfo(folder.dir.path()).canonicalFilePath() + "/temp";
 
     auto run = [&](const char* sql, bool spill) {
@@ -504,6 +505,7 @@ TEST(TextSource, JoinedTablesPastTheBoundGoThroughTempAndAgreeWithTheHeldJoin)
         "select * from [a#csv],[b#csv] where b.k=a.k and a.n=b.n",
         "select * from [a#csv],[b#csv] where int(a.n)=int(b.n) and a.id=a.id",
         "select * from [a#csv],[b#csv],[c#csv] where a.k=b.k and c.w=b.w",
+        "select * from [a#csv],[b#csv],[d#csv] where a.k=b.k and d.w=b.w",
         "select * from [a#csv],[b#csv] where a.k=b.k order by w,id desc",
         "select count(*) from [a#csv],[b#csv] where a.k=b.k",
     };
