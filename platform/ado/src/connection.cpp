@@ -175,7 +175,7 @@ std::unique_ptr<Provider> makeProvider(const String& connectionString, const TTe
         if (containsCi(ext.type, "text"))
             return makeTextProvider(ds, yes(ext.items.get("HDR"), true), delimiterOf(ext.items.get("FMT")), limits, log);
         if (containsCi(ext.type, "excel"))
-            return makeWorkbookProvider(ds, yes(ext.items.get("HDR"), true));
+            return makeWorkbookProvider(ds, yes(ext.items.get("HDR"), true), limits);
         // An Access database file.
         QString path = ds.qt();
         path.replace(u'\\', u'/');

@@ -69,7 +69,7 @@ String serverOdbcString(const ConnString& cs, bool sqlServer);
 // Delimited text: folder (every .txt/.csv/.dat/.tab/.asc file a table) or one file.
 std::unique_ptr<Provider> makeTextProvider(const String& dataSource, bool header, char delimiter,
                                            const TTextLimits& limits, const LogFn& log);
-std::unique_ptr<Provider> makeWorkbookProvider(const String& file, bool header);
+std::unique_ptr<Provider> makeWorkbookProvider(const String& file, bool header, const TTextLimits& limits);
 // odbc: the full ODBC connection string; secret: a value that never appears in messages.
 std::unique_ptr<Provider> makeOdbcProvider(const String& kind, const String& odbc, const String& secret, bool readOnly);
 

@@ -90,7 +90,7 @@ private:
 
 class WorkbookProvider final : public Provider {
 public:
-    WorkbookProvider(const String& file, bool header) : header_(header)
+    WorkbookProvider(const String& file, bool header, const TTextLimits& limits) : header_(header), limits_(limits)
     {
         QString path = file.qt();
         path.replace(u'\\', u'/');
@@ -141,7 +141,7 @@ public:
             return std::make_unique<SheetCursor>(book_, sheet(sel.tables[0]), header_, sel.noRows);
         return runLocalSelect(sel, [&](const String& t) -> std::unique_ptr<Cursor> {
             return std::make_unique<SheetCursor>(book_, sheet(t), header_, false);
-        });
+        }, limits_);
     }
 
 private:
@@ -162,13 +162,14 @@ private:
 
     libxl::Book* book_ = nullptr;
     bool header_;
+    TTextLimits limits_;
 };
 
 }  // namespace
 
-std::unique_ptr<Provider> makeWorkbookProvider(const String& file, bool header)
+std::unique_ptr<Provider> makeWorkbookProvider(const String& file, bool header, const TTextLimits& limits)
 {
-    return std::make_unique<WorkbookProvider>(file, header);
+    return std::make_unique<WorkbookProvider>(file, header, limits);
 }
 
 }  // namespace ado::impl

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "ado.h"
+#include "open_files.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
@@ -378,15 +379,6 @@ for r in rows: print('\t'.join(r))
 
 namespace {
 
-// The spill files of the open queries: unnamed files of the program's temp/.
-int spillFilesIn(const QString& temp)
-{
-    int n = 0;
-    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        n += QFile::symLinkTarget(fd.filePath()).startsWith(temp + "/");
-    return n;
-}
-
 TEST(TextSource, SortsLargerThanTheirRunsSpillToTempAndAgreeWithPython)
 {
     testsupport::ProgramFolder folder(false);
@@ -415,12 +407,12 @@ TEST(TextSource, SortsLargerThanTheirRunsSpillToTempAndAgreeWithPython)
             q.Connection = &conn;
             q.SQL->Text = sql;
             q.Open();
-            EXPECT_EQ(spillFilesIn(temp), runBytes == 4096 ? 1 : 0) << "one unnamed file while the rows are read";
+            EXPECT_EQ(filesOpenIn(temp), runBytes == 4096 ? 1 : 0) << "one unnamed file while the rows are read";
             q.Close();
             (runBytes == 4096 ? spilled : held) = readAll(conn, sql);
         }
         EXPECT_EQ(spilled.rows, held.rows) << sql;
-        EXPECT_EQ(spillFilesIn(temp), 0);
+        EXPECT_EQ(filesOpenIn(temp), 0);
         EXPECT_TRUE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         const bool join = std::string(sql).find("k.id") != std::string::npos;
         const auto r = testsupport::runTool({"python3", "-c", R"(
@@ -494,10 +486,10 @@ TEST(TextSource, JoinedTablesPastTheBoundGoThroughTempAndAgreeWithTheHeldJoin)
         q.SQL->Text = sql;
         q.Open();
         // A count has read its rows by now and holds no file.
-        EXPECT_EQ(spillFilesIn(temp) > 0, spill && !std::strstr(sql, "count(")) << sql;
+        EXPECT_EQ(filesOpenIn(temp) > 0, spill && !std::strstr(sql, "count(")) << sql;
         q.Close();
         Read r = readAll(conn, sql);
-        EXPECT_EQ(spillFilesIn(temp), 0) << sql;
+        EXPECT_EQ(filesOpenIn(temp), 0) << sql;
         return r;
     };
     const char* statements[] = {
@@ -547,7 +539,7 @@ for r in a:
         conn.TextLimits.joinTableBytes = 600;
         conn.TextLimits.maxRecordBytes = 1000;
         EXPECT_THROW(readAll(conn, "select * from [long#csv],[b#csv] where long.k=b.k"), EADOError);
-        EXPECT_EQ(spillFilesIn(temp), 0);
+        EXPECT_EQ(filesOpenIn(temp), 0);
     }
 
     // Without a temporary folder the join is a message, not a wrong result.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "ado.h"
+#include "open_files.h"
 #include "testsupport/data_oracles.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/workbook_files.h"
 
 namespace {
@@ -115,6 +118,52 @@ TEST(WorkbookSource, JoinsNameSheetsAsTheirTables)
     EXPECT_EQ(names, (std::vector<std::string>{"id", "name", "code", "label"}));
     EXPECT_EQ(readAll(conn, "select * from [a$],[b$] where a.id=b.code"), (Rows{{"2", "q", "2", "B"}}));
     EXPECT_EQ(readAll(conn, "select count(*) from [a$],[b$] where int(a.id)=b.code"), Rows{{"2"}});
+}
+
+// The connection's limits hold for sheets as for text files: a second sheet
+// past the bound is joined through temp/, and the rows put back in order
+// through it, with the same rows as when it is held.
+TEST(WorkbookSource, SheetsPastTheJoinBoundGoThroughTemp)
+{
+    testsupport::ProgramFolder folder(false);
+    const QString temp = QFileInfo(folder.dir.path()).canonicalFilePath() + "/temp";
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("j.xlsx").toStdString();
+    lxw_workbook* wb = workbook_new(path.c_str());
+    lxw_worksheet* a = workbook_add_worksheet(wb, "a");
+    lxw_worksheet* b = workbook_add_worksheet(wb, "b");
+    worksheet_write_string(a, 0, 0, "id", nullptr);
+    worksheet_write_string(b, 0, 0, "code", nullptr);
+    worksheet_write_string(b, 0, 1, "label", nullptr);
+    Rows expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "k" + std::to_string((i * 7) % 300), label = "标签" + std::to_string(i);
+        worksheet_write_string(a, lxw_row_t(i + 1), 0, id.c_str(), nullptr);
+        worksheet_write_string(b, lxw_row_t(i + 1), 0, ("k" + std::to_string(i)).c_str(), nullptr);
+        worksheet_write_string(b, lxw_row_t(i + 1), 1, label.c_str(), nullptr);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const int k = (i * 7) % 300;
+        expected.push_back({"k" + std::to_string(k), "k" + std::to_string(k), "标签" + std::to_string(k)});
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    for (bool spill : {false, true}) {
+        SCOPED_TRACE(spill ? "through temp/" : "held");
+        TADOConnection conn;
+        conn.ConnectionString = bookConn(QString::fromStdString(path), "Excel 12.0 Xml;HDR=Yes");
+        if (spill) {
+            conn.TextLimits.joinTableBytes = 1;
+            conn.TextLimits.sortRunBytes = 1;
+        }
+        TADOQuery q;
+        q.Connection = &conn;
+        q.SQL->Text = "select * from [a$],[b$] where a.id=b.code";
+        q.Open();
+        EXPECT_EQ(filesOpenIn(temp) > 0, spill);
+        q.Close();
+        EXPECT_EQ(readAll(conn, "select * from [a$],[b$] where a.id=b.code"), expected);
+        EXPECT_EQ(filesOpenIn(temp), 0);
+    }
 }
 
 TEST(WorkbookSource, UnreadableWorkbooksAreReportedNotConnected)
