@@ -89,6 +89,7 @@ FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIn
 
 FontFace::~FontFace()
 {
+    if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
     if (hbFace_) hb_face_destroy(hbFace_);
     if (blob_) hb_blob_destroy(blob_);
@@ -148,6 +149,24 @@ double FontFace::verticalOriginY(uint32_t gid) const
 
 std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool kerning, bool vertical) const
 {
+    // Only short texts are kept: they are the ones labels repeat, and the
+    // bound keeps texts that change with every record from piling up.
+    constexpr size_t longest = 32, keep = 4096;
+    if (text.size() > longest || (!kerning && !vertical) || (!vertical && text.size() == 1))
+        return shapeNow(text, kerning, vertical);
+    std::u32string key;
+    key.reserve(text.size() + 1);
+    key += char32_t((kerning ? 1 : 0) | (vertical ? 2 : 0));
+    key += text;
+    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
+    std::vector<Shaped> out = shapeNow(text, kerning, vertical);
+    if (shaped_.size() >= keep) shaped_.clear();
+    shaped_.emplace(std::move(key), out);
+    return out;
+}
+
+std::vector<FontFace::Shaped> FontFace::shapeNow(std::u32string_view text, bool kerning, bool vertical) const
+{
     std::vector<Shaped> out(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         out[i].gid = glyph(text[i]);
@@ -159,7 +178,9 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
 
     // HarfBuzz applies the pairs and the vertical forms; ligatures and
     // contextual forms are switched off so that glyphs stay one per character.
-    hb_buffer_t* buf = hb_buffer_create();
+    if (!buffer_) buffer_ = hb_buffer_create();
+    hb_buffer_t* buf = buffer_;
+    hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                         static_cast<int>(text.size()));
     hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
@@ -189,7 +210,6 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
             out[i].advance = (vertical ? -pos[i].y_advance : pos[i].x_advance) * unitsToThousandths_;
             if (vertical && out[i].advance <= 0) out[i].advance = verticalAdvance(out[i].gid);
         }
-    hb_buffer_destroy(buf);
     return out;
 }
 

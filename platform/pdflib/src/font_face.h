@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 typedef struct FT_FaceRec_* FT_Face;
@@ -14,6 +15,7 @@ typedef struct FT_LibraryRec_* FT_Library;
 typedef struct hb_face_t hb_face_t;
 typedef struct hb_font_t hb_font_t;
 typedef struct hb_blob_t hb_blob_t;
+typedef struct hb_buffer_t hb_buffer_t;
 
 namespace pdflib {
 
@@ -81,6 +83,11 @@ private:
     mutable std::vector<int32_t> vertCache_;     // -1 = not yet read
     uint32_t numGlyphs_ = 0;
     mutable std::vector<char32_t> missing_;      // code numGlyphs_ + i stands for missing_[i]
+    // Shaped short texts (labels repeat theirs record after record), keyed by
+    // the text behind a character holding the kerning and vertical flags.
+    mutable std::unordered_map<std::u32string, std::vector<Shaped>> shaped_;
+    mutable hb_buffer_t* buffer_ = nullptr;      // reused by every shaping call
+    std::vector<Shaped> shapeNow(std::u32string_view text, bool kerning, bool vertical) const;
 };
 
 }  // namespace pdflib

@@ -8,13 +8,16 @@ namespace pdflib {
 
 namespace {
 
-std::string hexGlyph(uint32_t gid)
+// "<XXXX>" of a glyph code, appended without a string of its own.
+void appendGlyph(std::string& out, uint32_t gid)
 {
     static const char digits[] = "0123456789ABCDEF";
-    std::string s(4, '0');
-    for (int i = 3; i >= 0; --i, gid >>= 4) s[static_cast<size_t>(i)] = digits[gid & 0xF];
-    return s;
+    char s[6] = {'<', '0', '0', '0', '0', '>'};
+    for (int i = 4; i >= 1; --i, gid >>= 4) s[i] = digits[gid & 0xF];
+    out.append(s, sizeof s);
 }
+
+void appendNum(std::string& out, double v) { out += fmtNum(v); }
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF || c == 0xAD; }
 
@@ -101,12 +104,13 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
     const bool clipMode = st.textrendering >= 4;
     const LoadedFont& mainFont = ts.fonts[static_cast<size_t>(st.font)];
 
-    std::string head;
-    if (!clipMode) head += "q\n";
-    if (st.fill) head += doc.colorOps(*st.fill, false);
-    if (st.stroke) head += doc.colorOps(*st.stroke, true);
-    if (st.strokewidth >= 0) head += fmtNum(st.strokewidth) + " w\n";
-    out += head;
+    if (!clipMode) out += "q\n";
+    if (st.fill) out += doc.colorOps(*st.fill, false);
+    if (st.stroke) out += doc.colorOps(*st.stroke, true);
+    if (st.strokewidth >= 0) {
+        appendNum(out, st.strokewidth);
+        out += " w\n";
+    }
 
     double skewDeg = -st.italicangle;
     if (st.italicangle == 0 && mainFont.fakeItalic) skewDeg = 12;
@@ -116,7 +120,10 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
     const double rise = st.textrise.of(rq.size);
 
     out += "BT\n";
-    if (st.textrendering != 0) out += std::to_string(st.textrendering) + " Tr\n";
+    if (st.textrendering != 0) {
+        out += std::to_string(st.textrendering);
+        out += " Tr\n";
+    }
     for (int pass = 0; pass < passes; ++pass) {
         const double dx = pass * rq.size * 0.025;  // synthetic bold: a second, slightly shifted copy
         int curFont = -1;
@@ -131,7 +138,11 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
                 if (inArray) out += "] TJ\n";
                 inArray = false;
                 TextState::UsedFont uf = ts.useFont(doc, lf);
-                out += "/" + uf.resource + " " + fmtNum(rq.size) + " Tf\n";
+                out += '/';
+                out += uf.resource;
+                out += ' ';
+                appendNum(out, rq.size);
+                out += " Tf\n";
                 used = uf.glyphs;
                 curFont = pg.g->font;
             }
@@ -141,14 +152,19 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
                 Matrix tm = Matrix{hs, 0, skew, 1, 0, 0};
                 if (pg.angle != 0) tm = tm.then(Matrix::rotate(pg.angle));
                 tm = tm.then(Matrix::translate(pg.x + dx, pg.y + rise)).then(rq.base);
-                out += fmtNum(tm.a) + " " + fmtNum(tm.b) + " " + fmtNum(tm.c) + " " + fmtNum(tm.d) + " " +
-                       fmtNum(tm.e) + " " + fmtNum(tm.f) + " Tm\n";
+                for (double v : {tm.a, tm.b, tm.c, tm.d, tm.e, tm.f}) {
+                    appendNum(out, v);
+                    out += ' ';
+                }
+                out += "Tm\n";
                 if (single) {
-                    out += "<" + hexGlyph(pg.g->gid) + "> Tj\n";
+                    appendGlyph(out, pg.g->gid);
+                    out += " Tj\n";
                     prev = nullptr;
                     continue;
                 }
-                out += "[<" + hexGlyph(pg.g->gid) + ">";
+                out += '[';
+                appendGlyph(out, pg.g->gid);
                 inArray = true;
                 prev = &pg;
                 continue;
@@ -157,8 +173,8 @@ void drawGlyphs(PDF* p, Document& doc, const DrawRequest& rq)
             const double natural = std::round(lf.face->advance(prev->g->gid)) / 1000 * rq.size * hs;
             const double wanted = pg.x - prev->x;
             const double adj = -(wanted - natural) / hs * 1000 / rq.size;
-            if (std::fabs(adj) >= 0.005) out += fmtNum(adj);
-            out += "<" + hexGlyph(pg.g->gid) + ">";
+            if (std::fabs(adj) >= 0.005) appendNum(out, adj);
+            appendGlyph(out, pg.g->gid);
             prev = &pg;
         }
         if (inArray) out += "] TJ\n";

@@ -146,6 +146,11 @@ TEST(TextLine, TextWidthIsThePlacedWidth)
     double kerned = PDF_info_textline(p, "AVAV", 0, "textwidth", "fontname={DejaVu Sans} fontsize=10 kerning=true");
     double plain = PDF_info_textline(p, "AVAV", 0, "textwidth", base);
     EXPECT_LT(kerned, plain);
+    // Shaped for vertical writing first, the same text still kerns across.
+    PDF_info_textline(p, "VAVA", 0, "textwidth", "fontname={@DejaVu Sans} fontsize=10 kerning=true");
+    EXPECT_LT(PDF_info_textline(p, "VAVA", 0, "textwidth", "fontname={DejaVu Sans} fontsize=10 kerning=true"),
+              PDF_info_textline(p, "VAVA", 0, "textwidth", base));
+    EXPECT_EQ(PDF_info_textline(p, "AVAV", 0, "textwidth", "fontname={DejaVu Sans} fontsize=10 kerning=true"), kerned);
     pg.finish();
 }
 
