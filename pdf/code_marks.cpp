@@ -45,6 +45,53 @@ void MarkWriter::circle(double x, double y, double r, bool stroke)
     group(stroke).marks.push_back(Mark{true, x, y, r, r});
 }
 
+namespace {
+
+bool touches(double end, double start, double scale) { return std::fabs(end - start) <= 1e-9 * scale; }
+
+}  // namespace
+
+// Filled squares of a column that touch are joined into one rectangle, then
+// rectangles of one height in one row that touch side by side into one
+// wider rectangle: the filled area is the same, the page's content a
+// fraction of it, and no hairline seam shows between modules.
+void MarkWriter::writeFilled(const std::vector<Mark>& marks)
+{
+    runs_.clear();
+    for (size_t k = 0; k < marks.size(); ++k) {
+        const Mark& m = marks[k];
+        if (m.round) {
+            PDF_circle(p_, m.x, m.y, m.w);
+            continue;
+        }
+        double y = m.y, h = m.h;
+        while (k + 1 < marks.size()) {
+            const Mark& n = marks[k + 1];
+            if (n.round || n.x != m.x || n.w != m.w || !touches(n.y + n.h, y, std::fabs(y) + h)) break;
+            y = n.y;
+            h += n.h;
+            ++k;
+        }
+        runs_.push_back(Mark{false, m.x, y, m.w, h});
+    }
+    std::sort(runs_.begin(), runs_.end(), [](const Mark& a, const Mark& b) {
+        if (a.y != b.y) return a.y < b.y;
+        if (a.h != b.h) return a.h < b.h;
+        return a.x < b.x;
+    });
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        const Mark& m = runs_[k];
+        double w = m.w;
+        while (k + 1 < runs_.size()) {
+            const Mark& n = runs_[k + 1];
+            if (n.y != m.y || n.h != m.h || !touches(m.x + w, n.x, std::fabs(n.x) + w)) break;
+            w += n.w;
+            ++k;
+        }
+        PDF_rect(p_, m.x, m.y, w, m.h);
+    }
+}
+
 void MarkWriter::flush()
 {
     std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.layer < b.layer; });
@@ -57,26 +104,14 @@ void MarkWriter::flush()
             PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
                          ink.v[3]);
         }
-        // Filled squares of a column that touch are drawn as one rectangle
-        // (outlines stay apart, each has its own edges): the filled area is
-        // the same, the page's content a fraction of it, and
-        // no hairline seam shows between modules.
-        for (size_t k = 0; k < g.marks.size(); ++k) {
-            const Mark& m = g.marks[k];
-            if (m.round) {
-                PDF_circle(p_, m.x, m.y, m.w);
-                continue;
+        if (g.stroke) {
+            // Outlines stay apart: each has its own edges.
+            for (const Mark& m : g.marks) {
+                if (m.round) PDF_circle(p_, m.x, m.y, m.w);
+                else PDF_rect(p_, m.x, m.y, m.w, m.h);
             }
-            double y = m.y, h = m.h;
-            while (!g.stroke && k + 1 < g.marks.size()) {
-                const Mark& n = g.marks[k + 1];
-                if (n.round || n.x != m.x || n.w != m.w || std::fabs(n.y + n.h - y) > 1e-9 * (std::fabs(y) + h))
-                    break;
-                y = n.y;
-                h += n.h;
-                ++k;
-            }
-            PDF_rect(p_, m.x, y, m.w, h);
+        } else {
+            writeFilled(g.marks);
         }
         if (g.stroke) PDF_fill_stroke(p_);
         else PDF_fill(p_);

@@ -61,11 +61,13 @@ private:
         std::vector<Mark> marks;
     };
     Group& group(bool stroke);
+    void writeFilled(const std::vector<Mark>& marks);
     PDF* p_;
     int layer_ = 0, state_ = -1;
     Ink ink_;
     std::vector<Group> groups_;
     size_t last_ = size_t(-1);
+    std::vector<Mark> runs_;  // the joined rectangles of one group, kept for the next
 };
 
 }  // namespace coderender

@@ -50,7 +50,8 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
                 ? Ink::ofcmyk(getstrcolor(q.backcolor, 0), getstrcolor(q.backcolor, 1), getstrcolor(q.backcolor, 2),
                               getstrcolor(q.backcolor, 3))
                 : Ink::ofrgb(getstrcolor(q.backcolor, 0), getstrcolor(q.backcolor, 1), getstrcolor(q.backcolor, 2));
-    TGradientCurve::createCurve(q.p, 11, curve_);
+    // Only the gradient mode samples the curve.
+    if (q.qrtype == 1) TGradientCurve::createCurve(q.p, 11, curve_);
     cross_ = colonlist(q.crosscolor);
     random_ = colonlist(q.randomcolor);
     if (q.qrtype == 2 && q.randomnum > 0)

@@ -503,29 +503,67 @@ void CQR_Encode::SetCodeWordPattern()
 
 namespace {
 
-// A line of up to 192 modules as bits, module i in bit i. Nothing beyond the
-// line is set, which the penalty rules count as light.
-struct Line {
-    uint64_t w[3] = {0, 0, 0};
+// A line of up to 64 * W modules as bits, module i in bit i. Nothing beyond
+// the line is set, which the penalty rules count as light. Symbols of up to
+// 64 modules a side (versions 1 to 11, the usual sizes on labels) are
+// scored on one word a line, larger ones on three.
+template <int W>
+struct Bits {
+    uint64_t w[W] = {};
 
     constexpr void set(int i) { w[i >> 6] |= uint64_t(1) << (i & 63); }
-    constexpr Line operator&(const Line& o) const { return {{w[0] & o.w[0], w[1] & o.w[1], w[2] & o.w[2]}}; }
-    constexpr Line operator|(const Line& o) const { return {{w[0] | o.w[0], w[1] | o.w[1], w[2] | o.w[2]}}; }
-    constexpr Line operator^(const Line& o) const { return {{w[0] ^ o.w[0], w[1] ^ o.w[1], w[2] ^ o.w[2]}}; }
-    constexpr Line andNot(const Line& o) const { return {{w[0] & ~o.w[0], w[1] & ~o.w[1], w[2] & ~o.w[2]}}; }
-    bool any() const { return (w[0] | w[1] | w[2]) != 0; }
-    // bit i of the result = bit i + k of this (0 < k < 64)
-    Line down(int k) const
+    constexpr Bits operator&(const Bits& o) const
     {
-        return {{(w[0] >> k) | (w[1] << (64 - k)), (w[1] >> k) | (w[2] << (64 - k)), w[2] >> k}};
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = w[q] & o.w[q];
+        return r;
+    }
+    constexpr Bits operator|(const Bits& o) const
+    {
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = w[q] | o.w[q];
+        return r;
+    }
+    constexpr Bits operator^(const Bits& o) const
+    {
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = w[q] ^ o.w[q];
+        return r;
+    }
+    constexpr Bits andNot(const Bits& o) const
+    {
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = w[q] & ~o.w[q];
+        return r;
+    }
+    bool any() const
+    {
+        uint64_t v = 0;
+        for (int q = 0; q < W; ++q) v |= w[q];
+        return v != 0;
+    }
+    // bit i of the result = bit i + k of this (0 < k < 64)
+    Bits down(int k) const
+    {
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = (w[q] >> k) | (q + 1 < W ? w[q + 1] << (64 - k) : 0);
+        return r;
     }
     // bit i of the result = bit i - k of this (0 < k < 64)
-    Line up(int k) const
+    Bits up(int k) const
     {
-        return {{w[0] << k, (w[1] << k) | (w[0] >> (64 - k)), (w[2] << k) | (w[1] >> (64 - k))}};
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = (w[q] << k) | (q > 0 ? w[q - 1] >> (64 - k) : 0);
+        return r;
     }
-    int count() const { return popcount64(w[0]) + popcount64(w[1]) + popcount64(w[2]); }
-
+    int count() const
+    {
+        int c = 0;
+        for (int q = 0; q < W; ++q) c += popcount64(w[q]);
+        return c;
+    }
+    // Inline: without a popcount instruction in the target the builtin is a
+    // library call.
     static int popcount64(uint64_t x)
     {
         x = x - ((x >> 1) & 0x5555555555555555ULL);
@@ -533,17 +571,26 @@ struct Line {
         x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
         return int((x * 0x0101010101010101ULL) >> 56);
     }
+    // The first W words of a wider line.
+    template <int V>
+    static Bits of(const Bits<V>& wide)
+    {
+        Bits r;
+        for (int q = 0; q < W; ++q) r.w[q] = wide.w[q];
+        return r;
+    }
+    static Bits firstBits(int n)
+    {
+        Bits l;
+        for (int q = 0; q < W; ++q) {
+            const int bits = std::min(64, std::max(0, n - 64 * q));
+            l.w[q] = bits == 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1);
+        }
+        return l;
+    }
 };
 
-Line firstBits(int n)
-{
-    Line l;
-    for (int k = 0; k < 3; ++k) {
-        const int bits = std::min(64, std::max(0, n - 64 * k));
-        l.w[k] = bits == 64 ? ~uint64_t(0) : ((uint64_t(1) << bits) - 1);
-    }
-    return l;
-}
+using Line = Bits<3>;
 
 // Data mask conditions; i the row, j the column.
 constexpr bool maskCondition(int n, int i, int j)
@@ -581,51 +628,46 @@ constexpr MaskLines makeMaskLines()
 
 constexpr MaskLines kMaskLines = makeMaskLines();
 
-int linePenalty(const Line& dark, int n, const Line& ends)
+template <int W>
+int linePenalty(const Bits<W>& dark, const Bits<W>& ends)
 {
-    int penalty = 0;
-    // Rule 1: every run of k >= 5 modules of one colour adds k - 2. A run ends
-    // where module i differs from module i + 1.
-    const Line change = (dark ^ dark.down(1)) & ends;
-    int prev = -1;
-    for (int k = 0; k < 3; ++k) {
-        uint64_t word = change.w[k];
-        while (word) {
-            const int i = 64 * k + __builtin_ctzll(word);
-            word &= word - 1;
-            if (i - prev >= 5) penalty += i - prev - 2;
-            prev = i;
-        }
-    }
-    if (n - 1 - prev >= 5) penalty += n - 1 - prev - 2;
+    // Rule 1: every run of k >= 5 modules of one colour adds k - 2. Such a
+    // run holds k - 4 windows of five equal modules, so the penalty is the
+    // count of those windows plus 2 for each run's first window. `same` has
+    // bit i set when modules i and i + 1 are alike, `window` when modules i
+    // to i + 4 are.
+    const Bits<W> same = ends.andNot(dark ^ dark.down(1));
+    const Bits<W> window = same & same.down(1) & same.down(2) & same.down(3);
+    int penalty = window.count() + 2 * window.andNot(window.up(1)).count();
     // Rule 3: dark-light-dark-dark-dark-light-dark starting at i, light at
     // i - 1 and i + 7, and four light modules on at least one side. D(k) has
     // bit i set when module i + k is dark.
     auto D = [&](int k) { return k > 0 ? dark.down(k) : (k < 0 ? dark.up(-k) : dark); };
-    const Line core = (D(0) & D(2) & D(3) & D(4) & D(6)).andNot(D(1) | D(5) | D(-1) | D(7));
+    const Bits<W> core = (D(0) & D(2) & D(3) & D(4) & D(6)).andNot(D(1) | D(5) | D(-1) | D(7));
     if (core.any()) {
-        const Line darkBefore = D(-2) | D(-3) | D(-4);
-        const Line darkAfter = D(8) | D(9) | D(10);
+        const Bits<W> darkBefore = D(-2) | D(-3) | D(-4);
+        const Bits<W> darkAfter = D(8) | D(9) | D(10);
         penalty += 40 * core.andNot(darkBefore & darkAfter).count();
     }
     return penalty;
 }
 
 // The score of a symbol given by its dark modules, row lines and column lines.
-int symbolPenalty(const Line* rows, const Line* cols, int size)
+template <int W>
+int symbolPenalty(const Bits<W>* rows, const Bits<W>* cols, int size)
 {
-    const Line ends = firstBits(size - 1);
+    const Bits<W> ends = Bits<W>::firstBits(size - 1);
     int penalty = 0;
     int darkCount = 0;
     for (int a = 0; a < size; ++a) {
-        penalty += linePenalty(rows[a], size, ends) + linePenalty(cols[a], size, ends);
+        penalty += linePenalty(rows[a], ends) + linePenalty(cols[a], ends);
         darkCount += rows[a].count();
     }
     // Rule 2: 2x2 blocks of one colour.
     for (int y = 0; y + 1 < size; ++y) {
-        const Line& r0 = rows[y];
-        const Line& r1 = rows[y + 1];
-        const Line differ = (r0 ^ r0.down(1)) | (r1 ^ r1.down(1)) | (r0 ^ r1);
+        const Bits<W>& r0 = rows[y];
+        const Bits<W>& r1 = rows[y + 1];
+        const Bits<W> differ = (r0 ^ r0.down(1)) | (r1 ^ r1.down(1)) | (r0 ^ r1);
         penalty += 3 * ends.andNot(differ).count();
     }
     // Rule 4: balance of dark modules.
@@ -671,16 +713,13 @@ FormatPlace formatPlace(int k, int size)
     return p;
 }
 
-}  // namespace
-
-int CQR_Encode::CountPenalty()
+template <int W>
+int countPenalty(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size)
 {
-    const int size = m_nSymbleSize;
-    if (size == 0) return 0;  // no symbol yet
-    Line rows[MAX_MODULESIZE];
-    Line cols[MAX_MODULESIZE];
+    Bits<W> rows[CQR_Encode::MAX_MODULESIZE];
+    Bits<W> cols[CQR_Encode::MAX_MODULESIZE];
     for (int x = 0; x < size; ++x) {
-        const uint8_t* col = m_byModuleData[x];
+        const uint8_t* col = modules[x];
         for (int y = 0; y < size; ++y) {
             if (col[y] & (kFunctionDark | kMasked)) {
                 rows[y].set(x);
@@ -691,15 +730,18 @@ int CQR_Encode::CountPenalty()
     return symbolPenalty(rows, cols, size);
 }
 
-int CQR_Encode::ChooseMask()
+// Scores the eight masks on bit lines without touching the matrix: the same
+// as applying each mask and its format information and counting.
+template <int W>
+int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, int level)
 {
-    // Scores the eight masks on bit lines without touching the matrix: the
-    // same as applying each mask and its format information and counting.
-    const int size = m_nSymbleSize;
-    Line funcRows[MAX_MODULESIZE], darkRows[MAX_MODULESIZE], dataRows[MAX_MODULESIZE];
-    Line funcCols[MAX_MODULESIZE], darkCols[MAX_MODULESIZE], dataCols[MAX_MODULESIZE];
+    using L = Bits<W>;
+    L funcRows[CQR_Encode::MAX_MODULESIZE], darkRows[CQR_Encode::MAX_MODULESIZE],
+        dataRows[CQR_Encode::MAX_MODULESIZE];
+    L funcCols[CQR_Encode::MAX_MODULESIZE], darkCols[CQR_Encode::MAX_MODULESIZE],
+        dataCols[CQR_Encode::MAX_MODULESIZE];
     for (int x = 0; x < size; ++x) {
-        const uint8_t* col = m_byModuleData[x];
+        const uint8_t* col = modules[x];
         for (int y = 0; y < size; ++y) {
             const uint8_t m = col[y];
             if (m & kFunction) {
@@ -718,19 +760,26 @@ int CQR_Encode::ChooseMask()
     // The format areas hold light function modules until a mask is chosen;
     // the dark module beside the lower-left finder is always dark. Positions
     // past the edge count as function modules, so masking never sets them.
-    Line rows[MAX_MODULESIZE], cols[MAX_MODULESIZE];
-    const Line outside = Line{{~uint64_t(0), ~uint64_t(0), ~uint64_t(0)}}.andNot(firstBits(size));
+    L rows[CQR_Encode::MAX_MODULESIZE], cols[CQR_Encode::MAX_MODULESIZE];
+    L all;
+    for (uint64_t& w : all.w) w = ~uint64_t(0);
+    const L outside = all.andNot(L::firstBits(size));
     for (int a = 0; a < size; ++a) {
         funcRows[a] = funcRows[a] | outside;
         funcCols[a] = funcCols[a] | outside;
     }
     int best = 0, bestScore = 0;
     for (int n = 0; n < 8; ++n) {
-        for (int a = 0; a < size; ++a) {
-            rows[a] = darkRows[a] | (dataRows[a] ^ kMaskLines.rows[n][a % 12]).andNot(funcRows[a]);
-            cols[a] = darkCols[a] | (dataCols[a] ^ kMaskLines.cols[n][a % 12]).andNot(funcCols[a]);
+        L maskRows[12], maskCols[12];
+        for (int r = 0; r < 12; ++r) {
+            maskRows[r] = L::of(kMaskLines.rows[n][r]);
+            maskCols[r] = L::of(kMaskLines.cols[n][r]);
         }
-        const int word = formatWord(m_nLevel, n);
+        for (int a = 0, r = 0; a < size; ++a, r = r == 11 ? 0 : r + 1) {
+            rows[a] = darkRows[a] | (dataRows[a] ^ maskRows[r]).andNot(funcRows[a]);
+            cols[a] = darkCols[a] | (dataCols[a] ^ maskCols[r]).andNot(funcCols[a]);
+        }
+        const int word = formatWord(level, n);
         for (int k = 0; k < 15; ++k) {
             if (!((word >> k) & 1)) continue;
             const FormatPlace p = formatPlace(k, size);
@@ -748,6 +797,21 @@ int CQR_Encode::ChooseMask()
         }
     }
     return best;
+}
+
+}  // namespace
+
+int CQR_Encode::CountPenalty()
+{
+    const int size = m_nSymbleSize;
+    if (size == 0) return 0;  // no symbol yet
+    return size <= 64 ? countPenalty<1>(m_byModuleData, size) : countPenalty<3>(m_byModuleData, size);
+}
+
+int CQR_Encode::ChooseMask()
+{
+    const int size = m_nSymbleSize;
+    return size <= 64 ? chooseMask<1>(m_byModuleData, size, m_nLevel) : chooseMask<3>(m_byModuleData, size, m_nLevel);
 }
 
 void CQR_Encode::SetFormatInfoPattern(int nPatternNo)

@@ -371,7 +371,42 @@ private:
     std::string last_;
 };
 
-// The human-readable EAN/UPC digits, one text line each.
+// The advance of each digit 0-9 in one option list, in user units, measured
+// once per document and option list: a code's digits are then placed in
+// groups without asking the writer for their widths again. A width of 0
+// means the writer could not measure it (a font that does not load), and
+// the digits are drawn one by one so that the writer reports why.
+const double* digitAdvances(PDF* p, const std::string& options)
+{
+    struct Entry {
+        std::string options;
+        double width[10];
+    };
+    // Per thread, for the document in hand: a job draws with one writer per
+    // thread, and its few font sizes make few entries.
+    thread_local PDF* owner = nullptr;
+    thread_local std::vector<Entry> entries;
+    if (owner != p) {
+        owner = p;
+        entries.clear();
+    }
+    for (const Entry& e : entries)
+        if (e.options == options) return e.width;
+    if (entries.size() >= 16) entries.erase(entries.begin());
+    Entry e;
+    e.options = options;
+    for (int d = 0; d < 10; ++d) {
+        const char c = char('0' + d);
+        e.width[d] = PDF_info_textline(p, &c, 1, "textwidth", options.c_str());
+    }
+    entries.push_back(std::move(e));
+    return entries.back().width;
+}
+
+// The human-readable EAN/UPC digits. Each group of digits that share their
+// options and stand at one pitch is one text line, the gap between digits
+// set by character spacing, when the font gives those digits one advance
+// (as tabular digits have); otherwise each digit is a text line of its own.
 void drawDigits(PDF* p, Family f, const Symbol& sym, const Geometry& G, const CodeInput& in, const RenderSettings& set)
 {
     const double size = f32(in.fontsize * 25.4 / 72);
@@ -382,12 +417,49 @@ void drawDigits(PDF* p, Family f, const Symbol& sym, const Geometry& G, const Co
     TextColors colors(in.codecolor, int(split(in.codecolor, ':').size()));
     const std::vector<DigitPlace> places = digitPlaces(f);
     const double shifts[5] = {0, in.offsetx1, set.offsetx2, set.offsetx3, set.offsetx4};
-    for (size_t i = 0; i < sym.text.size() && i < places.size(); ++i) {
+    const size_t count = std::min(sym.text.size(), places.size());
+    struct Digit {
+        const std::string* font;  // normal or reduced
+        std::string options;
+        double x;
+    };
+    std::vector<Digit> digits(count);
+    for (size_t i = 0; i < count; ++i) {
         const bool outer = in.upcscale && ((f == Family::UpcA && (i == 0 || i == 11)) || (f == Family::UpcE && i == 0));
-        const std::string options = (outer ? reduced : normal) + colors.fillFor(i) + outline;
+        digits[i].font = outer ? &reduced : &normal;
+        digits[i].options = *digits[i].font + colors.fillFor(i) + outline;
         double x = f32(G.x0 + places[i].module * G.mw + shifts[places[i].shift]);
         if (f == Family::Ean13 || f == Family::Ean8) x = f32(std::nearbyint(x * 1000) / 1000);
-        if (in.hasText) pdfTextLine(p, sym.text.substr(i, 1), x, f32(G.y0 + in.offseth), options);
+        digits[i].x = x;
+    }
+    if (!in.hasText) return;
+    auto isDigit = [&](size_t i) { return sym.text[i] >= '0' && sym.text[i] <= '9'; };
+    for (size_t i = 0; i < count;) {
+        // The longest run from i of digits with i's options, shift and pitch.
+        size_t j = i + 1;
+        if (isDigit(i))
+            while (j < count && isDigit(j) && digits[j].options == digits[i].options &&
+                   places[j].shift == places[i].shift &&
+                   places[j].module - places[j - 1].module == places[i + 1].module - places[i].module)
+                ++j;
+        const double* advance = j - i > 1 ? digitAdvances(p, *digits[i].font) : nullptr;
+        bool even = advance != nullptr;
+        for (size_t k = i; even && k < j; ++k) {
+            const double w = advance[sym.text[k] - '0'];
+            even = w > 0 && w == advance[sym.text[i] - '0'];
+        }
+        if (!even) {
+            for (size_t k = i; k < j; ++k) pdfTextLine(p, sym.text.substr(k, 1), digits[k].x, f32(G.y0 + in.offseth), digits[k].options);
+            i = j;
+            continue;
+        }
+        // The run's pitch is that of its places; single digits were never
+        // kerned, so neither is the run.
+        const double pitch = (digits[j - 1].x - digits[i].x) / double(j - 1 - i);
+        const std::string options =
+            digits[i].options + " kerning=false charspacing=" + optNumber(pitch - advance[sym.text[i] - '0']);
+        pdfTextLine(p, sym.text.substr(i, j - i), digits[i].x, f32(G.y0 + in.offseth), options);
+        i = j;
     }
 }
 
@@ -485,7 +557,8 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
 
     // Bars: one rectangle per run of dark modules, narrowed once by the
     // reduction, so that wide bars stay whole; where spaces are painted, one
-    // white rectangle per run of light modules likewise.
+    // white rectangle per run of light modules likewise. Rectangles of one
+    // ink in a row join one path, filled once, in the order they stand.
     std::unique_lock<std::mutex> memoryLock;
     bool replay = false;
     size_t replayAt = 0;
@@ -495,14 +568,19 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         if (!replay) colors->oldcolor.clear();
     }
     PDF_setlinewidth(p, 0.000001);
-    bool inkIsWhite = false;
+    bool inkIsWhite = false, open = false;
+    auto changeInk = [&](const Ink& ink) {
+        if (open) PDF_fill(p);
+        open = false;
+        setInk(p, "fillstroke", ink);
+    };
     for (size_t i = 0; i < n;) {
         size_t j = i;
         while (j < n && sym.modules[j] == sym.modules[i]) ++j;
         const bool dark = sym.modules[i] == '1';
         if (dark || G.whiteSpaces) {
             if (!dark) {
-                setInk(p, "fillstroke", white);
+                changeInk(white);
                 inkIsWhite = true;
             } else if (!barList.empty()) {
                 std::string entry;
@@ -514,19 +592,20 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
                     entry = barList[std::min(pick, barList.size() - 1)];
                     if (colors) colors->oldcolor.push_back(entry);
                 }
-                setInk(p, "fillstroke", parseInk(entry));
+                changeInk(parseInk(entry));
             } else if (inkIsWhite) {
-                setInk(p, "fillstroke", barInk);
+                changeInk(barInk);
                 inkIsWhite = false;
             }
             const bool isLong = dark && !sym.longBars.empty() && sym.longBars[i] == '1';
             const double bottom = isLong ? G.longBottom : G.shortBottom;
             const double x = G.first + double(i) * G.mw + (G.reduceRight ? 0 : red / 2);
             PDF_rect(p, x, bottom, double(j - i) * G.mw - red, G.top - bottom);
-            PDF_fill(p);
+            open = true;
         }
         i = j;
     }
+    if (open) PDF_fill(p);
     if (colors && !barList.empty()) colors->oldstr = sym.modules;
     if (memoryLock.owns_lock()) memoryLock.unlock();
 

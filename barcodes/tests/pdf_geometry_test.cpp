@@ -109,6 +109,34 @@ std::vector<std::string> drawPages(const std::string& name, const std::vector<st
     PDF_delete(p);
     return pageContents(path);
 }
+// Characters of a text as MuPDF extracts them: the character and its origin
+// on the page, in points from the page's top-left corner.
+struct PlacedChar {
+    char c;
+    double x, y;
+};
+
+std::vector<PlacedChar> extractChars(const std::string& path, int page)
+{
+    const auto r = testsupport::runTool({"mutool", "draw", "-F", "stext", "-o", "-", path, std::to_string(page)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<PlacedChar> chars;
+    auto attribute = [](const std::string& line, const std::string& name) {
+        const size_t at = line.find(" " + name + "=\"");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + name.size() + 3;
+        return line.substr(from, line.find('"', from) - from);
+    };
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("<char ") == std::string::npos) continue;
+        const std::string c = attribute(line, "c");
+        if (c.size() != 1 || c[0] == ' ') continue;  // MuPDF adds blanks between close glyphs
+        chars.push_back({c[0], std::stod(attribute(line, "x")), std::stod(attribute(line, "y"))});
+    }
+    return chars;
+}
+
 constexpr double kTol = 2e-5;  // the writer's five decimals
 
 struct Case {
@@ -220,10 +248,27 @@ TEST(LinearPdfGeometry, MarksStandWhereTheLayoutOfEachKindPutsThem)
         EXPECT_NEAR(m.re[bar][1], c.barY, kTol);
         EXPECT_NEAR(m.re[bar][3], c.barH, kTol);
         if (c.digitX != 0) {
-            ASSERT_GE(m.tm.size(), 2u);
+            ASSERT_FALSE(m.tm.empty());
             EXPECT_NEAR(m.tm.front()[4], c.digitX, 1e-3);
             for (const auto& tm : m.tm) EXPECT_NEAR(tm[5], baseline - 10 + c.offseth, kTol);
-            EXPECT_NEAR(m.tm.back()[4], c.lastDigitX, 1e-3);
+            // Where a reader finds the first and the last digit: the same
+            // element drawn with the origin moved onto the page (whose
+            // units are points, as the element's here).
+            const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_digit_ends.pdf").string();
+            PDF* p = PDF_new();
+            ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+            PDF_begin_page_ext(p, 600, 600, "");
+            PDF_translate(p, 300, 300);
+            RenderSettings set;
+            set.pageWidth = set.pageHeight = kPage;
+            drawLinearPdf(p, c.index, elements[i].second, set);
+            PDF_end_page_ext(p, "");
+            PDF_end_document(p, "");
+            PDF_delete(p);
+            const std::vector<PlacedChar> chars = extractChars(path, 1);
+            ASSERT_GE(chars.size(), 2u);
+            EXPECT_NEAR(chars.front().x, 300 + c.tx + c.digitX, 1e-3);
+            EXPECT_NEAR(chars.back().x, 300 + c.tx + c.lastDigitX, 1e-3);
         }
     }
 }
@@ -313,34 +358,6 @@ TEST(LinearPdfGeometry, Code128KindsPlaceBarsAndTextByTheirOwnRules)
         ASSERT_FALSE(m.tm.empty());
         for (const auto& tm : m.tm) EXPECT_NEAR(tm[5], -10 + r.lift, 1e-4);
     }
-}
-
-// Characters of a text as MuPDF extracts them: the character and its origin
-// on the page, in points from the page's top-left corner.
-struct PlacedChar {
-    char c;
-    double x, y;
-};
-
-std::vector<PlacedChar> extractChars(const std::string& path, int page)
-{
-    const auto r = testsupport::runTool({"mutool", "draw", "-F", "stext", "-o", "-", path, std::to_string(page)});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::vector<PlacedChar> chars;
-    auto attribute = [](const std::string& line, const std::string& name) {
-        const size_t at = line.find(" " + name + "=\"");
-        if (at == std::string::npos) return std::string();
-        const size_t from = at + name.size() + 3;
-        return line.substr(from, line.find('"', from) - from);
-    };
-    std::istringstream lines(r.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("<char ") == std::string::npos) continue;
-        const std::string c = attribute(line, "c");
-        if (c.size() != 1 || c[0] == ' ') continue;  // MuPDF adds blanks between close glyphs
-        chars.push_back({c[0], std::stod(attribute(line, "x")), std::stod(attribute(line, "y"))});
-    }
-    return chars;
 }
 
 // The human-readable EAN/UPC digits where MuPDF finds them on a millimetre

@@ -521,9 +521,9 @@ TEST(DrawMonCode, EmptyDataDrawsNothingAndABadSizeFails)
     EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150).any);
 }
 
-// Touching squares of a column are joined into one rectangle: what is filled
-// must stay exactly the squares, with gaps, other columns, other sizes and
-// outlines left as they were drawn.
+// Touching squares are joined into larger rectangles, down a column and then
+// side by side: what is filled must stay exactly the squares, with gaps,
+// other sizes and outlines left as they were drawn.
 TEST(MarkWriter, JoinedSquaresFillExactlyTheirArea)
 {
     Cell cell("marks-join.pdf");
@@ -537,6 +537,13 @@ TEST(MarkWriter, JoinedSquaresFillExactlyTheirArea)
         out.rect(-8, 4, 2, 2);        // the next column, beside the top square
         out.rect(0, 2, 2, 2, true);   // outlined squares stay two
         out.rect(0, 0, 2, 2, true);
+        // Side by side: two equal columns joined into one 4 x 4 block, a
+        // gap, a single square, and beside it a column twice its height.
+        for (double x : {10.0, 12.0})
+            for (double y : {2.0, 0.0}) out.rect(x, y, 2, 2);
+        out.rect(16, 0, 2, 2);
+        out.rect(18, 2, 2, 2);
+        out.rect(18, 0, 2, 2);
     }
     cell.finish();
     // 10 pixels per mm; (x, y) in the label's centred frame, y upwards.
@@ -551,6 +558,8 @@ TEST(MarkWriter, JoinedSquaresFillExactlyTheirArea)
         {-9, -1, false},    {-9, -3, true},   {-9.5, -4.5, true}, {-8.5, -4.5, false},
         {-7, 5, true},      {-7, 3, false},   {-9, -6, false},
         {1, 1, true},       {1, 3, true},     {3, 1, false},
+        {10.5, 3.5, true},  {13.5, 0.5, true}, {12, 2, true},   {13.5, 4.5, false}, {9.5, 1, false},
+        {15, 1, false},     {17, 1, true},    {17, 3, false},   {19, 3, true},      {20.5, 1, false},
     };
     for (const Probe& probe : probes)
         EXPECT_EQ(dark(probe.x, probe.y), probe.dark) << "at " << probe.x << ", " << probe.y;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,81 @@ TEST(QrEncode, AutomaticMaskHasTheLowestScore)
             EXPECT_EQ(chosen->m_nMaskingNo, best);
             EXPECT_EQ(formatMask(*chosen), best);
         }
+}
+
+// The penalty score of a finished symbol, counted module by module on the
+// plain matrix as ISO/IEC 18004 states the rules: runs of five or more of
+// one colour (3 + the run's excess), 2 x 2 blocks of one colour (3 each),
+// the 1:1:3:1:1 finder-like pattern with four light modules on one side (40
+// each; outside the symbol is light), and the dark share's distance from
+// half (10 per 5 %).
+int referencePenalty(const CQR_Encode& qr)
+{
+    const int n = qr.m_nSymbleSize;
+    auto dark = [&](int x, int y) { return x >= 0 && y >= 0 && x < n && y < n && qr.m_byModuleData[x][y] != 0; };
+    int score = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int a = 0; a < n; ++a) {
+            // Along row a (pass 0) or column a (pass 1).
+            auto at = [&](int k) { return pass == 0 ? dark(k, a) : dark(a, k); };
+            for (int k = 0; k < n;) {
+                int e = k;
+                while (e < n && at(e) == at(k)) ++e;
+                if (e - k >= 5) score += 3 + (e - k - 5);
+                k = e;
+            }
+            for (int k = 0; k + 6 < n; ++k) {
+                const bool core = !at(k - 1) && at(k) && !at(k + 1) && at(k + 2) && at(k + 3) && at(k + 4) &&
+                                  !at(k + 5) && at(k + 6) && !at(k + 7);
+                const bool lightBefore = !at(k - 2) && !at(k - 3) && !at(k - 4);
+                const bool lightAfter = !at(k + 8) && !at(k + 9) && !at(k + 10);
+                if (core && (lightBefore || lightAfter)) score += 40;
+            }
+        }
+    int darkCount = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            darkCount += dark(x, y);
+            if (x + 1 < n && y + 1 < n && dark(x, y) == dark(x + 1, y) && dark(x, y) == dark(x, y + 1) &&
+                dark(x, y) == dark(x + 1, y + 1))
+                score += 3;
+        }
+    score += std::abs(50 - darkCount * 100 / (n * n)) / 5 * 10;
+    return score;
+}
+
+TEST(QrEncode, ChosenMaskIsTheLowestByPlainCount)
+{
+    // Thousands of random texts of every kind of segment and of sizes from
+    // version 1 to past 64 modules a side: the automatic mask must be the
+    // one whose finished symbol a plain module count scores lowest (the
+    // lowest number on a tie), and the encoder's own score must agree.
+    std::mt19937 rng(1822);
+    const std::string alphabets[] = {"0123456789", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:",
+                                     "abcdefghijklmnopqrstuvwxyz:/?=&.-_0123456789"};
+    for (int round = 0; round < 2500; ++round) {
+        const std::string& abc = alphabets[rng() % 3];
+        const size_t len = round % 50 == 0 ? 200 + rng() % 400 : 1 + rng() % 120;
+        std::string data;
+        for (size_t i = 0; i < len; ++i) data += abc[rng() % abc.size()];
+        if (round % 7 == 0) data += char(0x80 + rng() % 0x7f);
+        const int level = int(rng() % 4);
+        SCOPED_TRACE(data + " level " + std::to_string(level));
+        auto chosen = encode(data, level);
+        ASSERT_GT(chosen->m_nSymbleSize, 0);
+        int best = -1, bestScore = 0;
+        for (int mask = 0; mask < 8; ++mask) {
+            auto fixed = encode(data, level, 0, true, mask);
+            const int score = referencePenalty(*fixed);
+            ASSERT_EQ(fixed->CountPenalty(), score) << "mask " << mask;
+            if (best < 0 || score < bestScore) {
+                best = mask;
+                bestScore = score;
+            }
+        }
+        ASSERT_EQ(chosen->m_nMaskingNo, best);
+        ASSERT_EQ(formatMask(*chosen), best);
+    }
 }
 
 TEST(QrEncode, VersionChoice)
