@@ -45,9 +45,8 @@ layout::SheetGeometry PDFThread::geometry() const
     return g;
 }
 
-void PDFThread::drawsheet(int s, int sheetindex, int sheets)
+void PDFThread::drawsheet(const layout::SheetGeometry& g, int s, int sheetindex, int sheets)
 {
-    const layout::SheetGeometry g = geometry();
     bool nodata = !pages->page[layout_]->pagecontainer;
     const Writers ws = writers();
     // Drawn once: the merge places the sheet `copies` times, and a jet

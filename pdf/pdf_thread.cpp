@@ -596,6 +596,8 @@ void PDFThread::genpdfplus()
 
 bool PDFThread::writesheets(int first, int last, int total, int& index)
 {
+    // The same for every sheet of the run: the layout's cells and gaps.
+    const layout::SheetGeometry g = geometry();
     for (int s = first; s < last; ++s) {
         if (printover) {
             WriteLog("作业已停止：第" + IntToStr(index) + "页");
@@ -609,7 +611,7 @@ bool PDFThread::writesheets(int first, int last, int total, int& index)
             closedocument();
             if (!opendocument()) return false;
         }
-        drawsheet(s, index, total);
+        drawsheet(g, s, index, total);
         if (stopped_) return false;
         ++sheetswritten;
         lastsheet_ = index;

@@ -401,7 +401,8 @@ private:
     void makemeasurer();
     void endmeasurer();
     void closedocument();
-    void drawsheet(int s, int sheetindex, int sheets);
+    // Sheet s on the sheet geometry g (geometry(), made once per run of sheets).
+    void drawsheet(const layout::SheetGeometry& g, int s, int sheetindex, int sheets);
     void drawcell(const layout::SheetGeometry& g, int r, int c, int side, int record);
     bool drawelement(PDF* p, hobject* e, double x, double y, bool report);
     // The operation of an element kind (null: none), looked up in

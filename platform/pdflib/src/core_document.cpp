@@ -191,7 +191,7 @@ void Document::appendColorOps(std::string& out, const Color& c, bool stroke) {
             q = formatNum(q, c.c[i]);
             *q++ = ' ';
         }
-        out.append(buf, q);
+        out.append(buf, size_t(q - buf));
     };
     switch (c.space) {
     case Color::Gray:

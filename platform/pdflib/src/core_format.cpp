@@ -4,11 +4,26 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace pdflib {
+
+namespace {
+// "00" "01" ... "99"
+constexpr auto digitPairTable = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[size_t(2 * i)] = char('0' + i / 10);
+        t[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return t;
+}();
+const char* const digitPairs = digitPairTable.data();
+} // namespace
 
 char* formatNum(char* out, double v) {
     if (!std::isfinite(v)) fail(ErrValue, "Number is not finite");
@@ -37,18 +52,16 @@ char* formatNum(char* out, double v) {
         char* q = out;
         if (v < 0) *q++ = '-';
         q = std::to_chars(q, q + 24, n / 100000).ptr;
-        int fp = int(n % 100000);
+        const unsigned fp = unsigned(n % 100000);
         if (fp != 0) {
-            int digits = 5;
-            while (fp % 10 == 0) {
-                fp /= 10;
-                --digits;
-            }
+            // five digits written whole, then the trailing zeros dropped
+            const unsigned hi = fp / 1000, lo = fp % 1000;
             *q++ = '.';
-            for (int i = digits - 1; i >= 0; --i) {
-                q[i] = char('0' + fp % 10);
-                fp /= 10;
-            }
+            std::memcpy(q, digitPairs + 2 * hi, 2);
+            q[2] = char('0' + lo / 100);
+            std::memcpy(q + 3, digitPairs + 2 * (lo % 100), 2);
+            int digits = 5;
+            while (q[digits - 1] == '0') --digits;
             q += digits;
         }
         return q;
@@ -72,7 +85,8 @@ std::string fmtNum(double v) {
 
 void appendNum(std::string& out, double v) {
     char buf[numFieldSize];
-    out.append(buf, formatNum(buf, v));
+    // (pointer, length): the iterator-pair append builds a temporary string
+    out.append(buf, size_t(formatNum(buf, v) - buf));
 }
 
 void failNotFinite() { fail(ErrValue, "Coordinate is not a finite number"); }
@@ -156,7 +170,7 @@ void Matrix::appendOps(std::string& out) const {
         q = formatNum(q, v);
         *q++ = ' ';
     }
-    out.append(buf, q);
+    out.append(buf, size_t(q - buf));
     out += "cm\n";
 }
 
