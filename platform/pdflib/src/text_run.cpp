@@ -17,8 +17,6 @@ void appendGlyph(std::string& out, uint32_t gid)
     out.append(s, sizeof s);
 }
 
-void appendNum(std::string& out, double v) { out += fmtNum(v); }
-
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFEFF || c == 0xAD; }
 
 }  // namespace
