@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,10 +230,14 @@ std::string checkstandard(const std::string& path, long first, long last)
     if (e.empty()) e = checkpage(path, 0, first);
     if (e.empty()) e = checkpage(path, int(last - first), last);
     if (e.empty()) {
-        auto words = testsupport::pdfWords(path);
+        // The first page's text only: a whole million-page text layer takes
+        // pdftotext longer than the job.
+        auto r = testsupport::runTool({"pdftotext", "-f", "1", "-l", "1", "-enc", "UTF-8", path, "-"});
         std::string all;
-        for (const auto& w : words.empty() ? std::vector<testsupport::PdfWord>{} : words[0]) all += w.text;
-        if (all.find("产品" + std::to_string(first)) == std::string::npos) e = path + ": no name in the text layer";
+        for (char c : r.output)
+            if (!std::isspace(static_cast<unsigned char>(c))) all += c;
+        if (r.exitCode != 0 || all.find("产品" + std::to_string(first)) == std::string::npos)
+            e = path + ": no name in the text layer";
     }
     return e;
 }
