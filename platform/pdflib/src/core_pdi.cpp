@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <deque>
@@ -404,6 +405,14 @@ void PDF_close_pdi_document(PDF* p, int doc) {
         std::lock_guard<std::mutex> g(tableLock);
         if (!docTable.erase(doc)) fail(ErrHandle, "Import document handle " + std::to_string(doc) + " is not open");
         p->pdiDocs.erase(doc);
+        // Handles are never reused, so the open output's forms and copied
+        // objects of this document can never be asked for again: a merge of
+        // many documents keeps no entry per page it imported.
+        if (Document* d = p->doc.get()) {
+            d->pdiForms.erase(d->pdiForms.lower_bound({doc, INT_MIN}), d->pdiForms.lower_bound({doc + 1, INT_MIN}));
+            d->pdiObjects.erase(d->pdiObjects.lower_bound({doc, INT_MIN, INT_MIN}),
+                                d->pdiObjects.lower_bound({doc + 1, INT_MIN, INT_MIN}));
+        }
     });
 }
 
