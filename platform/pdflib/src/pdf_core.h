@@ -94,7 +94,9 @@ struct OptList {
 
 // key=value pairs separated by blanks; values are atoms or {...} (nested);
 // "key value" is taken as "key=value". Keys are case-insensitive. Throws
-// PdfError(ErrOption) naming the bad text.
+// PdfError(ErrOption) naming the bad text. Each thread keeps the lists it
+// parsed (an OptListCache) and returns copies of them; a caller that holds
+// a writer should rather use options(p, text), which copies nothing.
 OptList parseOptList(std::string_view text);
 // Throws PdfError(ErrOption) "Unknown option 'x'" for a key not in `allowed`.
 void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn);
