@@ -159,9 +159,18 @@ TCanvas* platecanvas(TextCall& c) { return c.job.small_bitmap[0] ? c.job.small_b
 // The option list of one single-line run, and the run's font.
 struct LineRun {
     String text, fontname, oplist;
+    std::shared_ptr<const std::string> bytes;  // oplist as the writer takes it, once it is kept
     float fontsize = 0;
     int spothandle = -1;
 };
+
+// A line in the run's own options, handed over in the bytes kept with them.
+void fitline(TextCall& c, const String& text, double x, double y, const LineRun& r)
+{
+    if (!r.bytes) return fitline(c, text, x, y, r.oplist);
+    PDF_fit_textline(c.p, U8(text), 0, x, y, r.bytes->c_str());
+    checked(c, c.p, "PDF_fit_textline");
+}
 
 // The line's text as drawn: line feeds out, the blank insertions in.
 void linetext(TextCall& c, LineRun& r)
@@ -645,6 +654,7 @@ void lineoptions(TextCall& c, LineRun& r)
             r.fontname = run.fontname;
             r.oplist = run.oplist;
             r.fontsize = run.fontsize;
+            r.bytes = run.bytes;
             return;
         }
     fontpart(c, r, family, resource);
@@ -655,6 +665,8 @@ void lineoptions(TextCall& c, LineRun& r)
     kept.fontname = r.fontname;
     kept.oplist = r.oplist;
     kept.fontsize = r.fontsize;
+    kept.bytes = std::make_shared<const std::string>(static_cast<const char*>(U8(r.oplist)));
+    r.bytes = kept.bytes;
     built.emplace_back(std::move(key), std::move(kept));
 }
 
@@ -670,14 +682,14 @@ void singleline(TextCall& c, String text)
     if (t.degree >= 10001) return;
     if (c.v.qrtext) quarters(c, r);
     else if (t.cols * t.rows >= 2 && t.patternindex == 0) grid(c, r);
-    else if (t.patternindex >= 1 && t.patternindex <= 3 && t.rangle == 0) fitline(c, r.text, -t.w / 2, -t.h / 2, r.oplist);
+    else if (t.patternindex >= 1 && t.patternindex <= 3 && t.rangle == 0) fitline(c, r.text, -t.w / 2, -t.h / 2, r);
     else if (t.patternindex == 1) arc(c, r);
     else if (t.patternindex == 2) arched(c, r);
     else if (t.patternindex == 3) wave(c, r);
     else if (t.randflag) scatter(c, r);
     else if (c.plates()) plateline(c, r);
-    else if (t.degree == 90 || t.degree == 270) fitline(c, r.text, -t.h / 2, -t.w / 2, r.oplist);
-    else fitline(c, r.text, -t.w / 2, -t.h / 2, r.oplist);
+    else if (t.degree == 90 || t.degree == 270) fitline(c, r.text, -t.h / 2, -t.w / 2, r);
+    else fitline(c, r.text, -t.w / 2, -t.h / 2, r);
 }
 
 }  // namespace textrender
