@@ -148,9 +148,10 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     std::unique_ptr<Frame> frame;
     if (tiff < 2) {
         double o = t.randqr ? 1.0 : t.opacity / 100.0;
-        int gs = PDF_create_gstate(p, gstateoptions(o, t.overprintfill));
+        int gs = PDF_create_text_gstate(p, gstateoptions(o, t.overprintfill));
         checked(c, p, "PDF_create_gstate");
-        int restore = PDF_create_gstate(p, "opacitystroke=1.0 opacityfill=1.0 overprintfill=false overprintstroke=false");
+        int restore =
+            PDF_create_text_gstate(p, "opacitystroke=1.0 opacityfill=1.0 overprintfill=false overprintstroke=false");
         checked(c, p, "PDF_create_gstate");
         if (gs >= 0) PDF_set_gstate(p, gs);
         frame = std::make_unique<Frame>(p, t.l - PageWidth / 2 + t.w / 2, PageHeight / 2 - t.t - settings->poffseth - t.h / 2,

@@ -110,6 +110,8 @@ public:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::shared_ptr<const LineOptions>, BytesHash, std::equal_to<>> lineOptions;
+    // Graphics states of text elements by their option lists (PDF_create_text_gstate).
+    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> gstates;
 
     TextState();
     ~TextState() override;
