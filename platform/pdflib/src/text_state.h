@@ -73,6 +73,12 @@ void resolveStyleFont(PDF* p, TextStyle& st, bool* narrowed = nullptr);
 struct LineOptions {
     OptList opts;
     TextStyle st;
+    // Placement keys of opts, read once (null when absent).
+    const OptValue* textpath = nullptr;
+    const OptValue* stamp = nullptr;
+    std::string fitmethod;
+    std::vector<double> box;  // boxsize, when it reads as numbers
+    bool boxRead = false;     // false: reading it fails, and fails again on use
 };
 
 struct PathPoint {

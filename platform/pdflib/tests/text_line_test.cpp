@@ -474,7 +474,8 @@ TEST(TextLine, TheSameJobWritesTheSameFileWhateverOrderTheFontsWereLoadedIn)
 }
 
 // Jobs hand the writer the same option list record after record: a font
-// that failed on one call must be tried again on the next.
+// that failed on one call must be tried again on the next, and a list that
+// fails fails every time.
 TEST(TextLine, ARepeatedOptionListTriesFailedFontsAgain)
 {
     Page pg("repeated-options.pdf", 300, 80);
@@ -498,10 +499,21 @@ TEST(TextLine, ARepeatedOptionListTriesFailedFontsAgain)
     PDF_fit_textline(p, "\xE4\xB8\xAD", 0, 150, 40, fallback);
     EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
 
+    // A box that does not read as numbers fails on every use, drawing nothing.
+    const char* badbox = "fontname={DejaVu Sans} fontsize=20 boxsize={wide 10} fitmethod=meet";
+    for (int i = 0; i < 2; ++i) {
+        PDF_fit_textline(p, "Never", 0, 10, 10, badbox);
+        EXPECT_NE(std::strstr(PDF_get_errmsg(p), "boxsize"), nullptr) << PDF_get_errmsg(p);
+        EXPECT_EQ(PDF_info_textline(p, "Never", 0, "textwidth", badbox), 0);
+        EXPECT_GT(PDF_get_errnum(p), 0);
+    }
+
     pg.finish();
 
     ASSERT_TRUE(testsupport::qpdfCheck(pg.path));
-    EXPECT_NE(squeeze(pdftotext(pg.path, 1)).find("Late"), std::string::npos);
+    const std::string text = squeeze(pdftotext(pg.path, 1));
+    EXPECT_NE(text.find("Late"), std::string::npos);
+    EXPECT_EQ(text.find("Never"), std::string::npos);
 }
 
 // Text elements ask for the same graphics states record after record: each
