@@ -2,6 +2,8 @@
 // to the element, the pattern tile, the rich-text parse, the run loops and
 // the common end.
 #include <QFileInfo>
+#include <map>
+#include <string>
 #include <unordered_map>
 
 #include "model/pages.h"
@@ -24,6 +26,22 @@ std::shared_ptr<const rtf_parser> textrender::parsedrtf(const String& rtf)
 }
 
 namespace {
+
+// The graphics-state options of an element's opacity and overprint, kept as
+// the bytes the writer takes: they are the same for most elements of a job.
+const char* gstateoptions(double opacity, bool overprintfill)
+{
+    thread_local std::map<std::pair<double, bool>, std::string> made;
+    auto key = std::make_pair(opacity, overprintfill);
+    if (auto it = made.find(key); it != made.end()) return it->second.c_str();
+    String f = overprintfill ? "true" : "false";
+    // Overprint mode 1: a black text keeps the process inks beneath it,
+    // as the codes do (mode 0 would knock out C, M and Y under it).
+    String opts = "opacitystroke=" + num(opacity) + " opacityfill=" + num(opacity) + " overprintfill=" + f +
+                  " overprintstroke=true" + (overprintfill ? " overprintmode=1" : "");
+    if (made.size() >= 256) made.clear();
+    return made.emplace(key, std::string(static_cast<const char*>(U8(opts)))).first->second.c_str();
+}
 
 void makepattern(TextCall& c)
 {
@@ -130,13 +148,10 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     std::unique_ptr<Frame> frame;
     if (tiff < 2) {
         double o = t.randqr ? 1.0 : t.opacity / 100.0;
-        String f = t.overprintfill ? "true" : "false";
-        // Overprint mode 1: a black text keeps the process inks beneath it,
-        // as the codes do (mode 0 would knock out C, M and Y under it).
-        int gs = PDF_create_gstate(p, U8("opacitystroke=" + num(o) + " opacityfill=" + num(o) + " overprintfill=" + f +
-                                         " overprintstroke=true" + (t.overprintfill ? " overprintmode=1" : "")));
+        int gs = PDF_create_text_gstate(p, gstateoptions(o, t.overprintfill));
         checked(c, p, "PDF_create_gstate");
-        int restore = PDF_create_gstate(p, U8("opacitystroke=1.0 opacityfill=1.0 overprintfill=false overprintstroke=false"));
+        int restore =
+            PDF_create_text_gstate(p, "opacitystroke=1.0 opacityfill=1.0 overprintfill=false overprintstroke=false");
         checked(c, p, "PDF_create_gstate");
         if (gs >= 0) PDF_set_gstate(p, gs);
         frame = std::make_unique<Frame>(p, t.l - PageWidth / 2 + t.w / 2, PageHeight / 2 - t.t - settings->poffseth - t.h / 2,

@@ -159,25 +159,47 @@ TCanvas* platecanvas(TextCall& c) { return c.job.small_bitmap[0] ? c.job.small_b
 // The option list of one single-line run, and the run's font.
 struct LineRun {
     String text, fontname, oplist;
+    std::shared_ptr<const std::string> bytes;  // oplist as the writer takes it, once it is kept
     float fontsize = 0;
     int spothandle = -1;
 };
 
-void fontpart(TextCall& c, LineRun& r)
+// A line in the run's own options, handed over in the bytes kept with them.
+void fitline(TextCall& c, const String& text, double x, double y, const LineRun& r)
+{
+    if (!r.bytes) return fitline(c, text, x, y, r.oplist);
+    PDF_fit_textline(c.p, U8(text), 0, x, y, r.bytes->c_str());
+    checked(c, c.p, "PDF_fit_textline");
+}
+
+// The line's text as drawn: line feeds out, the blank insertions in.
+void linetext(TextCall& c, LineRun& r)
+{
+    r.text.qt().remove('\n');
+    r.text = insertspaces(c.t.spacestr, r.text);
+}
+
+// The font family of the line: Chinese text takes a Chinese family.
+String linefamily(TextCall& c, const String& text)
 {
     htext& t = c.t;
-    r.text.qt().remove('\n');
-    r.text = insertspaces(t.spacestr, r.text);
     String name = c.style.m_fontName.Trim();
     if (!t.fontname.IsEmpty()) name = t.fontname;
-    for (int i = 1; i <= r.text.Length(); ++i) {
-        WideChar ch = r.text[i];
+    for (int i = 1; i <= text.Length(); ++i) {
+        WideChar ch = text[i];
         if (ch >= 0x3001 && ch <= 0x9FFE) {
             if (name.IsEmpty() || (name[1] < 0x3000 && name[1] != u'@')) name = "宋体";
             break;
         }
     }
     if (name == "MS Sans Serif" || name.IsEmpty()) name = "Microsoft Sans Serif";
+    return name;
+}
+
+// The font and size options of a line in `name` (whose resource is `resource`).
+void fontpart(TextCall& c, LineRun& r, String name, const String& resource)
+{
+    htext& t = c.t;
     r.fontsize = c.style.m_fontSize * float(c.s.fscale) / 100.0f;
     if (!t.fontname.IsEmpty() && t.fontsize != "0.0" && !t.fontsize.IsEmpty()) r.fontsize = float(StrToFloat(t.fontsize));
     if (c.plates()) {
@@ -189,7 +211,7 @@ void fontpart(TextCall& c, LineRun& r)
     }
     if (name == "DINPro Bold") name = "DINPro-Bold";
     r.fontname = name;
-    r.oplist = (t.vertical ? " embedding=true fontname={@" : " embedding=true fontname={") + getfontname(name) +
+    r.oplist = (t.vertical ? " embedding=true fontname={@" : " embedding=true fontname={") + resource +
                "}  encoding=winansi horizscaling=" + IntToStr(t.horizscale) + "% italicangle=" + IntToStr(t.angle) +
                " kerning=true charspacing=" + IntToStr(t.letterspace) + "%  fontsize=" + num(r.fontsize / 2.83465);
 }
@@ -555,6 +577,99 @@ void plateline(TextCall& c, const LineRun& r)
     cv->Unlock();
 }
 
+// Everything a line's options are made of besides its text. A job draws
+// the same elements record after record with only their texts changing, so
+// the options are built once for each set of these.
+struct LineKey {
+    String family, resource;
+    rtf_font_style style;
+    String fontname, fontsize, color, strokecolor, type, align, fallbackfonts, shrinklimit;
+    double pathwidth, w, h;
+    int fscale, horizscale, angle, letterspace, patternid, cols, rows, patternindex, degree;
+    bool vertical, hollow, stroke, italic, underline, randflag, qrtext;
+    bool operator==(const LineKey&) const = default;
+};
+
+LineKey linekey(TextCall& c, const String& family, const String& resource)
+{
+    const htext& t = c.t;
+    return {.family = family,
+            .resource = resource,
+            .style = c.style,
+            .fontname = t.fontname,
+            .fontsize = t.fontsize,
+            .color = t.color,
+            .strokecolor = t.strokecolor,
+            .type = t.type,
+            .align = c.v.m_align,
+            .fallbackfonts = c.s.fallbackfonts,
+            .shrinklimit = c.s.shrinklimit,
+            .pathwidth = t.pathwidth,
+            .w = t.w,
+            .h = t.h,
+            .fscale = c.s.fscale,
+            .horizscale = t.horizscale,
+            .angle = t.angle,
+            .letterspace = t.letterspace,
+            .patternid = t.patternid,
+            .cols = t.cols,
+            .rows = t.rows,
+            .patternindex = t.patternindex,
+            .degree = t.degree,
+            .vertical = t.vertical,
+            .hollow = t.hollow,
+            .stroke = t.stroke,
+            .italic = t.italic,
+            .underline = t.underline,
+            .randflag = t.randflag,
+            .qrtext = c.v.qrtext};
+}
+
+// The options built for each key, in the calling thread; a few elements
+// per design, bounded for designs whose settings change per record.
+std::vector<std::pair<LineKey, LineRun>>& linememo()
+{
+    thread_local std::vector<std::pair<LineKey, LineRun>> memo;
+    return memo;
+}
+
+void lineoptions(TextCall& c, LineRun& r)
+{
+    htext& t = c.t;
+    const String family = linefamily(c, r.text);
+    const String resource = getfontname(family == "DINPro Bold" ? String("DINPro-Bold") : family);
+    // Plate text sets the plate's font as it goes, and a spot colour is made
+    // in the document: both are done for every line.
+    const bool memo = !c.plates() && t.spotcolor.IsEmpty();
+    if (!memo) {
+        fontpart(c, r, family, resource);
+        if (!t.randflag && !c.v.qrtext) colourpart(c, r);
+        placepart(c, r);
+        return;
+    }
+    LineKey key = linekey(c, family, resource);
+    auto& built = linememo();
+    for (const auto& [k, run] : built)
+        if (k == key) {
+            r.fontname = run.fontname;
+            r.oplist = run.oplist;
+            r.fontsize = run.fontsize;
+            r.bytes = run.bytes;
+            return;
+        }
+    fontpart(c, r, family, resource);
+    if (!t.randflag && !c.v.qrtext) colourpart(c, r);
+    placepart(c, r);
+    if (built.size() >= 64) built.clear();
+    LineRun kept;
+    kept.fontname = r.fontname;
+    kept.oplist = r.oplist;
+    kept.fontsize = r.fontsize;
+    kept.bytes = std::make_shared<const std::string>(static_cast<const char*>(U8(r.oplist)));
+    r.bytes = kept.bytes;
+    built.emplace_back(std::move(key), std::move(kept));
+}
+
 }  // namespace
 
 void singleline(TextCall& c, String text)
@@ -562,20 +677,19 @@ void singleline(TextCall& c, String text)
     htext& t = c.t;
     LineRun r;
     r.text = text;
-    fontpart(c, r);
-    if (!t.randflag && !c.v.qrtext) colourpart(c, r);
-    placepart(c, r);
+    linetext(c, r);
+    lineoptions(c, r);
     if (t.degree >= 10001) return;
     if (c.v.qrtext) quarters(c, r);
     else if (t.cols * t.rows >= 2 && t.patternindex == 0) grid(c, r);
-    else if (t.patternindex >= 1 && t.patternindex <= 3 && t.rangle == 0) fitline(c, r.text, -t.w / 2, -t.h / 2, r.oplist);
+    else if (t.patternindex >= 1 && t.patternindex <= 3 && t.rangle == 0) fitline(c, r.text, -t.w / 2, -t.h / 2, r);
     else if (t.patternindex == 1) arc(c, r);
     else if (t.patternindex == 2) arched(c, r);
     else if (t.patternindex == 3) wave(c, r);
     else if (t.randflag) scatter(c, r);
     else if (c.plates()) plateline(c, r);
-    else if (t.degree == 90 || t.degree == 270) fitline(c, r.text, -t.h / 2, -t.w / 2, r.oplist);
-    else fitline(c, r.text, -t.w / 2, -t.h / 2, r.oplist);
+    else if (t.degree == 90 || t.degree == 270) fitline(c, r.text, -t.h / 2, -t.w / 2, r);
+    else fitline(c, r.text, -t.w / 2, -t.h / 2, r);
 }
 
 }  // namespace textrender

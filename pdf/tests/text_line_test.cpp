@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "app/gsapi.h"
 #include "app/job_globals.h"
@@ -441,4 +442,77 @@ TEST(Lines, TurnedPlateTextStaysInItsRectangle)
     EXPECT_LE(d.x1, 236);
     EXPECT_LE(d.y1, 590);
     EXPECT_GT(d.y1 - d.y0, d.x1 - d.x0);  // runs up the plate
+}
+
+// A job draws the same elements record after record: a line drawn after
+// lines of other settings comes out exactly as it does when drawn first.
+TEST(Lines, EachSettingOfALineComesOutTheSameAfterOthersWereDrawn)
+{
+    struct {
+        const char* what;
+        void (*change)(htext&, DesignSettings&);
+    } cases[] = {
+        {"plain", [](htext&, DesignSettings&) {}},
+        // The rich text's own font: the line does not change, but its style
+        // now comes from the element (the cases after it).
+        {"own font", [](htext& t, DesignSettings&) { t.fontname = "Arial"; }},
+        {"own font size", [](htext& t, DesignSettings&) { t.fontname = "Arial", t.fontsize = "14"; }},
+        {"other font", [](htext& t, DesignSettings&) { t.fontname = "SimHei"; }},
+        {"colour", [](htext& t, DesignSettings&) { t.color = "fillcolor={cmyk 1 0 0 0}"; }},
+        {"rich-text size", [](htext& t, DesignSettings&) { t.rtf = rtfof("Lot 42", 20); }},
+        {"Chinese text", [](htext& t, DesignSettings&) { t.rtf = rtfof("批次 42"); }},
+        {"width", [](htext& t, DesignSettings&) { t.w = 40; }},
+        {"height", [](htext& t, DesignSettings&) { t.h = 4; }},
+        {"alignment", [](htext& t, DesignSettings&) { t.rtf.qt().replace("\\pard", "\\pard\\qr"); }},
+        {"fit", [](htext& t, DesignSettings&) { t.type = "6"; }},
+        {"turn", [](htext& t, DesignSettings&) { t.degree = 90; }},
+        {"letter spacing", [](htext& t, DesignSettings&) { t.letterspace = 20; }},
+        {"horizontal scale", [](htext& t, DesignSettings&) { t.horizscale = 50; }},
+        {"slant", [](htext& t, DesignSettings&) { t.angle = 10; }},
+        {"bold", [](htext& t, DesignSettings&) { t.fontname = "Arial", t.stroke = true; }},
+        {"underline", [](htext& t, DesignSettings&) { t.fontname = "Arial", t.underline = true; }},
+        {"outline", [](htext& t, DesignSettings&) { t.pathwidth = 0.5; }},
+        {"hollow", [](htext& t, DesignSettings&) { t.hollow = true; }},
+        {"design font scale", [](htext&, DesignSettings& s) { s.fscale = 50; }},
+        {"shrink limit", [](htext& t, DesignSettings& s) { t.type = "7", t.w = 8, s.shrinklimit = "90"; }},
+        {"fallback fonts", [](htext& t, DesignSettings& s) {
+             t.rtf = rtfof("Lot 가");  // not in the line's font
+             s.fallbackfonts = "{fontname={Droid Sans Fallback} encoding=unicode}";
+         }},
+    };
+    const size_t n = std::size(cases);
+    Job j;
+    Cell cell("settings.pdf");
+    auto draw = [&](size_t i) {
+        DesignSettings kept = j.settings;
+        htext t;
+        plain(t, "Lot 42", "5");
+        cases[i].change(t, j.settings);
+        j.job.DrawTextA(cell.p, 0, 0, &t);
+        j.settings = kept;
+        cell.nextpage();
+    };
+    // First each case alone, in a thread that has drawn nothing before;
+    // then all of them one after the other.
+    for (size_t i = 0; i < n; ++i) std::thread([&] { draw(i); }).join();
+    for (size_t i = 0; i < n; ++i) draw(i);
+    cell.finish();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors[0].toStdString();
+    // Each page's content stream, as qpdf writes them in page order.
+    std::string all = qdf(cell.path);
+    std::vector<std::string> pages;
+    for (size_t at = all.find("%% Contents for page"); at != std::string::npos;) {
+        size_t next = all.find("%% Contents for page", at + 1);
+        std::string page = all.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        page = page.substr(page.find("\nstream\n"));  // without the object's number
+        pages.push_back(page.substr(0, page.find("endstream")));
+        at = next;
+    }
+    ASSERT_EQ(pages.size(), 2 * n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(pages[n + i], pages[i]) << cases[i].what;
+        if (i > 0 && std::string(cases[i].what) != "own font") {
+            EXPECT_NE(pages[i], pages[0]) << cases[i].what;  // the case does change the line
+        }
+    }
 }

@@ -119,3 +119,9 @@ void PDF_delete_textflow(PDF* p, int textflow);
 // The string `idx` (UTF-8) from PDF_info_textflow; valid until 16 more
 // strings have been asked for. "" for an unknown index.
 const char* PDF_get_string(PDF* p, int idx, const char* optlist);
+
+// PDF_create_gstate for the lists text elements repeat record after record:
+// the handle a list gave is kept with the writer (graphics states live as
+// long as it) and handed out again without reading the list. Fails as
+// PDF_create_gstate does; failures are not kept.
+int PDF_create_text_gstate(PDF* p, const char* optlist);

@@ -281,3 +281,22 @@ const char* PDF_get_string(PDF* p, int idx, const char* optlist)
         return ts.strings[static_cast<size_t>(idx)].c_str();
     });
 }
+
+int PDF_create_text_gstate(PDF* p, const char* optlist)
+{
+    if (!p) return -1;
+    TextState& ts = textState(p);
+    const std::string_view key = optlist ? std::string_view(optlist) : std::string_view();
+    if (p->doc) {
+        if (auto it = ts.gstates.find(key); it != ts.gstates.end()) {
+            p->errnum = 0;  // a call that succeeds clears the last error, as every call does
+            p->errmsg.clear();
+            return it->second;
+        }
+    }
+    int h = PDF_create_gstate(p, optlist);
+    // Elements bring few lists; past the bound they are read every time.
+    constexpr size_t keep = 256;
+    if (h >= 0 && ts.gstates.size() < keep) ts.gstates.emplace(std::string(key), h);
+    return h;
+}

@@ -51,10 +51,17 @@ PreparedLine prepareLine(PDF* p, const char* text, int len, const char* optlist)
     return pl;
 }
 
-bool fitNeedsBox(const OptList& opts)
+bool fitNeedsBox(const PreparedLine& pl)
 {
-    std::string m = opts.getString("fitmethod", "nofit");
+    const std::string& m = pl.options->fitmethod;
     return m != "nofit" && m != "clip";
+}
+
+// The boxsize numbers; a boxsize that does not read as numbers fails here.
+const std::vector<double>& boxOf(const PreparedLine& pl)
+{
+    if (!pl.options->boxRead) pl.opts.getNumbers("boxsize");  // raises the reading's error
+    return pl.options->box;
 }
 
 // A fitted or stamped text needs a box with room on both sides.
@@ -64,10 +71,10 @@ void checkBoxRoom(const std::vector<double>& box)
         fail(ErrValue, "The box {" + fmtNum(box[0]) + " " + fmtNum(box[1]) + "} is too small to fit text into");
 }
 
-void checkBox(const OptList& opts)
+void checkBox(const PreparedLine& pl)
 {
-    std::vector<double> box = opts.getNumbers("boxsize");
-    if (fitNeedsBox(opts) && box.size() >= 2) checkBoxRoom(box);
+    const std::vector<double>& box = boxOf(pl);
+    if (fitNeedsBox(pl) && box.size() >= 2) checkBoxRoom(box);
 }
 
 // stamp=ll2ur / ul2lr: the text turned to run along the box's diagonal (from
@@ -76,11 +83,11 @@ void checkBox(const OptList& opts)
 // Returns false when no stamp is asked for; *scale is the size factor.
 bool stampFit(const PreparedLine& pl, double x, double y, Matrix& m, double* scale)
 {
-    const OptValue* v = pl.opts.find("stamp");
+    const OptValue* v = pl.options->stamp;
     if (!v) return false;
     const std::string s = lower(v->str());
     if (s == "none") return false;
-    std::vector<double> box = pl.opts.getNumbers("boxsize");
+    const std::vector<double>& box = boxOf(pl);
     if (box.size() < 2) fail(ErrOption, "Option 'stamp' needs a boxsize to run across");
     checkBoxRoom(box);
     const double angle = std::atan2(box[1], box[0]) * (s == "ll2ur" ? 1 : -1);
@@ -124,12 +131,12 @@ void drawOnPath(PDF* p, Document& doc, const PreparedLine& pl, const std::vector
     const RunExtent& ext = pl.ext;
     double size = pl.st.fontsize;
     double textLen = pl.width;
-    std::string method = pl.opts.getString("fitmethod", "nofit");
+    const std::string& method = pl.options->fitmethod;
     double scale = 1;
     if (textLen > 0 && (method == "meet" || method == "auto" || method == "entire")) {
         scale = geo.length / textLen;
         if (method != "entire") scale = std::min(scale, 1.0);
-        std::vector<double> box = pl.opts.getNumbers("boxsize");
+        const std::vector<double>& box = boxOf(pl);
         if (box.size() >= 2 && box[1] > 0 && pl.height > 0) scale = std::min(scale, box[1] / pl.height);
     }
     size *= scale;
@@ -182,7 +189,7 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
         doc.requireScope({Scope::Page, Scope::Pattern}, fn);
         PreparedLine pl = prepareLine(p, text, len, optlist);
         if (pl.glyphs.empty()) return;
-        if (const OptValue* tp = pl.opts.find("textpath")) {
+        if (const OptValue* tp = pl.options->textpath) {
             OptList t = tp->optlist();
             int path = handleNumber(t.getNumber("path", -1), "Path");
             TextState& ts = textState(p);
@@ -192,7 +199,7 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
             reportMissing(pl);
             return;
         }
-        checkBox(pl.opts);
+        checkBox(pl);
         FitResult fr;
         if (!stampFit(pl, x, y, fr.m, nullptr)) fr = computeFit(pl.opts, pl.width, pl.height, x, y);
         DrawRequest rq;
@@ -224,8 +231,8 @@ double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword,
         if (kw != "textwidth") fail(ErrValue, "Unknown keyword '" + kw + "'");
         PreparedLine pl = prepareLine(p, text, len, optlist);
         if (pl.glyphs.empty()) return 0.0;
-        if (pl.opts.has("textpath") || !pl.opts.has("boxsize")) return pl.width;
-        checkBox(pl.opts);
+        if (pl.options->textpath || !pl.opts.has("boxsize")) return pl.width;
+        checkBox(pl);
         Matrix stamp;
         double k = 1;
         if (stampFit(pl, 0, 0, stamp, &k)) return pl.width * k;

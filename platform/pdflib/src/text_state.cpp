@@ -48,6 +48,15 @@ std::shared_ptr<const LineOptions> lineOptions(PDF* p, const char* optlist)
     auto lo = std::make_shared<LineOptions>();
     lo->opts = parseOptList(utf8Text(optlist));
     applyTextOptions(lo->st, lo->opts, StyleKind::Line);
+    lo->textpath = lo->opts.find("textpath");
+    lo->stamp = lo->opts.find("stamp");
+    lo->fitmethod = lo->opts.getString("fitmethod", "nofit");
+    try {
+        lo->box = lo->opts.getNumbers("boxsize");
+        lo->boxRead = true;
+    } catch (const PdfError&) {
+        // reported by the call that needs the box
+    }
     // A font, once loaded, stays what its name resolves to; a fallback that
     // could not be loaded may load later (a font registered in between), so
     // such a list is not kept.

@@ -73,6 +73,12 @@ void resolveStyleFont(PDF* p, TextStyle& st, bool* narrowed = nullptr);
 struct LineOptions {
     OptList opts;
     TextStyle st;
+    // Placement keys of opts, read once (null when absent).
+    const OptValue* textpath = nullptr;
+    const OptValue* stamp = nullptr;
+    std::string fitmethod;
+    std::vector<double> box;  // boxsize, when it reads as numbers
+    bool boxRead = false;     // false: reading it fails, and fails again on use
 };
 
 struct PathPoint {
@@ -110,6 +116,8 @@ public:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::shared_ptr<const LineOptions>, BytesHash, std::equal_to<>> lineOptions;
+    // Graphics states of text elements by their option lists (PDF_create_text_gstate).
+    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> gstates;
 
     TextState();
     ~TextState() override;

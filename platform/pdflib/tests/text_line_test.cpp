@@ -474,7 +474,8 @@ TEST(TextLine, TheSameJobWritesTheSameFileWhateverOrderTheFontsWereLoadedIn)
 }
 
 // Jobs hand the writer the same option list record after record: a font
-// that failed on one call must be tried again on the next.
+// that failed on one call must be tried again on the next, and a list that
+// fails fails every time.
 TEST(TextLine, ARepeatedOptionListTriesFailedFontsAgain)
 {
     Page pg("repeated-options.pdf", 300, 80);
@@ -498,8 +499,51 @@ TEST(TextLine, ARepeatedOptionListTriesFailedFontsAgain)
     PDF_fit_textline(p, "\xE4\xB8\xAD", 0, 150, 40, fallback);
     EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
 
+    // A box that does not read as numbers fails on every use, drawing nothing.
+    const char* badbox = "fontname={DejaVu Sans} fontsize=20 boxsize={wide 10} fitmethod=meet";
+    for (int i = 0; i < 2; ++i) {
+        PDF_fit_textline(p, "Never", 0, 10, 10, badbox);
+        EXPECT_NE(std::strstr(PDF_get_errmsg(p), "boxsize"), nullptr) << PDF_get_errmsg(p);
+        EXPECT_EQ(PDF_info_textline(p, "Never", 0, "textwidth", badbox), 0);
+        EXPECT_GT(PDF_get_errnum(p), 0);
+    }
+
     pg.finish();
 
     ASSERT_TRUE(testsupport::qpdfCheck(pg.path));
-    EXPECT_NE(squeeze(pdftotext(pg.path, 1)).find("Late"), std::string::npos);
+    const std::string text = squeeze(pdftotext(pg.path, 1));
+    EXPECT_NE(text.find("Late"), std::string::npos);
+    EXPECT_EQ(text.find("Never"), std::string::npos);
+}
+
+// Text elements ask for the same graphics states record after record: each
+// writer hands out its own handle for a list, and a list it refused is read
+// again.
+TEST(TextLine, KeptGraphicsStatesAreTheirWritersOwn)
+{
+    const char* list = "opacityfill=0.5 opacitystroke=0.5";
+    PDF* none = PDF_new();
+    EXPECT_EQ(PDF_create_text_gstate(none, list), -1);  // no document yet
+    EXPECT_EQ(PDF_create_text_gstate(none, "opacityfill=7"), -1);
+    PDF_delete(none);
+
+    Page a("gstate-a.pdf"), b("gstate-b.pdf");
+    int inA = PDF_create_text_gstate(a.p, list);
+    ASSERT_GE(inA, 0) << PDF_get_errmsg(a.p);
+    EXPECT_EQ(PDF_create_text_gstate(a.p, list), inA);
+    EXPECT_EQ(PDF_create_gstate(a.p, list), inA);
+    // The second writer has made other states first: its handles differ.
+    PDF_create_gstate(b.p, "opacityfill=0.25");
+    int inB = PDF_create_text_gstate(b.p, list);
+    EXPECT_EQ(inB, PDF_create_gstate(b.p, list));
+    // A bad list fails every time, and a good one after it clears the error.
+    EXPECT_EQ(PDF_create_text_gstate(b.p, "opacityfill=7"), -1);
+    EXPECT_EQ(PDF_create_text_gstate(b.p, "opacityfill=7"), -1);
+    EXPECT_GT(PDF_get_errnum(b.p), 0);
+    EXPECT_EQ(PDF_create_text_gstate(b.p, list), inB);
+    EXPECT_EQ(PDF_get_errnum(b.p), 0);
+    PDF_set_gstate(b.p, inB);
+    EXPECT_EQ(PDF_get_errnum(b.p), 0) << PDF_get_errmsg(b.p);
+    a.finish();
+    b.finish();
 }
