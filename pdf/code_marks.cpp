@@ -31,6 +31,7 @@ MarkWriter::Group& MarkWriter::group(bool stroke)
     for (size_t k = 0; k < groups_.size(); ++k)
         if (same(groups_[k])) return groups_[last_ = k];
     groups_.push_back(Group{layer_, state_, ink_, stroke, {}});
+    groups_.back().marks.reserve(256);  // a code's modules come in hundreds
     last_ = groups_.size() - 1;
     return groups_.back();
 }
