@@ -201,6 +201,21 @@ void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrsta
     const double qs = (job_.settings ? job_.settings->qscale : 100) / 100.0;
     const bool transp3 = job_.settings && job_.settings->transp3;
     const Ink white = Ink::ofcmyk(0, 0, 0, 0), black = Ink::ofcmyk(0, 0, 0, 100);
+    if (shape < 2 || shape > 6) {
+        // Squares of the dark modules only, in one state: the finder corners
+        // whole, the others scaled.
+        out.state(states[solid]);
+        for (int i = 0; i < n_; ++i) {
+            const uint8_t* column = enc_.m_byModuleData[i];
+            for (int j = 0; j < n_; ++j) {
+                if (!column[j]) continue;
+                out.colour(darkink(i, j));
+                const double side = corner(i, j) ? m : m * qs;
+                out.rect(i * m - w / 2, h / 2 - (j + 1) * m, side, side);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < n_; ++i)
         for (int j = 0; j < n_; ++j) {
             const double x0 = i * m - w / 2, y0 = h / 2 - (j + 1) * m;
