@@ -31,6 +31,7 @@ MarkWriter::Group& MarkWriter::group(bool stroke)
     for (size_t k = 0; k < groups_.size(); ++k)
         if (same(groups_[k])) return groups_[last_ = k];
     groups_.push_back(Group{layer_, state_, ink_, stroke, {}});
+    groups_.back().marks.reserve(256);  // a code's modules come in hundreds
     last_ = groups_.size() - 1;
     return groups_.back();
 }
@@ -52,44 +53,70 @@ bool touches(double end, double start, double scale) { return std::fabs(end - st
 }  // namespace
 
 // Filled squares of a column that touch are joined into one rectangle, then
-// rectangles of one height in one row that touch side by side into one
-// wider rectangle: the filled area is the same, the page's content a
-// fraction of it, and no hairline seam shows between modules.
+// the rectangles of neighbouring columns that continue one another side by
+// side (same bottom, same height) into one wider rectangle: the filled area
+// is the same, the page's content a fraction of it, and no hairline seam
+// shows between modules. Columns are the runs of marks with one x; each is
+// walked against the one before it in their common order of y, so a drawing
+// in any other order is only joined less.
 void MarkWriter::writeFilled(const std::vector<Mark>& marks)
 {
-    runs_.clear();
-    for (size_t k = 0; k < marks.size(); ++k) {
-        const Mark& m = marks[k];
-        if (m.round) {
-            PDF_circle(p_, m.x, m.y, m.w);
+    open_.clear();
+    auto put = [this](const Mark& r) { PDF_rect(p_, r.x, r.y, r.w, r.h); };
+    auto direction = [](const std::vector<Mark>& list, size_t from, size_t to) {
+        return to - from < 2 ? 0 : list[from].y > list[to - 1].y ? -1 : 1;
+    };
+    for (size_t k = 0; k < marks.size();) {
+        if (marks[k].round) {
+            PDF_circle(p_, marks[k].x, marks[k].y, marks[k].w);
+            ++k;
             continue;
         }
-        double y = m.y, h = m.h;
-        while (k + 1 < marks.size()) {
-            const Mark& n = marks[k + 1];
-            if (n.round || n.x != m.x || n.w != m.w || !touches(n.y + n.h, y, std::fabs(y) + h)) break;
-            y = n.y;
-            h += n.h;
-            ++k;
+        // The column's runs of touching squares.
+        column_.clear();
+        const double x = marks[k].x;
+        for (; k < marks.size() && !marks[k].round && marks[k].x == x; ++k) {
+            const Mark& m = marks[k];
+            double y = m.y, h = m.h;
+            while (k + 1 < marks.size()) {
+                const Mark& n = marks[k + 1];
+                if (n.round || n.x != m.x || n.w != m.w || !touches(n.y + n.h, y, std::fabs(y) + h)) break;
+                y = n.y;
+                h += n.h;
+                ++k;
+            }
+            column_.push_back(Mark{false, m.x, y, m.w, h});
         }
-        runs_.push_back(Mark{false, m.x, y, m.w, h});
-    }
-    std::sort(runs_.begin(), runs_.end(), [](const Mark& a, const Mark& b) {
-        if (a.y != b.y) return a.y < b.y;
-        if (a.h != b.h) return a.h < b.h;
-        return a.x < b.x;
-    });
-    for (size_t k = 0; k < runs_.size(); ++k) {
-        const Mark& m = runs_[k];
-        double w = m.w;
-        while (k + 1 < runs_.size()) {
-            const Mark& n = runs_[k + 1];
-            if (n.y != m.y || n.h != m.h || !touches(m.x + w, n.x, std::fabs(n.x) + w)) break;
-            w += n.w;
-            ++k;
+        // Walk the open rectangles of the column before against this one.
+        const int before = direction(open_, 0, open_.size()), now = direction(column_, 0, column_.size());
+        const int dir = before != 0 ? before : now;
+        next_.clear();
+        size_t i = 0, j = 0;
+        if (before == 0 || now == 0 || before == now) {
+            while (i < open_.size() && j < column_.size()) {
+                const Mark& o = open_[i];
+                const Mark& c = column_[j];
+                if (o.y == c.y && o.h == c.h && touches(o.x + o.w, c.x, std::fabs(c.x) + o.w)) {
+                    next_.push_back(Mark{false, o.x, o.y, o.w + c.w, o.h});
+                    ++i, ++j;
+                } else if (o.y == c.y) {
+                    put(o);
+                    next_.push_back(c);
+                    ++i, ++j;
+                } else if ((o.y > c.y) == (dir < 0)) {
+                    put(o);  // the open one comes first in the walk's order
+                    ++i;
+                } else {
+                    next_.push_back(c);
+                    ++j;
+                }
+            }
         }
-        PDF_rect(p_, m.x, m.y, w, m.h);
+        for (; i < open_.size(); ++i) put(open_[i]);
+        for (; j < column_.size(); ++j) next_.push_back(column_[j]);
+        open_.swap(next_);
     }
+    for (const Mark& r : open_) put(r);
 }
 
 void MarkWriter::flush()

@@ -67,7 +67,8 @@ private:
     Ink ink_;
     std::vector<Group> groups_;
     size_t last_ = size_t(-1);
-    std::vector<Mark> runs_;  // the joined rectangles of one group, kept for the next
+    // Working lists of the joining, kept from group to group.
+    std::vector<Mark> open_, column_, next_;
 };
 
 }  // namespace coderender

@@ -169,6 +169,26 @@ bool qrtiff(PDFThread& job, PDF* p, const hqrcode& q, coderender::QrModules& mod
     return true;
 }
 
+std::vector<String> statelists(bool overprint)
+{
+    const char* opacity[coderender::qrstates] = {"0.1", "0.8", "0.7", "0", "1", "0.9"};
+    const String f = overprint ? "true" : "false";
+    const String tail =
+        " linewidth=0.001 overprintfill=" + f + " overprintstroke=" + f + (overprint ? " overprintmode=1" : "");
+    std::vector<String> out;
+    for (int k = 0; k < coderender::qrstates; ++k)
+        out.push_back(String("opacityfill=") + opacity[k] + " opacitystroke=" + opacity[k] + tail);
+    return out;
+}
+
+// The option lists of the module states, without or with overprinting,
+// made once. Overprint mode 1 keeps the plates beneath where an ink is zero.
+const std::vector<String>& stateoptions(bool overprint)
+{
+    static const std::vector<String> lists[2] = {statelists(false), statelists(true)};
+    return lists[overprint ? 1 : 0];
+}
+
 }  // namespace
 
 int PDFThread::gstatefor(PDF* p, const String& options)
@@ -193,16 +213,11 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     const bool raster = settings && settings->tiff >= 2;
 
     std::unique_ptr<textrender::Frame> frame;
-    const String f = obj->overfillprint1 ? "true" : "false";
-    // Overprint mode 1 keeps the plates beneath where an ink is zero.
-    const String tail = " linewidth=0.001 overprintfill=" + f + " overprintstroke=" + f +
-                        (obj->overfillprint1 ? " overprintmode=1" : "");
     int states[coderender::qrstates];
     for (int& s : states) s = -1;
     if (!raster) {
-        const char* opacity[coderender::qrstates] = {"0.1", "0.8", "0.7", "0", "1", "0.9"};
-        for (int k = 0; k < coderender::qrstates; ++k)
-            states[k] = gstatefor(p, String("opacityfill=") + opacity[k] + " opacitystroke=" + opacity[k] + tail);
+        const std::vector<String>& options = stateoptions(obj->overfillprint1);
+        for (int k = 0; k < coderender::qrstates; ++k) states[k] = gstatefor(p, options[size_t(k)]);
         frame = std::make_unique<textrender::Frame>(p, obj->l - PageWidth / 2 + obj->w / 2,
                                                     PageHeight / 2 - obj->t - settings->poffseth - obj->h / 2,
                                                     obj->degree, states[coderender::solid]);

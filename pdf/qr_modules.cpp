@@ -46,14 +46,17 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
                                   : Ink::ofcmyk(getstrcolor(q.forecolor, 0), getstrcolor(q.forecolor, 1),
                                                 getstrcolor(q.forecolor, 2), getstrcolor(q.forecolor, 3));
     // The plain mode's colour: CMYK when it has three underscores, else RGB.
-    back_ = getstrcnt(q.backcolor, "_") == 3
+    // The colour modes parse only the lists they draw from.
+    const int mode = q.qrtype;
+    if (mode == 0 || mode < -1 || mode > 4)
+        back_ = getstrcnt(q.backcolor, "_") == 3
                 ? Ink::ofcmyk(getstrcolor(q.backcolor, 0), getstrcolor(q.backcolor, 1), getstrcolor(q.backcolor, 2),
                               getstrcolor(q.backcolor, 3))
                 : Ink::ofrgb(getstrcolor(q.backcolor, 0), getstrcolor(q.backcolor, 1), getstrcolor(q.backcolor, 2));
     // Only the gradient mode samples the curve.
     if (q.qrtype == 1) TGradientCurve::createCurve(q.p, 11, curve_);
-    cross_ = colonlist(q.crosscolor);
-    random_ = colonlist(q.randomcolor);
+    if (mode == 3 || mode == 4) cross_ = colonlist(q.crosscolor);
+    if (mode == 2 || mode == 4) random_ = colonlist(q.randomcolor);
     if (q.qrtype == 2 && q.randomnum > 0)
         patches_.reset(getadjcolor(enc.m_byModuleData, n_, q.randomnum));
     if (q.qrtype == 4 && q.cols > 0 && q.rows > 0) {
@@ -81,9 +84,9 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
             }
         }
     }
-    crossinks_ = inksof(cross_);
-    randominks_ = inksof(random_);
-    blockinks_ = inksof(blocks_);
+    if (mode == 3) crossinks_ = inksof(cross_);
+    if (mode == 2) randominks_ = inksof(random_);
+    if (mode == 4) blockinks_ = inksof(blocks_);
     if (q.qrtype == -1 || q.qrtype == 2) {
         const int u = getstrcnt(q.squarecolor, "_");
         if (u == 2 || u == 3) square_ = inkof(q.squarecolor);
@@ -198,6 +201,21 @@ void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrsta
     const double qs = (job_.settings ? job_.settings->qscale : 100) / 100.0;
     const bool transp3 = job_.settings && job_.settings->transp3;
     const Ink white = Ink::ofcmyk(0, 0, 0, 0), black = Ink::ofcmyk(0, 0, 0, 100);
+    if (shape < 2 || shape > 6) {
+        // Squares of the dark modules only, in one state: the finder corners
+        // whole, the others scaled.
+        out.state(states[solid]);
+        for (int i = 0; i < n_; ++i) {
+            const uint8_t* column = enc_.m_byModuleData[i];
+            for (int j = 0; j < n_; ++j) {
+                if (!column[j]) continue;
+                out.colour(darkink(i, j));
+                const double side = corner(i, j) ? m : m * qs;
+                out.rect(i * m - w / 2, h / 2 - (j + 1) * m, side, side);
+            }
+        }
+        return;
+    }
     for (int i = 0; i < n_; ++i)
         for (int j = 0; j < n_; ++j) {
             const double x0 = i * m - w / 2, y0 = h / 2 - (j + 1) * m;

@@ -351,24 +351,31 @@ std::string outlineOption(const CodeInput& in)
 
 // The fill colour option of character i: entry i mod (rows * cols) of the
 // colour list; an entry that is no colour keeps the previous character's.
+// Each entry's option is made once, when first used.
 class TextColors {
 public:
     explicit TextColors(const std::string& list, int used)
-        : list_(split(list, ':')), used_(used < 1 ? 1 : used) {}
+        : list_(split(list, ':')), fills_(list_.size()), made_(list_.size(), false), used_(used < 1 ? 1 : used) {}
     const std::string& fillFor(size_t i)
     {
         const size_t entry = i % size_t(used_);
         if (entry < list_.size()) {
-            const std::string fill = inkOption(parseInk(list_[entry]));
-            if (!fill.empty()) last_ = " fillcolor=" + fill + " ";
+            if (!made_[entry]) {
+                const std::string fill = inkOption(parseInk(list_[entry]));
+                if (!fill.empty()) fills_[entry] = " fillcolor=" + fill + " ";
+                made_[entry] = true;
+            }
+            if (!fills_[entry].empty()) last_ = entry;
         }
-        return last_;
+        return last_ < fills_.size() ? fills_[last_] : none_;
     }
 
 private:
-    std::vector<std::string> list_;
+    std::vector<std::string> list_, fills_;
+    std::vector<bool> made_;
     int used_;
-    std::string last_;
+    size_t last_ = size_t(-1);
+    std::string none_;
 };
 
 // The advance of each digit 0-9 in one option list, in user units, measured
@@ -631,8 +638,19 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         if (in.type == 100) {
             runs.emplace_back(sym.text, base + tc.fillFor(0) + outline);
         } else {
-            for (size_t i = 0; i < sym.text.size(); ++i)
-                runs.emplace_back(sym.text.substr(i, 1), base + tc.fillFor(i) + outline);
+            // A character per run, each with its colour; characters in a row
+            // with the same options share a run. A run of one character was
+            // never kerned, so a shared run is not kerned either, and a byte
+            // beyond ASCII keeps a run of its own, read as before.
+            for (size_t i = 0; i < sym.text.size(); ++i) {
+                std::string options = base + tc.fillFor(i) + outline + " kerning=false";
+                const bool ascii = static_cast<unsigned char>(sym.text[i]) < 0x80;
+                if (ascii && !runs.empty() && runs.back().second == options &&
+                    static_cast<unsigned char>(runs.back().first.back()) < 0x80)
+                    runs.back().first += sym.text[i];
+                else
+                    runs.emplace_back(sym.text.substr(i, 1), std::move(options));
+            }
         }
         if (in.hasText) pdfTextRuns(p, runs, G.textLeft, G.textBottom, G.textLeft + G.textWidth, G.textTop);
     }
