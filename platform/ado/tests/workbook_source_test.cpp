@@ -40,6 +40,21 @@ String bookConn(const QString& path, const char* props)
     return String("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + String(path) + ";Extended Properties=\"" + props + "\"";
 }
 
+// A workbook with sheets "a" and "b" headed by the given names; the caller
+// writes the rows and closes it.
+lxw_workbook* sheetsAB(const std::string& path, const std::vector<const char*>& headA,
+                       const std::vector<const char*>& headB, lxw_worksheet** a, lxw_worksheet** b)
+{
+    lxw_workbook* wb = workbook_new(path.c_str());
+    *a = workbook_add_worksheet(wb, "a");
+    *b = workbook_add_worksheet(wb, "b");
+    for (size_t i = 0; i < headA.size(); ++i)
+        worksheet_write_string(*a, 0, lxw_col_t(i), headA[i], nullptr);
+    for (size_t i = 0; i < headB.size(); ++i)
+        worksheet_write_string(*b, 0, lxw_col_t(i), headB[i], nullptr);
+    return wb;
+}
+
 TEST(WorkbookSource, SheetsAsTablesInEveryForm)
 {
     QTemporaryDir dir;
@@ -96,13 +111,8 @@ TEST(WorkbookSource, JoinsNameSheetsAsTheirTables)
     // Terms name a sheet without its "$" (a.id), as the join dialog writes them.
     QTemporaryDir dir;
     const std::string path = dir.filePath("j.xlsx").toStdString();
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "a");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "b");
-    worksheet_write_string(a, 0, 0, "id", nullptr);
-    worksheet_write_string(a, 0, 1, "name", nullptr);
-    worksheet_write_string(b, 0, 0, "code", nullptr);
-    worksheet_write_string(b, 0, 1, "label", nullptr);
+    lxw_worksheet *a, *b;
+    lxw_workbook* wb = sheetsAB(path, {"id", "name"}, {"code", "label"}, &a, &b);
     const char* ids[] = {"007", "2", "x"};
     for (int i = 0; i < 3; ++i) {
         worksheet_write_string(a, lxw_row_t(i + 1), 0, ids[i], nullptr);  // numbers stored as text
@@ -129,12 +139,8 @@ TEST(WorkbookSource, SheetsPastTheJoinBoundGoThroughTemp)
     const QString temp = QFileInfo(folder.dir.path()).canonicalFilePath() + "/temp";
     QTemporaryDir dir;
     const std::string path = dir.filePath("j.xlsx").toStdString();
-    lxw_workbook* wb = workbook_new(path.c_str());
-    lxw_worksheet* a = workbook_add_worksheet(wb, "a");
-    lxw_worksheet* b = workbook_add_worksheet(wb, "b");
-    worksheet_write_string(a, 0, 0, "id", nullptr);
-    worksheet_write_string(b, 0, 0, "code", nullptr);
-    worksheet_write_string(b, 0, 1, "label", nullptr);
+    lxw_worksheet *a, *b;
+    lxw_workbook* wb = sheetsAB(path, {"id"}, {"code", "label"}, &a, &b);
     Rows expected;
     for (int i = 0; i < 300; ++i) {
         const std::string id = "k" + std::to_string((i * 7) % 300), label = "标签" + std::to_string(i);
