@@ -12,9 +12,13 @@
 // A write that fails raises EIniFileException "Unable to write to <file>".
 //
 // TIniFile reads the file at every call and writes at every call, as the
-// profile functions do. TMemIniFile reads once, and writes on UpdateFile().
+// profile functions do (it parses the file again only when the file changed:
+// another inode, size, modification or change time; a file changed in the
+// last second or two is parsed at every call). TMemIniFile reads once,
+// and writes on UpdateFile().
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "vcl/classes.h"
@@ -66,6 +70,13 @@ public:
 protected:
     Doc& doc(bool forWrite) override;
     void changed() override;
+
+private:
+    // What the file was when doc_ was read from it (see fileStamp), and
+    // whether it had been left alone long enough for the file times to tell
+    // a later change (they tick in steps of a few milliseconds).
+    std::array<long long, 8> stamp_{};
+    bool loaded_ = false, settled_ = false;
 };
 
 class TMemIniFile : public TCustomIniFile {

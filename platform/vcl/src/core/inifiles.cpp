@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <optional>
 #include <vector>
 
@@ -293,13 +296,40 @@ void TCustomIniFile::DeleteKey(const String& section, const String& ident) {
 
 void TCustomIniFile::UpdateFile() {}
 
-// TIniFile: the file at every call.
+// TIniFile: the file at every call. Start-up reads hundreds of keys from
+// the same files, so the parsed lines are kept while the file is unchanged;
+// a file that another program rewrites, moves or touches is read again.
+namespace {
+std::array<long long, 8> fileStamp(const String& fileName) {
+    struct stat st;
+    if (::stat(QFile::encodeName(UnixPath(fileName).qt()).constData(), &st) != 0) return {-1};
+    return {(long long)st.st_dev,         (long long)st.st_ino,          (long long)st.st_size,
+            (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec, (long long)st.st_ctim.tv_sec,
+            (long long)st.st_ctim.tv_nsec, 1};
+}
+}  // namespace
+
 TCustomIniFile::Doc& TIniFile::doc(bool) {
-    loadDoc(*doc_, FileName);
+    const std::array<long long, 8> now = fileStamp(FileName);
+    if (!loaded_ || !settled_ || now != stamp_) {
+        loadDoc(*doc_, FileName);
+        stamp_ = now;
+        loaded_ = true;
+        timespec clock;
+        ::clock_gettime(CLOCK_REALTIME, &clock);
+        // A change in the same tick as the last one would keep every time;
+        // the change time moves with every change and cannot be set back.
+        settled_ = now[0] == -1 || now[5] < clock.tv_sec - 1;
+    }
     return *doc_;
 }
 
-void TIniFile::changed() { writeDoc(*doc_); }
+void TIniFile::changed() {
+    // Read back what was written: a character the code page cannot hold
+    // reads as the file has it, not as it was asked for.
+    loaded_ = false;
+    writeDoc(*doc_);
+}
 
 // TMemIniFile: the file once; UpdateFile writes.
 TMemIniFile::TMemIniFile(const String& fileName) : TCustomIniFile(fileName) { loadDoc(*doc_, FileName); }

@@ -1,9 +1,14 @@
 // Settings files with the profile-file rules.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 #include "vcl/vcl.h"
 
@@ -159,6 +164,43 @@ TEST_F(IniFile, WriteCreatesTheFileButNotItsFolder) {
     TIniFile(file).WriteString("lang", "language", "en");
     EXPECT_EQ(read(file), "[lang]\r\nlanguage=en\r\n");
     EXPECT_THROW(TIniFile(path("no/such/x.ini")).WriteString("a", "b", "c"), EIniFileException);
+}
+
+// The file at every call: whatever another program does to it between two
+// reads is seen, even a change of one byte that keeps its size.
+TEST_F(IniFile, EveryReadSeesTheFileAsItIsNow) {
+    String file = write("t.ini", "[s]\r\nk=1\r\n");
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+    write("t.ini", "[s]\r\nk=2\r\n");  // same size, same inode, within the same tick
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "2");
+    // Left alone for two seconds, the file is kept parsed; rewritten in place
+    // with the same size and its old modification time put back, its change
+    // time still tells.
+    const QDateTime written = QFileInfo(file.qt()).lastModified();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "2");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "2");
+    write("t.ini", "[s]\r\nk=4\r\n");
+    {
+        QFile f(file.qt());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "4");
+    write("other.ini", "[s]\r\nk=3\r\n");
+    ASSERT_TRUE(QFile::remove(file.qt()));
+    ASSERT_TRUE(QFile::rename(path("other.ini").qt(), file.qt()));
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "3");
+    ini.FileName = path("none.ini");
+    EXPECT_EQ(ini.ReadString("s", "k", "missing"), "missing");
+    ini.FileName = file;
+    ASSERT_TRUE(QFile::remove(file.qt()));
+    EXPECT_EQ(ini.ReadString("s", "k", "gone"), "gone");
+    // A value the code page cannot hold reads back as the file holds it.
+    ini.WriteString("s", "k", "😀");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), String(TIniFile(file).ReadString("s", "k", "")));
+    EXPECT_NE(ini.ReadString("s", "k", ""), "😀");
 }
 
 TEST_F(IniFile, MemIniWritesOnUpdate) {
