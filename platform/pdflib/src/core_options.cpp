@@ -206,13 +206,15 @@ OptList parseUncached(std::string_view text) {
 
 } // namespace
 
-OptList parseOptList(std::string_view text) {
+std::shared_ptr<const OptList> sharedOptList(std::string_view text) {
     // Callers parse the same few lists for every record: each thread keeps
-    // the lists it parsed and hands out copies, which cost a fraction of a
-    // parse. Failures are not kept, so a bad list fails as it always did.
+    // the lists it parsed. Failures are not kept, so a bad list fails as it
+    // always did.
     thread_local OptListCache parsed;
-    return *parsed.get(text);
+    return parsed.get(text);
 }
+
+OptList parseOptList(std::string_view text) { return *sharedOptList(text); }
 
 void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn) {
     for (const auto& [k, v] : opts.entries) {

@@ -95,8 +95,9 @@ struct OptList {
 // key=value pairs separated by blanks; values are atoms or {...} (nested);
 // "key value" is taken as "key=value". Keys are case-insensitive. Throws
 // PdfError(ErrOption) naming the bad text. Each thread keeps the lists it
-// parsed (an OptListCache) and returns copies of them; a caller that holds
-// a writer should rather use options(p, text), which copies nothing.
+// parsed (an OptListCache): sharedOptList hands out the kept tree,
+// parseOptList a copy of it.
+std::shared_ptr<const OptList> sharedOptList(std::string_view text);
 OptList parseOptList(std::string_view text);
 // Throws PdfError(ErrOption) "Unknown option 'x'" for a key not in `allowed`.
 void checkKeys(const OptList& opts, std::initializer_list<std::string_view> allowed, const char* fn);
@@ -367,7 +368,6 @@ struct PDF_s {
     std::set<int> pdiDocs, pdiPages;
 
     // The option lists of this writer's calls, parsed once per text.
-    pdflib::OptListCache optlists;
 
     // Resolves a file name against the search path (a name that exists as
     // given wins); returns the name unchanged when nothing matches.
@@ -415,9 +415,9 @@ void guardVoid(PDF* p, const char* fn, F&& body) {
 }
 
 // The option list of a call (null is the empty list), parsed once per
-// writer; throws as parseOptList does.
-inline std::shared_ptr<const OptList> options(PDF* p, const char* optlist) {
-    return p->optlists.get(optlist ? std::string_view(optlist) : std::string_view());
+// thread; throws as parseOptList does.
+inline std::shared_ptr<const OptList> options(PDF*, const char* optlist) {
+    return sharedOptList(optlist ? std::string_view(optlist) : std::string_view());
 }
 
 // The open document, or PdfError(ErrScope) naming fn.
