@@ -625,30 +625,26 @@ LineKey linekey(TextCall& c, const String& family, const String& resource)
             .qrtext = c.v.qrtext};
 }
 
-// The options built for each key, in the calling thread; a few elements
-// per design, bounded for designs whose settings change per record.
-std::vector<std::pair<LineKey, LineRun>>& linememo()
-{
-    thread_local std::vector<std::pair<LineKey, LineRun>> memo;
-    return memo;
-}
-
 void lineoptions(TextCall& c, LineRun& r)
 {
     htext& t = c.t;
     const String family = linefamily(c, r.text);
     const String resource = getfontname(family == "DINPro Bold" ? String("DINPro-Bold") : family);
-    // Plate text sets the plate's font as it goes, and a spot colour is made
-    // in the document: both are done for every line.
-    const bool memo = !c.plates() && t.spotcolor.IsEmpty();
-    if (!memo) {
+    auto build = [&] {
         fontpart(c, r, family, resource);
         if (!t.randflag && !c.v.qrtext) colourpart(c, r);
         placepart(c, r);
+    };
+    // Plate text sets the plate's font as it goes, and a spot colour is made
+    // in the document: both are done for every line.
+    if (c.plates() || !t.spotcolor.IsEmpty()) {
+        build();
         return;
     }
+    // The options built for each key, in the calling thread; a few elements
+    // per design, bounded for designs whose settings change per record.
+    thread_local std::vector<std::pair<LineKey, LineRun>> built;
     LineKey key = linekey(c, family, resource);
-    auto& built = linememo();
     for (const auto& [k, run] : built)
         if (k == key) {
             r.fontname = run.fontname;
@@ -657,16 +653,11 @@ void lineoptions(TextCall& c, LineRun& r)
             r.bytes = run.bytes;
             return;
         }
-    fontpart(c, r, family, resource);
-    if (!t.randflag && !c.v.qrtext) colourpart(c, r);
-    placepart(c, r);
+    build();
     if (built.size() >= 64) built.clear();
-    LineRun kept;
-    kept.fontname = r.fontname;
-    kept.oplist = r.oplist;
-    kept.fontsize = r.fontsize;
-    kept.bytes = std::make_shared<const std::string>(static_cast<const char*>(U8(r.oplist)));
-    r.bytes = kept.bytes;
+    r.bytes = std::make_shared<const std::string>(static_cast<const char*>(U8(r.oplist)));
+    LineRun kept = r;
+    kept.text = String();  // the options only: the text is the record's
     built.emplace_back(std::move(key), std::move(kept));
 }
 
