@@ -33,6 +33,17 @@ struct Out {
     ~Out() { PDF_delete(p); }
 };
 
+// Page n of an open import document placed at the origin of a w x h page,
+// and the document ended; the writer's error number after it.
+int placePage(Out& o, int doc, int n, double w, double h) {
+    PDF_begin_page_ext(o.p, w, h, "");
+    int page = PDF_open_pdi_page(o.p, doc, n, "");
+    PDF_fit_pdi_page(o.p, page, 0, 0, "");
+    PDF_end_page_ext(o.p, "");
+    PDF_end_document(o.p, "");
+    return PDF_get_errnum(o.p);
+}
+
 int forms(const std::string& path) {
     QPDF q;
     q.processFile(path.c_str());
@@ -101,12 +112,7 @@ TEST(Import, RotatedPageIsPlacedAsAReaderShowsIt) {
     EXPECT_GT(PDF_get_errnum(o.p), 0);
     EXPECT_EQ(PDF_open_pdi_page(o.p, doc, 3, ""), -1);
     EXPECT_EQ(PDF_open_pdi_page(o.p, -1, 1, ""), -1);  // a failed open passed on
-    PDF_begin_page_ext(o.p, 50, 100, "");
-    int page = PDF_open_pdi_page(o.p, doc, 2, "");
-    PDF_fit_pdi_page(o.p, page, 0, 0, "");
-    PDF_end_page_ext(o.p, "");
-    PDF_end_document(o.p, "");
-    EXPECT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+    EXPECT_EQ(placePage(o, doc, 2, 50, 100), 0) << PDF_get_errmsg(o.p);
     expectValid(o.path);
     testsupport::GrayImage mine = testsupport::renderPdfPageGray(o.path, 0, 72);
     testsupport::GrayImage theirs = testsupport::renderPdfPageGray(sourcePdf(), 1, 72);
@@ -236,12 +242,7 @@ TEST(Import, PlacedPageShowsItsSourceWhetherCopiedOrReencoded) {
         Out o("copied.pdf");
         int doc = PDF_open_pdi_document(o.p, c.source.c_str(), 0, "");
         ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
-        PDF_begin_page_ext(o.p, 100, 50, "");
-        int page = PDF_open_pdi_page(o.p, doc, 1, "");
-        PDF_fit_pdi_page(o.p, page, 0, 0, "");
-        PDF_end_page_ext(o.p, "");
-        PDF_end_document(o.p, "");
-        ASSERT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+        ASSERT_EQ(placePage(o, doc, 1, 100, 50), 0) << PDF_get_errmsg(o.p);
         expectValid(o.path);
         // The form's stored bytes are the source page's when copied.
         QPDF q;
@@ -296,12 +297,7 @@ TEST(Import, DocumentWithADamagedCrossReferenceIsRepaired) {
         int doc = PDF_open_pdi_document(o.p, path.c_str(), 0, "");
         ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
         EXPECT_EQ(PDF_pcos_get_number(o.p, doc, "length:pages"), 2);
-        PDF_begin_page_ext(o.p, 100, 50, "");
-        int page = PDF_open_pdi_page(o.p, doc, 1, "");
-        PDF_fit_pdi_page(o.p, page, 0, 0, "");
-        PDF_end_page_ext(o.p, "");
-        PDF_end_document(o.p, "");
-        ASSERT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+        ASSERT_EQ(placePage(o, doc, 1, 100, 50), 0) << PDF_get_errmsg(o.p);
         testsupport::GrayImage img = testsupport::renderPdfPageGray(o.path, 0, 72);
         EXPECT_LT(mean(img, 5, 5, 45, 45), 20);     // the black half
         EXPECT_GT(mean(img, 80, 5, 95, 45), 200);  // the white half, beside the letter
