@@ -22,13 +22,14 @@
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
+#include "testsupport/work_windows.h"
 
 namespace datatest {
 
 template <class F>
 void make(F*& global)
 {
-    if (!global) global = new F(nullptr);
+    testsupport::makewindow(global);
 }
 
 class DataWindow : public ::testing::Test {
@@ -41,19 +42,8 @@ protected:
             boxes.push_back(text.toStdString());
             return IDOK;
         });
-        make(RecordFrm);
-        make(SeldatasrcForm);
-        make(Sheetfrm);
-        make(Varfrm);
-        make(randgridfrm);
-        make(expressionform);
-        make(Progress);
-        make(BardataBind);
-        make(SelfFitForm);
-        make(PrinterFrm);
-        make(SelectDataForm);
+        testsupport::makeworkwindows();
         SelectDataForm->MemoSql->Text = "";
-        make(Imposition);  // the navigator runs once the start-up has made it
         form = std::make_unique<TSmartForm>(nullptr);
         form->maxsize = 50;
         TStrings* kinds = SeldatasrcForm->ListBox1->Items();

@@ -22,6 +22,7 @@
 #include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/work_windows.h"
 #include "web/platform_forms.h"
 
 namespace webtest {
@@ -43,20 +44,9 @@ struct Environment : ::testing::Environment {
         });
         folder = std::make_unique<testsupport::ProgramFolder>();
         before = vcl::AllForms();
-        make(RecordFrm);
-        make(SeldatasrcForm);
-        make(Sheetfrm);
-        make(Varfrm);
-        make(randgridfrm);
-        make(expressionform);
-        make(Progress);
-        make(BardataBind);
-        make(SelfFitForm);
-        make(PrinterFrm);
-        make(SelectDataForm);
-        make(Imposition);
-        make(loginfrm);
-        make(gencodefrm);
+        testsupport::makeworkwindows();
+        testsupport::makewindow(loginfrm);
+        testsupport::makewindow(gencodefrm);
         main = std::make_unique<TSmartForm>(nullptr);
     }
     void TearDown() override
@@ -68,11 +58,6 @@ struct Environment : ::testing::Environment {
     }
 
 private:
-    template <class F>
-    static void make(F*& global)
-    {
-        if (!global) global = new F(nullptr);
-    }
     std::vector<TForm*> before;
 };
 
