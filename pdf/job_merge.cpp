@@ -120,9 +120,23 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
                         std::string name = partname(job.outfile, localpart);
                         if (!beginoutput(k, k == 0 ? name : twinname(name))) break;
                     }
+                    // A page that cannot be read or placed fails the merge:
+                    // an output with a blank page in its place is no output.
                     PDF_begin_page_ext(p, bw, bh, "");
-                    PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
-                    PDF_end_page_ext(p, "");
+                    if (PDF_get_errnum(p) == 0) {
+                        PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
+                        if (PDF_get_errnum(p) != 0) {
+                            errors.push_back(String("无法打开临时文件：") + String(in) + " " + String(PDF_get_errmsg(p)));
+                            ok = false;
+                            break;
+                        }
+                        PDF_end_page_ext(p, "");
+                    }
+                    if (PDF_get_errnum(p) != 0) {
+                        errors.push_back(String("无法写入输出文件：") + String(out[k].name) + " " +
+                                         String(PDF_get_errmsg(p)));
+                        ok = false;
+                    }
                 }
                 PDF_close_pdi_page(p, page);
             }

@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -24,8 +25,28 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace pdflib {
+
+namespace {
+
+// A page's crop box (falling back to the media box) in page space and its
+// rotation, read once per document.
+struct PageBox {
+    bool known = false;
+    double llx = 0, lly = 0, width = 0, height = 0;
+    int rotate = 0;  // /Rotate, 0 90 180 270
+};
+
+// A page of a document this writer made, found in the document's own bytes.
+struct OwnPage {
+    int contents = 0;   // object number of its one content stream
+    int resources = 0;  // index of its resources dictionary in PdiDoc::ownResources
+};
+
+} // namespace
 
 // An import document. A job keeps one for all its output documents and both
 // of its writers, so it is reached through a process-wide table and each use
@@ -35,7 +56,26 @@ struct PdiDoc {
     std::string path;
     QPDF pdf;
     std::vector<QPDFPageObjectHelper> pages;
+    std::vector<PageBox> boxes;  // one per page, filled as pages are asked for
+    // The pages of a document this writer made (a job's temporary document)
+    // as read from its bytes; empty when qpdf's own page tree serves it.
+    std::vector<OwnPage> own;
+    std::vector<std::string> ownResources;  // distinct resources dictionaries as written
+    std::string xref;                       // the cross-reference entries, 20 bytes each
+    int fd = -1;
+    uint64_t size = 0;
+    std::string scratch;  // the last content stream read
+    // the document's bytes read ahead: pages and their contents lie in order
+    std::vector<char> window;
+    uint64_t windowAt = 0;
     std::mutex lock;
+
+    PdiDoc() = default;
+    PdiDoc(const PdiDoc&) = delete;
+    PdiDoc& operator=(const PdiDoc&) = delete;
+    ~PdiDoc() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 namespace {
@@ -43,8 +83,7 @@ namespace {
 struct PdiPage {
     std::shared_ptr<PdiDoc> doc;
     int index = 0;
-    double llx = 0, lly = 0, width = 0, height = 0;  // crop box in page space
-    int rotate = 0;                                 // /Rotate, 0 90 180 270
+    PageBox box;
 };
 
 // A regular file read through a window of its own with pread: qpdf's own
@@ -156,8 +195,11 @@ PdiPage findPage(int h) {
     return it->second;
 }
 
-// Crop box (falling back to the media box) and rotation of page i.
-void pageGeometry(PdiDoc& d, int i, PdiPage& pg) {
+// Crop box (falling back to the media box) and rotation of page i, read
+// from the document at the first question and kept.
+const PageBox& pageGeometry(PdiDoc& d, int i) {
+    PageBox& pg = d.boxes[size_t(i)];
+    if (pg.known) return pg;
     QPDFPageObjectHelper& ph = d.pages[size_t(i)];
     QPDFObjectHandle box = ph.getCropBox(false, false);
     if (!box.isRectangle()) box = ph.getMediaBox(false);
@@ -171,6 +213,271 @@ void pageGeometry(PdiDoc& d, int i, PdiPage& pg) {
     int rv = rot.isInteger() ? int(rot.getIntValue()) : 0;
     pg.rotate = ((rv % 360) + 360) % 360;
     if (pg.rotate % 90 != 0) pg.rotate = 0;
+    pg.known = true;
+    return pg;
+}
+
+// ------------------------------------------------------------------------
+// A job's temporary documents are written by this writer and read back at
+// once, thousands of pages each: qpdf's page-tree walk and its parse of every
+// page object cost more than the merge's own work. When a document has this
+// writer's shape exactly (its producer, one cross-reference section, a page
+// tree of one level of leaves without inherited attributes, pages of a
+// media box, a resources dictionary and one Flate content stream), the
+// pages are read from the bytes themselves; anything else, or any doubt on
+// the way, leaves the document to qpdf with every check it makes.
+
+bool preadAll(int fd, char* buf, size_t n, uint64_t off) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, buf + done, n - done, off_t(off + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        done += size_t(r);
+    }
+    return true;
+}
+
+// Bytes [off, off + n) of the document into `out`, from the read-ahead
+// window where it holds them.
+bool ownRead(PdiDoc& d, uint64_t off, size_t n, std::string& out) {
+    constexpr size_t ahead = size_t(1) << 18;
+    if (off > d.size || n > d.size - off) return false;
+    out.resize(n);
+    if (n > ahead / 2) return preadAll(d.fd, out.data(), n, off);
+    if (off < d.windowAt || off + n > d.windowAt + d.window.size()) {
+        d.window.resize(size_t(std::min<uint64_t>(ahead, d.size - off)));
+        d.windowAt = off;
+        if (!preadAll(d.fd, d.window.data(), d.window.size(), off)) {
+            d.window.clear();
+            return false;
+        }
+    }
+    std::memcpy(out.data(), d.window.data() + (off - d.windowAt), n);
+    return true;
+}
+
+// Reads the text of the writer's syntax: literals, whole numbers, reals.
+struct Scan {
+    std::string_view s;
+    size_t i = 0;
+    bool lit(std::string_view t) {
+        if (s.substr(i, t.size()) != t) return false;
+        i += t.size();
+        return true;
+    }
+    bool whole(uint64_t& v) {
+        const char* b = s.data() + i;
+        const char* e = s.data() + s.size();
+        if (b == e || *b < '0' || *b > '9') return false;
+        auto [q, ec] = std::from_chars(b, e, v);
+        if (ec != std::errc()) return false;
+        i += size_t(q - b);
+        return true;
+    }
+    bool real(double& v) {
+        const char* b = s.data() + i;
+        const char* e = s.data() + s.size();
+        auto [q, ec] = std::from_chars(b, e, v, std::chars_format::fixed);
+        if (ec != std::errc() || q == b || !std::isfinite(v)) return false;
+        i += size_t(q - b);
+        return true;
+    }
+    bool ref(uint64_t& num) { return whole(num) && num > 0 && lit(" 0 R"); }
+    bool name() {
+        const size_t at = i;
+        if (!lit("/")) return false;
+        while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) ++i;
+        return i > at + 1;
+    }
+};
+
+// A resources dictionary as the writer makes it: "<< /Font << /F3 3 0 R >> >>".
+// With `copy`, the dictionary with each reference replaced by `copy`'s text.
+template <class F>
+bool ownDict(Scan& sc, int depth, std::string* out, F&& copy) {
+    if (!sc.lit("<<")) return false;
+    if (out) *out += "<<";
+    for (;;) {
+        if (sc.lit(" >>")) {
+            if (out) *out += " >>";
+            return true;
+        }
+        const size_t at = sc.i;
+        if (!sc.lit(" ") || !sc.name() || !sc.lit(" ")) return false;
+        if (out) out->append(sc.s.substr(at, sc.i - at));
+        if (sc.s.substr(sc.i, 2) == "<<") {
+            if (depth >= 3 || !ownDict(sc, depth + 1, out, copy)) return false;
+            continue;
+        }
+        uint64_t num = 0;
+        if (!sc.ref(num) || num > uint64_t(INT_MAX)) return false;
+        if (out) *out += copy(int(num));
+    }
+}
+
+// Object `num`'s bytes from its offset: at most `want` of them, at least the
+// header "num 0 obj\n", which is checked and skipped.
+bool ownObject(PdiDoc& d, uint64_t num, size_t want, std::string& text, uint64_t& at, bool* cut = nullptr) {
+    if (num == 0 || num >= d.xref.size() / 20) return false;
+    Scan e{std::string_view(d.xref).substr(size_t(num) * 20, 20)};
+    uint64_t off = 0;
+    if (!e.whole(off) || e.i != 10 || !e.lit(" 00000 n \n") || off >= d.size) return false;
+    const std::string head = std::to_string(num) + " 0 obj\n";
+    const size_t n = size_t(std::min<uint64_t>(want, d.size - off));
+    if (n < head.size() || !ownRead(d, off, n, text) || text.compare(0, head.size(), head) != 0) return false;
+    text.erase(0, head.size());
+    at = off + head.size();
+    if (cut) *cut = n == want;
+    return true;
+}
+
+// Reads page object `num` (under the leaf `parent`) into `pg` and its box.
+bool ownPage(PdiDoc& d, uint64_t num, uint64_t parent, OwnPage& pg, PageBox& box,
+             std::unordered_map<std::string, int>& resources) {
+    std::string text;
+    uint64_t at = 0;
+    auto parse = [&] {
+        Scan sc{text};
+        uint64_t p = 0, contents = 0;
+        double v[4];
+        if (!sc.lit("<< /Type /Page /Parent ") || !sc.ref(p) || p != parent || !sc.lit(" /MediaBox [")) return false;
+        for (int k = 0; k < 4; ++k)
+            if ((k > 0 && !sc.lit(" ")) || !sc.real(v[k])) return false;
+        if (!sc.lit("] /Resources ")) return false;
+        const size_t res = sc.i;
+        if (!ownDict(sc, 0, nullptr, [](int) { return std::string(); })) return false;
+        std::string dict = text.substr(res, sc.i - res);
+        if (!sc.lit(" /Contents ") || !sc.ref(contents) || contents > uint64_t(INT_MAX) || !sc.lit(" >>\nendobj"))
+            return false;
+        pg.contents = int(contents);
+        auto [it, added] = resources.try_emplace(std::move(dict), int(d.ownResources.size()));
+        if (added) d.ownResources.push_back(it->first);
+        pg.resources = it->second;
+        box.llx = std::min(v[0], v[2]);
+        box.lly = std::min(v[1], v[3]);
+        box.width = std::fabs(v[2] - v[0]);
+        box.height = std::fabs(v[3] - v[1]);
+        box.rotate = 0;
+        box.known = true;
+        return true;
+    };
+    // most pages end within the first read; a long resources list is read again whole
+    for (size_t want : {size_t(1024), size_t(1) << 16}) {
+        bool cut = false;
+        if (!ownObject(d, num, want, text, at, &cut)) return false;
+        if (parse()) return true;
+        if (!cut) return false;
+    }
+    return false;
+}
+
+// The cross-reference entries as the writer ends a document: "startxref"
+// at the end, then one section "xref\n0 N\n" of N entries.
+bool ownXref(PdiDoc& d) {
+    char tail[256];
+    const size_t n = size_t(std::min<uint64_t>(sizeof tail, d.size));
+    if (n == 0 || !preadAll(d.fd, tail, n, d.size - n)) return false;
+    std::string_view t(tail, n);
+    const size_t sx = t.rfind("startxref\n");
+    if (sx == std::string_view::npos) return false;
+    Scan sc{t, sx + 10};
+    uint64_t at = 0;
+    if (!sc.whole(at) || !sc.lit("\n%%EOF\n") || sc.i != n || at >= d.size) return false;
+    char head[64];
+    const size_t hn = size_t(std::min<uint64_t>(sizeof head, d.size - at));
+    if (!preadAll(d.fd, head, hn, at)) return false;
+    Scan h{std::string_view(head, hn)};
+    uint64_t count = 0;
+    if (!h.lit("xref\n0 ") || !h.whole(count) || !h.lit("\n") || count == 0 || count > uint64_t(INT_MAX) ||
+        at + h.i + count * 20 > d.size)
+        return false;
+    d.xref.resize(size_t(count) * 20);
+    return preadAll(d.fd, d.xref.data(), d.xref.size(), at + h.i);
+}
+
+bool hasInherited(QPDFObjectHandle node) {
+    for (const char* k : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"})
+        if (node.hasKey(k)) return true;
+    return false;
+}
+
+// The pages of a document of this writer's shape, read from its bytes; false
+// (nothing kept) for any other document.
+bool openOwn(PdiDoc& d, const std::string& path) {
+    try {
+        if (d.pdf.isEncrypted()) return false;
+        QPDFObjectHandle info = d.pdf.getTrailer().getKey("/Info");
+        if (!info.isDictionary()) return false;
+        QPDFObjectHandle producer = info.getKey("/Producer");
+        if (!producer.isString() || producer.getStringValue() != "Tavik") return false;
+        QPDFObjectHandle tree = d.pdf.getRoot().getKey("/Pages");
+        if (!tree.isIndirect() || !tree.isDictionary() || !tree.getKey("/Type").isNameAndEquals("/Pages") ||
+            hasInherited(tree))
+            return false;
+        QPDFObjectHandle kids = tree.getKey("/Kids");
+        if (!kids.isArray()) return false;
+        d.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        d.size = uint64_t(st.st_size);
+        if (!ownXref(d)) return false;
+        std::vector<bool> seen(d.xref.size() / 20);
+        std::unordered_map<std::string, int> resources;
+        std::vector<QPDFPageObjectHelper> pages;
+        std::vector<PageBox> boxes;
+        std::vector<OwnPage> own;
+        const int nleaves = kids.getArrayNItems();
+        for (int l = 0; l < nleaves; ++l) {
+            QPDFObjectHandle leaf = kids.getArrayItem(l);
+            if (!leaf.isIndirect() || !leaf.isDictionary() || !leaf.getKey("/Type").isNameAndEquals("/Pages") ||
+                leaf.getKey("/Parent").getObjGen() != tree.getObjGen() || hasInherited(leaf))
+                return false;
+            QPDFObjectHandle leafKids = leaf.getKey("/Kids");
+            if (!leafKids.isArray()) return false;
+            const uint64_t parent = uint64_t(leaf.getObjectID());
+            const int n = leafKids.getArrayNItems();
+            for (int k = 0; k < n; ++k) {
+                QPDFObjectHandle page = leafKids.getArrayItem(k);
+                const QPDFObjGen og = page.getObjGen();
+                if (!page.isIndirect() || og.getGen() != 0 || size_t(og.getObj()) >= seen.size() ||
+                    seen[size_t(og.getObj())])
+                    return false;
+                seen[size_t(og.getObj())] = true;
+                OwnPage pg;
+                PageBox box;
+                if (!ownPage(d, uint64_t(og.getObj()), parent, pg, box, resources)) return false;
+                pages.emplace_back(page);
+                boxes.push_back(box);
+                own.push_back(pg);
+            }
+        }
+        if (own.empty()) return false;
+        d.pages = std::move(pages);
+        d.boxes = std::move(boxes);
+        d.own = std::move(own);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The raw (Flate) bytes of an own page's content stream into d.scratch;
+// false when the stream is not as the writer makes it.
+bool ownContents(PdiDoc& d, int num) {
+    std::string& text = d.scratch;
+    uint64_t at = 0;
+    if (!ownObject(d, uint64_t(num), 128, text, at)) return false;
+    Scan sc{text};
+    uint64_t length = 0;
+    if (!sc.lit("<< /Filter /FlateDecode /Length ") || !sc.whole(length) || !sc.lit(" >>\nstream\n")) return false;
+    const std::string_view end = "\nendstream\nendobj";
+    const uint64_t from = at + sc.i;
+    if (from > d.size || length > d.size - from || end.size() > d.size - from - length) return false;
+    if (!ownRead(d, from, size_t(length) + end.size(), text)) return false;
+    if (std::string_view(text).substr(size_t(length)) != end) return false;
+    text.resize(size_t(length));
+    return true;
 }
 
 // Copies qpdf objects into the output document with new numbers.
@@ -201,12 +508,15 @@ public:
     }
 
     std::string ref(QPDFObjectHandle o) {
-        // a page or the page tree is never copied: the form stands alone
-        if (o.isDictionary() && (o.isPageObject() || o.isPagesObject())) return "null";
         QPDFObjGen og = o.getObjGen();
         auto key = std::make_tuple(src_.handle, og.getObj(), og.getGen());
         auto it = out_.pdiObjects.find(key);
         if (it != out_.pdiObjects.end()) return std::to_string(it->second) + " 0 R";
+        // A page or the page tree is never copied: the form stands alone.
+        // The page tree was walked when the document was opened (qpdf's walk
+        // mends a missing /Type, the own reading found every /Type), so the
+        // type tells; qpdf's isPageObject would walk the whole tree again.
+        if (o.isDictionaryOfType("/Page") || o.isDictionaryOfType("/Pages")) return "null";
         int num = out_.newObject();
         out_.pdiObjects.emplace(key, num);
         queue_.emplace_back(num, o);
@@ -253,12 +563,41 @@ QPDFObjectHandle flateContents(QPDFPageObjectHelper& ph) {
     return c;
 }
 
+// The form XObject dictionary's entries of a page, its resources `resText`.
+std::string formDict(const PdiPage& pg, const std::string& resText) {
+    const PageBox& b = pg.box;
+    return " /Type /XObject /Subtype /Form /BBox [" + fmtNum(b.llx) + " " + fmtNum(b.lly) + " " +
+           fmtNum(b.llx + b.width) + " " + fmtNum(b.lly + b.height) + "] /Resources " + resText;
+}
+
+// An own page's form: its content stream copied as stored, its resources
+// dictionary as written with the references renumbered (the objects they
+// name copied once per output document). False, with nothing written, when
+// its content stream is not as the writer makes it.
+bool ownForm(Document& d, PdiDoc& doc, const PdiPage& pg, int& num) {
+    const OwnPage& own = doc.own[size_t(pg.index)];
+    if (!ownContents(doc, own.contents)) return false;
+    Copier cp(d, doc);
+    std::string resText;
+    Scan sc{doc.ownResources[size_t(own.resources)]};
+    ownDict(sc, 0, &resText, [&](int obj) { return cp.ref(doc.pdf.getObject(obj, 0)); });
+    num = d.newObject();
+    d.writeStream(num, formDict(pg, resText) + " /Filter /FlateDecode", doc.scratch, false);
+    cp.flush();
+    return true;
+}
+
 // The form XObject of a page in the open document (written at first use).
 int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     auto key = std::make_pair(doc.handle, pg.index);
     auto it = d.pdiForms.find(key);
     if (it != d.pdiForms.end()) return it->second;
     std::lock_guard<std::mutex> g(doc.lock);
+    int num = 0;
+    if (!doc.own.empty() && ownForm(d, doc, pg, num)) {
+        d.pdiForms.emplace(key, num);
+        return num;
+    }
     QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
     // A page drawn by one Flate stream (as every page this writer makes) is
     // copied as it is stored: inflating and deflating it again would give the
@@ -284,14 +623,10 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     QPDFObjectHandle page = ph.getObjectHandle();
     QPDFObjectHandle res = page.getKey("/Resources");
     std::string resText = res.isDictionary() ? cp.direct(res) : "<< >>";
-    std::string group;
     QPDFObjectHandle grp = page.getKey("/Group");
-    if (grp.isDictionary()) group = " /Group " + cp.direct(grp);
-    int num = d.newObject();
-    d.writeStream(num,
-                  " /Type /XObject /Subtype /Form /BBox [" + fmtNum(pg.llx) + " " + fmtNum(pg.lly) + " " +
-                      fmtNum(pg.llx + pg.width) + " " + fmtNum(pg.lly + pg.height) + "] /Resources " + resText + group +
-                      (raw ? " /Filter /FlateDecode" : ""),
+    if (grp.isDictionary()) resText += " /Group " + cp.direct(grp);
+    num = d.newObject();
+    d.writeStream(num, formDict(pg, resText) + (raw ? " /Filter /FlateDecode" : ""),
                   std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize()), !raw);
     cp.flush();
     d.pdiForms.emplace(key, num);
@@ -330,9 +665,12 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
                 doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
                 fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
-            QPDFPageDocumentHelper helper(doc->pdf);
-            helper.pushInheritedAttributesToPage();
-            doc->pages = helper.getAllPages();
+            if (!openOwn(*doc, path)) {
+                QPDFPageDocumentHelper helper(doc->pdf);
+                helper.pushInheritedAttributesToPage();
+                doc->pages = helper.getAllPages();
+                doc->boxes.assign(doc->pages.size(), PageBox{});
+            }
         } catch (const PdfError&) {
             throw;
         } catch (const std::exception& e) {
@@ -360,7 +698,7 @@ int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist) {
         pg.index = pagenumber - 1;
         {
             std::lock_guard<std::mutex> g(d->lock);
-            pageGeometry(*d, pg.index, pg);
+            pg.box = pageGeometry(*d, pg.index);
         }
         int h = nextPdiHandle++;
         std::lock_guard<std::mutex> g(tableLock);
@@ -383,11 +721,12 @@ void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist)
         int form = formFor(d, *pg.doc, pg);
         std::string res = d.useResource("XObject", form);
         // the page as a viewer shows it: crop box at the origin, /Rotate applied (clockwise)
-        Matrix pre = Matrix::translate(-pg.llx, -pg.lly);
-        double w = pg.width, h = pg.height;
-        if (pg.rotate == 90) pre = pre.then(Matrix::rotate(-90)).then(Matrix::translate(0, w)), std::swap(w, h);
-        else if (pg.rotate == 180) pre = pre.then(Matrix::rotate(180)).then(Matrix::translate(w, h));
-        else if (pg.rotate == 270) pre = pre.then(Matrix::rotate(90)).then(Matrix::translate(h, 0)), std::swap(w, h);
+        const PageBox& b = pg.box;
+        Matrix pre = Matrix::translate(-b.llx, -b.lly);
+        double w = b.width, h = b.height;
+        if (b.rotate == 90) pre = pre.then(Matrix::rotate(-90)).then(Matrix::translate(0, w)), std::swap(w, h);
+        else if (b.rotate == 180) pre = pre.then(Matrix::rotate(180)).then(Matrix::translate(w, h));
+        else if (b.rotate == 270) pre = pre.then(Matrix::rotate(90)).then(Matrix::translate(h, 0)), std::swap(w, h);
         placeXObject(d, res, pre, w, h, x, y, o);
     });
 }
@@ -416,31 +755,71 @@ void PDF_close_pdi_document(PDF* p, int doc) {
     });
 }
 
+namespace {
+
+// The pCOS path with its "%d" and "%%" filled in; false for any other
+// conversion, which vsnprintf then serves.
+bool formatPath(std::string& out, const char* path, va_list ap) {
+    for (const char* c = path; *c; ++c) {
+        if (*c != '%') {
+            out += *c;
+            continue;
+        }
+        if (c[1] == '%') {
+            out += '%';
+        } else if (c[1] == 'd') {
+            char num[16];
+            auto r = std::to_chars(num, num + sizeof num, va_arg(ap, int));
+            out.append(num, r.ptr);
+        } else {
+            return false;
+        }
+        ++c;
+    }
+    return out.size() < 1024;
+}
+
+} // namespace
+
 double PDF_pcos_get_number(PDF* p, int doc, const char* path, ...) {
-    char buf[1024];
+    std::string q;
     va_list ap;
     va_start(ap, path);
-    std::vsnprintf(buf, sizeof buf, path ? path : "", ap);
+    va_list again;
+    va_copy(again, ap);
+    if (!formatPath(q, path ? path : "", ap)) {
+        char buf[1024];
+        std::vsnprintf(buf, sizeof buf, path ? path : "", again);
+        q = buf;
+    }
+    va_end(again);
     va_end(ap);
-    std::string q = buf;
     return guard(p, "PDF_pcos_get_number", 0.0, [&] {
         std::shared_ptr<PdiDoc> d = findDoc(doc);
         if (q == "length:pages") return double(d->pages.size());
-        int n = -1;
-        char what[32] = {0};
-        if (std::sscanf(q.c_str(), "pages[%d]/%31s", &n, what) == 2) {
-            std::string w = what;
-            if (n < 0 || size_t(n) >= d->pages.size())
-                fail(ErrValue, "pCOS path '" + q + "': page " + std::to_string(n) + " does not exist");
-            PdiPage pg;
-            {
-                std::lock_guard<std::mutex> g(d->lock);
-                pageGeometry(*d, n, pg);
+        // "pages[N]/what": N a whole number (a sign allowed), what up to the first space
+        std::string_view v(q);
+        if (v.substr(0, 6) == "pages[") {
+            size_t i = 6;
+            while (i < v.size() && v[i] == ' ') ++i;
+            long long n = 0;
+            auto [end, ec] = std::from_chars(v.data() + i + (i < v.size() && v[i] == '+'), v.data() + v.size(), n);
+            i = size_t(end - v.data());
+            if (ec == std::errc() && v.substr(i, 2) == "]/" && i + 2 < v.size() && v[i + 2] != ' ') {
+                std::string_view w = v.substr(i + 2, 31);
+                w = w.substr(0, w.find_first_of(" \t\n"));
+                if (n < 0 || size_t(n) >= d->pages.size())
+                    fail(ErrValue, "pCOS path '" + q + "': page " + std::to_string(n) + " does not exist");
+                PageBox pg;
+                {
+                    std::lock_guard<std::mutex> g(d->lock);
+                    pg = pageGeometry(*d, int(n));
+                }
+                bool turned = pg.rotate == 90 || pg.rotate == 270;
+                if (w == "width") return turned ? pg.height : pg.width;
+                if (w == "height") return turned ? pg.width : pg.height;
+                if (w == "rotate") return double(pg.rotate);
             }
-            bool turned = pg.rotate == 90 || pg.rotate == 270;
-            if (w == "width") return turned ? pg.height : pg.width;
-            if (w == "height") return turned ? pg.width : pg.height;
-            if (w == "rotate") return double(pg.rotate);
         }
         fail(ErrValue, "Unknown pCOS path '" + q + "' (length:pages, pages[N]/width, pages[N]/height)");
     });

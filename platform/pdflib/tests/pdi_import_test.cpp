@@ -303,3 +303,175 @@ TEST(Import, DocumentWithADamagedCrossReferenceIsRepaired) {
         EXPECT_GT(mean(img, 80, 5, 95, 45), 200);  // the white half, beside the letter
     }
 }
+
+namespace {
+
+// A document of this writer like a job's temporary document: `pages` pages of
+// three sizes over two leaves of the page tree from 257 pages on, each with a
+// text line in an embedded font and a bar as long as its number.
+std::string ownDocument(const std::string& name, int pages) {
+    const std::string path = tempFile(name);
+    PDF* p = PDF_new();
+    EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+    for (int i = 0; i < pages; ++i) {
+        PDF_begin_page_ext(p, 100 + (i % 3) * 20, 50 + (i % 2) * 30, "");
+        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+        PDF_rect(p, 5, 5, 1 + i % 90, 10);
+        PDF_fill(p);
+        PDF_fit_textline(p, ("P" + std::to_string(i + 1)).c_str(), 0, 5, 25, "fontname={DejaVu Sans} fontsize=12");
+        PDF_end_page_ext(p, "");
+    }
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    PDF_delete(p);
+    return path;
+}
+
+// The same bytes under another producer (where they still name one), which
+// the import reads through qpdf's page tree as any PDF.
+std::string asForeign(const std::string& bytes, const std::string& name) {
+    const size_t at = bytes.rfind("/Producer (Tavik)");
+    std::string other = bytes;
+    if (at != std::string::npos) other[at + 15] = 'x';
+    const std::string path = tempFile(name);
+    writeBytes(path, other);
+    return path;
+}
+
+struct Imported {
+    bool opened = false, placed = false;
+    int pages = 0;
+    std::vector<std::pair<double, double>> sizes;
+    std::string error;
+};
+
+// Every page of `in` placed as the merge places it, each on a page of its size.
+Imported importAll(const std::string& in, const std::string& out) {
+    Imported r;
+    PDF* p = PDF_new();
+    EXPECT_EQ(PDF_begin_document(p, out.c_str(), 0, ""), 1);
+    const int doc = PDF_open_pdi_document(p, in.c_str(), 0, "");
+    r.opened = doc > 0;
+    r.placed = r.opened;
+    if (!r.opened) r.error = PDF_get_errmsg(p);
+    if (r.opened) r.pages = int(PDF_pcos_get_number(p, doc, "length:pages"));
+    for (int j = 0; j < r.pages && r.placed; ++j) {
+        const double w = PDF_pcos_get_number(p, doc, "pages[%d]/width", j);
+        const double h = PDF_pcos_get_number(p, doc, "pages[%d]/height", j);
+        r.sizes.emplace_back(w, h);
+        const int page = PDF_open_pdi_page(p, doc, j + 1, "");
+        PDF_begin_page_ext(p, w, h, "");
+        const std::string fit = "boxsize={" + std::to_string(w) + " " + std::to_string(h) + "} fitmethod=entire";
+        PDF_fit_pdi_page(p, page, 0, 0, fit.c_str());
+        r.placed = PDF_get_errnum(p) == 0;
+        if (!r.placed) r.error = PDF_get_errmsg(p);
+        PDF_end_page_ext(p, "");
+        PDF_close_pdi_page(p, page);
+    }
+    if (r.opened) PDF_close_pdi_document(p, doc);
+    if (r.placed) {
+        PDF_end_document(p, "");
+        r.placed = PDF_get_errnum(p) == 0;
+    }
+    PDF_delete(p);
+    return r;
+}
+
+int fontDescriptors(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    int n = 0;
+    for (QPDFObjectHandle& o : q.getAllObjects())
+        if (o.isDictionary() && o.getKey("/Type").isNameAndEquals("/FontDescriptor")) ++n;
+    return n;
+}
+
+} // namespace
+
+// A document of this writer is read from its own bytes, any other through
+// qpdf's page tree: both give the same pages, sizes and renders, and the
+// font comes along once per output document however many pages use it.
+TEST(Import, OwnDocumentImportsAsAnyOtherDoes) {
+    const std::string own = ownDocument("own.pdf", 300);
+    ASSERT_NE(readBytes(own).rfind("/Producer (Tavik)"), std::string::npos);
+    const std::string foreign = asForeign(readBytes(own), "foreign.pdf");
+    const std::string outOwn = tempFile("own_placed.pdf"), outForeign = tempFile("foreign_placed.pdf");
+    const Imported a = importAll(own, outOwn), b = importAll(foreign, outForeign);
+    ASSERT_TRUE(a.placed) << a.error;
+    ASSERT_TRUE(b.placed) << b.error;
+    EXPECT_EQ(a.pages, 300);
+    EXPECT_EQ(a.sizes, b.sizes);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(a.sizes[size_t(i)].first, 100 + (i % 3) * 20) << i;
+        EXPECT_EQ(a.sizes[size_t(i)].second, 50 + (i % 2) * 30) << i;
+    }
+    expectValid(outOwn);
+    expectValid(outForeign);
+    EXPECT_EQ(testsupport::pdfPageCount(outOwn), 300);
+    EXPECT_EQ(fontDescriptors(outOwn), fontDescriptors(own));
+    EXPECT_EQ(fontDescriptors(outOwn), 1);
+    for (int i : {0, 1, 2, 89, 255, 256, 299}) {
+        SCOPED_TRACE(i);
+        testsupport::GrayImage src = testsupport::renderPdfPageGray(own, i, 144);
+        testsupport::GrayImage mine = testsupport::renderPdfPageGray(outOwn, i, 144);
+        testsupport::GrayImage theirs = testsupport::renderPdfPageGray(outForeign, i, 144);
+        ASSERT_EQ(mine.width, src.width);
+        ASSERT_EQ(mine.height, src.height);
+        ASSERT_EQ(theirs.width, src.width);
+        ASSERT_EQ(theirs.height, src.height);
+        int differ = 0, ink = 0;
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                differ += mine.at(x, y) != src.at(x, y) || theirs.at(x, y) != src.at(x, y);
+                ink += src.at(x, y) < 128;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(ink, 100);
+    }
+}
+
+// A damaged or cut-off document of this writer fails (or is read) exactly as
+// the same bytes under another producer: the fast reading never passes over
+// damage that qpdf would report, and a document cut short is refused.
+TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
+    const std::string bytes = readBytes(ownDocument("whole.pdf", 5));
+    const size_t xref = bytes.rfind("\nxref\n") + 1;
+    const size_t stream = bytes.find("stream\n") + 7;
+    const size_t length = bytes.find("/Length ") + 8;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool mustFail;
+    };
+    std::string badLength = bytes, badEntry = bytes, zeroed = bytes;
+    badLength[length] = badLength[length] == '9' ? '1' : char(badLength[length] + 1);
+    const size_t entry2 = bytes.find('\n', xref + 5) + 1 + 2 * 20 + 9;  // last digit of object 2's offset
+    badEntry[entry2] = badEntry[entry2] == '9' ? '0' : char(badEntry[entry2] + 1);
+    for (size_t k = stream; k < stream + 20; ++k) zeroed[k] = 0;
+    const Case cases[] = {
+        {"cut in half", bytes.substr(0, bytes.size() / 2), true},
+        {"cut in the first page's content", bytes.substr(0, stream + 5), true},
+        {"cut before the cross-reference table", bytes.substr(0, xref), false},
+        {"last line end lost", bytes.substr(0, bytes.size() - 1), false},
+        {"wrong stream length", badLength, false},
+        {"wrong cross-reference entry", badEntry, false},
+        {"content bytes zeroed", zeroed, false},
+        {"empty", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string own = tempFile("damaged_own.pdf");
+        writeBytes(own, c.bytes);
+        const Imported a = importAll(own, tempFile("damaged_own_out.pdf"));
+        const Imported b = c.bytes.empty() ? a : importAll(asForeign(c.bytes, "damaged_foreign.pdf"),
+                                                            tempFile("damaged_foreign_out.pdf"));
+        EXPECT_EQ(a.opened, b.opened) << a.error << " | " << b.error;
+        EXPECT_EQ(a.placed, b.placed) << a.error << " | " << b.error;
+        EXPECT_EQ(a.pages, b.pages);
+        EXPECT_EQ(a.sizes, b.sizes);
+        if (c.mustFail) {
+            EXPECT_FALSE(a.placed);
+            EXPECT_FALSE(a.error.empty());
+        }
+    }
+}
