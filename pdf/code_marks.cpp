@@ -22,23 +22,59 @@ void MarkWriter::colour(const Ink& ink)
     if (ink.space != Ink::none) ink_ = ink;
 }
 
-MarkWriter::Group& MarkWriter::group(bool stroke)
+namespace {
+
+// The lists of the writers that ended on this thread; a few at most, since
+// writers nest at most two deep.
+thread_local std::vector<std::unique_ptr<MarkWriter::Lists>> spareLists;
+
+}  // namespace
+
+MarkWriter::MarkWriter(PDF* p) : p_(p)
 {
+    if (!spareLists.empty()) {
+        lists_ = std::move(spareLists.back());
+        spareLists.pop_back();
+    } else {
+        lists_ = std::make_unique<Lists>();
+    }
+}
+
+MarkWriter::~MarkWriter()
+{
+    flush();
+    if (spareLists.size() < 8) spareLists.push_back(std::move(lists_));
+}
+
+MarkWriter::Group& MarkWriter::group(bool stroke, bool joined)
+{
+    std::vector<Group>& groups = lists_->groups;
+    const size_t used = lists_->used;
     auto same = [&](const Group& g) {
-        return g.layer == layer_ && g.state == state_ && g.ink == ink_ && g.stroke == stroke;
+        return g.layer == layer_ && g.state == state_ && g.ink == ink_ && g.stroke == stroke && g.joined == joined;
     };
-    if (last_ < groups_.size() && same(groups_[last_])) return groups_[last_];
-    for (size_t k = 0; k < groups_.size(); ++k)
-        if (same(groups_[k])) return groups_[last_ = k];
-    groups_.push_back(Group{layer_, state_, ink_, stroke, {}});
-    groups_.back().marks.reserve(256);  // a code's modules come in hundreds
-    last_ = groups_.size() - 1;
-    return groups_.back();
+    if (last_ < used && same(groups[last_])) return groups[last_];
+    for (size_t k = 0; k < used; ++k)
+        if (same(groups[k])) return groups[last_ = k];
+    if (used == groups.size()) {
+        groups.push_back(Group{});
+        groups.back().marks.reserve(256);  // a code's modules come in hundreds
+    }
+    Group& g = groups[used];
+    g.layer = layer_, g.state = state_, g.ink = ink_, g.stroke = stroke, g.joined = joined;
+    g.marks.clear();
+    last_ = lists_->used++;
+    return g;
 }
 
 void MarkWriter::rect(double x, double y, double w, double h, bool stroke)
 {
     group(stroke).marks.push_back(Mark{false, x, y, w, h});
+}
+
+void MarkWriter::block(double x, double y, double w, double h)
+{
+    group(false, true).marks.push_back(Mark{false, x, y, w, h});
 }
 
 void MarkWriter::circle(double x, double y, double r, bool stroke)
@@ -61,6 +97,9 @@ bool touches(double end, double start, double scale) { return std::fabs(end - st
 // in any other order is only joined less.
 void MarkWriter::writeFilled(const std::vector<Mark>& marks)
 {
+    std::vector<Mark>& open_ = lists_->open;
+    std::vector<Mark>& column_ = lists_->column;
+    std::vector<Mark>& next_ = lists_->next;
     open_.clear();
     auto put = [this](const Mark& r) { PDF_rect(p_, r.x, r.y, r.w, r.h); };
     auto direction = [](const std::vector<Mark>& list, size_t from, size_t to) {
@@ -121,29 +160,46 @@ void MarkWriter::writeFilled(const std::vector<Mark>& marks)
 
 void MarkWriter::flush()
 {
-    std::stable_sort(groups_.begin(), groups_.end(), [](const Group& a, const Group& b) { return a.layer < b.layer; });
+    const std::vector<Group>& groups = lists_->groups;
+    const size_t used = lists_->used;
     int state = -1;
     Ink ink;
-    for (const Group& g : groups_) {
-        if (g.state >= 0 && g.state != state) PDF_set_gstate(p_, state = g.state);
-        if (g.ink.space != Ink::none && !(g.ink == ink)) {
-            ink = g.ink;
-            PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
-                         ink.v[3]);
+    // Layers in ascending order, the groups of each in their first order.
+    int first = used > 0 ? groups[0].layer : 0;
+    for (size_t k = 1; k < used; ++k) first = std::min(first, groups[k].layer);
+    bool more = used > 0;
+    for (int layer = first; more;) {
+        int nextLayer = 0;
+        more = false;
+        for (size_t k = 0; k < used; ++k) {
+            const int l = groups[k].layer;
+            if (l > layer && (!more || l < nextLayer)) nextLayer = l, more = true;
         }
-        if (g.stroke) {
-            // Outlines stay apart: each has its own edges.
-            for (const Mark& m : g.marks) {
-                if (m.round) PDF_circle(p_, m.x, m.y, m.w);
-                else PDF_rect(p_, m.x, m.y, m.w, m.h);
+        for (size_t k = 0; k < used; ++k) {
+            const Group& g = groups[k];
+            if (g.layer != layer) continue;
+            if (g.state >= 0 && g.state != state) PDF_set_gstate(p_, state = g.state);
+            if (g.ink.space != Ink::none && !(g.ink == ink)) {
+                ink = g.ink;
+                PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
+                             ink.v[3]);
             }
-        } else {
-            writeFilled(g.marks);
+            if (g.stroke || g.joined) {
+                // Outlines stay apart (each has its own edges), blocks are
+                // joined already.
+                for (const Mark& m : g.marks) {
+                    if (m.round) PDF_circle(p_, m.x, m.y, m.w);
+                    else PDF_rect(p_, m.x, m.y, m.w, m.h);
+                }
+            } else {
+                writeFilled(g.marks);
+            }
+            if (g.stroke) PDF_fill_stroke(p_);
+            else PDF_fill(p_);
         }
-        if (g.stroke) PDF_fill_stroke(p_);
-        else PDF_fill(p_);
+        layer = nextLayer;
     }
-    groups_.clear();
+    lists_->used = 0;
     last_ = size_t(-1);
 }
 

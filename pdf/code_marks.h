@@ -3,6 +3,7 @@
 // and graphics state join one path, filled once.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "pdflib.h"
@@ -36,8 +37,8 @@ Ink inkof(TColor c);
 // marks that must cover others go on a higher layer.
 class MarkWriter {
 public:
-    explicit MarkWriter(PDF* p) : p_(p) {}
-    ~MarkWriter() { flush(); }
+    explicit MarkWriter(PDF* p);
+    ~MarkWriter();
     MarkWriter(const MarkWriter&) = delete;
     MarkWriter& operator=(const MarkWriter&) = delete;
 
@@ -46,10 +47,12 @@ public:
     void colour(const Ink& ink);  // an ink of no space keeps the current one
     void rect(double x, double y, double w, double h, bool stroke = false);
     void circle(double x, double y, double r, bool stroke = false);
+    // A filled rectangle that the caller has already joined with its
+    // neighbours: written as it stands, in the path of its colour.
+    void block(double x, double y, double w, double h);
     void flush();
     const Ink& current() const { return ink_; }
 
-private:
     struct Mark {
         bool round;
         double x, y, w, h;
@@ -58,17 +61,26 @@ private:
         int layer, state;
         Ink ink;
         bool stroke;
+        bool joined;  // blocks, written as they stand
         std::vector<Mark> marks;
     };
-    Group& group(bool stroke);
+    // The lists of one writer. A thread keeps those of its writers that
+    // ended and gives them to the next, so that drawing a code allocates
+    // nothing once the first few codes have grown them.
+    struct Lists {
+        std::vector<Group> groups;  // the first `used` are this drawing's
+        size_t used = 0;
+        std::vector<Mark> open, column, next;  // working lists of the joining
+    };
+
+private:
+    Group& group(bool stroke, bool joined = false);
     void writeFilled(const std::vector<Mark>& marks);
     PDF* p_;
     int layer_ = 0, state_ = -1;
     Ink ink_;
-    std::vector<Group> groups_;
+    std::unique_ptr<Lists> lists_;
     size_t last_ = size_t(-1);
-    // Working lists of the joining, kept from group to group.
-    std::vector<Mark> open_, column_, next_;
 };
 
 }  // namespace coderender

@@ -263,7 +263,10 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
 
     // GS1 data writes its field separator as "<gs>".
     if (obj->gs1) text = String(text.qt().replace("<gs>", QChar(0x1d)));
-    auto enc = std::make_unique<CQR_Encode>();
+    // The encoder's tables (some 60 KB) are kept per thread: the job draws
+    // codes one at a time on each thread.
+    thread_local const std::unique_ptr<CQR_Encode> encoder = std::make_unique<CQR_Encode>();
+    CQR_Encode* enc = encoder.get();
     enc->gs1 = obj->gs1;
     const std::string bytes = text.toStdString();  // UTF-8, every character kept
     const DesignSettings& s = *settings;
@@ -323,7 +326,20 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     WriteLog("loop begin");
     if (!(obj->qrtype == -100 && obj->shapetype == 1 && s.outsql == 0)) {
         coderender::MarkWriter out(p);
-        modules.draw(out, obj->w, obj->h, states);
+        if (modules.inunits()) {
+            // One matrix puts the unit square at the module: the rectangles
+            // are then written in small whole numbers.
+            const int n = modules.size();
+            const double m = float(obj->w / n);
+            PDF_save(p);
+            PDF_translate(p, -obj->w / 2, obj->h / 2 - n * m);
+            PDF_scale(p, m, m);
+            modules.draw(out, obj->w, obj->h, states);
+            out.flush();
+            PDF_restore(p);
+        } else {
+            modules.draw(out, obj->w, obj->h, states);
+        }
     }
     PDF_set_gstate(p, states[coderender::solid]);
     PDF_setcolor(p, "fillstroke", "cmyk", 0, 0, 0, 1);

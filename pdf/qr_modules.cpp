@@ -34,17 +34,32 @@ std::vector<Ink> inksof(const std::vector<String>& list)
 
 Ink entryink(const std::vector<Ink>& list, size_t k) { return k < list.size() ? list[k] : Ink{}; }
 
+// The element's colour: RGB of three parts, else CMYK of the first four
+// (missing parts 0); process black when empty. A job's codes share their
+// colour, so each thread keeps the last one read.
+Ink foreink(const String& colour)
+{
+    thread_local String last;
+    thread_local Ink lastink;
+    thread_local bool known = false;
+    if (known && colour == last) return lastink;
+    const int parts = getstrcnt(colour, "_") + 1;
+    lastink = colour.IsEmpty() ? Ink::ofcmyk(0, 0, 0, 100)
+              : parts == 3     ? inkof(colour)
+                               : Ink::ofcmyk(getstrcolor(colour, 0), getstrcolor(colour, 1), getstrcolor(colour, 2),
+                                             getstrcolor(colour, 3));
+    last = colour;
+    known = true;
+    return lastink;
+}
+
 }  // namespace
 
 QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const String& colourvalue)
     : job_(job), q_(q), enc_(enc), n_(enc.m_nSymbleSize)
 {
     if (job.settings) loctype_ = job.settings->loctype;
-    const int forecolorparts = getstrcnt(q.forecolor, "_") + 1;
-    fore_ = q.forecolor.IsEmpty() ? Ink::ofcmyk(0, 0, 0, 100)
-            : forecolorparts == 3 ? inkof(q.forecolor)
-                                  : Ink::ofcmyk(getstrcolor(q.forecolor, 0), getstrcolor(q.forecolor, 1),
-                                                getstrcolor(q.forecolor, 2), getstrcolor(q.forecolor, 3));
+    fore_ = foreink(q.forecolor);
     // The plain mode's colour: CMYK when it has three underscores, else RGB.
     // The colour modes parse only the lists they draw from.
     const int mode = q.qrtype;
@@ -88,10 +103,20 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
     if (mode == 2) randominks_ = inksof(random_);
     if (mode == 4) blockinks_ = inksof(blocks_);
     if (q.qrtype == -1 || q.qrtype == 2) {
-        const int u = getstrcnt(q.squarecolor, "_");
-        if (u == 2 || u == 3) square_ = inkof(q.squarecolor);
+        // inkof: none unless three or four parts.
+        square_ = inkof(q.squarecolor);
     }
-    gradientcmyk_ = getstrcnt(q.forecolor, "_") == 3 && getstrcnt(q.gradientcolor, "_") == 3;
+    // The modes whose dark modules all take one ink: the finder centres take
+    // the square colour, or keep the ink before them, which is that ink too
+    // (unless the first module drawn is a centre: it keeps the page's colour).
+    if (mode == -1 || mode == 0 || mode < -1 || mode > 4) {
+        const Ink& ink = mode == -1 ? fore_ : back_;
+        if (square_.space == Ink::none ? !centre(0, 0) : square_ == ink) {
+            uniform_ = true;
+            uniformink_ = ink;
+        }
+    }
+    gradientcmyk_ = mode == 1 && getstrcnt(q.forecolor, "_") == 3 && getstrcnt(q.gradientcolor, "_") == 3;
     if (gradientcmyk_)
         for (int x = 0; x < 4; ++x) {
             gradfrom_[x] = getstrcolor(q.forecolor, x);
@@ -194,6 +219,94 @@ std::vector<long long> QrModules::tracevalues() const
     return out;
 }
 
+namespace {
+
+// The dark modules as rectangles that do not overlap: the runs of dark
+// modules along one direction, each joined with the same run in the lines
+// that follow it. `dark(u, v)` is the module of line u, place v; a block
+// covers lines u0 .. u1 - 1 and places v0 .. v1 - 1.
+struct LineBlock {
+    int u0, u1, v0, v1;
+};
+
+// `line(u)` gives line u's dark modules as bits, place v in bit v; lines of
+// up to 64 modules.
+template <typename Line>
+void lineblocks(int n, Line line, std::vector<LineBlock>& out, std::vector<LineBlock>& open,
+                std::vector<LineBlock>& next)
+{
+    out.clear();
+    open.clear();
+    for (int u = 0; u <= n; ++u) {
+        next.clear();
+        size_t k = 0;
+        for (uint64_t w = u < n ? line(u) : 0; w;) {
+            const int v = __builtin_ctzll(w);
+            const uint64_t rest = ~(w >> v);
+            const int end = rest ? v + __builtin_ctzll(rest) : 64;
+            w = end >= 64 ? 0 : w & (~uint64_t(0) << end);
+            // Open blocks that end before this run are closed; one of the
+            // same places continues.
+            while (k < open.size() && open[k].v0 < v) out.push_back({open[k].u0, u, open[k].v0, open[k].v1}), ++k;
+            if (k < open.size() && open[k].v0 == v && open[k].v1 == end) next.push_back(open[k++]);
+            else next.push_back({u, 0, v, end});
+        }
+        for (; k < open.size(); ++k) out.push_back({open[k].u0, u, open[k].v0, open[k].v1});
+        open.swap(next);
+    }
+}
+
+}  // namespace
+
+const std::vector<QrModules::Block>& QrModules::blocks() const
+{
+    // Kept per thread: a job draws one code at a time on each.
+    thread_local std::vector<LineBlock> bycolumn, byrow, open, next;
+    thread_local std::vector<Block> out;
+    const int n = n_;
+    const auto& m = enc_.m_byModuleData;
+    thread_local std::vector<uint64_t> columns, rows;
+    out.clear();
+    if (n > 64) {
+        // Beyond version 11 (lines of more than one word): the runs down
+        // each column.
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n;) {
+                if (!m[i][j]) {
+                    ++j;
+                    continue;
+                }
+                int end = j + 1;
+                while (end < n && m[i][end]) ++end;
+                out.push_back({double(i), double(n - end), 1, double(end - j)});
+                j = end;
+            }
+        return out;
+    }
+    columns.assign(size_t(n), 0);
+    rows.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        uint64_t c = 0;
+        for (int j = 0; j < n; ++j) {
+            const uint64_t d = m[i][j] != 0;
+            c |= d << j;
+            rows[size_t(j)] |= d << i;
+        }
+        columns[size_t(i)] = c;
+    }
+    lineblocks(n, [&](int i) { return columns[size_t(i)]; }, bycolumn, open, next);
+    lineblocks(n, [&](int j) { return rows[size_t(j)]; }, byrow, open, next);
+    // Whichever way gives fewer rectangles; module (i, j) is the unit square
+    // at (i, n - 1 - j).
+    if (bycolumn.size() <= byrow.size())
+        for (const LineBlock& b : bycolumn) out.push_back({double(b.u0), double(n - b.v1), double(b.u1 - b.u0), double(b.v1 - b.v0)});
+    else
+        for (const LineBlock& b : byrow) out.push_back({double(b.v0), double(n - b.u1), double(b.v1 - b.v0), double(b.u1 - b.u0)});
+    return out;
+}
+
+bool QrModules::inunits() const { return q_.shapetype < 2 || q_.shapetype > 6; }
+
 void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrstates])
 {
     const double m = float(w / n_);
@@ -201,17 +314,40 @@ void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrsta
     const double qs = (job_.settings ? job_.settings->qscale : 100) / 100.0;
     const bool transp3 = job_.settings && job_.settings->transp3;
     const Ink white = Ink::ofcmyk(0, 0, 0, 0), black = Ink::ofcmyk(0, 0, 0, 100);
-    if (shape < 2 || shape > 6) {
+    if (inunits()) {
         // Squares of the dark modules only, in one state: the finder corners
-        // whole, the others scaled.
+        // whole, the others scaled. Module (i, j) is the unit square at
+        // (i, n - 1 - j).
         out.state(states[solid]);
+        if (uniform_) {
+            out.colour(uniformink_);
+            if (qs == 1 && n_ <= 64) {
+                for (const Block& b : blocks()) out.block(b.x, b.y, b.w, b.h);
+                return;
+            }
+            if (qs == 1) {
+                // Larger symbols: the runs down the columns, which the writer
+                // joins side by side.
+                for (const Block& b : blocks()) out.rect(b.x, b.y, b.w, b.h);
+                return;
+            }
+            for (int i = 0; i < n_; ++i) {
+                const uint8_t* column = enc_.m_byModuleData[i];
+                for (int j = 0; j < n_; ++j)
+                    if (column[j]) {
+                        const double side = corner(i, j) ? 1 : qs;
+                        out.rect(i, n_ - 1 - j, side, side);
+                    }
+            }
+            return;
+        }
         for (int i = 0; i < n_; ++i) {
             const uint8_t* column = enc_.m_byModuleData[i];
             for (int j = 0; j < n_; ++j) {
                 if (!column[j]) continue;
                 out.colour(darkink(i, j));
-                const double side = corner(i, j) ? m : m * qs;
-                out.rect(i * m - w / 2, h / 2 - (j + 1) * m, side, side);
+                const double side = corner(i, j) ? 1 : qs;
+                out.rect(i, n_ - 1 - j, side, side);
             }
         }
         return;

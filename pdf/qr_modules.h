@@ -38,7 +38,11 @@ public:
 
     // Draws every module in the element's centred frame (box w x h, module
     // m = w / N); `states` are the handles of the QrState states, or -1
-    // each to leave the state alone.
+    // each to leave the state alone. Where inunits(), the modules are drawn
+    // in module units instead, in a frame whose origin is the symbol's
+    // lower-left corner and whose unit is the module: the page then holds
+    // small whole numbers.
+    bool inunits() const;
     void draw(MarkWriter& out, double w, double h, const int states[qrstates]);
 
     // The trace's packed colour description, modules in loop order: colour
@@ -48,6 +52,17 @@ public:
     // (the block of a dark module, rows x cols for a light one). Other modes
     // have none.
     std::vector<long long> tracevalues() const;
+
+    // The dark modules as the fewer rectangles of whole modules that the
+    // runs down the columns or along the rows give, each run joined with the
+    // same run in the lines that follow (symbols of more than 64 modules a
+    // side: the runs down the columns alone), in module units: module (i, j)
+    // is the unit square at (i, N - 1 - j). The same area as the modules,
+    // exactly, without overlaps. Valid until the next call on this thread.
+    struct Block {
+        double x, y, w, h;
+    };
+    const std::vector<Block>& blocks() const;
 
 private:
     Ink modeink(int i, int j) const;
@@ -63,6 +78,8 @@ private:
     std::vector<Ink> crossinks_, randominks_, blockinks_;
     Ink fore_, back_, square_;  // square_: the finder centres' own colour, or none
     bool gradientcmyk_ = false;
+    bool uniform_ = false;  // every dark module in uniformink_
+    Ink uniformink_;
     int gradfrom_[4] = {}, gradto_[4] = {};
 };
 

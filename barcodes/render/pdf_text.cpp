@@ -2,9 +2,9 @@
 
 namespace barcodes {
 
-void pdfTextLine(PDF* p, const std::string& text, double x, double y, const std::string& options)
+void pdfTextLine(PDF* p, std::string_view text, double x, double y, const std::string& options)
 {
-    PDF_fit_textline(p, text.c_str(), int(text.size()), x, y, options.c_str());
+    PDF_fit_textline(p, text.data(), int(text.size()), x, y, options.c_str());
 }
 
 void pdfTextRuns(PDF* p, const std::vector<std::pair<std::string, std::string>>& runs, double llx,

@@ -1,6 +1,7 @@
 #pragma once
 // The two ways the linear PDF twins write their human-readable text.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,7 @@
 namespace barcodes {
 
 // One text line with its baseline starting at (x, y).
-void pdfTextLine(PDF* p, const std::string& text, double x, double y, const std::string& options);
+void pdfTextLine(PDF* p, std::string_view text, double x, double y, const std::string& options);
 
 // One text flow of runs (text, options), fitted into the box with its first
 // baseline one font size below the top; the flow is deleted afterwards.

@@ -330,6 +330,21 @@ std::vector<DigitPlace> digitPlaces(Family f)
     return x;
 }
 
+// The places of each family, made once.
+const std::vector<DigitPlace>& digitPlaceList(Family f)
+{
+    static const std::vector<DigitPlace> lists[] = {digitPlaces(Family::Ean13), digitPlaces(Family::Ean8),
+                                                    digitPlaces(Family::UpcA), digitPlaces(Family::UpcE)};
+    static const std::vector<DigitPlace> none;
+    switch (f) {
+    case Family::Ean13: return lists[0];
+    case Family::Ean8: return lists[1];
+    case Family::UpcA: return lists[2];
+    case Family::UpcE: return lists[3];
+    default: return none;
+    }
+}
+
 std::string fontOption(const CodeInput& in, const std::string& head, const std::string& size)
 {
     std::string name = in.fontName.rfind("MS Sans Serif", 0) == 0
@@ -410,62 +425,118 @@ const double* digitAdvances(PDF* p, const std::string& options)
     return entries.back().width;
 }
 
+// The option texts and places of a code's digits, for everything that
+// decides them; what depends on the digits themselves (which digits share a
+// text line) is decided per code. A job draws every record's code with the
+// same settings, so each thread keeps the layouts it used last.
+struct DigitLayout {
+    // What decides the layout.
+    Family f;
+    std::string fontName, codecolor, outcolor, pathwidth;
+    double fontsize, upcfirstfont, mw, x0, shifts[5];
+    int horizscaling;
+    bool upcscale;
+    size_t count;
+    // The layout.
+    std::string fonts[2];  // normal and reduced
+    std::vector<int> font;  // per digit: 0 normal, 1 reduced
+    std::vector<std::string> options;
+    std::vector<double> x;
+    // The options of text lines of several digits, made as they are met.
+    struct Run {
+        size_t from, to;
+        double advance;
+        std::string options;
+    };
+    std::vector<Run> runs;
+
+    bool fits(Family f2, const CodeInput& in, const RenderSettings& set, const Geometry& G, const double s[5],
+              size_t n) const
+    {
+        return f == f2 && fontsize == in.fontsize && upcfirstfont == set.upcfirstfont && mw == G.mw && x0 == G.x0 &&
+               std::equal(shifts, shifts + 5, s) && horizscaling == in.horizscaling && upcscale == in.upcscale &&
+               count == n && fontName == in.fontName && codecolor == in.codecolor && outcolor == in.outcolor &&
+               pathwidth == in.pathwidth;
+    }
+    const std::string& runOptions(size_t i, size_t j, double advance)
+    {
+        for (const Run& r : runs)
+            if (r.from == i && r.to == j && r.advance == advance) return r.options;
+        if (runs.size() >= 32) runs.clear();
+        // The run's pitch is that of its places; single digits were never
+        // kerned, so neither is the run.
+        const double pitch = (x[j - 1] - x[i]) / double(j - 1 - i);
+        runs.push_back({i, j, advance, options[i] + " kerning=false charspacing=" + optNumber(pitch - advance)});
+        return runs.back().options;
+    }
+};
+
 // The human-readable EAN/UPC digits. Each group of digits that share their
 // options and stand at one pitch is one text line, the gap between digits
 // set by character spacing, when the font gives those digits one advance
 // (as tabular digits have); otherwise each digit is a text line of its own.
 void drawDigits(PDF* p, Family f, const Symbol& sym, const Geometry& G, const CodeInput& in, const RenderSettings& set)
 {
-    const double size = f32(in.fontsize * 25.4 / 72);
-    std::string normal = fontOption(in, "", optNumber(size));
-    const std::string reduced = fontOption(in, "", optNumber(size * set.upcfirstfont));
-    if (f == Family::Ean13) normal += "  horizscaling=" + std::to_string(in.horizscaling);
-    const std::string outline = f == Family::Ean8 ? std::string() : outlineOption(in);
-    TextColors colors(in.codecolor, int(split(in.codecolor, ':').size()));
-    const std::vector<DigitPlace> places = digitPlaces(f);
+    thread_local std::vector<DigitLayout> layouts;
+    const std::vector<DigitPlace>& places = digitPlaceList(f);
     const double shifts[5] = {0, in.offsetx1, set.offsetx2, set.offsetx3, set.offsetx4};
     const size_t count = std::min(sym.text.size(), places.size());
-    struct Digit {
-        const std::string* font;  // normal or reduced
-        std::string options;
-        double x;
-    };
-    std::vector<Digit> digits(count);
-    for (size_t i = 0; i < count; ++i) {
-        const bool outer = in.upcscale && ((f == Family::UpcA && (i == 0 || i == 11)) || (f == Family::UpcE && i == 0));
-        digits[i].font = outer ? &reduced : &normal;
-        digits[i].options = *digits[i].font + colors.fillFor(i) + outline;
-        double x = f32(G.x0 + places[i].module * G.mw + shifts[places[i].shift]);
-        if (f == Family::Ean13 || f == Family::Ean8) x = f32(std::nearbyint(x * 1000) / 1000);
-        digits[i].x = x;
+    DigitLayout* layout = nullptr;
+    for (DigitLayout& l : layouts)
+        if (l.fits(f, in, set, G, shifts, count)) {
+            layout = &l;
+            break;
+        }
+    if (!layout) {
+        DigitLayout l;
+        l.f = f;
+        l.fontName = in.fontName, l.codecolor = in.codecolor, l.outcolor = in.outcolor, l.pathwidth = in.pathwidth;
+        l.fontsize = in.fontsize, l.upcfirstfont = set.upcfirstfont, l.mw = G.mw, l.x0 = G.x0;
+        std::copy(shifts, shifts + 5, l.shifts);
+        l.horizscaling = in.horizscaling, l.upcscale = in.upcscale, l.count = count;
+        const double size = f32(in.fontsize * 25.4 / 72);
+        l.fonts[0] = fontOption(in, "", optNumber(size));
+        l.fonts[1] = fontOption(in, "", optNumber(size * set.upcfirstfont));
+        if (f == Family::Ean13) l.fonts[0] += "  horizscaling=" + std::to_string(in.horizscaling);
+        const std::string outline = f == Family::Ean8 ? std::string() : outlineOption(in);
+        TextColors colors(in.codecolor, int(split(in.codecolor, ':').size()));
+        for (size_t i = 0; i < count; ++i) {
+            const bool outer =
+                in.upcscale && ((f == Family::UpcA && (i == 0 || i == 11)) || (f == Family::UpcE && i == 0));
+            l.font.push_back(outer ? 1 : 0);
+            l.options.push_back(l.fonts[outer ? 1 : 0] + colors.fillFor(i) + outline);
+            double x = f32(G.x0 + places[i].module * G.mw + shifts[places[i].shift]);
+            if (f == Family::Ean13 || f == Family::Ean8) x = f32(std::nearbyint(x * 1000) / 1000);
+            l.x.push_back(x);
+        }
+        if (layouts.size() >= 8) layouts.erase(layouts.begin());
+        layouts.push_back(std::move(l));
+        layout = &layouts.back();
     }
     if (!in.hasText) return;
-    auto isDigit = [&](size_t i) { return sym.text[i] >= '0' && sym.text[i] <= '9'; };
+    const DigitLayout& L = *layout;
+    const std::string_view text = sym.text;
+    const double baseline = f32(G.y0 + in.offseth);
+    auto isDigit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
     for (size_t i = 0; i < count;) {
         // The longest run from i of digits with i's options, shift and pitch.
         size_t j = i + 1;
         if (isDigit(i))
-            while (j < count && isDigit(j) && digits[j].options == digits[i].options &&
-                   places[j].shift == places[i].shift &&
+            while (j < count && isDigit(j) && L.options[j] == L.options[i] && places[j].shift == places[i].shift &&
                    places[j].module - places[j - 1].module == places[i + 1].module - places[i].module)
                 ++j;
-        const double* advance = j - i > 1 ? digitAdvances(p, *digits[i].font) : nullptr;
+        const double* advance = j - i > 1 ? digitAdvances(p, L.fonts[L.font[i]]) : nullptr;
         bool even = advance != nullptr;
         for (size_t k = i; even && k < j; ++k) {
-            const double w = advance[sym.text[k] - '0'];
-            even = w > 0 && w == advance[sym.text[i] - '0'];
+            const double w = advance[text[k] - '0'];
+            even = w > 0 && w == advance[text[i] - '0'];
         }
         if (!even) {
-            for (size_t k = i; k < j; ++k) pdfTextLine(p, sym.text.substr(k, 1), digits[k].x, f32(G.y0 + in.offseth), digits[k].options);
+            for (size_t k = i; k < j; ++k) pdfTextLine(p, text.substr(k, 1), L.x[k], baseline, L.options[k]);
             i = j;
             continue;
         }
-        // The run's pitch is that of its places; single digits were never
-        // kerned, so neither is the run.
-        const double pitch = (digits[j - 1].x - digits[i].x) / double(j - 1 - i);
-        const std::string options =
-            digits[i].options + " kerning=false charspacing=" + optNumber(pitch - advance[sym.text[i] - '0']);
-        pdfTextLine(p, sym.text.substr(i, j - i), digits[i].x, f32(G.y0 + in.offseth), options);
+        pdfTextLine(p, text.substr(i, j - i), L.x[i], baseline, layout->runOptions(i, j, advance[text[i] - '0']));
         i = j;
     }
 }
