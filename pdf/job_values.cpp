@@ -1,6 +1,8 @@
 #include "pdf/job_values.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <vector>
 
 #include "app/job_globals.h"
 #include "data/placeholders.h"
@@ -187,13 +189,23 @@ void JobExpression::fill(const PDFThread& job)
     }
     hpage* pg = job.currentpage();
     if (!pg || !pg->colnamelist || job.recno < 1) return;
-    for (int k = 0; k < pg->colnamelist->Count(); ++k) {
-        String m = pg->colnamelist->Strings[k];
+    // The two placeholders of each column, made once per thread and name:
+    // every element of every record asks for them.
+    struct Marks {
+        String name, latin, chinese;
+    };
+    thread_local std::vector<Marks> marks;
+    const int n = pg->colnamelist->Count();
+    if (marks.size() < size_t(n)) marks.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const String m = pg->colnamelist->Get(k);
         if (m.IsEmpty() || !shows(m)) continue;
         String v;
         if (!job.recordvalue(k, v)) continue;
-        replacevalue("[" + m + "]", v);
-        replacevalue("【" + m + "】", v);
+        Marks& mk = marks[size_t(k)];
+        if (mk.name != m || mk.latin.IsEmpty()) mk = {m, "[" + m + "]", "【" + m + "】"};
+        replacevalue(mk.latin, v);
+        replacevalue(mk.chinese, v);
     }
 }
 
@@ -252,6 +264,36 @@ String JobExpression::finish() const
 
 String JobExpression::plain() const { return String(unprotect(text_.qt())); }
 
+namespace {
+
+// What a rich text says of its paragraphs: the alignment control word, found
+// in the text's bytes in the system code page as the stored text has them,
+// and the "qrtext" mark.
+struct RtfMarks {
+    String para;
+    bool qrtext = false;
+};
+
+// A job draws the same elements record after record: each rich text is
+// converted and searched once per thread.
+const RtfMarks& rtfmarks(const String& rtf)
+{
+    thread_local QHash<QString, RtfMarks> seen;
+    if (auto it = seen.constFind(rtf.qt()); it != seen.cend()) return *it;
+    QByteArray r = AnsiString(rtf).bytes();
+    RtfMarks m;
+    m.para = "left";
+    if (r.contains("\\qr")) m.para = "right";
+    else if (r.contains("\\qc")) m.para = "center";
+    m.qrtext = rtf.Pos("qrtext") > 0;
+    // Texts are few per design; a bound keeps designs whose rich text
+    // changes per record from piling up.
+    if (seen.size() >= 256) seen.clear();
+    return *seen.insert(rtf.qt(), m);
+}
+
+}  // namespace
+
 void beginvalues(htext& t, RunValues& v)
 {
     if (t.vposition.IsEmpty()) t.vposition = "top";
@@ -261,13 +303,9 @@ void beginvalues(htext& t, RunValues& v)
     case 2: v.alignword = "right"; break;
     default: v.alignword = "justify";
     }
-    QByteArray r = AnsiString(t.rtf).bytes();
-    String para = "left";
-    if (r.contains("\\qr")) para = "right";
-    else if (r.contains("\\qc")) para = "center";
-    else if (r.contains("\\ql")) para = "left";
-    v.m_align = para + " " + t.vposition;
-    v.qrtext = t.rtf.Pos("qrtext") > 0;
+    const RtfMarks& m = rtfmarks(t.rtf);
+    v.m_align = m.para + " " + t.vposition;
+    v.qrtext = m.qrtext;
 }
 
 namespace {
