@@ -388,7 +388,7 @@ void expression(PDFThread& job, htext& t, RunValues& v, String& text, bool& enda
     if (t.expstr.Pos("fontname(") == 0) endafter = true;
     JobExpression e(t.expstr);
     e.replacetext("\r\n", " ");
-    e.replacetext("[pageno]", IntToStr(job.pageno));
+    if (t.expstr.Pos("[pageno]") > 0) e.replacetext("[pageno]", IntToStr(job.pageno));
     e.fill(job);
     e.expandcounts(PAGENO.load());
     if (e.view().Pos("FONTSIZE") > 0) {

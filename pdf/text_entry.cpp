@@ -43,6 +43,13 @@ const char* gstateoptions(double opacity, bool overprintfill)
     return made.emplace(key, std::string(static_cast<const char*>(U8(opts)))).first->second.c_str();
 }
 
+// A trace marker of the job log, which keeps them only while the job is
+// debugged: without debugging no marker text is made for every element.
+void trace(PDFThread& job, const char* marker)
+{
+    if (job.settings && job.settings->debug > 0) job.WriteLog(marker);
+}
+
 void makepattern(TextCall& c)
 {
     htext& t = c.t;
@@ -98,7 +105,7 @@ void runloops(TextCall& c)
                 if (endafter) break;
                 continue;
             }
-            c.job.WriteLog("text2");
+            trace(c.job, "text2");
             if (text.Trim().IsEmpty()) break;
             c.instr += text;
             c.style = run->m_fontStyle;
@@ -159,7 +166,7 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     }
     colourvalue(c);
     if (tiff < 2) makepattern(c);
-    WriteLog("text1");
+    trace(*this, "text1");
     beginvalues(t, c.v);
     c.par = parsedrtf(t.rtf);
     c.paracount = int(c.par->m_sectionList.size());
@@ -181,9 +188,9 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     } catch (const Abandon&) {
         return 0;
     }
-    WriteLog("text3");
+    trace(*this, "text3");
     fitflow(c);
     frame.reset();
-    WriteLog("textend");
+    trace(*this, "textend");
     return 0;
 }
