@@ -55,6 +55,23 @@ bool isnumber(const QString& s)
 
 QString jsquote(const QString& s)
 {
+    // Most values need no escape: they are quoted in one piece.
+    bool plain = true;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '"' || u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        QString out;
+        out.reserve(s.size() + 2);
+        out += QChar('"');
+        out += s;
+        out += QChar('"');
+        return out;
+    }
     QString out = "\"";
     for (QChar c : s) {
         switch (c.unicode()) {
@@ -385,18 +402,24 @@ void shift(const String& e, RunValues& v, String& text, const String& textcopy)
 
 void expression(PDFThread& job, htext& t, RunValues& v, String& text, bool& endafter)
 {
-    if (t.expstr.Pos("fontname(") == 0) endafter = true;
+    // The words looked for are searched as they stand: no text is made for
+    // them per record.
+    const QString& own = t.expstr.qt();
+    if (!own.contains(u"fontname(")) endafter = true;
     JobExpression e(t.expstr);
-    e.replacetext("\r\n", " ");
-    if (t.expstr.Pos("[pageno]") > 0) e.replacetext("[pageno]", IntToStr(job.pageno));
+    if (own.contains(u"\r\n")) e.replacetext("\r\n", " ");
+    if (own.contains(u"[pageno]")) e.replacetext("[pageno]", IntToStr(job.pageno));
     e.fill(job);
     e.expandcounts(PAGENO.load());
-    if (e.view().Pos("FONTSIZE") > 0) {
+    const String filled = e.view();
+    if (filled.qt().contains(u"FONTSIZE")) {
         emphasis(job, e, v, text);
         return;
     }
-    if (e.view().qt().startsWith("fontname(")) return;
-    e.replacetext("RECNO", IntToStr(job.recno));
+    if (filled.qt().startsWith(u"fontname(")) return;
+    // The script form holds "RECNO" only where the view does (its escapes
+    // add no capital letters), so a view without it has nothing to replace.
+    if (filled.qt().contains(u"RECNO")) e.replacetext("RECNO", IntToStr(job.recno));
     QString vw = e.view().qt();
     if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
     e.ownlinefeeds(t.type > "4");
