@@ -9,6 +9,7 @@
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/pdf_thread.h"
+#include "pdf/text_memo.h"
 #include "win/script.h"
 
 namespace {
@@ -295,18 +296,17 @@ struct RtfMarks {
 // converted and searched once per thread.
 const RtfMarks& rtfmarks(const String& rtf)
 {
-    thread_local QHash<QString, RtfMarks> seen;
-    if (auto it = seen.constFind(rtf.qt()); it != seen.cend()) return *it;
+    // Texts are few per design; the memo's bound keeps designs whose rich
+    // text changes per record from piling up.
+    thread_local textrender::TextMemo<RtfMarks> seen;
+    if (const RtfMarks* kept = seen.find(rtf.qt())) return *kept;
     QByteArray r = AnsiString(rtf).bytes();
     RtfMarks m;
     m.para = "left";
     if (r.contains("\\qr")) m.para = "right";
     else if (r.contains("\\qc")) m.para = "center";
     m.qrtext = rtf.Pos("qrtext") > 0;
-    // Texts are few per design; a bound keeps designs whose rich text
-    // changes per record from piling up.
-    if (seen.size() >= 256) seen.clear();
-    return *seen.insert(rtf.qt(), m);
+    return seen.add(rtf.qt(), m);
 }
 
 }  // namespace

@@ -9,20 +9,19 @@
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/text_call.h"
+#include "pdf/text_memo.h"
 
 using namespace textrender;
 
 std::shared_ptr<const rtf_parser> textrender::parsedrtf(const String& rtf)
 {
-    thread_local std::unordered_map<QString, std::shared_ptr<const rtf_parser>> cache;
-    if (auto it = cache.find(rtf.qt()); it != cache.end()) return it->second;
+    // Texts are few per design; the memo's bound keeps designs whose rich
+    // text changes per record from piling up.
+    thread_local TextMemo<std::shared_ptr<const rtf_parser>> cache;
+    if (auto* kept = cache.find(rtf.qt())) return *kept;
     auto parsed = std::make_shared<rtf_parser>();
     parsed->BeginParse(AnsiString(rtf).c_str());
-    // Texts are few per design; a bound keeps designs whose rich text
-    // changes per record from piling up.
-    if (cache.size() >= 256) cache.clear();
-    cache.emplace(rtf.qt(), parsed);
-    return parsed;
+    return cache.add(rtf.qt(), parsed);
 }
 
 namespace {
