@@ -12,7 +12,16 @@ FontStudio fontstudio;
 int fbufsize = 0;
 
 FontStudio::FontStudio()
-    : fontlist(new TStringList()), dirlist(new TStringList()), cfontlist(new TStringList()) {}
+    : fontlist(new TStringList()), dirlist(new TStringList()), cfontlist(new TStringList())
+{
+    // Any change of the catalogue (a scan, a rename, a test's edit) makes
+    // getdir look again; its own relocation keeps what it found.
+    auto forget = [this](TObject*) {
+        if (!relocating_) found_.clear();
+    };
+    fontlist->OnChange = forget;
+    dirlist->OnChange = forget;
+}
 
 FontStudio::~FontStudio() {
     delete fontlist;
@@ -37,6 +46,9 @@ void FontStudio::cinsert(UnicodeString name) {
 void FontStudio::clear() {
     std::lock_guard<std::recursive_mutex> l(m_);
     cfontlist->Clear();
+    // A new job: its fonts are looked for afresh (a copy removed, a file
+    // that could not be copied before).
+    found_.clear();
 }
 
 int FontStudio::count() {
@@ -78,11 +90,25 @@ QString freeTarget(const QString& dir, const QString& fileName, const QString& s
 
 UnicodeString FontStudio::getdir(UnicodeString name) {
     std::lock_guard<std::recursive_mutex> l(m_);
+    if (foundreloc_ != relocdir.qt()) {
+        found_.clear();
+        foundreloc_ = relocdir.qt();
+    }
+    if (auto it = found_.constFind(name.qt()); it != found_.cend()) return String(*it);
+    String path = finddir(name);
+    // A bounded memory for callers that ask for many names that are not there.
+    if (found_.size() >= 4096) found_.clear();
+    found_.insert(name.qt(), path.qt());
+    return path;
+}
+
+UnicodeString FontStudio::finddir(const UnicodeString& name) {
     for (int i = 0; i < fontlist->Count(); ++i) {
         if (fontlist->Get(i) != name) continue;
         String path = dirlist->Get(i);
+        if (path.Pos(" ") == 0) return path;
         String dir = relocdir.IsEmpty() ? win::UserFontFolder() : relocdir;
-        if (path.Pos(" ") > 0 && ExtractFilePath(path) != dir) {
+        if (ExtractFilePath(path) != dir) {
             QString fileName = QFileInfo(path.qt()).fileName();
             fileName.replace(' ', '_').replace('-', '_');
             QDir().mkpath(dir.qt());
@@ -94,7 +120,9 @@ UnicodeString FontStudio::getdir(UnicodeString name) {
                 return path;
             }
             path = String(target);
+            relocating_ = true;
             dirlist->Put(i, path);
+            relocating_ = false;
         }
         return path;
     }

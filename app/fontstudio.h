@@ -2,6 +2,8 @@
 // holds it, filled once at start-up by the font scan, read by the output jobs.
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +30,7 @@ public:
     void insert(UnicodeString file, UnicodeString name);
     // Appends a non-empty name to cfontlist unless it is there (case ignored).
     void cinsert(UnicodeString name);
-    // Empties cfontlist only.
+    // Empties cfontlist and forgets getdir's answers (a job starts).
     void clear();
     // The file of a font name (exact letter case). A file whose path holds a
     // space is first copied to the user's font folder under a name without
@@ -37,6 +39,9 @@ public:
     // copy that fails is logged and the original path returned.
     // An unknown name gives "", except "Arial", which gives the file that
     // fontconfig chooses for Arial.
+    // Answers are kept until fontlist, dirlist or relocdir changes or clear()
+    // is called (a failed copy is then tried again): the output jobs ask for
+    // every text of every record.
     UnicodeString getdir(UnicodeString name);
     // True when a catalogued name equals `name` exactly; with `trimmed` both
     // sides are compared trimmed.
@@ -48,7 +53,11 @@ public:
     String relocdir;
 
 private:
+    UnicodeString finddir(const UnicodeString& name);
     std::recursive_mutex m_;
+    QHash<QString, QString> found_;         // name -> getdir's answer
+    QString foundreloc_;                          // relocdir when found_ was filled
+    bool relocating_ = false;                     // getdir itself updates dirlist
 };
 
 extern FontStudio fontstudio;

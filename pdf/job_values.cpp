@@ -1,12 +1,15 @@
 #include "pdf/job_values.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <vector>
 
 #include "app/job_globals.h"
 #include "data/placeholders.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/pdf_thread.h"
+#include "pdf/text_memo.h"
 #include "win/script.h"
 
 namespace {
@@ -53,6 +56,23 @@ bool isnumber(const QString& s)
 
 QString jsquote(const QString& s)
 {
+    // Most values need no escape: they are quoted in one piece.
+    bool plain = true;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '"' || u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        QString out;
+        out.reserve(s.size() + 2);
+        out += QChar('"');
+        out += s;
+        out += QChar('"');
+        return out;
+    }
     QString out = "\"";
     for (QChar c : s) {
         switch (c.unicode()) {
@@ -187,13 +207,23 @@ void JobExpression::fill(const PDFThread& job)
     }
     hpage* pg = job.currentpage();
     if (!pg || !pg->colnamelist || job.recno < 1) return;
-    for (int k = 0; k < pg->colnamelist->Count(); ++k) {
-        String m = pg->colnamelist->Strings[k];
+    // The two placeholders of each column, made once per thread and name:
+    // every element of every record asks for them.
+    struct Marks {
+        String name, latin, chinese;
+    };
+    thread_local std::vector<Marks> marks;
+    const int n = pg->colnamelist->Count();
+    if (marks.size() < size_t(n)) marks.resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const String m = pg->colnamelist->Get(k);
         if (m.IsEmpty() || !shows(m)) continue;
         String v;
         if (!job.recordvalue(k, v)) continue;
-        replacevalue("[" + m + "]", v);
-        replacevalue("【" + m + "】", v);
+        Marks& mk = marks[size_t(k)];
+        if (mk.name != m || mk.latin.IsEmpty()) mk = {m, "[" + m + "]", "【" + m + "】"};
+        replacevalue(mk.latin, v);
+        replacevalue(mk.chinese, v);
     }
 }
 
@@ -252,6 +282,35 @@ String JobExpression::finish() const
 
 String JobExpression::plain() const { return String(unprotect(text_.qt())); }
 
+namespace {
+
+// What a rich text says of its paragraphs: the alignment control word, found
+// in the text's bytes in the system code page as the stored text has them,
+// and the "qrtext" mark.
+struct RtfMarks {
+    String para;
+    bool qrtext = false;
+};
+
+// A job draws the same elements record after record: each rich text is
+// converted and searched once per thread.
+const RtfMarks& rtfmarks(const String& rtf)
+{
+    // Texts are few per design; the memo's bound keeps designs whose rich
+    // text changes per record from piling up.
+    thread_local textrender::TextMemo<RtfMarks> seen;
+    if (const RtfMarks* kept = seen.find(rtf.qt())) return *kept;
+    QByteArray r = AnsiString(rtf).bytes();
+    RtfMarks m;
+    m.para = "left";
+    if (r.contains("\\qr")) m.para = "right";
+    else if (r.contains("\\qc")) m.para = "center";
+    m.qrtext = rtf.Pos("qrtext") > 0;
+    return seen.add(rtf.qt(), m);
+}
+
+}  // namespace
+
 void beginvalues(htext& t, RunValues& v)
 {
     if (t.vposition.IsEmpty()) t.vposition = "top";
@@ -261,13 +320,9 @@ void beginvalues(htext& t, RunValues& v)
     case 2: v.alignword = "right"; break;
     default: v.alignword = "justify";
     }
-    QByteArray r = AnsiString(t.rtf).bytes();
-    String para = "left";
-    if (r.contains("\\qr")) para = "right";
-    else if (r.contains("\\qc")) para = "center";
-    else if (r.contains("\\ql")) para = "left";
-    v.m_align = para + " " + t.vposition;
-    v.qrtext = t.rtf.Pos("qrtext") > 0;
+    const RtfMarks& m = rtfmarks(t.rtf);
+    v.m_align = m.para + " " + t.vposition;
+    v.qrtext = m.qrtext;
 }
 
 namespace {
@@ -347,18 +402,24 @@ void shift(const String& e, RunValues& v, String& text, const String& textcopy)
 
 void expression(PDFThread& job, htext& t, RunValues& v, String& text, bool& endafter)
 {
-    if (t.expstr.Pos("fontname(") == 0) endafter = true;
+    // The words looked for are searched as they stand: no text is made for
+    // them per record.
+    const QString& own = t.expstr.qt();
+    if (!own.contains(u"fontname(")) endafter = true;
     JobExpression e(t.expstr);
-    e.replacetext("\r\n", " ");
-    e.replacetext("[pageno]", IntToStr(job.pageno));
+    if (own.contains(u"\r\n")) e.replacetext("\r\n", " ");
+    if (own.contains(u"[pageno]")) e.replacetext("[pageno]", IntToStr(job.pageno));
     e.fill(job);
     e.expandcounts(PAGENO.load());
-    if (e.view().Pos("FONTSIZE") > 0) {
+    const String filled = e.view();
+    if (filled.qt().contains(u"FONTSIZE")) {
         emphasis(job, e, v, text);
         return;
     }
-    if (e.view().qt().startsWith("fontname(")) return;
-    e.replacetext("RECNO", IntToStr(job.recno));
+    if (filled.qt().startsWith(u"fontname(")) return;
+    // The script form holds "RECNO" only where the view does (its escapes
+    // add no capital letters), so a view without it has nothing to replace.
+    if (filled.qt().contains(u"RECNO")) e.replacetext("RECNO", IntToStr(job.recno));
     QString vw = e.view().qt();
     if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
     e.ownlinefeeds(t.type > "4");

@@ -9,20 +9,19 @@
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/text_call.h"
+#include "pdf/text_memo.h"
 
 using namespace textrender;
 
 std::shared_ptr<const rtf_parser> textrender::parsedrtf(const String& rtf)
 {
-    thread_local std::unordered_map<QString, std::shared_ptr<const rtf_parser>> cache;
-    if (auto it = cache.find(rtf.qt()); it != cache.end()) return it->second;
+    // Texts are few per design; the memo's bound keeps designs whose rich
+    // text changes per record from piling up.
+    thread_local TextMemo<std::shared_ptr<const rtf_parser>> cache;
+    if (auto* kept = cache.find(rtf.qt())) return *kept;
     auto parsed = std::make_shared<rtf_parser>();
     parsed->BeginParse(AnsiString(rtf).c_str());
-    // Texts are few per design; a bound keeps designs whose rich text
-    // changes per record from piling up.
-    if (cache.size() >= 256) cache.clear();
-    cache.emplace(rtf.qt(), parsed);
-    return parsed;
+    return cache.add(rtf.qt(), parsed);
 }
 
 namespace {
@@ -41,6 +40,13 @@ const char* gstateoptions(double opacity, bool overprintfill)
                   " overprintstroke=true" + (overprintfill ? " overprintmode=1" : "");
     if (made.size() >= 256) made.clear();
     return made.emplace(key, std::string(static_cast<const char*>(U8(opts)))).first->second.c_str();
+}
+
+// A trace marker of the job log, which keeps them only while the job is
+// debugged: without debugging no marker text is made for every element.
+void trace(PDFThread& job, const char* marker)
+{
+    if (job.settings && job.settings->debug > 0) job.WriteLog(marker);
 }
 
 void makepattern(TextCall& c)
@@ -98,7 +104,7 @@ void runloops(TextCall& c)
                 if (endafter) break;
                 continue;
             }
-            c.job.WriteLog("text2");
+            trace(c.job, "text2");
             if (text.Trim().IsEmpty()) break;
             c.instr += text;
             c.style = run->m_fontStyle;
@@ -159,7 +165,7 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     }
     colourvalue(c);
     if (tiff < 2) makepattern(c);
-    WriteLog("text1");
+    trace(*this, "text1");
     beginvalues(t, c.v);
     c.par = parsedrtf(t.rtf);
     c.paracount = int(c.par->m_sectionList.size());
@@ -181,9 +187,9 @@ int PDFThread::DrawTextA(PDF* p, double x, double y, htext* obj)
     } catch (const Abandon&) {
         return 0;
     }
-    WriteLog("text3");
+    trace(*this, "text3");
     fitflow(c);
     frame.reset();
-    WriteLog("textend");
+    trace(*this, "textend");
     return 0;
 }

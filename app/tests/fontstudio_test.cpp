@@ -92,6 +92,49 @@ TEST_F(Catalogue, RelocationPicksFreeNames) {
     EXPECT_EQ(blocked.dirlist->Get(0).qt(), a);
 }
 
+// getdir keeps its answers for the jobs that ask per record, and gives up
+// none of them when the catalogue changes between two jobs.
+TEST_F(Catalogue, AnswersFollowTheCatalogue) {
+    s.insert("/f/a.ttf", "A");
+    EXPECT_EQ(s.getdir("A"), "/f/a.ttf");
+    EXPECT_EQ(s.getdir("B"), "");
+    s.insert("/f/b.ttf", "B");   // a font added
+    EXPECT_EQ(s.getdir("B"), "/f/b.ttf");
+    s.fontlist->Put(0, "Renamed");   // a font renamed
+    EXPECT_EQ(s.getdir("A"), "");
+    EXPECT_EQ(s.getdir("Renamed"), "/f/a.ttf");
+    s.dirlist->Put(1, "/g/b2.ttf");   // its file moved
+    EXPECT_EQ(s.getdir("B"), "/g/b2.ttf");
+    {
+        std::lock_guard<std::recursive_mutex> l(s.lock());
+        s.fontlist->Delete(1);
+        s.dirlist->Delete(1);
+    }
+    EXPECT_EQ(s.getdir("B"), "");
+
+    // A path with a space: one copy, the same answer every time.
+    s.relocdir = String(dir.filePath("user") + "/");
+    QString spaced = put("sys fonts/Spaced Font.ttf", QByteArray("font S"));
+    s.insert(String(spaced), "S");
+    QString first = s.getdir("S").qt();
+    EXPECT_EQ(first, dir.filePath("user/Spaced_Font.ttf"));
+    EXPECT_EQ(s.getdir("S").qt(), first);
+    EXPECT_EQ(fileOf("S"), first);
+    EXPECT_EQ(QDir(dir.filePath("user")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Catalogue, AFailedCopyIsTriedAgainByTheNextJob) {
+    QString a = put("sys fonts/My Font.ttf", QByteArray("font A"));
+    QString blocker = put("blocked", QByteArray("a file where the folder should be"));
+    s.relocdir = String(dir.filePath("blocked") + "/");
+    s.insert(String(a), "A");
+    EXPECT_EQ(s.getdir("A").qt(), a);
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_EQ(s.getdir("A").qt(), a);   // the same job keeps its answer
+    s.clear();                          // the next job
+    EXPECT_EQ(s.getdir("A").qt(), dir.filePath("blocked/My_Font.ttf"));
+}
+
 TEST_F(Catalogue, SystemFolderRules) {
     QString sans = installed("DejaVu Sans"), bold = installed("DejaVu Sans:bold");
     QString cant = installed("Cantarell:bold"), wqy = installed("WenQuanYi Micro Hei");

@@ -174,3 +174,33 @@ TEST(Alignment, WordsAndMarks)
     EXPECT_EQ(t.vposition, "top");
     EXPECT_TRUE(v.qrtext);
 }
+
+// One element after another on one thread, each text seen again after the
+// others: every answer is its own text's.
+TEST(Alignment, EachTextItsOwnMarks)
+{
+    struct Row {
+        const char* rtf;
+        const char* vposition;
+        const char* m_align;
+        bool qrtext;
+    };
+    const Row rows[] = {
+        {"{\\rtf1\\qr 右\\par}", "", "right top"},
+        {"{\\rtf1\\qc qrtext\\par}", "bottom", "center bottom", true},
+        {"{\\rtf1\\ql left\\par}", "center", "left center"},
+        {"{\\rtf1 plain\\par}", "", "left top"},
+        {"{\\rtf1\\qr 右\\par}", "bottom", "right bottom"},
+        {"{\\rtf1\\qc qrtext\\par}", "", "center top", true},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Row& r : rows) {
+            htext t;
+            RunValues v;
+            t.rtf = r.rtf;
+            t.vposition = r.vposition;
+            beginvalues(t, v);
+            EXPECT_EQ(v.m_align, r.m_align) << r.rtf;
+            EXPECT_EQ(v.qrtext, r.qrtext) << r.rtf;
+        }
+}

@@ -84,6 +84,8 @@ FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIn
     hbFont_ = hb_font_create(hbFace_);
     numGlyphs_ = static_cast<uint32_t>(face_->num_glyphs);
     advanceCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
+    // No code point is U+FFFFFFFF: every entry starts empty.
+    cmap_.fill({char32_t(0xFFFFFFFF), 0});
     vertCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
 }
 
@@ -99,8 +101,11 @@ FontFace::~FontFace()
 
 uint32_t FontFace::glyph(char32_t cp) const
 {
+    CmapEntry& e = cmap_[cp % cmap_.size()];
+    if (e.cp == cp) return e.gid;
     hb_codepoint_t g = 0;
-    return hb_font_get_nominal_glyph(hbFont_, cp, &g) ? g : 0;
+    e = {cp, hb_font_get_nominal_glyph(hbFont_, cp, &g) ? g : 0};
+    return e.gid;
 }
 
 uint32_t FontFace::missingCode(char32_t cp) const
@@ -154,14 +159,20 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
     constexpr size_t longest = 32, keep = 4096;
     if (text.size() > longest || (!kerning && !vertical) || (!vertical && text.size() == 1))
         return shapeNow(text, kerning, vertical);
-    std::u32string key;
-    key.reserve(text.size() + 1);
-    key += char32_t((kerning ? 1 : 0) | (vertical ? 2 : 0));
-    key += text;
-    if (auto it = shaped_.find(key); it != shaped_.end()) return it->second;
+    key_.clear();
+    key_ += char32_t((kerning ? 1 : 0) | (vertical ? 2 : 0));
+    key_ += text;
+    if (auto it = shaped_.find(key_); it != shaped_.end()) return it->second;
     std::vector<Shaped> out = shapeNow(text, kerning, vertical);
+    const size_t h = std::hash<std::u32string>{}(key_);
+    if (seenOnce_.empty()) seenOnce_.assign(keep, 0);
+    size_t& seen = seenOnce_[h % keep];
+    if (seen != h) {
+        seen = h;
+        return out;
+    }
     if (shaped_.size() >= keep) shaped_.clear();
-    shaped_.emplace(std::move(key), out);
+    shaped_.emplace(key_, out);
     return out;
 }
 

@@ -3,6 +3,7 @@
 // outlines, or a face of a collection), loaded once per writer object and
 // shared by every document it writes. Metrics are in thousandths of an em,
 // the unit of PDF font dictionaries.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,6 +87,15 @@ private:
     // Shaped short texts (labels repeat theirs record after record), keyed by
     // the text behind a character holding the kerning and vertical flags.
     mutable std::unordered_map<std::u32string, std::vector<Shaped>> shaped_;
+    // A text is kept the second time it is shaped: texts that change with
+    // every record (a name, a number) are shaped and let go. Hashes of texts
+    // seen once, by their low bits.
+    mutable std::vector<size_t> seenOnce_;
+    mutable std::u32string key_;                 // the look-up key, reused
+    // The cmap's answers for recent code points, by their low bits (a line
+    // asks twice per character: for its font, then when shaping).
+    struct CmapEntry { char32_t cp; uint32_t gid; };
+    mutable std::array<CmapEntry, 512> cmap_;
     mutable hb_buffer_t* buffer_ = nullptr;      // reused by every shaping call
     std::vector<Shaped> shapeNow(std::u32string_view text, bool kerning, bool vertical) const;
 };

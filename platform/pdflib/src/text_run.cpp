@@ -37,9 +37,16 @@ std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const T
 {
     std::vector<GlyphItem> out;
     out.reserve(text.size());
-    // Font per character, then shape each stretch of one font.
-    std::u32string chars;
-    std::vector<int> fontOf;
+    // Font per character, then shape each stretch of one font (in buffers
+    // the thread keeps: a job shapes a few lines per record).
+    thread_local std::u32string chars;
+    thread_local std::vector<int> fontOf;
+    chars.clear();
+    fontOf.clear();
+    if (chars.capacity() > 65536) {  // a long flow is not kept for the short lines after it
+        chars.shrink_to_fit();
+        fontOf.shrink_to_fit();
+    }
     for (char32_t c : text) {
         if (isControl(c)) continue;
         int f = st.font;
