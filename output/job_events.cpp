@@ -1,8 +1,10 @@
 // The job's end, error and print-count messages: the print counter of the
 // output dialog, the error box, and the end that shows a finished preview
 // and puts the design back.
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/i18.h"
@@ -11,17 +13,60 @@
 #include "app/smartform.h"
 #include "layout/imposition_form.h"
 #include "output/output_forms.h"
+#include "output/print_counter.h"
 #include "web/platform_session.h"
+
+std::function<printcounter::Clock::time_point()> printcounter::clock = [] { return Clock::now(); };
+
+namespace {
+
+// The window has one print counter; its state lives on the window thread.
+struct CounterState {
+    bool shown = false;                    // a count was shown since the program started
+    printcounter::Clock::time_point last;  // when
+    String held;                           // the newest count not shown yet
+    bool armed = false;                    // a timer will show `held`
+} counter;
+
+void showcount(const String& text)
+{
+    if (PrinterFrm && PrinterFrm->PrintLabel) PrinterFrm->PrintLabel->Caption = text;
+    counter.shown = true;
+    counter.last = printcounter::clock();
+    counter.held = String();
+}
+
+} // namespace
+
+void printcounter::flush()
+{
+    if (!counter.held.IsEmpty()) showcount(counter.held);
+}
 
 void TSmartForm::PrintNumEvent(TMessage& Message)
 {
     printnumpending = false;
-    if (PrinterFrm && PrinterFrm->PrintLabel)
-        PrinterFrm->PrintLabel->Caption = IntToStr(int(Message.WParam) + 1) + "/" + IntToStr(int(Message.LParam));
+    const int sheet = int(Message.WParam) + 1, total = int(Message.LParam);
+    const String text = IntToStr(sheet) + "/" + IntToStr(total);
+    const auto since = printcounter::clock() - counter.last;
+    if (!counter.shown || sheet >= total || since >= printcounter::interval) {
+        showcount(text);
+        return;
+    }
+    counter.held = text;
+    if (counter.armed || !QCoreApplication::instance()) return;
+    // A job that stalls or stops still shows the count it reached.
+    counter.armed = true;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(printcounter::interval - since);
+    QTimer::singleShot(wait, QCoreApplication::instance(), [] {
+        counter.armed = false;
+        printcounter::flush();
+    });
 }
 
 void TSmartForm::PDFError(TMessage&)
 {
+    printcounter::flush();
     ShowMessage(errorstr);
 }
 
@@ -44,6 +89,7 @@ void TSmartForm::openpreview(const String& path)
 
 void TSmartForm::PDFEndEvent(TMessage&)
 {
+    printcounter::flush();
     if (previewchk != 0 || print == 2) previewchk = 2;
     if (print == 1) return;
     if (tiff == 2) {

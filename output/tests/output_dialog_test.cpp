@@ -36,6 +36,7 @@
 #include "idtcpclient.h"
 #include "output/msg_form.h"
 #include "output/output_helpers.h"
+#include "output/print_counter.h"
 #include "output/progress_form.h"
 #include "web/web_forms.h"
 #include "win/spooler.h"
@@ -606,6 +607,63 @@ TEST_F(OutputDialog, JobEndShowsThePreviewAndPutsTheSheetBack)
     m->iwidth1 = 0;
     m->errorstr = "";
     m->pdfopener = nullptr;
+}
+
+TEST_F(OutputDialog, PrintCounterShowsAFewCountsASecondAndAlwaysTheLast)
+{
+    using namespace std::chrono;
+    auto now = printcounter::Clock::now() + hours(1);
+    const auto realclock = printcounter::clock;
+    printcounter::clock = [&] { return now; };
+    struct Run {
+        const char* what;
+        int sheets, total;  // counts posted, one a millisecond, and the job's sheets
+        int gapms;          // a pause before the last count
+    };
+    for (const Run& r : {Run{"whole job", 3000, 3000, 0}, Run{"stopped job", 1234, 5000, 0},
+                         Run{"slow last sheet", 50, 80, 250}}) {
+        SCOPED_TRACE(r.what);
+        now += seconds(1);
+        int changes = 0;
+        String shown = PrinterFrm->PrintLabel->Caption;
+        for (int i = 0; i < r.sheets; ++i) {
+            now += milliseconds(i + 1 == r.sheets ? r.gapms + 1 : 1);
+            TMessage count{};
+            count.WParam = WPARAM(i);
+            count.LParam = LPARAM(r.total);
+            printnumpending = true;
+            m->PrintNumEvent(count);
+            EXPECT_FALSE(printnumpending) << "the next count may be posted";
+            if (PrinterFrm->PrintLabel->Caption != shown) ++changes, shown = PrinterFrm->PrintLabel->Caption;
+            if (i == 0) EXPECT_EQ(shown, "1/" + IntToStr(r.total)) << "the first count shows at once";
+        }
+        const String last = IntToStr(r.sheets) + "/" + IntToStr(r.total);
+        EXPECT_LE(changes, r.sheets / 100 + 2);
+        EXPECT_GE(changes, std::min(r.sheets, r.sheets / 100 - 1));
+        if (r.sheets == r.total || r.gapms >= 100) {
+            EXPECT_EQ(shown, last) << "the last sheet or a count after a pause shows at once";
+            continue;
+        }
+        EXPECT_NE(shown, last) << "held back, less than an interval after the one before";
+        // Nothing more comes: the count held back shows within the interval.
+        const auto until = steady_clock::now() + seconds(5);
+        while (PrinterFrm->PrintLabel->Caption != last && steady_clock::now() < until) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        EXPECT_EQ(PrinterFrm->PrintLabel->Caption, last);
+        // And the job's end shows it without waiting.
+        TMessage count{};
+        count.WParam = WPARAM(r.sheets);
+        count.LParam = LPARAM(r.total);
+        now += milliseconds(1);
+        m->PrintNumEvent(count);
+        EXPECT_EQ(PrinterFrm->PrintLabel->Caption, last);
+        m->errorstr = "";
+        m->PDFError(count);
+        EXPECT_EQ(PrinterFrm->PrintLabel->Caption, IntToStr(r.sheets + 1) + "/" + IntToStr(r.total));
+    }
+    printcounter::clock = realclock;
 }
 
 }  // namespace

@@ -177,6 +177,9 @@ namespace {
 
 // The open content frame for a drawing call.
 ContentFrame& drawFrame(PDF* p, const char* fn) {
+    // Every path operator comes here: an open page or pattern is taken
+    // straight, the checks that name the fault run only without one.
+    if (Document* d = p->doc.get(); d && d->hasFrame()) return d->frame();
     Document& d = requireDoc(p, fn);
     d.requireScope({Scope::Page, Scope::Pattern}, fn);
     return d.frame();
@@ -185,6 +188,21 @@ ContentFrame& drawFrame(PDF* p, const char* fn) {
 void num(std::string& s, double v) {
     appendNum(s, v);
     s += ' ';
+}
+
+// "v1 v2 ... op\n" appended whole: one append per operator instead of one
+// per number and separator.
+template <size_t N>
+void appendOp(std::string& s, const double (&v)[N], std::string_view op) {
+    char buf[N * (numFieldSize + 1) + 4];
+    char* q = buf;
+    for (double x : v) {
+        q = formatNum(q, x);
+        *q++ = ' ';
+    }
+    std::memcpy(q, op.data(), op.size());
+    q += op.size();
+    s.append(buf, size_t(q - buf));
 }
 
 void transform(PDF* p, const char* fn, const Matrix& m) {
@@ -318,8 +336,7 @@ void PDF_moveto(PDF* p, double x, double y) {
     guardVoid(p, "PDF_moveto", [&] {
         requireFinite({x, y});
         ContentFrame& f = drawFrame(p, "PDF_moveto");
-        num(f.data, x), num(f.data, y);
-        f.data += "m\n";
+        appendOp(f.data, {x, y}, "m\n");
         f.inPath = true;
     });
 }
@@ -329,8 +346,7 @@ void PDF_lineto(PDF* p, double x, double y) {
         requireFinite({x, y});
         ContentFrame& f = drawFrame(p, "PDF_lineto");
         if (!f.inPath) fail(ErrScope, "PDF_lineto needs a current point (call PDF_moveto first)");
-        num(f.data, x), num(f.data, y);
-        f.data += "l\n";
+        appendOp(f.data, {x, y}, "l\n");
     });
 }
 
@@ -339,8 +355,7 @@ void PDF_curveto(PDF* p, double x1, double y1, double x2, double y2, double x3, 
         requireFinite({x1, y1, x2, y2, x3, y3});
         ContentFrame& f = drawFrame(p, "PDF_curveto");
         if (!f.inPath) fail(ErrScope, "PDF_curveto needs a current point (call PDF_moveto first)");
-        for (double v : {x1, y1, x2, y2, x3, y3}) num(f.data, v);
-        f.data += "c\n";
+        appendOp(f.data, {x1, y1, x2, y2, x3, y3}, "c\n");
     });
 }
 
@@ -348,8 +363,7 @@ void PDF_rect(PDF* p, double x, double y, double width, double height) {
     guardVoid(p, "PDF_rect", [&] {
         requireFinite({x, y, width, height});
         ContentFrame& f = drawFrame(p, "PDF_rect");
-        for (double v : {x, y, width, height}) num(f.data, v);
-        f.data += "re\n";
+        appendOp(f.data, {x, y, width, height}, "re\n");
         f.inPath = true;
     });
 }
@@ -365,10 +379,9 @@ void arcSegments(std::string& s, double x, double y, double r, double a1, double
     double t = a1 * std::numbers::pi / 180;
     for (int i = 0; i < n; ++i) {
         double c0 = std::cos(t), s0 = std::sin(t), c1 = std::cos(t + step), s1 = std::sin(t + step);
-        for (double v : {x + r * (c0 - k * s0), y + r * (s0 + k * c0), x + r * (c1 + k * s1), y + r * (s1 - k * c1),
-                         x + r * c1, y + r * s1})
-            num(s, v);
-        s += "c\n";
+        appendOp(s, {x + r * (c0 - k * s0), y + r * (s0 + k * c0), x + r * (c1 + k * s1), y + r * (s1 - k * c1),
+                     x + r * c1, y + r * s1},
+                 "c\n");
         t += step;
     }
 }
@@ -380,8 +393,7 @@ void PDF_circle(PDF* p, double x, double y, double r) {
         requireFinite({x, y, r});
         if (r < 0) fail(ErrValue, "Negative radius");
         ContentFrame& f = drawFrame(p, "PDF_circle");
-        num(f.data, x + r), num(f.data, y);
-        f.data += "m\n";
+        appendOp(f.data, {x + r, y}, "m\n");
         arcSegments(f.data, x, y, r, 0, 360);
         f.data += "h\n";
         f.inPath = true;

@@ -3,10 +3,14 @@
 // list stay in memory.
 #include "pdf_core.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace pdflib {
@@ -38,14 +42,29 @@ std::string cleanName(const char* s, int len) {
 }
 
 std::string Resources::dict() const {
-    std::string r = "<<";
+    std::string r;
+    appendDict(r);
+    return r;
+}
+
+void Resources::appendDict(std::string& r) const {
+    r += "<<";
+    char num[24];
     for (const auto& [kind, objs] : byKind) {
         if (objs.empty()) continue;
-        r += " /" + kind + " <<";
-        for (const auto& [num, name] : objs) r += " /" + name + " " + std::to_string(num) + " 0 R";
+        r += " /";
+        r += kind;
+        r += " <<";
+        for (const auto& [n, name] : objs) {
+            r += " /";
+            r += name;
+            r += ' ';
+            r.append(num, size_t(std::to_chars(num, num + sizeof num, n).ptr - num));
+            r += " 0 R";
+        }
         r += " >>";
     }
-    return r + " >>";
+    r += " >>";
 }
 
 Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o), path(p) {
@@ -65,20 +84,20 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
     // takes the file's name when it is complete, so that a document that
     // fails or is never ended leaves an older file of that name as it was.
     static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; !file_ && attempt < 100; ++attempt) {
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
         tempPath_ = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        file_ = std::fopen(tempPath_.c_str(), "wbx");
-        if (!file_ && errno != EEXIST) break;
+        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (!file_) fail(ErrFile, "Cannot open file '" + path + "' for writing: " + std::strerror(errno));
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+    if (fd_ < 0) fail(ErrFile, "Cannot open file '" + path + "' for writing: " + std::strerror(errno));
+    out_.reset(new char[outSize]);
     put("%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n");
     pagesObj_ = newObject();
 }
 
 Document::~Document() {
     if (scratch_) std::fclose(scratch_);
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
     if (!finished_ && !tempPath_.empty()) {
         std::error_code ec;
         std::filesystem::remove(tempPath_, ec);
@@ -86,10 +105,43 @@ Document::~Document() {
 }
 
 void Document::put(std::string_view s) {
-    if (s.empty()) return;
-    if (std::fwrite(s.data(), 1, s.size(), file_) != s.size())
-        fail(ErrFile, "Cannot write to '" + path + "': " + std::strerror(errno));
+    if (s.size() <= outSize - outUsed_) {
+        std::memcpy(out_.get() + outUsed_, s.data(), s.size());
+        outUsed_ += s.size();
+    } else {
+        // The block and what does not fit in it, in one call and without
+        // copying the large part.
+        iovec parts[2] = {{out_.get(), outUsed_}, {const_cast<char*>(s.data()), s.size()}};
+        writeAll(parts);
+        outUsed_ = 0;
+    }
     offset_ += s.size();
+}
+
+void Document::writeAll(::iovec (&parts)[2]) {
+    size_t left = parts[0].iov_len + parts[1].iov_len;
+    iovec* at = parts;
+    int count = 2;
+    while (left > 0) {
+        const ssize_t n = ::writev(fd_, at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(ErrFile, "Cannot write to '" + path + "': " + std::strerror(n < 0 ? errno : EIO));
+        left -= size_t(n);
+        for (size_t done = size_t(n); done > 0 && count > 0;) {
+            const size_t take = std::min(done, at->iov_len);
+            at->iov_base = static_cast<char*>(at->iov_base) + take;
+            at->iov_len -= take;
+            done -= take;
+            if (at->iov_len == 0) ++at, --count;
+        }
+        while (count > 0 && at->iov_len == 0) ++at, --count;
+    }
+}
+
+void Document::flushOut() {
+    iovec parts[2] = {{out_.get(), outUsed_}, {nullptr, 0}};
+    writeAll(parts);
+    outUsed_ = 0;
 }
 
 int Document::newObject() {
@@ -122,25 +174,28 @@ void Document::setOffset(int num) {
 
 void Document::writeObject(int num, std::string_view body) {
     setOffset(num);
-    put(std::to_string(num) + " 0 obj\n");
+    char head[32];
+    char* q = std::to_chars(head, head + 16, num).ptr;
+    std::memcpy(q, " 0 obj\n", 7);
+    put(std::string_view(head, size_t(q + 7 - head)));
     put(body);
     put("\nendobj\n");
 }
 
-void Document::writeStream(int num, std::string dictEntries, std::string_view data, bool flate) {
+void Document::writeStream(int num, std::string_view dictEntries, std::string_view data, bool flate) {
     if (flate) {
         deflateInto(packed_, data);
         data = packed_;
-        dictEntries += " /Filter /FlateDecode";
     }
     setOffset(num);
     std::string& head = head_;
-    head.clear();
-    head += std::to_string(num);
+    char n[24];
+    head.assign(n, size_t(std::to_chars(n, n + sizeof n, num).ptr - n));
     head += " 0 obj\n<<";
     head += dictEntries;
+    if (flate) head += " /Filter /FlateDecode";
     head += " /Length ";
-    head += std::to_string(data.size());
+    head.append(n, size_t(std::to_chars(n, n + sizeof n, data.size()).ptr - n));
     head += " >>\nstream\n";
     put(head);
     put(data);
@@ -286,10 +341,24 @@ void Document::endPage() {
     spare_ = std::move(f.data);
     if (leafObj_ == 0) leafObj_ = newObject();
     int page = newObject();
-    writeObject(page, "<< /Type /Page /Parent " + std::to_string(leafObj_) + " 0 R /MediaBox [0 0 " +
-                          fmtNum(pageW_) + " " + fmtNum(pageH_) + "] /Resources " + f.res.dict() +
-                          " /Contents " + std::to_string(contents) + " 0 R >>");
-    leafKids_ += std::to_string(page) + " 0 R ";
+    // Built in a buffer kept from page to page.
+    std::string& o = pageObj_;
+    char num[24];
+    auto whole = [&](std::string& to, int n) { to.append(num, size_t(std::to_chars(num, num + sizeof num, n).ptr - num)); };
+    o.assign("<< /Type /Page /Parent ");
+    whole(o, leafObj_);
+    o += " 0 R /MediaBox [0 0 ";
+    appendNum(o, pageW_);
+    o += ' ';
+    appendNum(o, pageH_);
+    o += "] /Resources ";
+    f.res.appendDict(o);
+    o += " /Contents ";
+    whole(o, contents);
+    o += " 0 R >>";
+    writeObject(page, o);
+    whole(leafKids_, page);
+    leafKids_ += " 0 R ";
     ++pageCount_;
     if (++leafCount_ == 256) flushLeaf();
 }
@@ -340,10 +409,9 @@ void Document::finish() {
     }
     put("trailer\n<< /Size " + std::to_string(objCount_) + " /Root " + std::to_string(catalog) +
         " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n");
-    if (std::fflush(file_) != 0 || std::ferror(file_))
-        fail(ErrFile, "Cannot write to '" + path + "': " + std::strerror(errno));
-    int rc = std::fclose(file_);
-    file_ = nullptr;
+    flushOut();
+    int rc = ::close(fd_);
+    fd_ = -1;
     if (rc != 0) fail(ErrFile, "Cannot close '" + path + "': " + std::strerror(errno));
     if (std::rename(tempPath_.c_str(), path.c_str()) != 0)
         fail(ErrFile, "Cannot write '" + path + "': " + std::strerror(errno));

@@ -25,47 +25,59 @@ constexpr auto digitPairTable = [] {
 const char* const digitPairs = digitPairTable.data();
 } // namespace
 
+namespace {
+
+// A whole part below 100 without a branch on its length; larger ones
+// through to_chars.
+inline char* writeWhole(char* q, uint64_t n) {
+    if (n >= 100) return std::to_chars(q, q + 24, n).ptr;
+    const unsigned one = n < 10;
+    std::memcpy(q, digitPairs + 2 * n + one, 2);
+    return q + 2 - one;
+}
+
+// ".ddddd" of fp (1 .. 99999): the five digits written whole, then the
+// trailing zeros dropped.
+inline char* writeFraction(char* q, unsigned fp) {
+    const unsigned hi = fp / 1000, lo = fp % 1000;
+    *q = '.';
+    std::memcpy(q + 1, digitPairs + 2 * hi, 2);
+    q[3] = char('0' + lo / 100);
+    std::memcpy(q + 4, digitPairs + 2 * (lo % 100), 2);
+    int digits = 5;
+    while (q[digits] == '0') --digits;
+    return q + 1 + digits;
+}
+
+} // namespace
+
 char* formatNum(char* out, double v) {
+    const double a = std::fabs(v);
+    // The common case, in integers (NaN fails the test and is refused
+    // below): a fixed precision costs far more, and content streams are
+    // mostly numbers.
+    if (a >= 1e-3 && a < 1e12) {
+        // llround(a * 1e5) without a library call (the fraction of t is
+        // exact, so a half rounds up as llround does); a signed conversion
+        // is one instruction, an unsigned one is not.
+        const double t = a * 1e5;
+        const int64_t whole = int64_t(t);
+        const uint64_t n = uint64_t(whole) + (t - double(whole) >= 0.5);
+        char* q = out;
+        *q = '-';
+        q += v < 0;
+        q = writeWhole(q, n / 100000);
+        const unsigned fp = unsigned(n % 100000);
+        return fp == 0 ? q : writeFraction(q, fp);
+    }
     if (!std::isfinite(v)) fail(ErrValue, "Number is not finite");
     if (v == 0) {
         *out = '0';
         return out + 1;
     }
-    double a = std::fabs(v);
+    // three significant digits for line widths such as 0.000005
     int decimals = 5;
-    if (a < 1e-3) {
-        // three significant digits for line widths such as 0.000005
-        decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
-    }
-    if (decimals == 5 && a < 1e12) {
-        // The common case, in integers: a fixed precision costs far more,
-        // and content streams are mostly numbers.
-        // llround(a * 1e5), without a library call: the fraction of t is
-        // exact, so a half rounds up as llround does.
-        const double t = a * 1e5;
-        long long n = (long long)t;
-        if (t - double(n) >= 0.5) ++n;
-        if (n == 0) {
-            *out = '0';
-            return out + 1;
-        }
-        char* q = out;
-        if (v < 0) *q++ = '-';
-        q = std::to_chars(q, q + 24, n / 100000).ptr;
-        const unsigned fp = unsigned(n % 100000);
-        if (fp != 0) {
-            // five digits written whole, then the trailing zeros dropped
-            const unsigned hi = fp / 1000, lo = fp % 1000;
-            *q++ = '.';
-            std::memcpy(q, digitPairs + 2 * hi, 2);
-            q[2] = char('0' + lo / 100);
-            std::memcpy(q + 3, digitPairs + 2 * (lo % 100), 2);
-            int digits = 5;
-            while (q[digits - 1] == '0') --digits;
-            q += digits;
-        }
-        return q;
-    }
+    if (a < 1e-3) decimals = std::min(12, 2 - int(std::floor(std::log10(a))));
     char* e = std::to_chars(out, out + numFieldSize, v, std::chars_format::fixed, decimals).ptr;
     if (std::find(out, e, '.') != e) {
         while (e[-1] == '0') --e;

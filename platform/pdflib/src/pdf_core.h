@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+struct iovec;  // <sys/uio.h>
+
 namespace pdflib {
 
 // ---------------------------------------------------------------- errors
@@ -226,6 +228,7 @@ struct Resources {
     // kind ("Font", "XObject", ...) -> objNum -> resource name
     std::map<std::string, std::map<int, std::string>, std::less<>> byKind;
     std::string dict() const;  // "<< /Font << /F3 3 0 R >> ... >>"
+    void appendDict(std::string& out) const;  // the same, appended
 };
 
 // An open content stream: the page, or a pattern or template being defined.
@@ -264,7 +267,7 @@ struct Document {
     int newObject();
     void writeObject(int num, std::string_view body);  // body without "N 0 obj"/"endobj"
     // dictEntries without "<<" ">>"; adds /Length (and /Filter /FlateDecode).
-    void writeStream(int num, std::string dictEntries, std::string_view data, bool flate);
+    void writeStream(int num, std::string_view dictEntries, std::string_view data, bool flate);
     void finish();  // pages tree, catalog, xref, trailer; closes the file
 
     // Content and resources of the open frame (page, pattern or template).
@@ -298,7 +301,14 @@ struct Document {
     std::map<std::tuple<int, int, int>, int> pdiObjects;    // (import doc, obj, gen) -> objNum
 
 private:
-    FILE* file_ = nullptr;
+    // The file is written in blocks of outSize through a buffer of its own:
+    // stdio would copy every stream once more into its buffer.
+    int fd_ = -1;
+    static constexpr size_t outSize = size_t(1) << 20;
+    std::unique_ptr<char[]> out_;
+    size_t outUsed_ = 0;
+    void writeAll(::iovec (&parts)[2]);  // all of both parts, or PdfError(ErrFile)
+    void flushOut();
     std::string tempPath_;  // written here, renamed to path when finished
     uint64_t offset_ = 0;
     // Object offsets in blocks; a block whose objects are all written moves
@@ -323,8 +333,8 @@ private:
     bool finished_ = false;
     void put(std::string_view s);
     // Buffers kept from page to page: the last page's content, the
-    // compressed stream and an object's head.
-    std::string spare_, packed_, head_;
+    // compressed stream, a stream's head and the page object.
+    std::string spare_, packed_, head_, pageObj_;
 };
 
 } // namespace pdflib

@@ -1,7 +1,9 @@
 // Documents, pages, drawing, graphics states, spot colours and patterns,
 // checked with qpdf and rendered with MuPDF.
 #include "pdf_readback.h"
+#include "pdf_core.h"
 
+#include <random>
 #include <thread>
 
 using namespace readback;
@@ -422,6 +424,44 @@ TEST(Streaming, LongDocumentKeepsPageOrderTreeAndCrossReference) {
     for (int i : {0, 255, 256, 2047, pages - 1}) {
         SCOPED_TRACE(i);
         EXPECT_NE(d.content(size_t(i)).find(std::to_string(i) + " 0 1 1 re"), std::string::npos);
+    }
+}
+
+TEST(Streaming, PagesLargerThanTheWriteBlockArriveWhole) {
+    // Pages whose compressed content is larger than the block the file is
+    // written in, between small ones: every page's content reads back as
+    // drawn, in order.
+    std::string path = tempFile("large.pdf");
+    PDF* p = PDF_new();
+    ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> at(0, 500);
+    std::vector<std::string> drawn;
+    for (int page = 0; page < 7; ++page) {
+        const int rects = page % 3 == 1 ? 80000 : 3;
+        std::string want = "q\n";
+        PDF_begin_page_ext(p, 500, 500, "");
+        for (int i = 0; i < rects; ++i) {
+            const double v[4] = {at(rng), at(rng), at(rng) / 50, at(rng) / 50};
+            PDF_rect(p, v[0], v[1], v[2], v[3]);
+            for (double x : v) want += pdflib::fmtNum(x) + " ";
+            want += "re\n";
+        }
+        PDF_fill(p);
+        want += "f\nQ\n";
+        PDF_end_page_ext(p, "");
+        drawn.push_back(want);
+    }
+    PDF_end_document(p, "");
+    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    PDF_delete(p);
+    expectValid(path);
+    EXPECT_GT(std::filesystem::file_size(path), 2u << 20);
+    Doc d(path);
+    ASSERT_EQ(d.pages.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(d.content(i) == drawn[i]) << d.content(i).size() << " bytes, drawn " << drawn[i].size();
     }
 }
 

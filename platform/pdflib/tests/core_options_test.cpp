@@ -305,6 +305,25 @@ TEST(Numbers, AppendedTextIsTheFormerText) {
     EXPECT_EQ(untouched, "keep");
 }
 
+TEST(Numbers, CoordinatesOfEveryShapeGiveTheFormerText) {
+    // What content streams hold most: whole numbers, one to three decimals,
+    // five decimals and the points half-way between them, at the sizes of a
+    // label in millimetres and of a sheet in points, either sign.
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<long long> units(-1500000000LL, 1500000000LL);
+    std::uniform_int_distribution<int> kind(0, 6), scale(0, 3);
+    const double div[] = {1, 10, 100, 1000, 1e5};
+    char buf[numFieldSize];
+    for (int i = 0; i < 2000000; ++i) {
+        const int k = kind(rng);
+        const double base = double(units(rng)) / std::pow(10.0, scale(rng));
+        double v = k < 5 ? std::round(base) / div[k] : k == 5 ? (std::round(base) + 0.5) / 1e5 : base * 2.83465;
+        const std::string want = referenceNum(v);
+        const std::string_view got(buf, size_t(formatNum(buf, v) - buf));
+        ASSERT_EQ(got, want) << std::hexfloat << v;
+    }
+}
+
 TEST(OptionList, CacheGivesTheSameTreeAndTheSameErrors) {
     OptListCache cache;
     const char* text = "boxsize={37 23} fitmethod=Meet position={center}";
