@@ -475,3 +475,47 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
         }
     }
 }
+
+// One open document of this writer placed into several outputs, of one
+// writer and of another: each output gets the font objects its pages name,
+// whatever the outputs before it were given.
+TEST(Import, OwnDocumentServesSeveralOutputs) {
+    const std::string own = ownDocument("own_shared.pdf", 4);
+    PDF* opener = PDF_new();
+    const int doc = PDF_open_pdi_document(opener, own.c_str(), 0, "");
+    ASSERT_GT(doc, 0) << PDF_get_errmsg(opener);
+    PDF* other = PDF_new();
+    std::vector<std::string> outputs;
+    for (PDF* w : {opener, opener, other, opener}) {
+        outputs.push_back(tempFile("own_shared_out.pdf"));
+        ASSERT_EQ(PDF_begin_document(w, outputs.back().c_str(), 0, ""), 1);
+        for (int n : {2, 1, 2}) {
+            PDF_begin_page_ext(w, 120, 80, "");
+            const int page = PDF_open_pdi_page(w, doc, n, "");
+            PDF_fit_pdi_page(w, page, 0, 0, "");
+            EXPECT_EQ(PDF_get_errnum(w), 0) << PDF_get_errmsg(w);
+            PDF_close_pdi_page(w, page);
+            PDF_end_page_ext(w, "");
+        }
+        PDF_end_document(w, "");
+        EXPECT_EQ(PDF_get_errnum(w), 0) << PDF_get_errmsg(w);
+    }
+    PDF_close_pdi_document(opener, doc);
+    PDF_delete(opener);
+    PDF_delete(other);
+    for (const std::string& out : outputs) {
+        SCOPED_TRACE(out);
+        expectValid(out);
+        EXPECT_EQ(forms(out), 2);
+        EXPECT_EQ(fontDescriptors(out), 1);
+        Doc d(out);
+        for (size_t page = 0; page < 3; ++page) {
+            QPDFObjectHandle form = d.resourceList(page, "/XObject").at(0);
+            std::vector<QPDFObjectHandle> fonts;
+            for (auto& [k, v] : form.getDict().getKey("/Resources").getKey("/Font").getDictAsMap()) fonts.push_back(v);
+            ASSERT_EQ(fonts.size(), 1u);
+            EXPECT_TRUE(fonts[0].isDictionaryOfType("/Font")) << fonts[0].unparse();
+            EXPECT_TRUE(fonts[0].getKey("/DescendantFonts").isArray() || fonts[0].getKey("/FontDescriptor").isDictionary());
+        }
+    }
+}
