@@ -519,3 +519,32 @@ TEST(Import, OwnDocumentServesSeveralOutputs) {
         }
     }
 }
+
+// pCOS paths as callers write them: numbers filled in by "%d" or any other
+// conversion, the same answers for a document of this writer as for another.
+TEST(Import, PcosPathsAnswerAlikeForEveryDocument) {
+    const std::string own = ownDocument("own_pcos.pdf", 3);
+    for (const std::string& path : {own, sourcePdf()}) {
+        SCOPED_TRACE(path);
+        PDF* p = PDF_new();
+        const int doc = PDF_open_pdi_document(p, path.c_str(), 0, "");
+        ASSERT_GT(doc, 0) << PDF_get_errmsg(p);
+        const bool mine = path == own;
+        const double w1 = mine ? 120 : 50, h1 = mine ? 80 : 100;  // page 2 (the other one is turned)
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%d]/width", 1), w1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%s]/height", "1"), h1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%u]/width", 1u), w1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[+1]/height"), h1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[1]/rotate"), mine ? 0 : 90);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "%s:pages", "length"), mine ? 3 : 2);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        for (const char* bad : {"pages[-1]/width", "pages[9]/width", "pages[0]/depth", "pages[x]/width", "pages[0]",
+                                "pages[%d]/width%%"}) {
+            SCOPED_TRACE(bad);
+            EXPECT_EQ(PDF_pcos_get_number(p, doc, bad, 0), 0);
+            EXPECT_GT(PDF_get_errnum(p), 0);
+            EXPECT_NE(std::string(PDF_get_errmsg(p)).find("pCOS path"), std::string::npos) << PDF_get_errmsg(p);
+        }
+        PDF_delete(p);
+    }
+}
