@@ -171,14 +171,16 @@ private:
     size_t fill_ = 0;
 };
 
-// The source for a regular file, or null (qpdf then opens it itself).
+// The source for a regular file, or null when it cannot be opened (qpdf
+// then tries and says why). Anything else (a FIFO, a device, a folder) is
+// refused at once: reading it could wait for ever or never end.
 std::shared_ptr<InputSource> windowSource(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        throw std::runtime_error("not a regular file");
     }
     return std::make_shared<WindowSource>(fd, path, qpdf_offset_t(st.st_size));
 }

@@ -2,6 +2,9 @@
 // with the fitting options, rendered with MuPDF and read back with qpdf.
 #include "pdf_readback.h"
 
+#include <sys/stat.h>
+
+#include <future>
 #include <thread>
 
 using namespace readback;
@@ -448,6 +451,8 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
     const size_t entry2 = bytes.find('\n', xref + 5) + 1 + 2 * 20 + 9;  // last digit of object 2's offset
     badEntry[entry2] = badEntry[entry2] == '9' ? '0' : char(badEntry[entry2] + 1);
     for (size_t k = stream; k < stream + 20; ++k) zeroed[k] = 0;
+    std::string hugeCount = bytes;
+    hugeCount.replace(xref, hugeCount.find('\n', xref + 5) - xref, "xref\n0 99999999999");
     const Case cases[] = {
         {"cut in half", bytes.substr(0, bytes.size() / 2), true},
         {"cut in the first page's content", bytes.substr(0, stream + 5), true},
@@ -457,6 +462,7 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
         {"wrong cross-reference entry", badEntry, false},
         {"content bytes zeroed", zeroed, false},
         {"empty", "", true},
+        {"cross-reference table far longer than the file", hugeCount, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,5 +552,28 @@ TEST(Import, PcosPathsAnswerAlikeForEveryDocument) {
             EXPECT_NE(std::string(PDF_get_errmsg(p)).find("pCOS path"), std::string::npos) << PDF_get_errmsg(p);
         }
         PDF_delete(p);
+    }
+}
+
+// A name that is not a regular file (a FIFO nobody writes to, a folder) is
+// refused at once instead of being read for ever.
+TEST(Import, FifoOrFolderIsRefused) {
+    const std::string fifo = tempFile("pipe.pdf");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = tempFile("folder.pdf");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        auto done = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> result = done->get_future();
+        std::thread([path, done] {
+            PDF* p = PDF_new();
+            const int doc = PDF_open_pdi_document(p, path.c_str(), 0, "");
+            done->set_value(doc == -1 ? PDF_get_errmsg(p) : "opened");
+            PDF_delete(p);
+        }).detach();  // a reader stuck on the FIFO must not hold the test up
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_NE(result.get().find("not a regular file"), std::string::npos);
     }
 }
