@@ -412,8 +412,8 @@ bool hasInherited(QPDFObjectHandle node) {
 }
 
 // The pages of a document of this writer's shape, read from its bytes; false
-// (nothing kept) for any other document.
-bool openOwn(PdiDoc& d, const std::string& path) {
+// for any other document.
+bool readOwn(PdiDoc& d, const std::string& path) {
     try {
         if (d.pdf.isEncrypted()) return false;
         QPDFObjectHandle info = d.pdf.getTrailer().getKey("/Info");
@@ -474,6 +474,17 @@ bool openOwn(PdiDoc& d, const std::string& path) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// As readOwn, keeping nothing of a document that is not of the writer's shape.
+bool openOwn(PdiDoc& d, const std::string& path) {
+    if (readOwn(d, path)) return true;
+    d.ownResources.clear();
+    d.xref = std::string();
+    d.window = std::vector<char>();
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
+    return false;
 }
 
 // The raw (Flate) bytes of an own page's content stream into d.scratch;
