@@ -76,6 +76,8 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
         return true;
     };
 
+    std::string fit;
+    double fitw = -1, fith = -1;
     for (const auto& [input, count] : job.inputs) {
         (void)count;
         for (int k = 0; k < streams && ok; ++k) {
@@ -103,11 +105,16 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
                 double h = PDF_pcos_get_number(p, doc, "pages[%d]/height", j);
                 bool swap = job.rotindex == 1 || job.rotindex == 3;
                 double bw = swap ? h : w, bh = swap ? w : h;
-                std::string fit = "boxsize={" + std::to_string(bw) + " " + std::to_string(bh) + "} fitmethod=entire";
-                if (job.rotindex == 1) fit += " orientate=east";
-                if (job.rotindex == 2) fit += " orientate=south";
-                if (job.rotindex == 3) fit += " orientate=west";
-                if (job.mirror) fit += " scale={-1 1}";
+                // a job's pages mostly share one size: their options are made once
+                if (bw != fitw || bh != fith) {
+                    fitw = bw;
+                    fith = bh;
+                    fit = "boxsize={" + std::to_string(bw) + " " + std::to_string(bh) + "} fitmethod=entire";
+                    if (job.rotindex == 1) fit += " orientate=east";
+                    if (job.rotindex == 2) fit += " orientate=south";
+                    if (job.rotindex == 3) fit += " orientate=west";
+                    if (job.mirror) fit += " scale={-1 1}";
+                }
                 // The copies place the one drawn page again: they show the
                 // same random codes, which the trace file lists once.
                 for (int copy = 0; copy < repeat && ok; ++copy, ++at) {

@@ -61,6 +61,13 @@ struct PdiDoc {
     // as read from its bytes; empty when qpdf's own page tree serves it.
     std::vector<OwnPage> own;
     std::vector<std::string> ownResources;  // distinct resources dictionaries as written
+    // Each of them as last copied into an output: the text and the objects
+    // it names, with their numbers there (what tells that output apart).
+    struct Copied {
+        std::string text;
+        std::vector<std::pair<int, int>> refs;
+    };
+    std::vector<Copied> ownCopies;
     std::string xref;                       // the cross-reference entries, 20 bytes each
     int fd = -1;
     uint64_t size = 0;
@@ -164,14 +171,16 @@ private:
     size_t fill_ = 0;
 };
 
-// The source for a regular file, or null (qpdf then opens it itself).
+// The source for a regular file, or null when it cannot be opened (qpdf
+// then tries and says why). Anything else (a FIFO, a device, a folder) is
+// refused at once: reading it could wait for ever or never end.
 std::shared_ptr<InputSource> windowSource(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        throw std::runtime_error("not a regular file");
     }
     return std::make_shared<WindowSource>(fd, path, qpdf_offset_t(st.st_size));
 }
@@ -403,8 +412,8 @@ bool hasInherited(QPDFObjectHandle node) {
 }
 
 // The pages of a document of this writer's shape, read from its bytes; false
-// (nothing kept) for any other document.
-bool openOwn(PdiDoc& d, const std::string& path) {
+// for any other document.
+bool readOwn(PdiDoc& d, const std::string& path) {
     try {
         if (d.pdf.isEncrypted()) return false;
         QPDFObjectHandle info = d.pdf.getTrailer().getKey("/Info");
@@ -428,29 +437,34 @@ bool openOwn(PdiDoc& d, const std::string& path) {
         std::vector<PageBox> boxes;
         std::vector<OwnPage> own;
         const int nleaves = kids.getArrayNItems();
+        std::string text;
         for (int l = 0; l < nleaves; ++l) {
             QPDFObjectHandle leaf = kids.getArrayItem(l);
-            if (!leaf.isIndirect() || !leaf.isDictionary() || !leaf.getKey("/Type").isNameAndEquals("/Pages") ||
-                leaf.getKey("/Parent").getObjGen() != tree.getObjGen() || hasInherited(leaf))
+            const QPDFObjGen lg = leaf.getObjGen();
+            if (!leaf.isIndirect() || lg.getGen() != 0) return false;
+            // "<< /Type /Pages /Parent P 0 R /Kids [a 0 R b 0 R ...] /Count n >>": a leaf
+            // of at most 256 pages as the writer makes it, nothing inherited
+            uint64_t at = 0, parent = 0;
+            if (!ownObject(d, uint64_t(lg.getObj()), 8192, text, at)) return false;
+            Scan sc{text};
+            if (!sc.lit("<< /Type /Pages /Parent ") || !sc.ref(parent) || parent != uint64_t(tree.getObjectID()) ||
+                !sc.lit(" /Kids ["))
                 return false;
-            QPDFObjectHandle leafKids = leaf.getKey("/Kids");
-            if (!leafKids.isArray()) return false;
-            const uint64_t parent = uint64_t(leaf.getObjectID());
-            const int n = leafKids.getArrayNItems();
-            for (int k = 0; k < n; ++k) {
-                QPDFObjectHandle page = leafKids.getArrayItem(k);
-                const QPDFObjGen og = page.getObjGen();
-                if (!page.isIndirect() || og.getGen() != 0 || size_t(og.getObj()) >= seen.size() ||
-                    seen[size_t(og.getObj())])
-                    return false;
-                seen[size_t(og.getObj())] = true;
+            size_t n = 0;
+            while (!sc.lit("] /Count ")) {
+                uint64_t num = 0;
+                if (!sc.ref(num) || !sc.lit(" ") || num >= seen.size() || seen[size_t(num)]) return false;
+                seen[size_t(num)] = true;
                 OwnPage pg;
                 PageBox box;
-                if (!ownPage(d, uint64_t(og.getObj()), parent, pg, box, resources)) return false;
-                pages.emplace_back(page);
+                if (!ownPage(d, num, uint64_t(lg.getObj()), pg, box, resources)) return false;
+                pages.emplace_back(d.pdf.getObject(int(num), 0));
                 boxes.push_back(box);
                 own.push_back(pg);
+                ++n;
             }
+            uint64_t count = 0;
+            if (!sc.whole(count) || count != n || !sc.lit(" >>\nendobj")) return false;
         }
         if (own.empty()) return false;
         d.pages = std::move(pages);
@@ -460,6 +474,17 @@ bool openOwn(PdiDoc& d, const std::string& path) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// As readOwn, keeping nothing of a document that is not of the writer's shape.
+bool openOwn(PdiDoc& d, const std::string& path) {
+    if (readOwn(d, path)) return true;
+    d.ownResources.clear();
+    d.xref = std::string();
+    d.window = std::vector<char>();
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
+    return false;
 }
 
 // The raw (Flate) bytes of an own page's content stream into d.scratch;
@@ -577,12 +602,41 @@ std::string formDict(const PdiPage& pg, const std::string& resText) {
 bool ownForm(Document& d, PdiDoc& doc, const PdiPage& pg, int& num) {
     const OwnPage& own = doc.own[size_t(pg.index)];
     if (!ownContents(doc, own.contents)) return false;
+    // Pages share their resources: the copy made for an earlier page serves
+    // while every object it names has that number in this output.
+    doc.ownCopies.resize(doc.ownResources.size());
+    PdiDoc::Copied& copied = doc.ownCopies[size_t(own.resources)];
+    bool valid = !copied.text.empty();
+    for (const auto& [obj, to] : copied.refs) {
+        if (!valid) break;
+        auto it = d.pdiObjects.find(std::make_tuple(doc.handle, obj, 0));
+        valid = it != d.pdiObjects.end() && it->second == to;
+    }
     Copier cp(d, doc);
-    std::string resText;
-    Scan sc{doc.ownResources[size_t(own.resources)]};
-    ownDict(sc, 0, &resText, [&](int obj) { return cp.ref(doc.pdf.getObject(obj, 0)); });
-    num = d.newObject();
-    d.writeStream(num, formDict(pg, resText) + " /Filter /FlateDecode", doc.scratch, false);
+    if (!valid) {
+        copied.text.clear();
+        copied.refs.clear();
+        std::string resText;
+        std::vector<int> objs;
+        Scan sc{doc.ownResources[size_t(own.resources)]};
+        ownDict(sc, 0, &resText, [&](int obj) {
+            objs.push_back(obj);
+            return cp.ref(doc.pdf.getObject(obj, 0));
+        });
+        bool keep = true;
+        for (int obj : objs) {
+            auto it = d.pdiObjects.find(std::make_tuple(doc.handle, obj, 0));
+            keep = keep && it != d.pdiObjects.end();
+            if (keep) copied.refs.emplace_back(obj, it->second);
+        }
+        if (keep) copied.text = resText;
+        else copied.refs.clear();
+        num = d.newObject();
+        d.writeStream(num, formDict(pg, resText) + " /Filter /FlateDecode", doc.scratch, false);
+    } else {
+        num = d.newObject();
+        d.writeStream(num, formDict(pg, copied.text) + " /Filter /FlateDecode", doc.scratch, false);
+    }
     cp.flush();
     return true;
 }

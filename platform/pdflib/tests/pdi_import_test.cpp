@@ -2,6 +2,9 @@
 // with the fitting options, rendered with MuPDF and read back with qpdf.
 #include "pdf_readback.h"
 
+#include <sys/stat.h>
+
+#include <future>
 #include <thread>
 
 using namespace readback;
@@ -448,6 +451,8 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
     const size_t entry2 = bytes.find('\n', xref + 5) + 1 + 2 * 20 + 9;  // last digit of object 2's offset
     badEntry[entry2] = badEntry[entry2] == '9' ? '0' : char(badEntry[entry2] + 1);
     for (size_t k = stream; k < stream + 20; ++k) zeroed[k] = 0;
+    std::string hugeCount = bytes;
+    hugeCount.replace(xref, hugeCount.find('\n', xref + 5) - xref, "xref\n0 99999999999");
     const Case cases[] = {
         {"cut in half", bytes.substr(0, bytes.size() / 2), true},
         {"cut in the first page's content", bytes.substr(0, stream + 5), true},
@@ -457,6 +462,7 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
         {"wrong cross-reference entry", badEntry, false},
         {"content bytes zeroed", zeroed, false},
         {"empty", "", true},
+        {"cross-reference table far longer than the file", hugeCount, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,5 +479,101 @@ TEST(Import, DamagedOwnDocumentFailsAsAnyOtherDoes) {
             EXPECT_FALSE(a.placed);
             EXPECT_FALSE(a.error.empty());
         }
+    }
+}
+
+// One open document of this writer placed into several outputs, of one
+// writer and of another: each output gets the font objects its pages name,
+// whatever the outputs before it were given.
+TEST(Import, OwnDocumentServesSeveralOutputs) {
+    const std::string own = ownDocument("own_shared.pdf", 4);
+    PDF* opener = PDF_new();
+    const int doc = PDF_open_pdi_document(opener, own.c_str(), 0, "");
+    ASSERT_GT(doc, 0) << PDF_get_errmsg(opener);
+    PDF* other = PDF_new();
+    std::vector<std::string> outputs;
+    for (PDF* w : {opener, opener, other, opener}) {
+        outputs.push_back(tempFile("own_shared_out.pdf"));
+        ASSERT_EQ(PDF_begin_document(w, outputs.back().c_str(), 0, ""), 1);
+        for (int n : {2, 1, 2}) {
+            PDF_begin_page_ext(w, 120, 80, "");
+            const int page = PDF_open_pdi_page(w, doc, n, "");
+            PDF_fit_pdi_page(w, page, 0, 0, "");
+            EXPECT_EQ(PDF_get_errnum(w), 0) << PDF_get_errmsg(w);
+            PDF_close_pdi_page(w, page);
+            PDF_end_page_ext(w, "");
+        }
+        PDF_end_document(w, "");
+        EXPECT_EQ(PDF_get_errnum(w), 0) << PDF_get_errmsg(w);
+    }
+    PDF_close_pdi_document(opener, doc);
+    PDF_delete(opener);
+    PDF_delete(other);
+    for (const std::string& out : outputs) {
+        SCOPED_TRACE(out);
+        expectValid(out);
+        EXPECT_EQ(forms(out), 2);
+        EXPECT_EQ(fontDescriptors(out), 1);
+        Doc d(out);
+        for (size_t page = 0; page < 3; ++page) {
+            QPDFObjectHandle form = d.resourceList(page, "/XObject").at(0);
+            std::vector<QPDFObjectHandle> fonts;
+            for (auto& [k, v] : form.getDict().getKey("/Resources").getKey("/Font").getDictAsMap()) fonts.push_back(v);
+            ASSERT_EQ(fonts.size(), 1u);
+            EXPECT_TRUE(fonts[0].isDictionaryOfType("/Font")) << fonts[0].unparse();
+            EXPECT_TRUE(fonts[0].getKey("/DescendantFonts").isArray() || fonts[0].getKey("/FontDescriptor").isDictionary());
+        }
+    }
+}
+
+// pCOS paths as callers write them: numbers filled in by "%d" or any other
+// conversion, the same answers for a document of this writer as for another.
+TEST(Import, PcosPathsAnswerAlikeForEveryDocument) {
+    const std::string own = ownDocument("own_pcos.pdf", 3);
+    for (const std::string& path : {own, sourcePdf()}) {
+        SCOPED_TRACE(path);
+        PDF* p = PDF_new();
+        const int doc = PDF_open_pdi_document(p, path.c_str(), 0, "");
+        ASSERT_GT(doc, 0) << PDF_get_errmsg(p);
+        const bool mine = path == own;
+        const double w1 = mine ? 120 : 50, h1 = mine ? 80 : 100;  // page 2 (the other one is turned)
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%d]/width", 1), w1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%s]/height", "1"), h1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[%u]/width", 1u), w1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[+1]/height"), h1);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "pages[1]/rotate"), mine ? 0 : 90);
+        EXPECT_EQ(PDF_pcos_get_number(p, doc, "%s:pages", "length"), mine ? 3 : 2);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        for (const char* bad : {"pages[-1]/width", "pages[9]/width", "pages[0]/depth", "pages[x]/width", "pages[0]",
+                                "pages[%d]/width%%"}) {
+            SCOPED_TRACE(bad);
+            EXPECT_EQ(PDF_pcos_get_number(p, doc, bad, 0), 0);
+            EXPECT_GT(PDF_get_errnum(p), 0);
+            EXPECT_NE(std::string(PDF_get_errmsg(p)).find("pCOS path"), std::string::npos) << PDF_get_errmsg(p);
+        }
+        PDF_delete(p);
+    }
+}
+
+// A name that is not a regular file (a FIFO nobody writes to, a folder) is
+// refused at once instead of being read for ever.
+TEST(Import, FifoOrFolderIsRefused) {
+    const std::string fifo = tempFile("pipe.pdf");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = tempFile("folder.pdf");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        auto done = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> result = done->get_future();
+        std::thread([path, done] {
+            PDF* p = PDF_new();
+            const int doc = PDF_open_pdi_document(p, path.c_str(), 0, "");
+            done->set_value(doc == -1 ? PDF_get_errmsg(p) : "opened");
+            PDF_delete(p);
+        }).detach();  // a reader stuck on the FIFO must not hold the test up
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_NE(result.get().find("not a regular file"), std::string::npos);
     }
 }
