@@ -268,15 +268,13 @@ void lineblocks(int n, Line line, std::vector<LineBlock>& out, std::vector<LineB
 
 }  // namespace
 
-const std::vector<QrModules::Block>& QrModules::blocks() const
+void QrModules::blocks(std::vector<MarkWriter::Mark>& out) const
 {
     // Kept per thread: a job draws one code at a time on each.
     thread_local std::vector<LineBlock> joined, open, next;
     thread_local std::vector<uint64_t> columns;
-    thread_local std::vector<Block> out;
     const int n = n_;
     const auto& m = enc_.m_byModuleData;
-    out.clear();
     if (n > 64) {
         // Beyond version 11 (lines of more than one word): the runs down
         // each column.
@@ -288,10 +286,10 @@ const std::vector<QrModules::Block>& QrModules::blocks() const
                 }
                 int end = j + 1;
                 while (end < n && m[i][end]) ++end;
-                out.push_back({double(i), double(n - end), 1, double(end - j)});
+                out.push_back({false, double(i), double(n - end), 1, double(end - j)});
                 j = end;
             }
-        return out;
+        return;
     }
     // Each column's modules (0 or 1 each) as bits, eight at a time: the
     // multiplication gathers the low bit of each byte into the top byte.
@@ -311,8 +309,7 @@ const std::vector<QrModules::Block>& QrModules::blocks() const
     lineblocks(n, [&](int i) { return columns[size_t(i)]; }, joined, open, next);
     // Module (i, j) is the unit square at (i, n - 1 - j).
     for (const LineBlock& b : joined)
-        out.push_back({double(b.u0), double(n - b.v1), double(b.u1 - b.u0), double(b.v1 - b.v0)});
-    return out;
+        out.push_back({false, double(b.u0), double(n - b.v1), double(b.u1 - b.u0), double(b.v1 - b.v0)});
 }
 
 bool QrModules::inunits() const { return q_.shapetype < 2 || q_.shapetype > 6; }
@@ -332,13 +329,16 @@ void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrsta
         if (uniform_) {
             out.colour(uniformink_);
             if (qs == 1 && n_ <= 64) {
-                for (const Block& b : blocks()) out.block(b.x, b.y, b.w, b.h);
+                blocks(out.blocks());
                 return;
             }
             if (qs == 1) {
                 // Larger symbols: the runs down the columns, which the writer
                 // joins side by side.
-                for (const Block& b : blocks()) out.rect(b.x, b.y, b.w, b.h);
+                thread_local std::vector<MarkWriter::Mark> runs;
+                runs.clear();
+                blocks(runs);
+                for (const MarkWriter::Mark& b : runs) out.rect(b.x, b.y, b.w, b.h);
                 return;
             }
             for (int i = 0; i < n_; ++i) {

@@ -282,7 +282,8 @@ TEST(QrModules, BlocksCoverTheDarkModulesExactlyOnce)
         coderender::QrModules modules(j.job, q, enc, String());
         const int n = modules.size();
         std::vector<int> cover(size_t(n) * n, 0);
-        const auto& blocks = modules.blocks();
+        std::vector<coderender::MarkWriter::Mark> blocks;
+        modules.blocks(blocks);
         for (const auto& b : blocks) {
             ASSERT_EQ(b.x, std::floor(b.x));
             ASSERT_EQ(b.y, std::floor(b.y));
