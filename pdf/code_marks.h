@@ -73,6 +73,10 @@ public:
         std::vector<Mark> open, column, next;  // working lists of the joining
     };
 
+    // The list of blocks of the current layer, state and colour, for a
+    // caller that adds many at once (round false).
+    std::vector<Mark>& blocks() { return group(false, true).marks; }
+
 private:
     Group& group(bool stroke, bool joined = false);
     void writeFilled(const std::vector<Mark>& marks);

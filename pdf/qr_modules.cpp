@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/settings.h"
 #include "designer/font_names.h"
@@ -34,24 +35,33 @@ std::vector<Ink> inksof(const std::vector<String>& list)
 
 Ink entryink(const std::vector<Ink>& list, size_t k) { return k < list.size() ? list[k] : Ink{}; }
 
-// The element's colour: RGB of three parts, else CMYK of the first four
-// (missing parts 0); process black when empty. A job's codes share their
-// colour, so each thread keeps the last one read.
-Ink foreink(const String& colour)
+// A colour text's ink as `parse` reads it. A job's codes share their
+// colours, so each thread keeps the last text read by each parser.
+template <Ink (*parse)(const String&)>
+Ink remembered(const String& colour)
 {
     thread_local String last;
     thread_local Ink lastink;
     thread_local bool known = false;
     if (known && colour == last) return lastink;
-    const int parts = getstrcnt(colour, "_") + 1;
-    lastink = colour.IsEmpty() ? Ink::ofcmyk(0, 0, 0, 100)
-              : parts == 3     ? inkof(colour)
-                               : Ink::ofcmyk(getstrcolor(colour, 0), getstrcolor(colour, 1), getstrcolor(colour, 2),
-                                             getstrcolor(colour, 3));
+    lastink = parse(colour);
     last = colour;
     known = true;
     return lastink;
 }
+
+// The element's colour: RGB of three parts, else CMYK of the first four
+// (missing parts 0); process black when empty.
+Ink parseforeink(const String& colour)
+{
+    const int parts = getstrcnt(colour, "_") + 1;
+    return colour.IsEmpty() ? Ink::ofcmyk(0, 0, 0, 100)
+           : parts == 3     ? inkof(colour)
+                            : Ink::ofcmyk(getstrcolor(colour, 0), getstrcolor(colour, 1), getstrcolor(colour, 2),
+                                          getstrcolor(colour, 3));
+}
+
+Ink parseink(const String& colour) { return inkof(colour); }
 
 }  // namespace
 
@@ -59,7 +69,7 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
     : job_(job), q_(q), enc_(enc), n_(enc.m_nSymbleSize)
 {
     if (job.settings) loctype_ = job.settings->loctype;
-    fore_ = foreink(q.forecolor);
+    fore_ = remembered<parseforeink>(q.forecolor);
     // The plain mode's colour: CMYK when it has three underscores, else RGB.
     // The colour modes parse only the lists they draw from.
     const int mode = q.qrtype;
@@ -104,7 +114,7 @@ QrModules::QrModules(PDFThread& job, hqrcode& q, const CQR_Encode& enc, const St
     if (mode == 4) blockinks_ = inksof(blocks_);
     if (q.qrtype == -1 || q.qrtype == 2) {
         // inkof: none unless three or four parts.
-        square_ = inkof(q.squarecolor);
+        square_ = remembered<parseink>(q.squarecolor);
     }
     // The modes whose dark modules all take one ink: the finder centres take
     // the square colour, or keep the ink before them, which is that ink too
@@ -258,15 +268,13 @@ void lineblocks(int n, Line line, std::vector<LineBlock>& out, std::vector<LineB
 
 }  // namespace
 
-const std::vector<QrModules::Block>& QrModules::blocks() const
+void QrModules::blocks(std::vector<MarkWriter::Mark>& out) const
 {
     // Kept per thread: a job draws one code at a time on each.
-    thread_local std::vector<LineBlock> bycolumn, byrow, open, next;
-    thread_local std::vector<Block> out;
+    thread_local std::vector<LineBlock> joined, open, next;
+    thread_local std::vector<uint64_t> columns;
     const int n = n_;
     const auto& m = enc_.m_byModuleData;
-    thread_local std::vector<uint64_t> columns, rows;
-    out.clear();
     if (n > 64) {
         // Beyond version 11 (lines of more than one word): the runs down
         // each column.
@@ -278,31 +286,30 @@ const std::vector<QrModules::Block>& QrModules::blocks() const
                 }
                 int end = j + 1;
                 while (end < n && m[i][end]) ++end;
-                out.push_back({double(i), double(n - end), 1, double(end - j)});
+                out.push_back({false, double(i), double(n - end), 1, double(end - j)});
                 j = end;
             }
-        return out;
+        return;
     }
-    columns.assign(size_t(n), 0);
-    rows.assign(size_t(n), 0);
+    // Each column's modules (0 or 1 each) as bits, eight at a time: the
+    // multiplication gathers the low bit of each byte into the top byte.
+    // A column's storage is longer than the symbol, so the eight bytes read
+    // past its end stay in the row; what they hold is masked off.
+    columns.resize(size_t(n));
+    const uint64_t keep = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
     for (int i = 0; i < n; ++i) {
         uint64_t c = 0;
-        for (int j = 0; j < n; ++j) {
-            const uint64_t d = m[i][j] != 0;
-            c |= d << j;
-            rows[size_t(j)] |= d << i;
+        for (int j = 0; j < n; j += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, &m[i][j], 8);
+            c |= (((eight & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56) << j;
         }
-        columns[size_t(i)] = c;
+        columns[size_t(i)] = c & keep;
     }
-    lineblocks(n, [&](int i) { return columns[size_t(i)]; }, bycolumn, open, next);
-    lineblocks(n, [&](int j) { return rows[size_t(j)]; }, byrow, open, next);
-    // Whichever way gives fewer rectangles; module (i, j) is the unit square
-    // at (i, n - 1 - j).
-    if (bycolumn.size() <= byrow.size())
-        for (const LineBlock& b : bycolumn) out.push_back({double(b.u0), double(n - b.v1), double(b.u1 - b.u0), double(b.v1 - b.v0)});
-    else
-        for (const LineBlock& b : byrow) out.push_back({double(b.v0), double(n - b.u1), double(b.v1 - b.v0), double(b.u1 - b.u0)});
-    return out;
+    lineblocks(n, [&](int i) { return columns[size_t(i)]; }, joined, open, next);
+    // Module (i, j) is the unit square at (i, n - 1 - j).
+    for (const LineBlock& b : joined)
+        out.push_back({false, double(b.u0), double(n - b.v1), double(b.u1 - b.u0), double(b.v1 - b.v0)});
 }
 
 bool QrModules::inunits() const { return q_.shapetype < 2 || q_.shapetype > 6; }
@@ -322,13 +329,16 @@ void QrModules::draw(MarkWriter& out, double w, double h, const int states[qrsta
         if (uniform_) {
             out.colour(uniformink_);
             if (qs == 1 && n_ <= 64) {
-                for (const Block& b : blocks()) out.block(b.x, b.y, b.w, b.h);
+                blocks(out.blocks());
                 return;
             }
             if (qs == 1) {
                 // Larger symbols: the runs down the columns, which the writer
                 // joins side by side.
-                for (const Block& b : blocks()) out.rect(b.x, b.y, b.w, b.h);
+                thread_local std::vector<MarkWriter::Mark> runs;
+                runs.clear();
+                blocks(runs);
+                for (const MarkWriter::Mark& b : runs) out.rect(b.x, b.y, b.w, b.h);
                 return;
             }
             for (int i = 0; i < n_; ++i) {

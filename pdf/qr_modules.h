@@ -53,16 +53,12 @@ public:
     // have none.
     std::vector<long long> tracevalues() const;
 
-    // The dark modules as the fewer rectangles of whole modules that the
-    // runs down the columns or along the rows give, each run joined with the
-    // same run in the lines that follow (symbols of more than 64 modules a
-    // side: the runs down the columns alone), in module units: module (i, j)
-    // is the unit square at (i, N - 1 - j). The same area as the modules,
-    // exactly, without overlaps. Valid until the next call on this thread.
-    struct Block {
-        double x, y, w, h;
-    };
-    const std::vector<Block>& blocks() const;
+    // The dark modules as rectangles of whole modules, added to `out`: the
+    // runs down the columns, each joined with the same run in the columns
+    // that follow (symbols of more than 64 modules a side: the runs alone),
+    // in module units: module (i, j) is the unit square at (i, N - 1 - j).
+    // The same area as the modules, exactly, without overlaps.
+    void blocks(std::vector<MarkWriter::Mark>& out) const;
 
 private:
     Ink modeink(int i, int j) const;

@@ -713,6 +713,32 @@ FormatPlace formatPlace(int k, int size)
     return p;
 }
 
+// Eight modules of a column from `at` (the column's storage reaches past
+// the largest symbol these are read for, so the bytes past its end are
+// there; the caller masks them off).
+uint64_t eightModules(const uint8_t* at)
+{
+    uint64_t e;
+    std::memcpy(&e, at, 8);
+    return e;
+}
+
+// Bit 0 of each of the eight bytes of e, in the byte's order: the
+// multiplication gathers them into the top byte.
+uint64_t gatherLowBits(uint64_t e) { return ((e & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
+
+// Bit y of a[x] becomes bit x of a[y].
+void transpose64(uint64_t a[64])
+{
+    uint64_t m = 0x00000000FFFFFFFFULL;
+    for (int j = 32; j; j >>= 1, m ^= m << j)
+        for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
+            a[k | j] ^= t;
+            a[k] ^= t << j;
+        }
+}
+
 template <int W>
 int countPenalty(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size)
 {
@@ -740,20 +766,50 @@ int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, i
         dataRows[CQR_Encode::MAX_MODULESIZE];
     L funcCols[CQR_Encode::MAX_MODULESIZE], darkCols[CQR_Encode::MAX_MODULESIZE],
         dataCols[CQR_Encode::MAX_MODULESIZE];
-    for (int x = 0; x < size; ++x) {
-        const uint8_t* col = modules[x];
+    if constexpr (W == 1) {
+        // Columns of up to 64 modules, eight modules at a time, and the rows
+        // by transposing them.
+        uint64_t func[64] = {}, dark[64] = {}, data[64] = {};
+        const uint64_t keep = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
+        for (int x = 0; x < size; ++x) {
+            uint64_t f = 0, d = 0, a = 0;
+            for (int y = 0; y < size; y += 8) {
+                const uint64_t e = eightModules(modules[x] + y);
+                f |= gatherLowBits(e >> 5) << y;  // kFunction
+                d |= gatherLowBits(e >> 4) << y;  // kFunctionDark
+                a |= gatherLowBits(e >> 1) << y;  // kDataBit
+            }
+            func[x] = f & keep;
+            dark[x] = d & keep & func[x];
+            data[x] = a & keep & ~func[x];
+            funcCols[x].w[0] = func[x];
+            darkCols[x].w[0] = dark[x];
+            dataCols[x].w[0] = data[x];
+        }
+        transpose64(func);
+        transpose64(dark);
+        transpose64(data);
         for (int y = 0; y < size; ++y) {
-            const uint8_t m = col[y];
-            if (m & kFunction) {
-                funcRows[y].set(x);
-                funcCols[x].set(y);
-                if (m & kFunctionDark) {
-                    darkRows[y].set(x);
-                    darkCols[x].set(y);
+            funcRows[y].w[0] = func[y];
+            darkRows[y].w[0] = dark[y];
+            dataRows[y].w[0] = data[y];
+        }
+    } else {
+        for (int x = 0; x < size; ++x) {
+            const uint8_t* col = modules[x];
+            for (int y = 0; y < size; ++y) {
+                const uint8_t m = col[y];
+                if (m & kFunction) {
+                    funcRows[y].set(x);
+                    funcCols[x].set(y);
+                    if (m & kFunctionDark) {
+                        darkRows[y].set(x);
+                        darkCols[x].set(y);
+                    }
+                } else if (m & kDataBit) {
+                    dataRows[y].set(x);
+                    dataCols[x].set(y);
                 }
-            } else if (m & kDataBit) {
-                dataRows[y].set(x);
-                dataCols[x].set(y);
             }
         }
     }

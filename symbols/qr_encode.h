@@ -1,10 +1,11 @@
 #pragma once
 // QR Code (ISO/IEC 18004, Model 2, versions 1 to 40) encoder.
 //
-// One object serves one encoding: construct, optionally set gs1, call
-// EncodeData, read m_nSymbleSize and m_byModuleData, destroy. All working
-// storage lives in the object (no allocation while encoding); the tables are
-// compile-time constants, so objects on several threads never interfere.
+// An object serves one encoding at a time: optionally set gs1, call
+// EncodeData, read m_nSymbleSize and m_byModuleData; the next EncodeData
+// makes the next symbol as a new object would. All working storage lives in
+// the object (no allocation while encoding); the tables are compile-time
+// constants, so objects on several threads never interfere.
 //
 // The data is segmented into numeric, alphanumeric and 8-bit byte segments
 // only. Kanji mode is never used: the system's texts are UTF-8 or GBK, never

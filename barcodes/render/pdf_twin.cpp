@@ -713,14 +713,21 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
             // with the same options share a run. A run of one character was
             // never kerned, so a shared run is not kerned either, and a byte
             // beyond ASCII keeps a run of its own, read as before.
+            // The options are made again only where the colour changes.
+            const std::string* fillBefore = nullptr;
+            std::string options;
             for (size_t i = 0; i < sym.text.size(); ++i) {
-                std::string options = base + tc.fillFor(i) + outline + " kerning=false";
+                const std::string& fill = tc.fillFor(i);
+                if (&fill != fillBefore) {
+                    options = base + fill + outline + " kerning=false";
+                    fillBefore = &fill;
+                }
                 const bool ascii = static_cast<unsigned char>(sym.text[i]) < 0x80;
                 if (ascii && !runs.empty() && runs.back().second == options &&
                     static_cast<unsigned char>(runs.back().first.back()) < 0x80)
                     runs.back().first += sym.text[i];
                 else
-                    runs.emplace_back(sym.text.substr(i, 1), std::move(options));
+                    runs.emplace_back(sym.text.substr(i, 1), options);
             }
         }
         if (in.hasText) pdfTextRuns(p, runs, G.textLeft, G.textBottom, G.textLeft + G.textWidth, G.textTop);

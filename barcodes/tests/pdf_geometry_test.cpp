@@ -454,5 +454,48 @@ TEST(LinearPdfGeometry, DigitFontSizesAndColours)
     EXPECT_EQ(blue, 6u);
 }
 
+// Codes drawn one after another on one thread, each with a setting of its
+// own: every code's digits take its own font size, colour and place, also
+// when a code with the settings before comes back.
+TEST(LinearPdfGeometry, EachCodesDigitsFollowItsOwnSettings)
+{
+    struct Row {
+        const char* what;
+        void (*change)(CodeInput&);
+    };
+    const Row rows[] = {
+        {"plain", [](CodeInput&) {}},
+        {"font size", [](CodeInput& in) { in.fontsize = 8; }},
+        {"colour", [](CodeInput& in) { in.codecolor = "255_0_0"; }},
+        {"first digit shift", [](CodeInput& in) { in.offsetx1 = 1; }},
+        {"module width", [](CodeInput& in) { in.w = 95 * 0.4 + 10; }},
+        {"plain again", [](CodeInput&) {}},
+    };
+    std::vector<std::pair<int, CodeInput>> elements;
+    for (const Row& r : rows) {
+        CodeInput in = element("400638133393", 95 * 0.6 + 10);
+        in.fontsize = 6;
+        r.change(in);
+        elements.emplace_back(kEan13, in);
+    }
+    const std::vector<std::string> pages = drawPages("tavik_linear_digit_settings.pdf", elements);
+    ASSERT_EQ(pages.size(), std::size(rows));
+    std::vector<Marks> marks;
+    for (const std::string& page : pages) marks.push_back(parseContent(page));
+    const double six = double(float(6 * 25.4 / 72)), eight = double(float(8 * 25.4 / 72));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].what);
+        ASSERT_FALSE(marks[k].tf.empty());
+        ASSERT_FALSE(marks[k].tm.empty());
+        for (double size : marks[k].tf) EXPECT_NEAR(size, k == 1 ? eight : six, kTol);
+        EXPECT_EQ(pages[k].find("1 0 0 rg") != std::string::npos, k == 2);
+    }
+    // The first digit stands 9 modules left of the box, which is centred.
+    const double plainX = marks[0].tm[0][4];
+    EXPECT_NEAR(marks[3].tm[0][4] - plainX, 1, 1e-3);
+    EXPECT_NEAR(marks[4].tm[0][4] - plainX, (95 + 18) * (0.6 - 0.4) / 2, 1e-3);
+    EXPECT_EQ(pages[5], pages[0]);
+}
+
 }  // namespace
 }  // namespace barcodes

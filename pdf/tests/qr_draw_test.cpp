@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/job_globals.h"
 #include "dialogs/dialog_forms.h"
+#include "pdf/qr_modules.h"
 #include "pdf/tests/code_fixture.h"
 #include "testsupport/ghostscript_plates.h"
 #include "symbols/qr_encode.h"
@@ -187,6 +189,134 @@ TEST(DrawQrCode, EveryShapeAndModeDecodesAtEveryAngle)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// Square modules are written in module units under one matrix and joined
+// into blocks: drawn beside the plain module squares (each dark module its
+// own square in millimetres, as the frame of the element places it), the
+// two renderings differ at most in anti-aliased edge pixels, by at most
+// one step of the rasteriser's coverage, and ZXing reads both alike at 150
+// to 600 dpi. Sizes that make the module a long decimal, every angle, and a
+// symbol larger than 64 modules a side.
+TEST(DrawQrCode, SquaresInModuleUnitsRenderAsThePlainModules)
+{
+    struct Row {
+        std::string data;
+        double size;
+        int degree;
+    };
+    const std::string big(320, 'x');  // version 12 or above at level M: more than 64 modules
+    const Row rows[] = {
+        {"https://trace.example.org/q?id=1234", 17, 0},
+        {"https://trace.example.org/q?id=98765", 17.3, 90},
+        {"HELLO 123", 11.1, 180},
+        {"https://tavik.test/a/b/c?d=e&f=g", 20.7, 270},
+        {big, 40, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.data.substr(0, 40) + " " + std::to_string(r.size) + " mm at " + std::to_string(r.degree));
+        Job j;
+        qrsettings(j);
+        j.job.PageWidth = 100;
+        j.job.PageHeight = 60;
+        Cell cell("qr-units.pdf");
+        const double l = 30, t = 15;
+        hqrcode q;
+        placeqr(q, String(r.data), l, t, r.size, r.degree);
+        ASSERT_EQ(j.job.DrawQrCode(cell.p, 0, 0, &q), 0);
+        // The same symbol as plain squares in the element's frame.
+        cell.nextpage();
+        CQR_Encode enc;
+        ASSERT_TRUE(enc.EncodeData(1, 0, true, -1, r.data.data(), int(r.data.size())));
+        const int n = enc.m_nSymbleSize;
+        if (r.data == big) ASSERT_GT(n, 64);
+        const double m = float(r.size / n);
+        PDF_translate(cell.p, l - 50 + r.size / 2, 30 - t - r.size / 2);
+        PDF_rotate(cell.p, r.degree);
+        PDF_setcolor(cell.p, "fill", "cmyk", 0, 0, 0, 1);
+        for (int i = 0; i < n; ++i)
+            for (int jj = 0; jj < n; ++jj)
+                if (enc.m_byModuleData[i][jj]) PDF_rect(cell.p, i * m - r.size / 2, r.size / 2 - (jj + 1) * m, m, m);
+        PDF_fill(cell.p);
+        cell.finish();
+        for (int dpi : {150, 300, 600}) {
+            SCOPED_TRACE(std::to_string(dpi) + " dpi");
+            const auto ours = testsupport::renderPdfPageGray(cell.path, 0, dpi);
+            const auto plain = testsupport::renderPdfPageGray(cell.path, 1, dpi);
+            ASSERT_EQ(ours.width, plain.width);
+            ASSERT_EQ(ours.height, plain.height);
+            int differ = 0, inner = 0, largest = 0;
+            for (int y = 0; y < ours.height; ++y)
+                for (int x = 0; x < ours.width; ++x) {
+                    const int a = ours.at(x, y), b = plain.at(x, y);
+                    if (a == b) continue;
+                    ++differ;
+                    largest = std::max(largest, std::abs(a - b));
+                    inner += (a == 0 || a == 255) && (b == 0 || b == 255);
+                }
+            EXPECT_EQ(inner, 0) << differ << " pixels differ";
+            EXPECT_LE(largest, 17);  // a step of the coverage: 255 / 15
+            const auto read = readqr(crop(ours, dpi, l, t, r.size, r.size));
+            const auto readplain = readqr(crop(plain, dpi, l, t, r.size, r.size));
+            ASSERT_TRUE(read.ok) << read.error;
+            ASSERT_TRUE(readplain.ok) << readplain.error;
+            EXPECT_EQ(read.bytes, r.data);
+            EXPECT_EQ(readplain.bytes, r.data);
+        }
+    }
+}
+
+// The blocks cover every dark module once and no light one, and are no more
+// than the column runs joined side by side would be.
+TEST(QrModules, BlocksCoverTheDarkModulesExactlyOnce)
+{
+    Job j;
+    qrsettings(j);
+    std::mt19937 rng(7);
+    for (int k = 0; k < 60; ++k) {
+        std::string data(size_t(1 + rng() % (k < 55 ? 200 : 400)), ' ');
+        for (char& ch : data) ch = char(32 + rng() % 95);
+        CQR_Encode enc;
+        ASSERT_TRUE(enc.EncodeData(int(rng() % 4), 0, true, -1, data.data(), int(data.size())));
+        hqrcode q;
+        placeqr(q, String(data));
+        coderender::QrModules modules(j.job, q, enc, String());
+        const int n = modules.size();
+        std::vector<int> cover(size_t(n) * n, 0);
+        std::vector<coderender::MarkWriter::Mark> blocks;
+        modules.blocks(blocks);
+        for (const auto& b : blocks) {
+            ASSERT_EQ(b.x, std::floor(b.x));
+            ASSERT_EQ(b.y, std::floor(b.y));
+            ASSERT_GT(b.w, 0);
+            ASSERT_GT(b.h, 0);
+            for (int i = int(b.x); i < int(b.x + b.w); ++i)
+                for (int y = int(b.y); y < int(b.y + b.h); ++y) {
+                    ASSERT_TRUE(i >= 0 && i < n && y >= 0 && y < n) << i << ", " << y;
+                    ++cover[size_t(i) * n + size_t(n - 1 - y)];
+                }
+        }
+        // The column runs joined with identical runs in the next column.
+        int columnblocks = 0;
+        for (int i = 0; i < n; ++i)
+            for (int jj = 0; jj < n; ++jj) {
+                const bool dark = enc.m_byModuleData[i][jj] != 0;
+                ASSERT_EQ(cover[size_t(i) * n + jj], dark ? 1 : 0) << "module " << i << ", " << jj << " of " << n;
+                if (!dark || (jj > 0 && enc.m_byModuleData[i][jj - 1])) continue;
+                int end = jj;
+                while (end < n && enc.m_byModuleData[i][end]) ++end;
+                const auto samerun = [&](int c) {
+                    if (c < 0 || c >= n) return false;
+                    for (int y = jj; y < end; ++y)
+                        if (!enc.m_byModuleData[c][y]) return false;
+                    return (jj == 0 || !enc.m_byModuleData[c][jj - 1]) && (end == n || !enc.m_byModuleData[c][end]);
+                };
+                columnblocks += !samerun(i - 1);
+            }
+        // Larger symbols get the column runs alone.
+        if (n <= 64) EXPECT_LE(int(blocks.size()), columnblocks) << "size " << n;
+    }
+}
+
 
 TEST(DrawQrCode, TextForTheRecord)
 {

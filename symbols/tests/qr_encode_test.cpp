@@ -387,3 +387,35 @@ TEST(QrEncode, Gs1StartsWithFnc1)
     std::vector<int> modes(plain->m_byBlockMode, plain->m_byBlockMode + plain->m_ncDataBlock);
     EXPECT_EQ(modes, std::vector<int>{1});
 }
+
+// One encoder serves one code after another (the job keeps one per thread):
+// each symbol is the one a new encoder makes, whatever came before it, a
+// larger or GS1 symbol, a fixed mask or a refusal included.
+TEST(QrEncode, AReusedEncoderMakesTheSameSymbolsAsNewOnes)
+{
+    struct Code {
+        std::string data;
+        int level, mask, gs1;
+    };
+    const Code codes[] = {
+        {std::string(900, 'a'), 0, -1, 0},
+        {"https://trace.example.org/q?id=1", 1, -1, 0},
+        {"0109501101530003", 2, 3, 1},
+        {std::string(5000, '1'), 1, -1, 0},  // refused: fits no version
+        {"HELLO WORLD", 3, -1, 0},
+        {"12345", 0, 7, 0},
+        {"https://trace.example.org/q?id=1", 1, -1, 0},
+    };
+    CQR_Encode reused;
+    for (const Code& c : codes) {
+        SCOPED_TRACE(c.data.substr(0, 32));
+        reused.gs1 = c.gs1;
+        CQR_Encode fresh;
+        fresh.gs1 = c.gs1;
+        const bool made = fresh.EncodeData(c.level, 0, true, c.mask, c.data.data(), int(c.data.size()));
+        ASSERT_EQ(reused.EncodeData(c.level, 0, true, c.mask, c.data.data(), int(c.data.size())), made);
+        if (!made) continue;
+        ASSERT_EQ(reused.m_nSymbleSize, fresh.m_nSymbleSize);
+        EXPECT_EQ(modules(reused), modules(fresh));
+    }
+}
