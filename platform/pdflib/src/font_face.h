@@ -97,6 +97,16 @@ private:
     struct CmapEntry { char32_t cp; uint32_t gid; };
     mutable std::array<CmapEntry, 512> cmap_;
     mutable hb_buffer_t* buffer_ = nullptr;      // reused by every shaping call
+    // Per shaping plan of a horizontal text (script, language, kerning): the
+    // glyphs any of its GSUB or GPOS lookups can touch. A text none of whose
+    // glyphs is among them, of characters HarfBuzz changes by no rule of its
+    // own, comes out of HarfBuzz as its nominal glyphs and advances, so it
+    // is not handed to HarfBuzz. Empty when the face has tables that shape
+    // outside those lookups (kern, kerx, morx, trak).
+    struct PlanGlyphs;
+    mutable std::vector<std::unique_ptr<PlanGlyphs>> plans_;
+    mutable int outsideTables_ = -1;             // -1: not looked at yet
+    bool untouched(hb_buffer_t* buf, bool kerning, const std::vector<Shaped>& nominal, std::u32string_view text) const;
     std::vector<Shaped> shapeNow(std::u32string_view text, bool kerning, bool vertical) const;
 };
 
