@@ -190,11 +190,6 @@ struct FontFace::PlanGlyphs {
 
 namespace {
 
-// Characters HarfBuzz passes through unchanged apart from the font's
-// lookups: printable ASCII, CJK punctuation (not the tone marks from
-// U+302A), the unified ideographs with extension A, and the full-width
-// forms. None of them decomposes, is a mark, a default ignorable or a
-// space HarfBuzz would widen.
 // Ligatures and contextual forms off, so that glyphs stay one per
 // character; kerning as asked.
 void shapingFeatures(hb_feature_t* f, bool kerning)
@@ -212,6 +207,11 @@ void shapingFeatures(hb_feature_t* f, bool kerning)
     f[7].value = kerning ? 1 : 0;
 }
 
+// Characters HarfBuzz passes through unchanged apart from the font's
+// lookups: printable ASCII, CJK punctuation (not the tone marks from
+// U+302A), the unified ideographs with extension A, and the full-width
+// forms. None of them decomposes, is a mark, a default ignorable or a
+// space HarfBuzz would widen.
 bool plainCharacter(char32_t c)
 {
     return (c >= 0x20 && c <= 0x7E) || (c >= 0x3001 && c <= 0x3029) || (c >= 0x3400 && c <= 0x4DBF) ||
@@ -220,15 +220,52 @@ bool plainCharacter(char32_t c)
 
 }  // namespace
 
+bool FontFace::kernPairGlyphs() const
+{
+    // The glyphs of the pairs of a 'kern' table (which HarfBuzz applies when
+    // the GPOS table does not kern): only the plain form of it, version 0
+    // with pair lists (format 0), is read; any other form is no shortcut.
+    hb_blob_t* blob = hb_face_reference_table(hbFace_, HB_TAG('k', 'e', 'r', 'n'));
+    unsigned len = 0;
+    const auto* d = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &len));
+    auto u16 = [d](size_t at) { return unsigned(d[at] << 8 | d[at + 1]); };
+    bool ok = true;
+    if (len > 0) {
+        ok = len >= 4 && u16(0) == 0;
+        size_t at = 4;
+        for (unsigned t = 0, n = ok ? u16(2) : 0; ok && t < n; ++t) {
+            if (at + 14 > len || (u16(at + 4) >> 8) != 0) {
+                ok = false;
+                break;
+            }
+            const size_t pairs = u16(at + 6), end = at + 14 + pairs * 6;
+            // The subtable's own length is 16 bits: a long pair list is
+            // measured by its count.
+            if (end > len || (n > 1 && u16(at + 2) != ((end - at) & 0xFFFF))) {
+                ok = false;
+                break;
+            }
+            for (size_t q = at + 14; q < end; q += 6) {
+                kernGlyphs_.push_back(u16(q));
+                kernGlyphs_.push_back(u16(q + 2));
+            }
+            at = end;
+        }
+    }
+    hb_blob_destroy(blob);
+    return ok;
+}
+
 bool FontFace::untouched(hb_buffer_t* buf, bool kerning, const std::vector<Shaped>& nominal, std::u32string_view text) const
 {
     if (outsideTables_ < 0) {
         outsideTables_ = 0;
-        for (const char* tag : {"kern", "kerx", "morx", "mort", "trak"}) {
+        for (const char* tag : {"kerx", "morx", "mort", "trak"}) {
             hb_blob_t* t = hb_face_reference_table(hbFace_, hb_tag_from_string(tag, 4));
             if (hb_blob_get_length(t) > 0) outsideTables_ = 1;
             hb_blob_destroy(t);
         }
+        if (outsideTables_ == 0 && !kernPairGlyphs()) outsideTables_ = 1;
     }
     if (outsideTables_ == 1) return false;
     for (char32_t c : text)
@@ -265,6 +302,7 @@ bool FontFace::untouched(hb_buffer_t* buf, bool kerning, const std::vector<Shape
             hb_set_destroy(lookups);
         }
         hb_shape_plan_destroy(sp);
+        for (uint32_t g : kernGlyphs_) hb_set_add(made->glyphs, g);
         plans_.push_back(std::move(made));
         plan = plans_.back().get();
     }
