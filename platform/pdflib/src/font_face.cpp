@@ -7,6 +7,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -176,6 +177,140 @@ std::vector<FontFace::Shaped> FontFace::shape(std::u32string_view text, bool ker
     return out;
 }
 
+struct FontFace::PlanGlyphs {
+    hb_script_t script = HB_SCRIPT_INVALID;
+    hb_language_t language = HB_LANGUAGE_INVALID;
+    bool kerning = false;
+    hb_set_t* glyphs = hb_set_create();
+    PlanGlyphs() = default;
+    PlanGlyphs(const PlanGlyphs&) = delete;
+    PlanGlyphs& operator=(const PlanGlyphs&) = delete;
+    ~PlanGlyphs() { hb_set_destroy(glyphs); }
+};
+
+namespace {
+
+// Ligatures and contextual forms off, so that glyphs stay one per
+// character; kerning as asked.
+void shapingFeatures(hb_feature_t* f, bool kerning)
+{
+    static const std::array<hb_feature_t, 8> off = [] {
+        std::array<hb_feature_t, 8> o{};
+        const char* names[] = {"liga", "clig", "calt", "dlig", "rlig", "ccmp", "locl", "kern"};
+        for (int i = 0; i < 8; ++i) {
+            hb_feature_from_string(names[i], -1, &o[i]);
+            o[i].value = 0;
+        }
+        return o;
+    }();
+    std::copy(off.begin(), off.end(), f);
+    f[7].value = kerning ? 1 : 0;
+}
+
+// Characters HarfBuzz passes through unchanged apart from the font's
+// lookups: printable ASCII, CJK punctuation (not the tone marks from
+// U+302A), the unified ideographs with extension A, and the full-width
+// forms. None of them decomposes, is a mark, a default ignorable or a
+// space HarfBuzz would widen.
+bool plainCharacter(char32_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x3001 && c <= 0x3029) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+}  // namespace
+
+bool FontFace::kernPairGlyphs() const
+{
+    // The glyphs of the pairs of a 'kern' table (which HarfBuzz applies when
+    // the GPOS table does not kern): only the plain form of it, version 0
+    // with pair lists (format 0), is read; any other form is no shortcut.
+    hb_blob_t* blob = hb_face_reference_table(hbFace_, HB_TAG('k', 'e', 'r', 'n'));
+    unsigned len = 0;
+    const auto* d = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &len));
+    auto u16 = [d](size_t at) { return unsigned(d[at] << 8 | d[at + 1]); };
+    bool ok = true;
+    if (len > 0) {
+        ok = len >= 4 && u16(0) == 0;
+        size_t at = 4;
+        for (unsigned t = 0, n = ok ? u16(2) : 0; ok && t < n; ++t) {
+            if (at + 14 > len || (u16(at + 4) >> 8) != 0) {
+                ok = false;
+                break;
+            }
+            const size_t pairs = u16(at + 6), end = at + 14 + pairs * 6;
+            // The subtable's own length is 16 bits: a long pair list is
+            // measured by its count.
+            if (end > len || (n > 1 && u16(at + 2) != ((end - at) & 0xFFFF))) {
+                ok = false;
+                break;
+            }
+            for (size_t q = at + 14; q < end; q += 6) {
+                kernGlyphs_.push_back(u16(q));
+                kernGlyphs_.push_back(u16(q + 2));
+            }
+            at = end;
+        }
+    }
+    hb_blob_destroy(blob);
+    return ok;
+}
+
+bool FontFace::untouched(hb_buffer_t* buf, bool kerning, const std::vector<Shaped>& nominal, std::u32string_view text) const
+{
+    if (outsideTables_ < 0) {
+        outsideTables_ = 0;
+        for (const char* tag : {"kerx", "morx", "mort", "trak"}) {
+            hb_blob_t* t = hb_face_reference_table(hbFace_, hb_tag_from_string(tag, 4));
+            if (hb_blob_get_length(t) > 0) outsideTables_ = 1;
+            hb_blob_destroy(t);
+        }
+        if (outsideTables_ == 0 && !kernPairGlyphs()) outsideTables_ = 1;
+    }
+    if (outsideTables_ == 1) return false;
+    for (char32_t c : text)
+        if (!plainCharacter(c)) return false;
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(buf, &props);
+    PlanGlyphs* plan = nullptr;
+    for (const auto& p : plans_)
+        if (p->script == props.script && p->language == props.language && p->kerning == kerning) plan = p.get();
+    if (!plan) {
+        if (plans_.size() >= 64) return false;  // a text of many scripts and languages: HarfBuzz decides
+        hb_feature_t features[8];
+        shapingFeatures(features, kerning);
+        hb_shape_plan_t* sp = hb_shape_plan_create_cached(hbFace_, &props, features, 8, nullptr);
+        auto made = std::make_unique<PlanGlyphs>();
+        made->script = props.script;
+        made->language = props.language;
+        made->kerning = kerning;
+        for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+            hb_set_t* lookups = hb_set_create();
+            hb_ot_shape_plan_collect_lookups(sp, table, lookups);
+            hb_codepoint_t l = HB_SET_VALUE_INVALID;
+            while (hb_set_next(lookups, &l)) {
+                hb_set_t* before = hb_set_create();
+                hb_set_t* input = hb_set_create();
+                hb_set_t* after = hb_set_create();
+                hb_set_t* output = hb_set_create();
+                hb_ot_layout_lookup_collect_glyphs(hbFace_, table, l, before, input, after, output);
+                for (hb_set_t* s : {before, input, after, output}) {
+                    hb_set_union(made->glyphs, s);
+                    hb_set_destroy(s);
+                }
+            }
+            hb_set_destroy(lookups);
+        }
+        hb_shape_plan_destroy(sp);
+        for (uint32_t g : kernGlyphs_) hb_set_add(made->glyphs, g);
+        plans_.push_back(std::move(made));
+        plan = plans_.back().get();
+    }
+    for (const Shaped& g : nominal)
+        if (g.gid != 0 && hb_set_has(plan->glyphs, g.gid)) return false;
+    return true;
+}
+
 std::vector<FontFace::Shaped> FontFace::shapeNow(std::u32string_view text, bool kerning, bool vertical) const
 {
     std::vector<Shaped> out(text.size());
@@ -197,17 +332,9 @@ std::vector<FontFace::Shaped> FontFace::shapeNow(std::u32string_view text, bool 
     hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
-    static const std::array<hb_feature_t, 8> off = [] {
-        std::array<hb_feature_t, 8> f{};
-        const char* names[] = {"liga", "clig", "calt", "dlig", "rlig", "ccmp", "locl", "kern"};
-        for (int i = 0; i < 8; ++i) {
-            hb_feature_from_string(names[i], -1, &f[i]);
-            f[i].value = 0;
-        }
-        return f;
-    }();
-    std::array<hb_feature_t, 8> features = off;
-    features[7].value = kerning ? 1 : 0;
+    if (!vertical && untouched(buf, kerning, out, text)) return out;
+    std::array<hb_feature_t, 8> features;
+    shapingFeatures(features.data(), kerning);
     hb_shape(hbFont_, buf, features.data(), 8);
     unsigned n = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);

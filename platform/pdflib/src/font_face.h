@@ -97,6 +97,19 @@ private:
     struct CmapEntry { char32_t cp; uint32_t gid; };
     mutable std::array<CmapEntry, 512> cmap_;
     mutable hb_buffer_t* buffer_ = nullptr;      // reused by every shaping call
+    // Per shaping plan of a horizontal text (script, language, kerning): the
+    // glyphs any of its GSUB or GPOS lookups can touch. A text none of whose
+    // glyphs is among them, of characters HarfBuzz changes by no rule of its
+    // own, comes out of HarfBuzz as its nominal glyphs and advances, so it
+    // is not handed to HarfBuzz. The glyphs of a 'kern' table's pairs count
+    // as touched; a face with other tables that shape outside the lookups
+    // (kerx, morx, trak, a 'kern' table of another form) takes no shortcut.
+    struct PlanGlyphs;
+    mutable std::vector<std::unique_ptr<PlanGlyphs>> plans_;
+    mutable std::vector<uint32_t> kernGlyphs_;
+    mutable int outsideTables_ = -1;             // -1: not looked at yet; 1: no shortcut
+    bool kernPairGlyphs() const;
+    bool untouched(hb_buffer_t* buf, bool kerning, const std::vector<Shaped>& nominal, std::u32string_view text) const;
     std::vector<Shaped> shapeNow(std::u32string_view text, bool kerning, bool vertical) const;
 };
 
