@@ -399,10 +399,17 @@ void Document::finish() {
             size_t num = b * xrefBlockSize + i;
             if (num >= size_t(objCount_)) break;
             uint64_t o = (*offs)[i];
-            if (num == 0) std::snprintf(line, sizeof line, "0000000000 65535 f \n");
-            else if (o == 0) std::snprintf(line, sizeof line, "0000000000 00001 f \n");  // allocated, never written
-            else std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
-            chunk += line;
+            if (num == 0) chunk += "0000000000 65535 f \n";
+            else if (o == 0) chunk += "0000000000 00001 f \n";  // allocated, never written
+            else if (o < 10000000000ULL) {
+                // "%010llu 00000 n \n", without printf for every object
+                std::memcpy(line, "0000000000 00000 n \n", 20);
+                for (int d = 9; o > 0; --d, o /= 10) line[d] = char('0' + o % 10);
+                chunk.append(line, 20);
+            } else {
+                std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
+                chunk += line;
+            }
         }
         put(chunk);
         chunk.clear();
