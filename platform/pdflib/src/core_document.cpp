@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -67,6 +68,40 @@ void Resources::appendDict(std::string& r) const {
     r += " >>";
 }
 
+namespace {
+// Write blocks kept for the next document: a job opens and closes a
+// temporary document every few sheets, and a block of this size taken from
+// and given back to the heap each time makes the allocator consolidate its
+// free lists. At most a few are kept, for the whole process (never freed,
+// so that a writer closed late at exit still finds the pool).
+class BlockPool {
+public:
+    static BlockPool& get() {
+        static BlockPool* pool = new BlockPool;
+        return *pool;
+    }
+    std::unique_ptr<char[]> take(size_t size) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!free_.empty()) {
+                std::unique_ptr<char[]> b = std::move(free_.back());
+                free_.pop_back();
+                return b;
+            }
+        }
+        return std::unique_ptr<char[]>(new char[size]);
+    }
+    void give(std::unique_ptr<char[]> b) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (free_.size() < 4) free_.push_back(std::move(b));
+    }
+
+private:
+    std::mutex m_;
+    std::vector<std::unique_ptr<char[]>> free_;
+};
+} // namespace
+
 Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o), path(p) {
     serial = ++owner->docSerial;
     std::string compat = opts.getString("compatibility", owner->compatibility);
@@ -90,7 +125,7 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) fail(ErrFile, "Cannot open file '" + path + "' for writing: " + std::strerror(errno));
-    out_.reset(new char[outSize]);
+    out_ = BlockPool::get().take(outSize);
     put("%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n");
     pagesObj_ = newObject();
 }
@@ -98,6 +133,7 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
 Document::~Document() {
     if (scratch_) std::fclose(scratch_);
     if (fd_ >= 0) ::close(fd_);
+    if (out_) BlockPool::get().give(std::move(out_));
     if (!finished_ && !tempPath_.empty()) {
         std::error_code ec;
         std::filesystem::remove(tempPath_, ec);
@@ -399,10 +435,17 @@ void Document::finish() {
             size_t num = b * xrefBlockSize + i;
             if (num >= size_t(objCount_)) break;
             uint64_t o = (*offs)[i];
-            if (num == 0) std::snprintf(line, sizeof line, "0000000000 65535 f \n");
-            else if (o == 0) std::snprintf(line, sizeof line, "0000000000 00001 f \n");  // allocated, never written
-            else std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
-            chunk += line;
+            if (num == 0) chunk += "0000000000 65535 f \n";
+            else if (o == 0) chunk += "0000000000 00001 f \n";  // allocated, never written
+            else if (o < 10000000000ULL) {
+                // "%010llu 00000 n \n", without printf for every object
+                std::memcpy(line, "0000000000 00000 n \n", 20);
+                for (int d = 9; o > 0; --d, o /= 10) line[d] = char('0' + o % 10);
+                chunk.append(line, 20);
+            } else {
+                std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
+                chunk += line;
+            }
         }
         put(chunk);
         chunk.clear();
