@@ -684,9 +684,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindjetcommands();
     bindtemplatewebcommands();
     bindplatformcommands();
-    // The rulers, the page and the layout pass at the start zoom.
-    drawruler();
-    drawcell();
+    // The layout pass at the start zoom draws the rulers and the page.
     ComboBox3Change(ComboBox3);
 }
 
