@@ -45,7 +45,7 @@ TAboutForm::TAboutForm(TComponent* AOwner) : TForm(AOwner) {
 void TAboutForm::FormCreate(TObject*) {
     String brand, version;
     {
-        TIniFile ini(designpath());
+        TMemIniFile ini(designpath());
         brand = ini.ReadString("VERSION", "ver", "kelvora");
         version = ini.ReadString("VERSION", "version", "V3.4");
     }

@@ -5,7 +5,8 @@ String i18path() { return ProgramDir() + "i18.ini"; }
 
 UnicodeString geti18(UnicodeString key) {
     try {
-        TIniFile ini(i18path());
+        // Read once for the two look-ups: the file is read anew at each call.
+        TMemIniFile ini(i18path());
         String lang = ini.ReadString("lang", "language", "zh");
         return ini.ReadString(lang, key, "新建");
     } catch (...) {

@@ -14,8 +14,9 @@ String i18path();
 // call); never fails; any thread.
 UnicodeString geti18(UnicodeString key);
 
-// What a window's fill routine uses: one reader and the language read once,
-// then one text per key with the window's built-in text as the default.
+// What a window's fill routine uses: the file read once when the reader is
+// made, then one text per key with the window's built-in text as the default
+// (an edit of the file shows at the next reader).
 //   i18reader f;
 //   Caption = f.text("25", "左对齐");
 class i18reader {
@@ -25,6 +26,6 @@ public:
     String text(const String& key, const String& builtin);
 
 private:
-    TIniFile ini_;
+    TMemIniFile ini_;
     String lang_;
 };

@@ -246,7 +246,7 @@ String DesignSettings::adobepath() {
 
 int getspace(String fontname, DesignSettings* owner) {
     if (!owner) owner = SmartForm;
-    TIniFile ini(designpath());
+    TMemIniFile ini(designpath());
     int line = designint("FONT", "LineSpacing", ini.ReadString("FONT", "LineSpacing", "10"));
     if (owner) owner->spaceline = line;
     return designint("FONT", fontname, ini.ReadString("FONT", fontname, IntToStr(line)));

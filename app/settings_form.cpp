@@ -7,7 +7,7 @@
 
 void TSmartForm::getinidata() {
     {
-        TIniFile ini(designpath());
+        TMemIniFile ini(designpath());
         readstartsettings(ini, [this] { StringGrid1->Font()->Name = dbfontname; });
         readbarcodesettings(ini);
         readlimits(ini);
@@ -35,7 +35,7 @@ void TSmartForm::getinidata() {
 
 void TSmartForm::getinidata1() {
     {
-        TIniFile ini(designpath());
+        TMemIniFile ini(designpath());
         readoutputsettings(ini, [this] { StringGrid1->Font()->Name = dbfontname; });
         readlimits(ini);
     }

@@ -641,7 +641,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     // A template given as the only argument opens once the window runs.
     QTimer::singleShot(0, Widget(), [this] { Timer3Timer(this); });
     if (tiff > 1) {
-        TIniFile ini(designpath());
+        TMemIniFile ini(designpath());
         hotdir = ini.ReadString("JET", "hotdir", "hotdir");
         m_thresholdmin = designint("JET", "m_thresholdmin", ini.ReadString("JET", "m_thresholdmin", "500"));
         // The link itself (IdTCPClient1) is made by bindjetcommands.
@@ -684,9 +684,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindjetcommands();
     bindtemplatewebcommands();
     bindplatformcommands();
-    // The rulers, the page and the layout pass at the start zoom.
-    drawruler();
-    drawcell();
+    // The layout pass at the start zoom draws the rulers and the page.
     ComboBox3Change(ComboBox3);
 }
 

@@ -142,26 +142,28 @@ void TSmartForm::ComboBox3Change(TObject*)
     if (ratio > 0) bl = ratio;
 
     const int W = mmtoscreen(PageWidth * bl, true), H = mmtoscreen(PageHeight * bl, false);
-    Image1->Width = W + 40;
-    Image1->Height = H + 40;
+    // The paint box gets its size once: each change of it remakes its
+    // picture, several megabytes at the usual window sizes.
+    int width = W + 40, height = H + 40;
     // The page control's size in pixels taken as millimetres: the paint box
     // comes out far larger than the view, which is the layout's own rule.
-    if (Image1->Width > PageControl1->Width) {
+    if (width > PageControl1->Width) {
         OriginX = 10;
     } else {
-        Image1->Width = mmtoscreen(PageControl1->Width * bl, true);
+        width = mmtoscreen(PageControl1->Width * bl, true);
         OriginX = (screentomm(PageControl1->ClientWidth, true) - PageWidth * bl - ruler) / 2 / bl;
         if (OriginX < 10) OriginX = 10;
         if (mmtoscreen(OriginX * bl, true) > 500) OriginX = 5;
     }
-    if (Image1->Height > PageControl1->Height + 40) {
+    if (height > PageControl1->Height + 40) {
         OriginY = 5;
     } else {
-        Image1->Height = mmtoscreen(PageControl1->Height * bl, false);
+        height = mmtoscreen(PageControl1->Height * bl, false);
         OriginY = (screentomm(PageControl1->ClientHeight - 40, false) - PageHeight * bl) / 2 / bl;
         if (OriginY < 0) OriginY = 5;
         if (mmtoscreen(OriginY * bl, false) > 400) OriginY = 5;
     }
+    Image1->SetBounds(Image1->Left, Image1->Top, width, height);
 
     const int active = PageControl1->ActivePageIndex;
     const int n = PageControl1->PageCount();

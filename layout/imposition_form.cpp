@@ -138,7 +138,7 @@ TImposition::TImposition(TComponent* AOwner) : TForm(AOwner)
     Button1->Caption = f.text("190", "完成");
     Button3->Caption = f.text("300", "返回");
     Button2->Caption = f.text("97", "取消");
-    Label2->Caption = "2 " + geti18("233") + geti18("302") + "2" + geti18("234");
+    Label2->Caption = "2 " + f.text("233", "新建") + f.text("302", "新建") + "2" + f.text("234", "新建");
     Overlay->ItemIndex = 0;
     VComboBox->ItemIndex = 0;
     HComboBox->ItemIndex = 0;
@@ -240,8 +240,11 @@ void TImposition::Calc()
         ShowMessage("页面尺寸无效！");
         return;
     }
+    // The texts of one reading of the language file (as geti18 gives them).
+    i18reader t;
+    const String New = "新建";
     if (rq.choice == OrientChoice::best)
-        RadioButton3->Caption = geti18("225") + "[" + geti18(g.orient == 1 ? "231" : "230") + "]";
+        RadioButton3->Caption = t.text("225", New) + "[" + t.text(g.orient == 1 ? "231" : "230", New) + "]";
     orient = g.orient;
     colnum = g.cols;
     rownum = g.rows;
@@ -256,8 +259,8 @@ void TImposition::Calc()
     vspacearr = v;
 
     // 6. The layout text.
-    Label2->Caption = IntToStr(colnum) + " " + geti18("233") + geti18("302") + " " + IntToStr(rownum) + " " +
-                      geti18("234");
+    Label2->Caption = IntToStr(colnum) + " " + t.text("233", New) + t.text("302", New) + " " + IntToStr(rownum) +
+                      " " + t.text("234", New);
 }
 
 void TImposition::Preview()

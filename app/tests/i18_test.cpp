@@ -50,6 +50,23 @@ TEST_F(I18, UnknownLanguageAndEditsWhileRunning) {
     EXPECT_EQ(geti18("89"), "宽度");
 }
 
+// A window's fill routine sees the file as it was when its reader was made;
+// the next reader, and every single look-up, sees an edit.
+TEST_F(I18, AReaderKeepsWhatItReadAndTheNextOneSeesAnEdit) {
+    write(gbk("[lang]\r\nlanguage=zh\r\n[zh]\r\n89=宽\r\n90=高\r\n"));
+    i18reader before;
+    write(gbk("[lang]\r\nlanguage=en\r\n[en]\r\n89=Width\r\n"));
+    EXPECT_EQ(before.language(), "zh");
+    EXPECT_EQ(before.text("89", "x"), "宽");
+    EXPECT_EQ(before.text("90", "x"), "高");
+    i18reader after;
+    EXPECT_EQ(after.language(), "en");
+    EXPECT_EQ(after.text("89", "x"), "Width");
+    EXPECT_EQ(after.text("90", "x"), "x");
+    EXPECT_EQ(geti18("89"), "Width");
+    EXPECT_EQ(geti18("90"), "新建");
+}
+
 TEST_F(I18, Utf16File) {
     QByteArray b("\xFF\xFE", 2);
     b += TEncoding::Unicode()->GetBytes("[lang]\r\nlanguage=ko\r\n[ko]\r\n89=너비\r\n");
