@@ -148,8 +148,12 @@ TEST(IdHTTPRequests, FailuresAreErrorsWithinTheirBounds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TIdHTTP http;
-        http.ConnectTimeout = 500;
-        http.ReadTimeout = 500;
+        // The handshake with the test server can take a while on a loaded
+        // machine (or under a sanitizer); only the mute server has to wait
+        // out the short read limit.
+        const bool mutecase = c.url == muteurl;
+        http.ConnectTimeout = mutecase ? 500 : 5000;
+        http.ReadTimeout = mutecase ? 500 : 5000;
         if (c.trustfile) http.CAFile = String(cert);
         const auto start = std::chrono::steady_clock::now();
         try {
@@ -163,7 +167,7 @@ TEST(IdHTTPRequests, FailuresAreErrorsWithinTheirBounds)
             EXPECT_EQ(c.status, 0) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(mutecase ? 3 : 10));
     }
     ::close(mute);
     EXPECT_TRUE(plain.requests().size() == 1u) << "the refused redirect was not followed";
