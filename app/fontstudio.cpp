@@ -18,9 +18,12 @@ FontStudio::FontStudio()
     // getdir look again; its own relocation keeps what it found.
     auto forget = [this](TObject*) {
         if (!relocating_) found_.clear();
+        names_.clear();
     };
     fontlist->OnChange = forget;
     dirlist->OnChange = forget;
+    // The resource names are indexes into the job's font list.
+    cfontlist->OnChange = [this](TObject*) { names_.clear(); };
 }
 
 FontStudio::~FontStudio() {
@@ -49,6 +52,7 @@ void FontStudio::clear() {
     // A new job: its fonts are looked for afresh (a copy removed, a file
     // that could not be copied before).
     found_.clear();
+    names_.clear();
 }
 
 int FontStudio::count() {
@@ -90,16 +94,36 @@ QString freeTarget(const QString& dir, const QString& fileName, const QString& s
 
 UnicodeString FontStudio::getdir(UnicodeString name) {
     std::lock_guard<std::recursive_mutex> l(m_);
-    if (foundreloc_ != relocdir.qt()) {
-        found_.clear();
-        foundreloc_ = relocdir.qt();
-    }
+    followreloc();
     if (auto it = found_.constFind(name.qt()); it != found_.cend()) return String(*it);
     String path = finddir(name);
     // A bounded memory for callers that ask for many names that are not there.
     if (found_.size() >= 4096) found_.clear();
     found_.insert(name.qt(), path.qt());
     return path;
+}
+
+void FontStudio::followreloc() {
+    if (foundreloc_ == relocdir.qt()) return;
+    found_.clear();
+    names_.clear();
+    foundreloc_ = relocdir.qt();
+}
+
+bool FontStudio::knownname(const QString& family, QString& res) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    followreloc();
+    auto it = names_.constFind(family);
+    if (it == names_.cend()) return false;
+    res = *it;
+    return true;
+}
+
+void FontStudio::keepname(const QString& family, const QString& res) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    // Bounded like getdir's answers, for callers that ask for many names.
+    if (names_.size() >= 4096) names_.clear();
+    names_.insert(family, res);
 }
 
 UnicodeString FontStudio::finddir(const UnicodeString& name) {

@@ -48,14 +48,22 @@ public:
     bool hasexact(const UnicodeString& name, bool trimmed = false);
     int count();
 
+    // The resource names getfontname gave this job, under lock(): true and
+    // `res` when `family` was answered since cfontlist, the catalogue or
+    // relocdir last changed or clear() was called.
+    bool knownname(const QString& family, QString& res);
+    void keepname(const QString& family, const QString& res);
+
     std::recursive_mutex& lock() { return m_; }
     // Where relocated copies go (the user's font folder unless a test says).
     String relocdir;
 
 private:
     UnicodeString finddir(const UnicodeString& name);
+    void followreloc();
     std::recursive_mutex m_;
     QHash<QString, QString> found_;         // name -> getdir's answer
+    QHash<QString, QString> names_;         // family -> getfontname's answer
     QString foundreloc_;                          // relocdir when found_ was filled
     bool relocating_ = false;                     // getdir itself updates dirlist
 };

@@ -198,10 +198,66 @@ bool JobExpression::shows(const String& s) const
     return view().qt().contains(q);
 }
 
+namespace {
+
+bool hasbracket(const QString& s)
+{
+    for (QChar c : s)
+        if (c == u'[' || c == u']' || c == u'【' || c == u'】') return true;
+    return false;
+}
+
+// Which columns an expression names, worked out once per expression text and
+// column list: the code elements fill the same expression for every record.
+// `exact` only when no placeholder can form that the text does not already
+// hold: no bracket outside the named placeholders and no column name with a
+// bracket (a value with a bracket sends the fill back to the full scan).
+struct Named {
+    std::vector<String> columns;   // the column list it was made for
+    std::vector<bool> named;       // [k]: "[name]" or "【name】" is in the text
+    bool exact = false;
+};
+
+const Named& namedcolumns(const QString& text, const TStringList& cols)
+{
+    thread_local QHash<QString, Named> known;
+    const int n = cols.Count();
+    auto it = known.find(text);
+    if (it != known.end()) {
+        bool same = int(it->columns.size()) == n;
+        for (int k = 0; same && k < n; ++k) same = it->columns[size_t(k)] == cols.Get(k);
+        if (same) return *it;
+    }
+    // Bounded for jobs that fill many different texts.
+    if (known.size() >= 256) known.clear();
+    Named d;
+    d.columns.reserve(size_t(n));
+    d.named.assign(size_t(n), false);
+    d.exact = true;
+    QString rest = text;
+    for (int k = 0; k < n; ++k) {
+        const String m = cols.Get(k);
+        d.columns.push_back(m);
+        if (m.IsEmpty()) continue;
+        if (hasbracket(m.qt())) d.exact = false;
+        const QString latin = "[" + m.qt() + "]", chinese = QString::fromUtf8("【") + m.qt() + QString::fromUtf8("】");
+        if (text.contains(latin) || text.contains(chinese)) {
+            d.named[size_t(k)] = true;
+            rest.remove(latin).remove(chinese);
+        }
+    }
+    if (hasbracket(rest)) d.exact = false;
+    return *known.insert(text, std::move(d));
+}
+
+}  // namespace
+
 void JobExpression::fill(const PDFThread& job)
 {
+    bool touched = false;   // a global variable's value went in
     for (const auto& [name, value] : job.vargrid) {
         if (name.IsEmpty() || !shows(name)) continue;
+        touched = true;
         replacevalue("[" + name + "]", value);
         replacevalue("【" + name + "】", value);
     }
@@ -215,7 +271,15 @@ void JobExpression::fill(const PDFThread& job)
     thread_local std::vector<Marks> marks;
     const int n = pg->colnamelist->Count();
     if (marks.size() < size_t(n)) marks.resize(size_t(n));
+    // While both forms are the text as the element wrote it, only the
+    // columns it names can change it, until a value brings a bracket.
+    const Named* named = nullptr;
+    if (!touched && text_.qt() == script_.qt()) {
+        named = &namedcolumns(text_.qt(), *pg->colnamelist);
+        if (!named->exact) named = nullptr;
+    }
     for (int k = 0; k < n; ++k) {
+        if (named && !named->named[size_t(k)]) continue;
         const String m = pg->colnamelist->Get(k);
         if (m.IsEmpty() || !shows(m)) continue;
         String v;
@@ -224,6 +288,7 @@ void JobExpression::fill(const PDFThread& job)
         if (mk.name != m || mk.latin.IsEmpty()) mk = {m, "[" + m + "]", "【" + m + "】"};
         replacevalue(mk.latin, v);
         replacevalue(mk.chinese, v);
+        if (named && hasbracket(v.qt())) named = nullptr;
     }
 }
 

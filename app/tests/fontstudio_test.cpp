@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/fontstudio.h"
+#include "designer/font_names.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
@@ -133,6 +134,35 @@ TEST_F(Catalogue, AFailedCopyIsTriedAgainByTheNextJob) {
     EXPECT_EQ(s.getdir("A").qt(), a);   // the same job keeps its answer
     s.clear();                          // the next job
     EXPECT_EQ(s.getdir("A").qt(), dir.filePath("blocked/My_Font.ttf"));
+}
+
+// The resource names are kept per job: the same answers as a fresh look-up,
+// also after the job's list, the catalogue or a new job changed them.
+TEST_F(Catalogue, ResourceNamesFollowTheJobsFontList) {
+    s.insert("/f/a.ttf", "A");
+    s.insert("/f/c.ttc", "C");
+    s.cinsert("A");
+    s.cinsert("C");
+    struct Ask { const char* family; const char* name; };
+    auto check = [&](std::initializer_list<Ask> asks, const char* when) {
+        for (int round = 0; round < 2; ++round)   // asked afresh, then kept
+            for (const Ask& a : asks)
+                EXPECT_EQ(getfontname(a.family, &s).qt().toStdString(), a.name) << when << ": " << a.family;
+    };
+    check({{"A", "font0"}, {"C", "font1:0"}, {"A:0", "font0:0"}, {"B", "B"}, {"a", "a"}}, "first job");
+    s.cinsert("B");   // the list grows between two calls
+    check({{"B", "font2"}, {"A", "font0"}}, "B added");
+    {
+        std::lock_guard<std::recursive_mutex> l(s.lock());
+        s.cfontlist->Delete(0);   // the indexes move
+    }
+    check({{"A", "A"}, {"C", "font0:0"}, {"B", "font1"}}, "A removed");
+    s.dirlist->Put(1, "/f/c.ttf");   // C's file is no collection any more
+    check({{"C", "font0"}}, "C's file changed");
+    s.clear();   // a new job, other fonts in another order
+    s.cinsert("C");
+    s.cinsert("A");
+    check({{"C", "font0"}, {"A", "font1"}, {"B", "B"}}, "second job");
 }
 
 TEST_F(Catalogue, SystemFolderRules) {

@@ -204,3 +204,48 @@ TEST(Alignment, EachTextItsOwnMarks)
             EXPECT_EQ(v.qrtext, r.qrtext) << r.rtf;
         }
 }
+
+// The code elements fill one expression for every record: its columns are
+// worked out once, and the values are the same as a full scan gives, also
+// where a value or a global variable brings a placeholder of its own, and
+// after the column list changed between two fills.
+TEST(Expressions, FillKeepsTheFullScansAnswers)
+{
+    Job j({"A", "B", "C"}, {{"a1", "b1", "c1"}, {"[C]", "b2", "c2"}, {"x", "【B", "c3"}});
+    struct Row {
+        const char* expstr;
+        int recno;
+        const char* global;   // value of the global variable G, or none
+        const char* view;
+    };
+    const Row rows[] = {
+        {"[A]-[B]", 1, nullptr, "a1-b1"},
+        {"[A]-[B]", 1, nullptr, "a1-b1"},   // the second fill of one text
+        {"[A]+[B]", 2, nullptr, "c2+b2"},   // a value that names a later column
+        {"[A]+[B]", 3, nullptr, "x+【B"},
+        {"[A]】", 3, nullptr, "x】"},
+        {"【[A]B】", 3, nullptr, "【xB】"},
+        {"[[A]]", 1, nullptr, "[a1]"},
+        {"[G]/[C]", 1, "[B]", "b1/c1"},     // a global variable that names a column
+        {"[G]/[C]", 1, nullptr, "[G]/c1"},
+        {"C", 1, nullptr, "C"},
+        {"[D]", 1, nullptr, "[D]"},
+    };
+    for (const Row& r : rows) {
+        j.job.recno = r.recno;
+        j.job.vargrid.clear();
+        if (r.global) j.job.vargrid.push_back({"G", r.global});
+        JobExpression e(r.expstr);
+        e.fill(j.job);
+        EXPECT_EQ(e.view(), String(r.view)) << r.expstr << " record " << r.recno;
+    }
+    // The same text after the columns changed: D is a column now, A is gone.
+    j.pages.page[0]->colnamelist->Put(0, "D");
+    j.job.recno = 1;
+    j.job.vargrid.clear();
+    for (const char* ex : {"[D]", "[A]-[B]"}) {
+        JobExpression e(ex);
+        e.fill(j.job);
+        EXPECT_EQ(e.view(), String(std::string(ex) == "[D]" ? "a1" : "[A]-b1")) << ex;
+    }
+}
