@@ -80,24 +80,6 @@ void pdf417plates(PDFThread& job, const MyCode& mc)
     });
 }
 
-// The writer's name of a font family. Looking it up scans the font folder,
-// so the last answer is kept per thread for the document in hand: a font
-// added while a job runs is found from its next document on.
-String fontnamefor(const PDFThread& job, PDF* p, const String& family)
-{
-    struct Last {
-        const PDFThread* job = nullptr;
-        PDF* p = nullptr;
-        int docno = -1;
-        String family, name;
-    };
-    thread_local Last last;
-    if (last.job == &job && last.p == p && last.docno == job.docno && last.family == family) return last.name;
-    String name = getfontname(family);
-    last = Last{&job, p, job.docno, family, name};
-    return name;
-}
-
 }  // namespace
 
 void PDFThread::CarrierDeleter::operator()(TMyCode* c) const
@@ -125,7 +107,7 @@ bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
     MyCode mc;
     coderender::renderbox(*this, *obj, mc.l, mc.t, mc.w, mc.h);
     mc.BarcodeType = obj->BarcodeType;
-    mc.Font->Name = fontnamefor(*this, p, obj->fontname);
+    mc.Font->Name = getfontname(obj->fontname);
     mc.Font->Size = int(StrToFloat(obj->fontsize));
     mc.hasText = obj->hasText;
     mc.outcolor = obj->outcolor;
