@@ -21,6 +21,7 @@
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "output/output_forms.h"
+#include "vcl/compactlist.h"
 
 int dbflag = 0;
 
@@ -120,8 +121,8 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     if (ui) clearfieldlists(false);
     // The new lists take the place of the old ones only when the whole
     // source has been read; a failure leaves the previous source's values.
-    auto data2list = std::make_unique<TStringList>();
-    auto table = std::make_unique<TStringList>();
+    auto data2list = std::make_unique<TCompactStringList>();
+    auto table = std::make_unique<TCompactStringList>();
     auto names = std::make_unique<TStringList>();
     if (ui) f->StringGrid1->RowCount = n + 1;
     if (rec) resetrecordgrid(rec, n);
@@ -182,6 +183,9 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         }
         ++line;
     }
+    // Read from now on: no room kept for more.
+    data2list->Pack();
+    table->Pack();
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->colnamelist = std::move(names);
@@ -338,8 +342,8 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     }
     f->recordcnt = 0;
     f->Edit1->Text = "1...";
-    auto data2list = std::make_unique<TStringList>();
-    auto table = std::make_unique<TStringList>();
+    auto data2list = std::make_unique<TCompactStringList>();
+    auto table = std::make_unique<TCompactStringList>();
     std::vector<String> v(static_cast<size_t>(n));
     // One record of the source into v; false at the end.
     auto next = [&]() -> bool {
@@ -375,6 +379,9 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     join.reset();
     a.reset();
     if (two) q.Open();
+    // Read from now on: no room kept for more.
+    data2list->Pack();
+    table->Pack();
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->fieldcnt1 = m;
