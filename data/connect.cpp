@@ -165,10 +165,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         if (!(header && line == 0)) {
             const int r = header ? line : line + 1;
             if (r <= limit) {
-                for (int i = 0; i < n; ++i) {
-                    data2list->Add(v[size_t(i)]);
-                    table->Add(v[size_t(i)]);
-                }
+                for (int i = 0; i < n; ++i) data2list->Add(v[size_t(i)]);
                 if (!ui && workbook && !header && r == 1 && recordgrid()) {
                     for (int i = 0; i < n; ++i) recordgrid()->Cells[i + 2][1] = v[size_t(i)];
                 }
@@ -183,9 +180,10 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         }
         ++line;
     }
-    // Read from now on: no room kept for more.
+    // The job's record table starts as the same values, held once; no room
+    // is kept for more.
     data2list->Pack();
-    table->Pack();
+    table->Share(*data2list);
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->colnamelist = std::move(names);
@@ -372,16 +370,16 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         for (int j = 0; j < n; ++j) {
             if (rec) rec->Cells[j + 2][k] = v[size_t(j)];
             data2list->Add(v[size_t(j)]);
-            table->Add(v[size_t(j)]);
         }
         ++f->recordcnt;
     }
     join.reset();
     a.reset();
     if (two) q.Open();
-    // Read from now on: no room kept for more.
+    // The job's record table starts as the same values, held once; no room
+    // is kept for more.
     data2list->Pack();
-    table->Pack();
+    table->Share(*data2list);
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->fieldcnt1 = m;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vcl/classes.h"
@@ -22,7 +23,7 @@ public:
     String ClassName() const override { return "TCompactStringList"; }
 
     String Get(int index) const override;
-    int GetCount() const override { return int(ends_.size()); }
+    int GetCount() const override { return int(v_->ends.size()); }
     int Add(const String& s) override;
     int AddObject(const String& s, TObject* o) override;
     void Insert(int index, const String& s) override;
@@ -42,20 +43,29 @@ public:
     // list that is only read from then on).
     void Pack();
     // Bytes the list holds for its values and offsets (its capacity).
-    size_t MemorySize() const { return bytes_.capacity() + ends_.capacity() * sizeof(uint32_t); }
+    size_t MemorySize() const { return v_->bytes.capacity() + v_->ends.capacity() * sizeof(uint32_t); }
+    // This list reads the values of `from` without a copy of them; the first
+    // change to either list gives that list its own copy.
+    void Share(const TCompactStringList& from);
 
 private:
     // An offset's top bit marks a value kept as UTF-16 code units: one that
     // UTF-8 cannot carry unchanged (a lone surrogate).
     static constexpr uint32_t kWide = 0x80000000u;
     static constexpr uint32_t kOffset = 0x7FFFFFFFu;
-    uint32_t begin(size_t i) const { return i == 0 ? 0 : (ends_[i - 1] & kOffset); }
+    uint32_t begin(size_t i) const { return i == 0 ? 0 : (v_->ends[i - 1] & kOffset); }
     void Check(int index) const;
     // Replaces the bytes [b, e) by those of s; the mark (kWide or 0) of s.
     uint32_t Splice(uint32_t b, uint32_t e, const String& s);
     // Moves the offsets from `from` on by `delta` bytes.
     void Shift(size_t from, int64_t delta);
 
-    std::vector<char> bytes_;
-    std::vector<uint32_t> ends_;
+    // Gives this list its own copy of shared values, before a change.
+    void Own();
+
+    struct Values {
+        std::vector<char> bytes;
+        std::vector<uint32_t> ends;
+    };
+    std::shared_ptr<Values> v_ = std::make_shared<Values>();
 };

@@ -52,8 +52,8 @@ void TCompactStringList::Check(int index) const
 String TCompactStringList::Get(int index) const
 {
     Check(index);
-    const uint32_t b = begin(size_t(index)), e = ends_[size_t(index)];
-    const char* p = bytes_.data() + b;
+    const uint32_t b = begin(size_t(index)), e = v_->ends[size_t(index)];
+    const char* p = v_->bytes.data() + b;
     const uint32_t n = (e & kOffset) - b;
     if (!(e & kWide)) return String(QString::fromUtf8(p, qsizetype(n)));
     QString s(qsizetype(n / 2), Qt::Uninitialized);
@@ -63,40 +63,42 @@ String TCompactStringList::Get(int index) const
 
 uint32_t TCompactStringList::Splice(uint32_t b, uint32_t e, const String& s)
 {
+    Own();
     std::vector<char> v;
     uint32_t mark = 0;
     if (!appendutf8(v, s.qt())) {
         appendwide(v, s.qt());
         mark = kWide;
     }
-    if (bytes_.size() - (e - b) + v.size() > kOffset) Error("List capacity exceeded (%d)", GetCount());
-    bytes_.erase(bytes_.begin() + b, bytes_.begin() + e);
-    bytes_.insert(bytes_.begin() + b, v.begin(), v.end());
+    if (v_->bytes.size() - (e - b) + v.size() > kOffset) Error("List capacity exceeded (%d)", GetCount());
+    v_->bytes.erase(v_->bytes.begin() + b, v_->bytes.begin() + e);
+    v_->bytes.insert(v_->bytes.begin() + b, v.begin(), v.end());
     return mark;
 }
 
 void TCompactStringList::Shift(size_t from, int64_t delta)
 {
-    for (size_t i = from; i < ends_.size(); ++i) ends_[i] = uint32_t(int64_t(ends_[i] & kOffset) + delta) | (ends_[i] & kWide);
+    for (size_t i = from; i < v_->ends.size(); ++i) v_->ends[i] = uint32_t(int64_t(v_->ends[i] & kOffset) + delta) | (v_->ends[i] & kWide);
 }
 
 int TCompactStringList::Add(const String& s)
 {
-    if (ends_.size() >= size_t(INT32_MAX)) Error("List capacity exceeded (%d)", GetCount());
+    Own();
+    if (v_->ends.size() >= size_t(INT32_MAX)) Error("List capacity exceeded (%d)", GetCount());
     Changing();
-    const size_t old = bytes_.size();
+    const size_t old = v_->bytes.size();
     uint32_t mark = 0;
     // Most values are added at the end: encoded straight into the buffer.
-    if (!appendutf8(bytes_, s.qt())) {
-        appendwide(bytes_, s.qt());
+    if (!appendutf8(v_->bytes, s.qt())) {
+        appendwide(v_->bytes, s.qt());
         mark = kWide;
     }
-    if (bytes_.size() > kOffset) {
-        bytes_.resize(old);
+    if (v_->bytes.size() > kOffset) {
+        v_->bytes.resize(old);
         Error("List capacity exceeded (%d)", GetCount());
     }
-    vcl::makeRoom(ends_, 1);
-    ends_.push_back(uint32_t(bytes_.size()) | mark);
+    vcl::makeRoom(v_->ends, 1);
+    v_->ends.push_back(uint32_t(v_->bytes.size()) | mark);
     Changed();
     return GetCount() - 1;
 }
@@ -108,13 +110,13 @@ void TCompactStringList::Insert(int index, const String& s)
         Add(s);
         return;
     }
-    if (ends_.size() >= size_t(INT32_MAX)) Error("List capacity exceeded (%d)", GetCount());
+    if (v_->ends.size() >= size_t(INT32_MAX)) Error("List capacity exceeded (%d)", GetCount());
     Changing();
     const uint32_t b = begin(size_t(index));
-    const size_t old = bytes_.size();
+    const size_t old = v_->bytes.size();
     const uint32_t mark = Splice(b, b, s);
-    const int64_t delta = int64_t(bytes_.size()) - int64_t(old);
-    ends_.insert(ends_.begin() + index, uint32_t(b + delta) | mark);
+    const int64_t delta = int64_t(v_->bytes.size()) - int64_t(old);
+    v_->ends.insert(v_->ends.begin() + index, uint32_t(b + delta) | mark);
     Shift(size_t(index) + 1, delta);
     Changed();
 }
@@ -123,11 +125,11 @@ void TCompactStringList::Put(int index, const String& s)
 {
     Check(index);
     Changing();
-    const uint32_t b = begin(size_t(index)), e = ends_[size_t(index)] & kOffset;
-    const size_t old = bytes_.size();
+    const uint32_t b = begin(size_t(index)), e = v_->ends[size_t(index)] & kOffset;
+    const size_t old = v_->bytes.size();
     const uint32_t mark = Splice(b, e, s);
-    const int64_t delta = int64_t(bytes_.size()) - int64_t(old);
-    ends_[size_t(index)] = uint32_t(int64_t(e) + delta) | mark;
+    const int64_t delta = int64_t(v_->bytes.size()) - int64_t(old);
+    v_->ends[size_t(index)] = uint32_t(int64_t(e) + delta) | mark;
     Shift(size_t(index) + 1, delta);
     Changed();
 }
@@ -135,21 +137,22 @@ void TCompactStringList::Put(int index, const String& s)
 void TCompactStringList::Delete(int index)
 {
     Check(index);
+    Own();
     Changing();
-    const uint32_t b = begin(size_t(index)), e = ends_[size_t(index)] & kOffset;
-    bytes_.erase(bytes_.begin() + b, bytes_.begin() + e);
-    ends_.erase(ends_.begin() + index);
+    const uint32_t b = begin(size_t(index)), e = v_->ends[size_t(index)] & kOffset;
+    v_->bytes.erase(v_->bytes.begin() + b, v_->bytes.begin() + e);
+    v_->ends.erase(v_->ends.begin() + index);
     Shift(size_t(index), -int64_t(e - b));
     Changed();
 }
 
 void TCompactStringList::Clear()
 {
-    if (ends_.empty() && bytes_.capacity() == 0) return;
+    if (v_->ends.empty() && v_->bytes.capacity() == 0) return;
     Changing();
-    // The memory goes back too: a list of 50,000 records is rebuilt per job.
-    std::vector<char>().swap(bytes_);
-    std::vector<uint32_t>().swap(ends_);
+    // The memory goes back too (unless another list shares it): a list of
+    // 50,000 records is rebuilt per job.
+    v_ = std::make_shared<Values>();
     Changed();
 }
 
@@ -191,14 +194,30 @@ int TCompactStringList::IndexOf(const String& s) const { return TStrings::IndexO
 
 void TCompactStringList::Sort() { Error("A compact list is not sorted (%d)", GetCount()); }
 
+void TCompactStringList::Own()
+{
+    if (v_.use_count() > 1) v_ = std::make_shared<Values>(*v_);
+}
+
+void TCompactStringList::Share(const TCompactStringList& from)
+{
+    if (&from == this) return;
+    Changing();
+    v_ = from.v_;
+    Changed();
+}
+
 void TCompactStringList::Pack()
 {
-    bytes_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    // Shared values may be read meanwhile: they stay where they are.
+    if (v_.use_count() > 1) return;
+    v_->bytes.shrink_to_fit();
+    v_->ends.shrink_to_fit();
 }
 
 void TCompactStringList::Reserve(size_t values, size_t bytes)
 {
-    ends_.reserve(ends_.size() + values);
-    bytes_.reserve(bytes_.size() + bytes);
+    Own();
+    v_->ends.reserve(v_->ends.size() + values);
+    v_->bytes.reserve(v_->bytes.size() + bytes);
 }

@@ -3,6 +3,7 @@
 // record costs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "vcl/compactlist.h"
@@ -83,6 +84,40 @@ TEST(CompactStringList, EditsAnywhereAsAStringList)
     l->Clear();
     EXPECT_EQ(l->Count(), 0);
     EXPECT_EQ(compact.MemorySize(), 0u) << "a cleared list gives its memory back";
+}
+
+// Two lists share their values until either changes: the change stays its
+// own, whichever changes and however.
+TEST(CompactStringList, SharedValuesCopiedOnChange)
+{
+    TCompactStringList a;
+    for (const char* v : {"1", "产品1", "B000001", "", "url"}) a.Add(v);
+    TStringList want;
+    want.Assign(&a);
+    const std::function<void(TStringList&)> changes[] = {
+        [](TStringList& l) { l.Add("x"); },          [](TStringList& l) { l.Insert(1, "x"); },
+        [](TStringList& l) { l.Put(2, "changed"); }, [](TStringList& l) { l.Delete(0); },
+        [](TStringList& l) { l.Clear(); },           [](TStringList& l) { l.Exchange(0, 4); },
+    };
+    for (const auto& change : changes) {
+        for (bool changeshared : {true, false}) {
+            TCompactStringList b;
+            b.Share(a);
+            expectsame(want, b);
+            TStringList& changed = changeshared ? static_cast<TStringList&>(b) : a;
+            TStringList& kept = changeshared ? static_cast<TStringList&>(a) : b;
+            TStringList before;
+            before.Assign(&changed);
+            change(before);
+            change(changed);
+            expectsame(want, kept);
+            expectsame(before, changed);
+            if (!changeshared) {
+                a.Clear();
+                a.Assign(&want);
+            }
+        }
+    }
 }
 
 TEST(CompactStringList, Errors)
