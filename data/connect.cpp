@@ -21,6 +21,7 @@
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "output/output_forms.h"
+#include "vcl/compactlist.h"
 
 int dbflag = 0;
 
@@ -120,8 +121,8 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     if (ui) clearfieldlists(false);
     // The new lists take the place of the old ones only when the whole
     // source has been read; a failure leaves the previous source's values.
-    auto data2list = std::make_unique<TStringList>();
-    auto table = std::make_unique<TStringList>();
+    auto data2list = std::make_unique<TCompactStringList>();
+    auto table = std::make_unique<TCompactStringList>();
     auto names = std::make_unique<TStringList>();
     if (ui) f->StringGrid1->RowCount = n + 1;
     if (rec) resetrecordgrid(rec, n);
@@ -164,10 +165,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         if (!(header && line == 0)) {
             const int r = header ? line : line + 1;
             if (r <= limit) {
-                for (int i = 0; i < n; ++i) {
-                    data2list->Add(v[size_t(i)]);
-                    table->Add(v[size_t(i)]);
-                }
+                for (int i = 0; i < n; ++i) data2list->Add(v[size_t(i)]);
                 if (!ui && workbook && !header && r == 1 && recordgrid()) {
                     for (int i = 0; i < n; ++i) recordgrid()->Cells[i + 2][1] = v[size_t(i)];
                 }
@@ -182,6 +180,10 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         }
         ++line;
     }
+    // The job's record table starts as the same values, held once; no room
+    // is kept for more.
+    data2list->Pack();
+    table->Share(*data2list);
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->colnamelist = std::move(names);
@@ -338,8 +340,8 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     }
     f->recordcnt = 0;
     f->Edit1->Text = "1...";
-    auto data2list = std::make_unique<TStringList>();
-    auto table = std::make_unique<TStringList>();
+    auto data2list = std::make_unique<TCompactStringList>();
+    auto table = std::make_unique<TCompactStringList>();
     std::vector<String> v(static_cast<size_t>(n));
     // One record of the source into v; false at the end.
     auto next = [&]() -> bool {
@@ -368,13 +370,16 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         for (int j = 0; j < n; ++j) {
             if (rec) rec->Cells[j + 2][k] = v[size_t(j)];
             data2list->Add(v[size_t(j)]);
-            table->Add(v[size_t(j)]);
         }
         ++f->recordcnt;
     }
     join.reset();
     a.reset();
     if (two) q.Open();
+    // The job's record table starts as the same values, held once; no room
+    // is kept for more.
+    data2list->Pack();
+    table->Share(*data2list);
     f->data2list = std::move(data2list);
     f->m_pDataTable = std::move(table);
     f->fieldcnt1 = m;

@@ -10,6 +10,7 @@
 #include "layout/imposition_form.h"
 #include "output/plate_plan.h"
 #include "output/printer_form.h"
+#include "vcl/compactlist.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int TPrinterFrm::CalcData(int flag)
 {
     TSmartForm* m = SmartForm;
     if (DigitalChk->Checked || !m || !RecordFrm || !Imposition) return -1;
-    if (!m->m_pDataTable) m->m_pDataTable.reset(new TStringList());
+    if (!m->m_pDataTable) m->m_pDataTable.reset(new TCompactStringList());
     m->m_pDataTable->Clear();
     if (!DelDb->Enabled) return -1;
     const int field = SeqnumBox->ItemIndex;

@@ -23,6 +23,7 @@
 #include "output/output_helpers.h"
 #include "output/progress_form.h"
 #include "win/script.h"
+#include "vcl/compactlist.h"
 
 namespace {
 
@@ -545,7 +546,7 @@ bool TSmartForm::MPDFPrint()
             pg->m_pDataTable = m_pDataTable.get();
             pg->sharedtable = true;
         } else {
-            pg->m_pDataTable = new TStringList();
+            pg->m_pDataTable = new TCompactStringList();
             pg->m_pDataTable->StrictDelimiter = true;
             pg->m_pDataTable->DefaultEncoding = TEncoding::UTF8();
         }

@@ -14,6 +14,7 @@
 #include "output/printer_form.h"
 #include "output/range_calc.h"
 #include "win/processes.h"
+#include "vcl/compactlist.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int TPrinterFrm::Updatedata()
         if (CalcData(0) == -1) return -1;
         return CostForm && CostForm->ShowModal() == mrOk ? 0 : -1;
     }
-    if (!m->m_pDataTable) m->m_pDataTable.reset(new TStringList());
+    if (!m->m_pDataTable) m->m_pDataTable.reset(new TCompactStringList());
     m->m_pDataTable->Clear();
     if (!DelDb->Enabled) return 0;
 
@@ -176,6 +177,8 @@ int TPrinterFrm::Updatedata()
         if (twosheet && m->fieldcnt2 > 0 && second && second->Count() / m->fieldcnt2 < total) break;
     }
     if (table->Count() > 0 && cols > 3) m->recordcnt = table->Count() / (cols - 3);
+    // The job only reads the table: no room kept for more values.
+    if (auto* compact = dynamic_cast<TCompactStringList*>(table)) compact->Pack();
     return 0;
 }
 

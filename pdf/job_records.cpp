@@ -6,6 +6,7 @@
 
 #include "model/csv_thread.h"
 #include "model/pages.h"
+#include "vcl/compactlist.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ bool JobRecords::restart(String& error)
     const long block = memory_ > 0 ? std::min(memory_, kBlockRecords) : (header_ ? 1 : 0);
     csv_->maxsize = csv_->fmaxsize = int(block);
     csv_->colnum = columns_;
+    // Blocks of a few thousand records at a time, held compactly.
+    delete csv_->list;
+    csv_->list = new TCompactStringList();
     ++readers_;
     csv_->Resume();
     nextbase_ = memory_ > 0 ? block - (header_ ? 1 : 0) : 0;
@@ -95,8 +99,8 @@ bool JobRecords::nextblock(String& error)
     if (s == CsvThread::csvfileend) ended_ = true;
     // The reader is stopped at its hand-over: its list becomes the block and
     // it goes on in a fresh one, so no field is copied.
-    block_.reset(csv_->list ? csv_->list : new TStringList());
-    csv_->list = new TStringList();
+    block_.reset(csv_->list ? csv_->list : new TCompactStringList());
+    csv_->list = new TCompactStringList();
     const long records = block_->Count() / columns_;
     blockbase_ = nextbase_;
     held_ = records;

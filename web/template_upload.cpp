@@ -19,6 +19,7 @@
 #include "model/myimage.h"
 #include "model/mytrans.h"
 #include "vcl/comctrls.h"
+#include "vcl/compactlist.h"
 #include "vcl/forms.h"
 #include "vcl/grids.h"
 #include "web/template_manager.h"
@@ -177,7 +178,7 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
     const String folder = ProgramDir() + "template/";
     QFile::remove((temp + "print0.pdf").qt());
 
-    if (!main.m_pDataTable) main.m_pDataTable = std::make_unique<TStringList>();
+    if (!main.m_pDataTable) main.m_pDataTable = std::make_unique<TCompactStringList>();
     main.m_pDataTable->Clear();
     if (RecordFrm && RecordFrm->StringGrid1 && RecordFrm->StringGrid1->RowCount > 1) {
         TStringGrid* g = RecordFrm->StringGrid1;

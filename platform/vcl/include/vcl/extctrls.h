@@ -75,8 +75,12 @@ public:
     explicit TPaintBox(TComponent* AOwner);
     ~TPaintBox() override;
     String ClassName() const override { return "TPaintBox"; }
-    // The backing image (what the control shows).
-    QImage& BackingImage() { return image_; }
+    // The backing image (what the control shows), at the box's size. It is
+    // made when first drawn on, read or shown, not at each change of size
+    // before: a window makes large boxes it may never show.
+    QImage& BackingImage();
+    // The canvas, drawing on the backing image at the box's size.
+    TCanvas* Canvas() const;
     void Paint() override;
     void PaintWidget(QPaintEvent* e) override;
     // OnPaint runs for the first paint, after a change of size or of parent
@@ -91,6 +95,9 @@ public:
 
 protected:
     void BoundsChanged() override;
+    // The backing image made or resized to the box's size (what was drawn
+    // kept, the rest the parent's colour).
+    void SizeImage();
     QImage image_;
     bool inPaint_ = false;
     bool drawn_ = false;

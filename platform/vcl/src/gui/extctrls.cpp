@@ -163,6 +163,8 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner)
         drawn_ = true;
         if (!inPaint_ && widget_) widget_->update();
     };
+    // Drawing through a canvas kept from before a change of size.
+    canvas_->OnChanging = [this](TObject*) { SizeImage(); };
     width_ = 105;
     height_ = 105;
     BoundsChanged();
@@ -173,6 +175,14 @@ TPaintBox::~TPaintBox() { canvas_->SetImage(nullptr); }
 void TPaintBox::BoundsChanged()
 {
     TGraphicControl::BoundsChanged();
+    // What was drawn is kept at once; an image nothing has drawn on waits
+    // until it is needed.
+    if (drawn_) SizeImage();
+    else needpaint_ = true;
+}
+
+void TPaintBox::SizeImage()
+{
     int w = std::max(1, width_), h = std::max(1, height_);
     if (image_.width() != w || image_.height() != h) {
         QImage next(w, h, QImage::Format_RGB32);
@@ -189,6 +199,20 @@ void TPaintBox::BoundsChanged()
         canvas_->SetImage(&image_);
         needpaint_ = true;
     }
+}
+
+QImage& TPaintBox::BackingImage()
+{
+    SizeImage();
+    return image_;
+}
+
+TCanvas* TPaintBox::Canvas() const
+{
+    // Sizing the image changes no state a caller sees: the box is drawn on
+    // as though the image had been made with its last change of size.
+    const_cast<TPaintBox*>(this)->SizeImage();
+    return canvas_;
 }
 
 void TPaintBox::Paint()
@@ -216,6 +240,7 @@ void TPaintBox::Repaint()
 
 void TPaintBox::PaintWidget(QPaintEvent*)
 {
+    SizeImage();
     if (!needpaint_ && drawn_) {
         QPainter p(widget_);
         p.drawImage(0, 0, image_);

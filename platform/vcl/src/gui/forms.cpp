@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "widgets.h"
@@ -906,9 +910,23 @@ void ReportException(TObject* sender)
 
 std::vector<TForm*> AllForms() { return formList(); }
 
+// The run-time's memory policy for a program that holds many records. glibc
+// raises its threshold for mapping large blocks to the size of each mapped
+// block freed (up to 32 MB: a resized picture, a grown list), after which
+// blocks below it come from the heap and their pages stay resident once
+// freed. A fixed threshold (glibc's own initial one) gives every block of
+// 128 KB or more back when it is freed.
+static void SetMemoryPolicy()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void EnsureGlobals()
 {
     if (Application || !QCoreApplication::instance()) return;
+    SetMemoryPolicy();
     Application = new TApplication(nullptr);
     Screen = new TScreen(nullptr);
     QCoreApplication::instance()->installEventFilter(new ApplicationFilter(QCoreApplication::instance()));

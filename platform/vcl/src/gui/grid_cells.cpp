@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "../core/grow.h"
+
 namespace vcl {
 
 namespace {
@@ -29,14 +31,6 @@ void writeLength(char* at, size_t n)
 {
     for (; n >= 0x80; n >>= 7) *at++ = char(0x80 | (n & 0x7f));
     *at = char(n);
-}
-
-// Grows by half, not double: a million-row column's slack stays small.
-template <class Seq>
-void makeRoom(Seq& s, size_t more)
-{
-    if (s.size() + more <= s.capacity()) return;
-    s.reserve(std::max(s.size() + more, s.capacity() + s.capacity() / 2 + 16));
 }
 
 }  // namespace

@@ -651,6 +651,35 @@ TEST(PaintBox, DrawingOutsidePaintEventsLastsAndAnInvertingBandDrawnTwiceLeavesT
     form.Hide();
 }
 
+// A box nothing has drawn on makes its image when it is drawn on, read or
+// shown, at its size then: a canvas kept from before a change of size draws
+// on the whole box, and the image is the parent's colour where nothing drew.
+TEST(PaintBox, AnUndrawnBoxMakesItsImageWhenNeededAtItsSize)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->Parent = &form;
+    panel->Color = clGray;
+    panel->SetBounds(0, 0, 400, 400);
+    auto* box = new TPaintBox(&form);
+    box->Parent = panel;
+    TCanvas* kept = box->Canvas();
+    for (int size : {300, 50, 350}) box->SetBounds(0, 0, size, size);
+    kept->Brush->Color = clRed;
+    kept->FillRect(Rect(330, 330, 340, 340));
+    const QImage img = box->BackingImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(350, 350));
+    EXPECT_EQ(QColorToTColor(img.pixelColor(335, 335)), clRed);
+    EXPECT_EQ(QColorToTColor(img.pixelColor(10, 10)), clGray);
+    // Read before anything drew: the box's size, in the parent's colour.
+    auto* other = new TPaintBox(&form);
+    other->Parent = panel;
+    other->SetBounds(0, 0, 200, 120);
+    EXPECT_EQ(other->BackingImage().size(), QSize(200, 120));
+    EXPECT_EQ(other->Canvas()->ClipRect().Right, 200);
+    EXPECT_EQ(QColorToTColor(other->BackingImage().pixelColor(150, 100)), clGray);
+}
+
 TEST(PaintBox, OnlyTheFirstPaintAResizeANewParentAndAnInvalidationRunOnPaint)
 {
     TForm form(nullptr);
