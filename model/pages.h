@@ -11,6 +11,7 @@
 // release the arrays with delete[].
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "model/elements.h"
@@ -34,7 +35,7 @@ public:
     TStringList* m_pDataTable = nullptr;  // the page's data rows; owned unless sharedtable
     bool sharedtable = false;             // m_pDataTable is the main window's list, only read
     TStringList* colnamelist = nullptr;   // field names of the source; owned
-    long* pagecontainer = nullptr;    // work area of the job engine; not owned
+    std::int32_t* pagecontainer = nullptr;    // work area of the job engine; not owned
     int pagen = 0;
     int copies = 1;
     int count = 0;

@@ -31,7 +31,8 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         return false;
     }
     if (rq.records <= 0) return true;  // the engine prints each design page once
-    auto entry = [](int side, long record) { return side * kSideStep + record + 1; };
+    // The checks above keep every entry within 4 bytes.
+    auto entry = [](int side, long record) { return std::int32_t(side * kSideStep + record + 1); };
     if (!rq.repeats.empty()) {
         // Each page of the background as often as its quantity says, all
         // with the first record, laid out in the imposition order.
@@ -45,7 +46,7 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
             error = "记录数超出范围！";
             return false;
         }
-        std::vector<long> sequence;
+        std::vector<std::int32_t> sequence;
         sequence.reserve(size_t(total));
         for (size_t i = 0; i < rq.repeats.size(); ++i)
             for (int n = 0; n < rq.repeats[i]; ++n) sequence.push_back(entry(int(i), rq.firstrecord));

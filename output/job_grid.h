@@ -3,6 +3,7 @@
 // job start hands it to the engine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ bool pagefilelayout(const std::string& filename);
 struct JobGrid {
     // Entry s * rows * cols + r * cols + c: 0 for an empty cell, else
     // side * 6553600 + record index + 1.
-    std::vector<long> cells;
+    std::vector<std::int32_t> cells;
     int sheets = 0;
 };
 

@@ -237,7 +237,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     threadcount = 1;
     // A layout job (one-to-n or step job): every layout gets its own grid of
     // its own sides and records, in its own cells and order.
-    std::vector<std::vector<long>> layoutgrids;
+    std::vector<std::vector<std::int32_t>> layoutgrids;
     if (pages->type > 0) {
         int most = 0;
         for (int l = 0; l < pages->count; ++l) {

@@ -115,7 +115,7 @@ bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) c
 {
     if (!pages || l < 0 || l >= pages->count || !pages->page[l]) return false;
     const hpage* pg = pages->page[l];
-    const long* grid = pg->pagecontainer;
+    const std::int32_t* grid = pg->pagecontainer;
     long long cells = (long long)rownum * colnum;
     long long i = s * cells + (long long)r * colnum + c;
     if (!grid || i < 0 || i >= gridentries(l)) return false;

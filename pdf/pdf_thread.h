@@ -13,6 +13,7 @@
 // on every way out, exceptions included.
 #pragma once
 
+#include <cstdint>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -131,7 +132,7 @@ public:
     // the job's sheet size and margins; copies are in the grids.
     int type = 0;
     int pagen = 0;                 // sheets per layout; 0: as many as its grid needs
-    std::vector<std::vector<long>> layoutgrids;
+    std::vector<std::vector<std::int32_t>> layoutgrids;
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 

@@ -59,7 +59,7 @@ struct EngineJob {
     DesignSettings window;
     hpages pages;
     PDFThread job;
-    std::vector<long> grid;
+    std::vector<std::int32_t> grid;
     std::string dir;
 
     EngineJob(const std::string& name, double labelW, double labelH, double sheetW, double sheetH, int cols,
@@ -689,7 +689,7 @@ TEST(JobData, StreamedRecordsPastALargeMemoryTable)
         page.filename = String(csvfile(dir, total, header));
         JobRecords records(&page);
         EXPECT_EQ(records.inmemory(), inmemory);
-        std::vector<long> wrong;
+        std::vector<std::int32_t> wrong;
         for (long k = inmemory - 2; k < total; ++k) {
             String error;
             ASSERT_TRUE(records.locate(k, error)) << k << ": " << error.toStdString();
@@ -1444,7 +1444,7 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
     struct Case {
         const char* name;
         const char* file;  // null: the two-page file below
-        std::vector<long> grid;
+        std::vector<std::int32_t> grid;
         const char* error;
     } cases[] = {
         {"two pages, one per side", nullptr, {1, 6553600 + 1}, nullptr},
