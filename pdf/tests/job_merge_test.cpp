@@ -4,44 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "pdf/job_merge.h"
 #include "pdf/tests/text_fixture.h"
 #include "pdflib.h"
+#include "platform/pdflib/tests/pdf_readback.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A temporary document as the job writes one: `pages` pages of 60 x 40 mm.
-std::string tempdocument(const std::string& path, int pages)
-{
-    PDF* p = PDF_new();
-    EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1);
-    for (int i = 0; i < pages; ++i) {
-        PDF_begin_page_ext(p, 170, 113, "");
-        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
-        PDF_rect(p, 10, 10, 20 + i, 20);
-        PDF_fill(p);
-        PDF_fit_textline(p, ("R" + std::to_string(i + 1)).c_str(), 0, 10, 60, "fontname={DejaVu Sans} fontsize=10");
-        PDF_end_page_ext(p, "");
-    }
-    PDF_end_document(p, "");
-    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
-    PDF_delete(p);
-    return path;
-}
-
-std::string readall(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 TEST(JobMerge, DamagedTemporaryDocumentFailsTheMergeAndKeepsTheInputs)
 {
@@ -53,10 +24,10 @@ TEST(JobMerge, DamagedTemporaryDocumentFailsTheMergeAndKeepsTheInputs)
         SCOPED_TRACE(k.name);
         fs::path dir = fs::path(texttests::tempfile("merge-damaged"));
         fs::create_directories(dir);
-        const std::string a = tempdocument((dir / "a.pdf").string(), 4);
-        const std::string b = tempdocument((dir / "b.pdf").string(), 40);
-        const std::string c = tempdocument((dir / "c.pdf").string(), 4);
-        const std::string bytes = readall(b);
+        const std::string a = readback::numberedPages((dir / "a.pdf").string(), 4);
+        const std::string b = readback::numberedPages((dir / "b.pdf").string(), 40);
+        const std::string c = readback::numberedPages((dir / "c.pdf").string(), 4);
+        const std::string bytes = readback::readBytes(b);
         {
             std::ofstream out(b, std::ios::binary | std::ios::trunc);
             out << bytes.substr(0, size_t(double(bytes.size()) * k.keep));
@@ -90,7 +61,7 @@ TEST(JobMerge, TemporaryDocumentsMergeWhole)
     MergeJob m;
     for (int i = 0; i < 3; ++i) {
         const std::string in = (dir / ("t" + std::to_string(i) + ".pdf")).string();
-        m.inputs.push_back({tempdocument(in, 300), 300});
+        m.inputs.push_back({readback::numberedPages(in, 300), 300});
     }
     m.outfile = (dir / "out.pdf").string();
     m.pagesperfile = -1;

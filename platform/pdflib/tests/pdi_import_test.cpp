@@ -312,23 +312,7 @@ namespace {
 // A document of this writer like a job's temporary document: `pages` pages of
 // three sizes over two leaves of the page tree from 257 pages on, each with a
 // text line in an embedded font and a bar as long as its number.
-std::string ownDocument(const std::string& name, int pages) {
-    const std::string path = tempFile(name);
-    PDF* p = PDF_new();
-    EXPECT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
-    for (int i = 0; i < pages; ++i) {
-        PDF_begin_page_ext(p, 100 + (i % 3) * 20, 50 + (i % 2) * 30, "");
-        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
-        PDF_rect(p, 5, 5, 1 + i % 90, 10);
-        PDF_fill(p);
-        PDF_fit_textline(p, ("P" + std::to_string(i + 1)).c_str(), 0, 5, 25, "fontname={DejaVu Sans} fontsize=12");
-        PDF_end_page_ext(p, "");
-    }
-    PDF_end_document(p, "");
-    EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
-    PDF_delete(p);
-    return path;
-}
+std::string ownDocument(const std::string& name, int pages) { return numberedPages(tempFile(name), pages); }
 
 // The same bytes under another producer (where they still name one), which
 // the import reads through qpdf's page tree as any PDF.
