@@ -4,15 +4,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "pdf/job_merge.h"
 #include "pdf/tests/text_fixture.h"
 #include "pdflib.h"
-#include "platform/pdflib/tests/pdf_readback.h"
+#include "platform/pdflib/tests/numbered_pages.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+std::string readall(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
 
 TEST(JobMerge, DamagedTemporaryDocumentFailsTheMergeAndKeepsTheInputs)
 {
@@ -27,7 +38,7 @@ TEST(JobMerge, DamagedTemporaryDocumentFailsTheMergeAndKeepsTheInputs)
         const std::string a = readback::numberedPages((dir / "a.pdf").string(), 4);
         const std::string b = readback::numberedPages((dir / "b.pdf").string(), 40);
         const std::string c = readback::numberedPages((dir / "c.pdf").string(), 4);
-        const std::string bytes = readback::readBytes(b);
+        const std::string bytes = readall(b);
         {
             std::ofstream out(b, std::ios::binary | std::ios::trunc);
             out << bytes.substr(0, size_t(double(bytes.size()) * k.keep));
