@@ -1,9 +1,11 @@
 // The program-wide log.
 #include "app/log.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -45,9 +47,51 @@ bool holdprogramfolder() {
     return true;
 }
 
+namespace {
+
+// A private working folder goes with the program that made it.
+struct PrivateWorkFolder {
+    std::string path;
+    ~PrivateWorkFolder()
+    {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// The working folder chosen for the program folder `privatefor` names; a
+// fresh start (`restart`) chooses again.
+String workfolderchoice(bool restart) {
+    static std::mutex m;
+    static String chosenfor, chosen;
+    static PrivateWorkFolder made;
+    std::lock_guard<std::mutex> l(m);
+    if (!restart && !chosenfor.IsEmpty() && chosenfor == ProgramDir()) return chosen;
+    chosenfor = ProgramDir();
+    if (holdprogramfolder()) {
+        chosen = "templ";
+        return chosen;
+    }
+    chosen = "templ-" + IntToStr(int(QCoreApplication::applicationPid()));
+    const String path = ProgramDir() + chosen;
+    if (DirectoryExists(path)) DeleteFolder(AnsiString(path));
+    CreateDir(path);
+    made.path = QFile::encodeName(path.qt()).toStdString();
+    WriteLog("Data working copies of this designer go to " + path);
+    return chosen;
+}
+
+}  // namespace
+
+String templname() { return workfolderchoice(false); }
+
 void prepareworkfolders() {
     bool alone = holdprogramfolder();
-    for (const char* d : {"temp", "templ"}) {
+    for (const String& d : {String("temp"), workfolderchoice(true)}) {
         String path = ProgramDir() + d;
         if (alone && DirectoryExists(path)) DeleteFolder(AnsiString(path));
         if (!DirectoryExists(path)) CreateDir(path);

@@ -21,6 +21,13 @@ void DeleteFolder(const AnsiString& path, void* handle = nullptr);
 // gets false and must leave the working folders of the first one alone.
 bool holdprogramfolder();
 
+// The name of this designer's data working folder beside the program:
+// "templ" while it holds the program folder, else "templ-<process id>",
+// made empty when chosen and removed when the program ends. The choice is
+// made at start-up (prepareworkfolders) and kept until the next one, so the
+// working copies of a connected source never move.
+String templname();
+
 // The working folders temp/ and templ/ start empty: deleted and made again.
 // Another instance running on the program folder keeps them as they are (its
 // job's files are in them), which is logged; a missing folder is still made.

@@ -198,6 +198,7 @@ void DesignSettings::readlimits(TCustomIniFile& ini) {
     };
     maxpixels = positive("maxpixels", "400000000");
     csvlinemb = positive("csvlinemb", "16");
+    virtualrecords = positive("virtualrecords", "10000000");
 }
 
 void DesignSettings::setwriterlimits(PDF* writer) const {

@@ -110,6 +110,9 @@ struct DesignSettings {
     // the longest line the CSV reader takes ([LIMITS] csvlinemb, megabytes).
     int maxpixels = 400000000;
     int csvlinemb = 16;
+    // The most records the wizard's numbered source makes ([LIMITS]
+    // virtualrecords): its file grows by a line per record.
+    int virtualrecords = 10000000;
 
     // The 55 start-up options in their order, with the fixed values cut,
     // thin and print set where they belong. `dbFontNameRead` runs right after
@@ -121,7 +124,7 @@ struct DesignSettings {
     // output run: [barcode] barspace and barmaxscale, [JET] colorPlane, xDPI
     // and gray, with the output-time reader's defaults.
     void readbarcodesettings(TCustomIniFile& ini);
-    // maxpixels and csvlinemb; a value below 1 is refused like a value that
+    // maxpixels, csvlinemb and virtualrecords; a value below 1 is refused like a value that
     // is no number.
     void readlimits(TCustomIniFile& ini);
     // Sets a PDF writer's picture limit from maxpixels.

@@ -416,7 +416,7 @@ void TSmartForm::NnewconnectClick(TObject*)
     }
     if (dbflag != 1) {
         if (Sheetfrm) Sheetfrm->ListBox2->Items()->Clear();
-        emptyworkfolder("templ");
+        emptyworkfolder(templname());
         if (w->ShowModal() == mrCancel) return;
     }
     query->Close();

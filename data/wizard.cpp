@@ -37,7 +37,7 @@ String folderof(const String& path) { return String(QFileInfo(path.qt()).absolut
 String workingcopy(const String& p)
 {
     const QString ext = QFileInfo(p.qt()).suffix();
-    const String c = ProgramDir() + "templ/da" + (ext.isEmpty() ? String() : String("." + ext));
+    const String c = ProgramDir() + templname() + "/da" + (ext.isEmpty() ? String() : String("." + ext));
     CopyFileH(p, c);
     return c;
 }
@@ -297,7 +297,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
 {
     ADOQuery1->Close();
     ADOConnection1->Close();
-    emptyworkfolder("templ");
+    emptyworkfolder(templname());
     const int k = ListBox1->ItemIndex;
     if (k < 0) return;
     TSmartForm* f = SmartForm;
@@ -443,6 +443,12 @@ void TSeldatasrcForm::Button2Click(TObject*)
         const String n = Edit2->Text;
         if (n.IsEmpty()) return;
         const int count = StrToInt(n);
+        const int most = f ? f->virtualrecords : 10000000;
+        if (count > most) {
+            vcl::ShowMessageBox("虚拟数据库的记录数不能大于" + IntToStr(most) + "（design.ini [LIMITS] virtualrecords）",
+                                "Tavik", MB_OK | MB_ICONERROR);
+            return;
+        }
         QDir().mkpath((ProgramDir() + "temp").qt());
         const String file = ProgramDir() + "temp/virtual.csv";
         QFile out(file.qt());
@@ -450,9 +456,23 @@ void TSeldatasrcForm::Button2Click(TObject*)
             vcl::ShowMessageBox("无法写入 " + file, "Tavik", MB_OK | MB_ICONERROR);
             return;
         }
-        QByteArray text = "pageno\r\n";
-        for (int i = 1; i <= count; ++i) text += QByteArray::number(i) + "\r\n";
-        if (out.write(text) != text.size() || !out.flush()) {
+        // Written a block at a time: the file of a large count never lies
+        // in memory whole.
+        bool written = true;
+        QByteArray block = "pageno\r\n";
+        block.reserve(1 << 20);
+        for (int i = 1; i <= count && written; ++i) {
+            block += QByteArray::number(i);
+            block += "\r\n";
+            if (block.size() >= (1 << 20) - 16 || i == count) {
+                written = out.write(block) == block.size();
+                block.truncate(0);
+            }
+        }
+        if (written && !block.isEmpty()) written = out.write(block) == block.size();
+        if (!written || !out.flush()) {
+            out.close();
+            out.remove();
             vcl::ShowMessageBox("无法写入 " + file, "Tavik", MB_OK | MB_ICONERROR);
             return;
         }

@@ -29,8 +29,8 @@ bool ourfolder(const String& path, fs::path& resolved)
     if (ec) return false;
     const fs::path program = fs::weakly_canonical(fs::path(ProgramDir().toStdString()), ec);
     if (ec) return false;
-    for (const char* own : {"temp", "templ"}) {
-        const fs::path root = program / own;
+    for (const String& own : {String("temp"), templname()}) {
+        const fs::path root = program / own.toStdString();
         auto r = resolved.begin(), o = root.begin();
         while (o != root.end() && r != resolved.end() && *r == *o) ++r, ++o;
         if (o == root.end()) return true;

@@ -176,7 +176,7 @@ void readdatasource(TemplateLoad& load) {
     // connection are kept in the credentials file under the text it stored
     // (the pre-scan put the work folder where it wrote "dosktemplt").
     if (!conn.IsEmpty()) {
-        const String stored = replacestr(conn, load.programfolder + "templ", "dosktemplt");
+        const String stored = replacestr(conn, load.programfolder + templname(), "dosktemplt");
         String secret = tplwrite::connectionsecret(stored);
         if (secret.IsEmpty()) secret = askpassword(conn);
         if (!secret.IsEmpty()) conn += (conn.qt().endsWith(';') ? "" : ";") + secret;
@@ -196,7 +196,7 @@ void readdatasource(TemplateLoad& load) {
     }
 
     const String ext = ExtractFileExt(f->datafilename);
-    const String copy = load.programfolder + "templ/da" + ext;
+    const String copy = load.programfolder + templname() + "/da" + ext;
     if (f->ComboBox3) f->ComboBox3->ItemIndex = 3;
     if (f->SaveDialog1 && f->SaveDialog1->FileName == load.programfolder + "temp/temp.vdp") return;
 
@@ -211,7 +211,7 @@ void readdatasource(TemplateLoad& load) {
     if (filesource) {
         const String lower = LowerCase(f->datafilename);
         const bool single = lower.Pos(".xls") > 0 || lower.Pos(".mdb") > 0 || lower.Pos(".accdb") > 0;
-        const String location = single ? copy : load.programfolder + "templ/";
+        const String location = single ? copy : load.programfolder + templname() + "/";
         const int p = conn.Pos("Data Source=");
         if (p > 0) {
             const String rest = conn.SubString(p, conn.Length());

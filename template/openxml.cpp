@@ -88,7 +88,7 @@ String prefixpaths(const String& line, const String& key, const String& folder) 
 // absolute. It stops at the first rich-text block.
 QByteArray prescan(TemplateLoad& load) {
     QString xml;
-    const String work = xmlescape(load.programfolder + "templ");
+    const String work = xmlescape(load.programfolder + templname());
     for (int i = 0; i < load.plist.Count(); ++i) {
         String line = load.plist.Get(i);
         if (line.Pos("rtf vdp begin") > 0) break;
@@ -230,7 +230,7 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
         if (load->textheader >= 0) SeldatasrcForm->CheckBox2->Checked = load->textheader == 1;
         if (load->bookheader >= 0) SeldatasrcForm->CheckBox1->Checked = load->bookheader == 1;
     }
-    const String work = load->programfolder + "templ";
+    const String work = load->programfolder + templname();
     if (DirectoryExists(work)) DeleteFolder(AnsiString(work));
     CreateDir(work);
     PageControl1Change(this);

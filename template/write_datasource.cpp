@@ -1,5 +1,7 @@
 #include "template/write_datasource.h"
 
+#include "app/log.h"
+
 #include <QCryptographicHash>
 #include <algorithm>
 #include <QStringList>
@@ -76,7 +78,7 @@ DataSourceAttrs datasourceattrs(const DataSourceState& s, const String& programd
     if (s.connection.IsEmpty()) return a;
     String text = narrow(s.connection);
     if (text.Pos(programdir + "template") > 0) text = replaceboth(text, programdir + "template", ".");
-    if (text.Pos(programdir + "templ") > 0) text = replaceboth(text, programdir + "templ", "dosktemplt");
+    if (text.Pos(programdir + templname()) > 0) text = replaceboth(text, programdir + templname(), "dosktemplt");
     const char* header = nullptr;
     if (!has(text, "HDR=") && textsource(s.querysql)) header = s.textheader ? "HDR=Yes;Mode=Read;" : "HDR=No;Mode=Read;";
     else if (!has(text, "HDR=") && has(text, ".xls")) header = s.bookheader ? "HDR=Yes;Mode=Read;" : "HDR=No;Mode=Read;";

@@ -329,6 +329,7 @@ TEST_F(MainWindow, ASecondInstanceLeavesTheWorkingFoldersOfTheFirstAlone) {
     }
     // Once the first has ended, the next start empties them and holds the lock.
     start();
+    EXPECT_EQ(templname(), "templ");
     EXPECT_TRUE(QDir(folder.path("temp")).isEmpty());
     EXPECT_TRUE(QDir(folder.path("templ")).isEmpty());
     EXPECT_FALSE(win::FileLock(folder.path("tavik.lock")).Held());

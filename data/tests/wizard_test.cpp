@@ -262,4 +262,39 @@ TEST_F(Wizard, TheVirtualSourceNumbersItsRecords)
     EXPECT_EQ(w->ModalResult, 0);
 }
 
+TEST_F(Wizard, AVirtualCountPastItsLimitIsRefusedAtOnce)
+{
+    // A billion records would be an 11 GB file: refused before anything is
+    // written, the earlier source kept; a count within a lowered limit works.
+    const QString file = folder.path("temp/virtual.csv");
+    QFile::remove(file);
+    for (const char* n : {"1000000000", "2147483647", "10000001"}) {
+        SCOPED_TRACE(n);
+        boxes.clear();
+        connectwith([&] {
+            select(10);
+            w->Edit2->Text = n;
+            w->Button2->Click();
+        });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("virtualrecords"), std::string::npos) << boxes[0];
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    form->virtualrecords = 3;
+    boxes.clear();
+    connectwith([&] {
+        select(10);
+        w->Edit2->Text = "4";
+        w->Button2->Click();
+    });
+    EXPECT_EQ(boxes.size(), 1u);
+    connectwith([&] {
+        select(10);
+        w->Edit2->Text = "3";
+        w->Button2->Click();
+    });
+    EXPECT_EQ(form->recordcnt, 3);
+    form->virtualrecords = 10000000;
+}
+
 }  // namespace

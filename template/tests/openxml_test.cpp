@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/credentials.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
@@ -35,6 +36,7 @@
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
+#include "win/filelock.h"
 
 namespace {
 
@@ -899,6 +901,45 @@ TEST_F(Template, HostileValuesAreBoundedOrRefused) {
     const QString fifo = tmp.path() + "/pipe.vdp";
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     EXPECT_THROW(SmartForm->openxml(String(fifo)), Exception);
+}
+
+
+// A second designer on a program folder whose lock another one holds copies
+// its data into a working folder of its own: the first one's copy in templ/
+// is neither deleted nor replaced, and the source still connects.
+TEST_F(Template, ASecondDesignerKeepsItsDataCopiesApart) {
+    {
+        QFile f(tmp.path() + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\r\n1,2\r\n3,4\r\n");
+    }
+    const String ours = ProgramDir();
+    {
+        testsupport::ProgramFolder shared;
+        win::FileLock first(String(shared.path("tavik.lock")));
+        ASSERT_TRUE(first.Held());
+        ASSERT_TRUE(shared.writeBytes("templ/da.csv", "the first designer's data"));
+        prepareworkfolders();  // this designer's start
+        const String own = templname();
+        EXPECT_NE(own, "templ");
+        SmartForm->openxml(page("", QString(kRoot) +
+                                        " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                        "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+        EXPECT_EQ(SmartForm->recordcnt, 2);
+        QFile theirs(shared.path("templ/da.csv"));
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), "the first designer's data");
+        EXPECT_TRUE(QFile::exists(shared.path(own.qt() + "/da.csv")));
+        // The saved template names the working copy the way templ/ is named.
+        SmartForm->vdpfilename = String(tmp.filePath("second.vdp"));
+        SmartForm->savexml();
+        ASSERT_TRUE(SmartForm->lastsaveok);
+        QFile saved(tmp.filePath("second.vdp"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(saved.readAll().contains(own.toStdString().c_str()));
+    }
+    SetProgramDir(ours);
+    EXPECT_EQ(templname(), "templ");
 }
 
 }  // namespace
