@@ -713,6 +713,10 @@ public:
     // Runs on the user-interface thread; callers set print, cut, previewchk
     // and the margins before.
     bool MPDFPrint();
+    // Why an output job of this design cannot start for its data, or empty:
+    // elements bound (`bound`: field and element names) or a source named,
+    // and no record to read; or a bound field that `fields` lacks.
+    String jobdatafault(const std::vector<std::pair<String, String>>& bound, const TStringList* fields) const;
     // Whether the job started by MPDFPrint is still running (its background
     // thread has not ended).
     bool jobrunning() const;

@@ -3,11 +3,15 @@
 // file, and the background thread that runs PrintPDF.
 #include <filesystem>
 
+#include <QRegularExpression>
+
+#include "ado.h"
 #include "app/fontstudio.h"
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "layout/imposition_form.h"
 #include "model/datamatrix_code.h"
@@ -453,6 +457,76 @@ String TSmartForm::ghostfile() { return ::ghostfile(gsdir); }
 
 bool TSmartForm::jobrunning() const { return jobrunner && !jobrunner->Finished(); }
 
+namespace {
+
+// The names an expression puts in [ ] or 【 】 outside its string literals:
+// the fields (or global variables) it reads. A bracket that holds a quote,
+// a comma, a line break or another bracket, or only digits, is no name.
+std::vector<String> placeholders(const String& expression)
+{
+    std::vector<String> names;
+    const QString e = expression.qt();
+    QChar quote;
+    for (qsizetype i = 0; i < e.size(); ++i) {
+        const QChar c = e[i];
+        if (!quote.isNull()) {
+            if (c == '\\') ++i;
+            else if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        const QChar close = c == '[' ? QChar(']') : c == QChar(0x3010) ? QChar(0x3011) : QChar();
+        if (close.isNull()) continue;
+        const qsizetype end = e.indexOf(close, i + 1);
+        if (end < 0) break;
+        const QString name = e.mid(i + 1, end - i - 1);
+        static const QRegularExpression noname(QString::fromUtf8("[\\[\\]【】\"',\\r\\n]|^\\s*$|^[0-9\\s]+$"));
+        if (name.size() <= 128 && !noname.match(name).hasMatch()) {
+            names.push_back(String(name));
+            i = end;
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+String TSmartForm::jobdatafault(const std::vector<std::pair<String, String>>& bound, const TStringList* fields) const
+{
+    // Global variables fill their own brackets.
+    std::vector<std::pair<String, String>> fieldsbound;
+    const auto globals = varsnapshot();
+    for (const auto& b : bound) {
+        bool global = false;
+        for (const auto& g : globals) global = global || g.first == b.first;
+        if (!global) fieldsbound.push_back(b);
+    }
+    const bool named = !datafilename.IsEmpty() ||
+                       (SeldatasrcForm && SeldatasrcForm->ADOConnection1 &&
+                        !String(SeldatasrcForm->ADOConnection1->ConnectionString).IsEmpty());
+    if (recordcnt < 1) {
+        if (fieldsbound.empty() && !named) return "";
+        String what = datafilename.IsEmpty() ? String() : "（" + ExtractFileName(datafilename) + "）";
+        if (!fieldsbound.empty() && !named) return "元素 " + fieldsbound.front().second + " 绑定了字段 \"" + fieldsbound.front().first +
+                                              "\"，但没有连接数据源：输出未开始。";
+        return "数据源" + what + "没有记录或无法读取：输出未开始。";
+    }
+    String missing;
+    int listed = 0;
+    for (const auto& [field, element] : fieldsbound) {
+        if (fields && fields->IndexOf(field) >= 0) continue;
+        if (++listed > 10) {
+            missing += "\r\n……";
+            break;
+        }
+        missing += "\r\n数据源中没有字段 \"" + field + "\"：" + element;
+    }
+    return missing.IsEmpty() ? String() : "输出未开始：" + missing;
+}
+
 bool TSmartForm::MPDFPrint()
 {
     if (jobrunning() || threadalivecnt > 0) {
@@ -517,6 +591,8 @@ bool TSmartForm::MPDFPrint()
     if (RecordFrm && RecordFrm->StringGrid1 && RecordFrm->StringGrid1->ColCount > 3)
         fields = RecordFrm->StringGrid1->ColCount - 3;
     Assembly a{this};
+    // The fields the elements are bound to, with the element's name.
+    std::vector<std::pair<String, String>> bound;
     for (int i = 0; i < pagecount && !a.stopped; ++i) {
         auto* pg = new hpage();
         job->page[i] = pg;
@@ -568,7 +644,12 @@ bool TSmartForm::MPDFPrint()
         pg->count = int(elements.size());
         pg->object = new hobject*[elements.size()]();
         imagelist->Clear();
-        for (size_t k = 0; k < elements.size() && !a.stopped; ++k) pg->object[k] = a.record(elements[k]);
+        for (size_t k = 0; k < elements.size() && !a.stopped; ++k) {
+            pg->object[k] = a.record(elements[k]);
+            if (!pg->object[k]) continue;
+            if (!pg->object[k]->colname.IsEmpty()) bound.emplace_back(pg->object[k]->colname, elements[k]->Name());
+            for (const String& name : placeholders(pg->object[k]->expstr)) bound.emplace_back(name, elements[k]->Name());
+        }
     }
 
     // 10. A job that stopped here is dropped: nothing reads it.
@@ -578,6 +659,18 @@ bool TSmartForm::MPDFPrint()
         return false;
     };
     if (a.stopped) return drop();
+    if (previewchk == 0) {
+        // Output of a design bound to data needs the data: a source that
+        // could not be read, or one without the fields the elements name,
+        // would write pages of empty or literal placeholders under the
+        // final name.
+        const String why = jobdatafault(bound, job->count > 0 ? job->page[0]->colnamelist : nullptr);
+        if (!why.IsEmpty()) {
+            WriteLog("MPDFPrint: " + why);
+            ShowMessage(why);
+            return drop();
+        }
+    }
     if (recordcnt < 1) {
         // A design without records prints each page once, its fields empty.
         WriteLog("MPDFPrint: no data records");

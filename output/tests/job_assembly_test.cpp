@@ -318,6 +318,42 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_FALSE(SmartForm->jobrunning());
 }
 
+// A design bound to data does not start without it: a source that cannot be
+// read or has no records, and a bound field the source lacks, stop the job
+// before its file is asked for, with the cause named; nothing is written.
+TEST_F(Assembly, ABoundDesignWithoutItsDataWritesNothing)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    struct Row {
+        const char* what;
+        QByteArray csv;   // null: a folder stands under the file's name
+        const char* said;
+    } rows[] = {
+        {"a header without records", "id,name,ean13,url\r\n", "没有记录"},
+        {"a folder", QByteArray(), "没有记录"},
+        {"a source without the field ean13", "id,name,url\r\n1,Apple-1,https://x/1\r\n", "ean13"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(folder->path("bound.csv"));
+        QDir(folder->path("bound.csv")).removeRecursively();
+        if (r.csv.isNull()) ASSERT_TRUE(QDir().mkpath(folder->path("bound.csv")));
+        else ASSERT_TRUE(folder->writeBytes("bound.csv", r.csv));
+        SmartForm->openxml(String(folder->path("bound.vdp")));
+        boxes.clear();
+        output = folder->path("never.pdf").toStdString();
+        const int asked = savedialogs;
+        EXPECT_FALSE(SmartForm->MPDFPrint());
+        EXPECT_EQ(savedialogs, asked) << "no output file is asked for";
+        EXPECT_FALSE(SmartForm->jobrunning());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(r.said), std::string::npos) << boxes[0];
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
+    }
+    // The field's message names the element too.
+    EXPECT_NE(boxes[0].find("BARCODE"), std::string::npos) << boxes[0];
+}
+
 TEST_F(Assembly, PreviewsGoToTheWorkFolderWithoutAsking)
 {
     QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
