@@ -34,6 +34,15 @@ using namespace designcompare;
 
 std::vector<std::string> messages;
 
+// What the message boxes said beyond the save's own notice: a missing file,
+// a failed connect.
+std::vector<std::string> complaints() {
+    std::vector<std::string> said;
+    for (const std::string& m : messages)
+        if (m != "模板已保存") said.push_back(m);
+    return said;
+}
+
 struct Environment : ::testing::Environment {
     std::unique_ptr<testsupport::ProgramFolder> folder;
     std::vector<TForm*> before;
@@ -130,7 +139,7 @@ void samedesignandbytes(const QString& fixture) {
     const QByteArray a = readfile(layout.out + "a.vdp"), b = readfile(layout.out + "b.vdp");
     ASSERT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b) << firstdiff(a, b);
-    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 TEST(RoundTrip, EveryFixtureReopensPropertyByProperty) {
@@ -166,7 +175,7 @@ TEST(RoundTrip, AMovedTemplateFindsItsDataAfterAFolderOnTheWayIsRenamed) {
 
     SmartForm->recordcnt = 0;
     SmartForm->openxml(String(base + "C/t.vdp"));
-    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
     EXPECT_EQ(SmartForm->datafilename, String(data));
     EXPECT_EQ(SmartForm->recordcnt, 2);
     ASSERT_EQ(SmartForm->m_pDataTable->Count(), 6);
