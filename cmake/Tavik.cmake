@@ -1,8 +1,11 @@
 # Helpers shared by the folders' CMakeLists.txt.
 
-# tavik_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libs...> [GUI])
-# One GoogleTest executable, registered with CTest under <label>. GUI tests run
-# on Qt's offscreen platform at a fixed 96 dpi.
+include(${CMAKE_CURRENT_LIST_DIR}/TestLimits.cmake)
+
+# tavik_add_test(<name> LABEL <label> SOURCES <files...> LIBS <libs...> [GUI] [TIMEOUT <s>])
+# One GoogleTest executable, registered with CTest under <label>, limited to
+# its time in cmake/TestLimits.cmake unless TIMEOUT says otherwise. GUI tests
+# run on Qt's offscreen platform at a fixed 96 dpi, under the modal guard.
 function(tavik_add_test name)
   cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,12 +14,14 @@ function(tavik_add_test name)
     TAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TAVIK_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    tavik_test_limit(${name} T_TIMEOUT)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set(env "TZ=UTC")
   if(T_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen" "QT_FONT_DPI=96" "QT_ENABLE_HIGHDPI_SCALING=0")
+    # A modal window that no test answers fails the test instead of hanging it.
+    target_link_libraries(${name} PRIVATE modal_guard)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${env}")

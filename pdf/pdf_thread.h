@@ -2,9 +2,10 @@
 // write, and the text drawing operations of the job.
 //
 // The job engine fills the job settings and copies in, before the first
-// element, what the Parts read from windows (smallpage, qrcolor, numcolor,
-// the global variables); no control is read on the job thread. The drawing
-// operations write errorstr and errors, which the engine hands on.
+// element, what the drawing would otherwise read from windows (smallpage,
+// qrcolor, numcolor, the global variables); no control is read on the job
+// thread. The drawing operations write errorstr and errors, which the
+// engine hands on.
 //
 // Frame of every drawing call: the page of `p` is scaled to millimetres with
 // its origin at the centre of the cell's label area, y up

@@ -153,9 +153,9 @@ void readdatasource(TemplateLoad& load) {
 
     // The sheet background file.
     if (node->HasAttribute("mergefilename")) {
-        f->mergefilename = text(node, "mergefilename");
-        if (!FileExists(f->mergefilename) && FileExists(path + f->mergefilename))
-            f->mergefilename = path + f->mergefilename;
+        f->mergefilename = cleanpath(text(node, "mergefilename"));
+        if (!FileExists(f->mergefilename) && FileExists(cleanpath(path + f->mergefilename)))
+            f->mergefilename = cleanpath(path + f->mergefilename);
     }
     if (CutForm && CutForm->mergefilename) CutForm->mergefilename->Text = f->mergefilename;
     if (!f->mergefilename.IsEmpty() && !FileExists(f->mergefilename)) {
@@ -183,12 +183,13 @@ void readdatasource(TemplateLoad& load) {
     }
     f->datafilename = "";
     if (node->HasAttribute("datafilename")) {
-        f->datafilename = text(node, "datafilename");
+        f->datafilename = cleanpath(text(node, "datafilename"));
         if (!FileExists(f->datafilename)) f->datafilename = replacestr(f->datafilename, path, "");
     }
     String query = node->HasAttribute("connectstr") ? text(node, "sql", "") : String();
     dbflag = 1;
-    if (!f->datafilename.IsEmpty() && FileExists(path + f->datafilename)) f->datafilename = path + f->datafilename;
+    if (!f->datafilename.IsEmpty() && FileExists(cleanpath(path + f->datafilename)))
+        f->datafilename = cleanpath(path + f->datafilename);
     if (!f->datafilename.IsEmpty() && !FileExists(f->datafilename)) {
         // The wizard is shown by the reconnect, also after a replacement.
         dbflag = 0;

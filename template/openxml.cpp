@@ -63,8 +63,8 @@ std::unique_ptr<TStringList> readlines(const String& filename) {
 }
 
 // Every value of key (an attribute name with "=\"") on the line that is
-// relative gets the folder in front; absolute, empty and placeholder values
-// stay. The folder is XML-escaped, as it lands inside an attribute value.
+// relative gets the folder in front, and its ".." steps resolved; absolute,
+// empty and placeholder values stay. The folder is XML-escaped, as it lands inside an attribute value.
 String prefixpaths(const String& line, const String& key, const String& folder) {
     QString q = line.qt();
     const QString k = key.qt();
@@ -75,8 +75,11 @@ String prefixpaths(const String& line, const String& key, const String& folder) 
         const qsizetype end = q.indexOf('"', v);
         const QString value = q.mid(v, end < 0 ? -1 : end - v);
         if (!value.isEmpty() && !isabsolutepath(String(value))) {
-            q.insert(v, f);
-            at = v + f.size();
+            // Escaping leaves "/", "\\" and "." alone, so the escaped text
+            // cleans as the path itself would.
+            const QString full = cleanpath(String(f + value)).qt();
+            q.replace(v, value.size(), full);
+            at = v + full.size();
         } else {
             at = v;
         }

@@ -163,6 +163,30 @@ bool isabsolutepath(const String& path) {
     return q.size() >= 2 && q[1] == ':' && q[0].isLetter();
 }
 
+String cleanpath(const String& path) {
+    QString p = path.qt();
+    if (p.isEmpty()) return path;
+    p.replace('\\', '/');
+    QString root;
+    if (p.startsWith('/')) root = "/";
+    else if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) root = p.left(2) + (p.size() > 2 && p[2] == '/' ? "/" : "");
+    const bool trailing = p.endsWith('/');
+    QStringList kept;
+    for (const QString& step : p.mid(root.size()).split('/', Qt::SkipEmptyParts)) {
+        if (step == ".") continue;
+        if (step == "..") {
+            if (!kept.isEmpty() && kept.last() != "..") kept.removeLast();
+            else if (root.isEmpty()) kept << step;
+            continue;
+        }
+        kept << step;
+    }
+    QString r = root + kept.join('/');
+    if (trailing && !kept.isEmpty()) r += '/';
+    if (r.isEmpty()) r = trailing ? "./" : ".";
+    return String(r);
+}
+
 String xmlescape(const String& s) {
     QString r;
     for (QChar c : s.qt()) {

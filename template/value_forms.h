@@ -93,6 +93,15 @@ void place(const TSmartForm* form, C* control, const Box& box) {
 // A path written in a template: absolute when it starts with "/" or with a
 // drive letter and ":" (files from Windows).
 bool isabsolutepath(const String& path);
+// The path with "." and ".." steps and doubled separators taken out by the
+// letters, as Windows resolves them: "/a/tpl/../data/x.csv" gives
+// "/a/data/x.csv" whether or not "/a/tpl" exists. "\\" and "/" both separate;
+// "/" is given back. A ".." above the root (or drive) is dropped, one at the
+// start of a relative path kept; a trailing separator stays. The reader cleans
+// every path it puts the template's folder in front of, the writer every path
+// before making it relative, so a reopened and saved template names the same
+// files and its ".." chains never grow.
+String cleanpath(const String& path);
 // Text made safe to put inside an XML attribute value.
 String xmlescape(const String& text);
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "model/public_text.h"
+#include "template/value_forms.h"
 
 namespace tplwrite {
 
@@ -42,8 +43,10 @@ bool absolute(const QString& p) { return p.startsWith('/') || p.startsWith('\\')
 }  // namespace
 
 String relativepath(const String& path, const String& folder) {
-    QString p = path.qt(), f = folder.qt();
-    if (p.isEmpty() || !absolute(p) || !absolute(f)) return path;
+    if (path.IsEmpty() || !absolute(path.qt()) || !absolute(folder.qt())) return path;
+    // Both by the letters first: a path read back as "/a/tpl/../data/x.csv"
+    // is written as the file it names, not as a longer chain.
+    const QString p = tpl::cleanpath(path).qt(), f = tpl::cleanpath(folder).qt();
     QStringList pp = parts(p), fp = parts(f);
     int common = 0;
     while (common < pp.size() && common < fp.size() && pp[common] == fp[common]) ++common;

@@ -76,7 +76,7 @@ void writestandard(const std::string& path, long from, long to)
 {
     std::ofstream out(path, std::ios::binary);
     out << "id,name,batch,ean13,url\n";
-    char batch[16];
+    char batch[24];  // "B" and any long in decimal
     for (long i = from; i <= to; ++i) {
         std::snprintf(batch, sizeof batch, "B%06ld", i);
         out << i << ",产品" << i << "," << batch << "," << ean13(i) << "," << url(i) << "\n";

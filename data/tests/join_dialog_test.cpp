@@ -6,6 +6,7 @@
 #include "data/tests/data_window.h"
 #include "testsupport/db_servers.h"
 #include "testsupport/tool_run.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ protected:
 
 TEST_F(Join, DatabaseJoinsQuoteTheirNamesAndRun)
 {
+    testsupport::ModalExpected modal;  // the join dialog is answered by a timer
     ASSERT_TRUE(databasesource(R"PY(
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])

@@ -6,6 +6,7 @@
 #include "app/credentials.h"
 #include "data/tests/data_window.h"
 #include "testsupport/workbook_files.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ protected:
     // Runs `user` inside the wizard's modal loop, as the connect command shows it.
     void connectwith(std::function<void()> user)
     {
+        testsupport::ModalExpected modal;
         QTimer::singleShot(0, [=] {
             user();
             // Whatever the user did, the loop ends (a wizard left open is cancelled).
@@ -74,7 +76,9 @@ TEST_F(Wizard, EachKindShowsItsPage)
         for (TPanel* p : {w->TabSheet1, w->TabSheet2, w->TabSheet3, w->TabSheet4, w->TabSheet5})
             EXPECT_EQ(bool(p->Visible), p == w->*c.page) << c.kind << " " << p->Name().toStdString();
         EXPECT_EQ(bool(w->GroupBox12->Visible), c.step3) << c.kind;
-        if (c.page == &TSeldatasrcForm::TabSheet1) EXPECT_EQ(bool(w->CheckBox1->Enabled), c.header) << c.kind;
+        if (c.page == &TSeldatasrcForm::TabSheet1) {
+            EXPECT_EQ(bool(w->CheckBox1->Enabled), c.header) << c.kind;
+        }
         EXPECT_FALSE(w->GroupBox4->Visible);
     }
     select(11);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "data/tests/data_window.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ protected:
     // is cancelled so the click returns.
     void clickwith(TMenuItem* item, TForm* dialog, std::function<void()> user)
     {
-        QTimer::singleShot(0, [=] {
+        testsupport::ModalExpected modal;
+        QTimer::singleShot(0, [this, dialog, user] {
             shown = dialog->Visible;
             user();
             QTimer::singleShot(0, [=] {

@@ -34,7 +34,9 @@ protected:
     void TearDown() override { vcl::SetMessageBoxHook(nullptr); }
     std::unique_ptr<TVarfrm> load(const QByteArray* file)
     {
-        if (file) EXPECT_TRUE(folder.writeBytes("data/var.csv", *file));
+        if (file) {
+            EXPECT_TRUE(folder.writeBytes("data/var.csv", *file));
+        }
         return std::make_unique<TVarfrm>(nullptr);
     }
     static S rows(TVarfrm* f)

@@ -24,6 +24,7 @@
 #include "testsupport/tool_run.h"
 #include "vcl/dialogs.h"
 #include "vcl/menus.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ TEST_F(PdfTools, AFifoOrACancelledDialogWritesNothing)
 
 TEST_F(PdfTools, TheOddEvenCommandMergesTwoFiles)
 {
+    testsupport::ModalExpected modal;  // the merge dialog is confirmed by a timer
     if (!FParity) FParity = new TFParity(nullptr);
     const std::string odd = makepdf("odd.pdf", {"o1", "o2", "o3"}), even = makepdf("even.pdf", {"e1", "e2"});
     struct Row {

@@ -600,7 +600,9 @@ TEST_F(UndoSteps, EveryUndoAndRedoReturnsTheDesignOfItsStep)
                 EXPECT_EQ(form->ComponentCount(), before);
                 // Whatever the commands point at is an element still there.
                 for (const void* p : {static_cast<const void*>(form->control), static_cast<const void*>(form->transource)})
-                    if (p) EXPECT_TRUE(live(p));
+                    if (p) {
+                        EXPECT_TRUE(live(p));
+                    }
                 expectequal(history[at_], "paste");
                 break;
             }

@@ -179,7 +179,9 @@ TEST_F(View, TheSwitchesShowTheirStateInTheCaption)
             r.item->Click();
             EXPECT_EQ(*r.state, 1 - start);
             EXPECT_EQ(r.item->Caption().toStdString(), (geti18(r.key) + (start == 0 ? "  √" : "")).toStdString());
-            if (r.state == &form->align) EXPECT_EQ(curPoint.x, -6000);
+            if (r.state == &form->align) {
+                EXPECT_EQ(curPoint.x, -6000);
+            }
             r.item->Click();
             EXPECT_EQ(*r.state, start);
         }

@@ -15,6 +15,7 @@
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ std::string fields(TMyCode* c)
 
 class CodeApply : public canvastest::CanvasWindow {
 protected:
+    // Every test here: the code dialog opens modally and is answered by a timer.
+    testsupport::ModalExpected modal;
     TBardataBind* d() { return BardataBind; }
 
     // "文本属性" on the selected element; `edit` runs in the shown dialog and
@@ -276,7 +279,9 @@ TEST_F(CodeApply, OutlineWidthIsStoredWithoutItsUnit)
         {false, "0.25 pt", "0", "", "0.25 pt"},
     };
     for (bool languageFile : {true, false}) {
-        if (!languageFile) ASSERT_TRUE(QFile::remove(folder.path("i18.ini")));
+        if (!languageFile) {
+            ASSERT_TRUE(QFile::remove(folder.path("i18.ini")));
+        }
         for (const Case& k : cases) {
             TMyCode* c = ean();
             open(c, [this, &k] {

@@ -22,11 +22,14 @@
 #include "dialogs/dialog_forms.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
 class CodeColours : public canvastest::CanvasWindow {
 protected:
+    // Every test here: the code and colour dialogs open modally and are answered by timers.
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         CanvasWindow::SetUp();
@@ -279,7 +282,9 @@ TEST_F(CodeColours, DoubleClickedCellTakesThePickIntoItsArrayAndItsListEntry)
         EXPECT_EQ(list, String(k.listAfter));
         EXPECT_EQ(cells[index], k.shown);
         for (int i = 0; i < 256; ++i)
-            if (i != index) ASSERT_EQ(cells[i], TColor(0x777777)) << i;
+            if (i != index) {
+                ASSERT_EQ(cells[i], TColor(0x777777)) << i;
+            }
     }
 }
 

@@ -31,6 +31,7 @@
 #include "model/qrcode.h"
 #include "template/tests/roundtrip/design_props.h"
 #include "template/write_forms.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ std::string cellsText(std::map<int, TColor> set)
 
 class CodeKinds : public canvastest::CanvasWindow {
 public:
+    // Every test here: the code dialogs open modally and are answered by timers.
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         CanvasWindow::SetUp();

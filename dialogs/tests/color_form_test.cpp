@@ -20,6 +20,7 @@
 #include "testsupport/qt_app.h"
 #include "vcl/forms.h"
 #include "vcl/grids.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void later(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }
 
 class ColourWindows : public ::testing::Test {
 protected:
+    // Every test here: the colour windows are shown modally and answered by later().
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         testsupport::ensureQtApplication("dialogs_tests");
@@ -235,9 +238,10 @@ TEST_F(ColourWindows, CustomColoursThroughTheEditor)
         ASSERT_EQ(form->ShowModal(), mrOk);
         EXPECT_EQ(form->colortype, r.colortype);
         EXPECT_EQ(form->color, r.color);
-        if (r.colortype == 2)
+        if (r.colortype == 2) {
             EXPECT_EQ((std::vector<int>{form->val1, form->val2, form->val3, form->val4}),
                       (std::vector<int>{r.c, r.m, r.y, r.k}));
+        }
         EXPECT_EQ(custom->SpotEdt->Text, String(r.spot));  // the name the user typed stays
     }
     // The RGB boxes followed the typed CMYK through the conversion, with the

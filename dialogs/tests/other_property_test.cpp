@@ -24,6 +24,7 @@
 #include "template/savexml.h"
 #include "vcl/dialogs.h"
 #include "vcl/grids.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ struct Row {
 
 class OtherProperty : public canvastest::CanvasWindow {
 protected:
+    // Every test here: the property dialogs open modally and are answered by later().
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         CanvasWindow::SetUp();

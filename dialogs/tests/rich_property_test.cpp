@@ -17,6 +17,7 @@
 #include "designer/tests/canvas_window.h"
 #include "dialogs/dialog_forms.h"
 #include "model/color_convert.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ std::vector<int> bounds(TControl* c) { return {c->Left, c->Top, c->Width, c->Hei
 
 class RichProperty : public canvastest::CanvasWindow {
 protected:
+    // Every test here: the property dialogs open modally and are answered by later().
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         CanvasWindow::SetUp();
@@ -390,7 +393,9 @@ TEST_F(RichProperty, GridCountsFromTheElementAndAShortColourList)
         EXPECT_EQ(list.size(), t->cols * t->rows);
         EXPECT_EQ(list.first(), "255_0_0");
         EXPECT_EQ(list.count("0_0_0_100"), list.size() - 1);
-        if (t->cols * t->rows > 1) EXPECT_EQ(t->codecolorarr[1], cmyktocolor(0, 0, 0, 100));
+        if (t->cols * t->rows > 1) {
+            EXPECT_EQ(t->codecolorarr[1], cmyktocolor(0, 0, 0, 100));
+        }
     }
 }
 

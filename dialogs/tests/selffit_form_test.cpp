@@ -18,6 +18,7 @@
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/forms.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ std::vector<std::string> items(TComboBox* c)
 
 class TextWindow : public ::testing::Test {
 protected:
+    // Every test here: the text window is shown modally and answered by later().
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         testsupport::ensureQtApplication("dialogs_tests");

@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_forms.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(StartForms, TheButtonClosesTheShownDialog)
         close->Click();
         EXPECT_FALSE(f->Visible);
 
+        testsupport::ModalExpected modal;
         QTimer::singleShot(0, [close] { close->Click(); });
         EXPECT_EQ(f->ShowModal(), int(mrCancel));
         EXPECT_FALSE(f->Visible);

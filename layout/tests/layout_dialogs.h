@@ -18,6 +18,7 @@
 #include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/modal_guard.h"
 
 namespace layouttest {
 
@@ -30,6 +31,8 @@ inline void later(std::function<void()> f) { QTimer::singleShot(0, std::move(f))
 
 class Dialogs : public ::testing::Test {
 protected:
+    // Every test here: the dialogs are shown modally and answered by later().
+    testsupport::ModalExpected modal;
     std::vector<std::string> messages;
     std::unique_ptr<TCutForm> cut;
     std::unique_ptr<TMarginForm> margin;

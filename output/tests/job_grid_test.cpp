@@ -23,6 +23,21 @@ std::vector<std::string> sheets(const JobGrid& g, int cells)
     return out;
 }
 
+
+// A request by its members in their order; those left out keep their
+// defaults.
+GridRequest grid(int sides, long firstrecord, long records, int rows, int cols, int igroup, layout::FillOrder order,
+                 int mindex, double sheetW, double sheetH, long istep = 0, int pagestep = 0,
+                 std::vector<int> repeats = {}, bool plain = false, bool sidemajor = false, bool backs = true)
+{
+    GridRequest r;
+    r.sides = sides, r.firstrecord = firstrecord, r.records = records, r.rows = rows, r.cols = cols;
+    r.igroup = igroup, r.order = order, r.mindex = mindex, r.sheetW = sheetW, r.sheetH = sheetH;
+    r.istep = istep, r.pagestep = pagestep, r.repeats = std::move(repeats);
+    r.plain = plain, r.sidemajor = sidemajor, r.backs = backs;
+    return r;
+}
+
 }  // namespace
 
 TEST(JobGrid, RecordsLandInTheImpositionOrder)
@@ -35,42 +50,42 @@ TEST(JobGrid, RecordsLandInTheImpositionOrder)
         GridRequest rq;
         std::vector<std::string> expected;
     } cases[] = {
-        {"rising, last sheet part-filled", {1, 0, 10, 2, 2, 1, rising, 3, 200, 300},
+        {"rising, last sheet part-filled", grid(1, 0, 10, 2, 2, 1, rising, 3, 200, 300),
          {"0:1 0:2 0:3 0:4", "0:5 0:6 0:7 0:8", "0:9 0:10 - -"}},
-        {"cut and stack", {1, 0, 8, 2, 2, 1, stack, 3, 200, 300}, {"0:1 0:3 0:5 0:7", "0:2 0:4 0:6 0:8"}},
-        {"columns right to left", {1, 0, 4, 1, 4, 1, backward, 3, 200, 300}, {"0:4 0:3 0:2 0:1"}},
-        {"from the third record", {1, 2, 3, 1, 2, 1, rising, 3, 200, 300}, {"0:3 0:4", "0:5 -"}},
+        {"cut and stack", grid(1, 0, 8, 2, 2, 1, stack, 3, 200, 300), {"0:1 0:3 0:5 0:7", "0:2 0:4 0:6 0:8"}},
+        {"columns right to left", grid(1, 0, 4, 1, 4, 1, backward, 3, 200, 300), {"0:4 0:3 0:2 0:1"}},
+        {"from the third record", grid(1, 2, 3, 1, 2, 1, rising, 3, 200, 300), {"0:3 0:4", "0:5 -"}},
         // Five records on four cells need four sheets, the backs mirrored
         // left to right on an upright sheet.
-        {"double-sided", {2, 0, 5, 2, 2, 1, rising, 0, 200, 300},
+        {"double-sided", grid(2, 0, 5, 2, 2, 1, rising, 0, 200, 300),
          {"0:1 0:2 0:3 0:4", "1:2 1:1 1:4 1:3", "0:5 - - -", "- 1:5 - -"}},
-        {"double-sided on a wide sheet: mirrored top to bottom", {2, 0, 2, 2, 1, 1, rising, 0, 300, 200},
+        {"double-sided on a wide sheet: mirrored top to bottom", grid(2, 0, 2, 2, 1, 1, rising, 0, 300, 200),
          {"0:1 0:2", "1:2 1:1"}},
-        {"no data: the engine prints each page once", {1, 0, 0, 2, 2, 1, rising, 3, 200, 300}, {}},
+        {"no data: the engine prints each page once", grid(1, 0, 0, 2, 2, 1, rising, 3, 200, 300), {}},
         // Blocks of two sheets, two records left out after each block.
-        {"steps between blocks", {1, 0, 12, 1, 2, 2, rising, 3, 200, 300, 2},
+        {"steps between blocks", grid(1, 0, 12, 1, 2, 2, rising, 3, 200, 300, 2),
          {"0:1 0:2", "0:3 0:4", "0:7 0:8", "0:9 0:10", "- -", "- -"}},
-        {"double-sided steps between blocks", {2, 0, 4, 1, 1, 2, rising, 3, 200, 300, 1},
+        {"double-sided steps between blocks", grid(2, 0, 4, 1, 1, 2, rising, 3, 200, 300, 1),
          {"0:1", "1:1", "0:2", "1:2", "0:4", "1:4", "-", "-"}},
         // Two entries left out after each sheet of a rising job; in
         // cut-and-stack order the step has no effect.
-        {"page step", {1, 0, 10, 1, 2, 1, rising, 3, 200, 300, 0, 2}, {"0:1 0:2", "0:5 0:6", "0:9 0:10"}},
-        {"page step ignored when stacking", {1, 0, 4, 1, 2, 1, stack, 3, 200, 300, 0, 2}, {"0:1 0:3", "0:2 0:4"}},
+        {"page step", grid(1, 0, 10, 1, 2, 1, rising, 3, 200, 300, 0, 2), {"0:1 0:2", "0:5 0:6", "0:9 0:10"}},
+        {"page step ignored when stacking", grid(1, 0, 4, 1, 2, 1, stack, 3, 200, 300, 0, 2), {"0:1 0:3", "0:2 0:4"}},
         // Pages of a background as often as their quantities say, with the
         // first record; a quantity of 0 leaves its page out.
-        {"pages by quantity", {3, 4, 9, 2, 2, 1, rising, 3, 200, 300, 0, 0, {2, 0, 3}},
+        {"pages by quantity", grid(3, 4, 9, 2, 2, 1, rising, 3, 200, 300, 0, 0, {2, 0, 3}),
          {"0:5 0:5 2:5 2:5", "2:5 - - -"}},
-        {"pages by quantity in cut-and-stack order", {2, 0, 5, 2, 1, 1, stack, 3, 200, 300, 0, 0, {1, 2}},
+        {"pages by quantity in cut-and-stack order", grid(2, 0, 5, 2, 1, 1, stack, 3, 200, 300, 0, 0, {1, 2}),
          {"0:1 1:1", "1:1 -"}},
         // Imported page files keep their sequence: no stacking, no steps,
         // two sides after each other rather than fronts and backs.
-        {"page files in cut-and-stack set-up", {1, 0, 5, 1, 2, 2, stack, 3, 200, 300, 1, 2, {}, true},
+        {"page files in cut-and-stack set-up", grid(1, 0, 5, 1, 2, 2, stack, 3, 200, 300, 1, 2, {}, true),
          {"0:1 0:2", "0:3 0:4", "0:5 -"}},
-        {"two-sided page files", {2, 0, 2, 1, 2, 1, rising, 0, 200, 300, 0, 0, {}, true},
+        {"two-sided page files", grid(2, 0, 2, 1, 2, 1, rising, 0, 200, 300, 0, 0, {}, true),
          {"0:1 1:1", "0:2 1:2"}},
-        {"continuous: each side's records in turn", {2, 0, 3, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, true},
+        {"continuous: each side's records in turn", grid(2, 0, 3, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, true),
          {"0:1 0:2", "0:3 1:1", "1:2 1:3"}},
-        {"two sides of a layout follow each other", {2, 0, 2, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, false, false},
+        {"two sides of a layout follow each other", grid(2, 0, 2, 1, 2, 1, rising, 3, 200, 300, 0, 0, {}, false, false, false),
          {"0:1 1:1", "0:2 1:2"}},
     };
     for (const Case& k : cases) {
@@ -91,12 +106,12 @@ TEST(JobGrid, SetUpsThatCannotBeEncodedAreRefused)
         GridRequest rq;
         const char* error;
     } cases[] = {
-        {"record index past the encoding", {1, 6553000, 1000, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
-        {"too many sides", {328, 0, 1, 2, 2, 1, rising, 3, 200, 300}, "记录数超出范围！"},
-        {"no cells", {1, 0, 5, 0, 2, 1, rising, 3, 200, 300}, "版面行列数无效！"},
-        {"quantity for a page the design lacks", {1, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {1, 1}},
+        {"record index past the encoding", grid(1, 6553000, 1000, 2, 2, 1, rising, 3, 200, 300), "记录数超出范围！"},
+        {"too many sides", grid(328, 0, 1, 2, 2, 1, rising, 3, 200, 300), "记录数超出范围！"},
+        {"no cells", grid(1, 0, 5, 0, 2, 1, rising, 3, 200, 300), "版面行列数无效！"},
+        {"quantity for a page the design lacks", grid(1, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {1, 1}),
          "记录数超出范围！"},
-        {"quantities past the encoding", {2, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {6553599, 1}},
+        {"quantities past the encoding", grid(2, 0, 5, 2, 2, 1, rising, 3, 200, 300, 0, 0, {6553599, 1}),
          "记录数超出范围！"},
     };
     for (const Case& k : cases) {

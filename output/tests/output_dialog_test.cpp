@@ -41,6 +41,7 @@
 #include "web/web_forms.h"
 #include "win/spooler.h"
 #include <filesystem>
+#include "testsupport/modal_guard.h"
 namespace fs = std::filesystem;
 
 namespace {
@@ -383,6 +384,7 @@ TEST_F(OutputDialog, BadTarnwellReadsAsZero)
 // cancelled through its own buttons.
 TEST_F(OutputDialog, CommandsSetTheJobAndPutTheSheetBackAfterACancel)
 {
+    testsupport::ModalExpected modal;  // the dialogs it opens are answered by timers
     enum Command { exportpdf, imposed, ppml };
     struct Expect {
         int print, ppml, cut, flag;
@@ -635,7 +637,9 @@ TEST_F(OutputDialog, PrintCounterShowsAFewCountsASecondAndAlwaysTheLast)
             m->PrintNumEvent(count);
             EXPECT_FALSE(printnumpending) << "the next count may be posted";
             if (PrinterFrm->PrintLabel->Caption != shown) ++changes, shown = PrinterFrm->PrintLabel->Caption;
-            if (i == 0) EXPECT_EQ(shown, "1/" + IntToStr(r.total)) << "the first count shows at once";
+            if (i == 0) {
+                EXPECT_EQ(shown, "1/" + IntToStr(r.total)) << "the first count shows at once";
+            }
         }
         const String last = IntToStr(r.sheets) + "/" + IntToStr(r.total);
         EXPECT_LE(changes, r.sheets / 100 + 2);
@@ -735,6 +739,7 @@ namespace {
 
 TEST_F(OutputDialog, OffsetJobShowsItsCostFirst)
 {
+    testsupport::ModalExpected modal;  // the dialogs it opens are answered by timers
     records({{"s1", "3000", "a"}, {"s2", "1000", "b"}});
     PrinterFrm->DigitalChk->Checked = false;
     PrinterFrm->Edit1->Text = "1...";
@@ -776,6 +781,7 @@ namespace {
 
 TEST_F(OutputDialog, ExpressionCommandEditsTheOneSelectedElement)
 {
+    testsupport::ModalExpected modal;  // the dialogs it opens are answered by timers
     std::unique_ptr<Texpressionform> editor;
     make(editor, expressionform);
     auto* qr = new TQrCode(m);
@@ -1008,7 +1014,9 @@ TEST_F(OutputDialog, JetControllerStartsOnlyWhenConfiguredForAJetDevice)
             EXPECT_FALSE(QFile::exists(marker));
         }
         EXPECT_EQ(m->jetconnected(), r.connected);
-        if (r.tiff > 1) EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪");
+        if (r.tiff > 1) {
+            EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪");
+        }
         PrinterFrm->PrintBtn->Enabled = true;
     }
     m->IdTCPClient1->Disconnect();
@@ -1105,6 +1113,7 @@ TEST_F(OutputDialog, ClosingAsksToSaveAndAFailedSaveKeepsTheWindowOpen)
 
 TEST_F(OutputDialog, TimerThreeFinishesAWatchedJob)
 {
+    testsupport::ModalExpected modal;  // the dialogs it opens are answered by timers
     TProgress progress(nullptr);
     Progress = &progress;
     progress.Show();

@@ -186,11 +186,11 @@ TEST(Alignment, EachTextItsOwnMarks)
         bool qrtext;
     };
     const Row rows[] = {
-        {"{\\rtf1\\qr 右\\par}", "", "right top"},
+        {"{\\rtf1\\qr 右\\par}", "", "right top", false},
         {"{\\rtf1\\qc qrtext\\par}", "bottom", "center bottom", true},
-        {"{\\rtf1\\ql left\\par}", "center", "left center"},
-        {"{\\rtf1 plain\\par}", "", "left top"},
-        {"{\\rtf1\\qr 右\\par}", "bottom", "right bottom"},
+        {"{\\rtf1\\ql left\\par}", "center", "left center", false},
+        {"{\\rtf1 plain\\par}", "", "left top", false},
+        {"{\\rtf1\\qr 右\\par}", "bottom", "right bottom", false},
         {"{\\rtf1\\qc qrtext\\par}", "", "center top", true},
     };
     for (int pass = 0; pass < 2; ++pass)

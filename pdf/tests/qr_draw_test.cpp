@@ -228,7 +228,9 @@ TEST(DrawQrCode, SquaresInModuleUnitsRenderAsThePlainModules)
         CQR_Encode enc;
         ASSERT_TRUE(enc.EncodeData(1, 0, true, -1, r.data.data(), int(r.data.size())));
         const int n = enc.m_nSymbleSize;
-        if (r.data == big) ASSERT_GT(n, 64);
+        if (r.data == big) {
+            ASSERT_GT(n, 64);
+        }
         const double m = float(r.size / n);
         PDF_translate(cell.p, l - 50 + r.size / 2, 30 - t - r.size / 2);
         PDF_rotate(cell.p, r.degree);
@@ -313,7 +315,9 @@ TEST(QrModules, BlocksCoverTheDarkModulesExactlyOnce)
                 columnblocks += !samerun(i - 1);
             }
         // Larger symbols get the column runs alone.
-        if (n <= 64) EXPECT_LE(int(blocks.size()), columnblocks) << "size " << n;
+        if (n <= 64) {
+            EXPECT_LE(int(blocks.size()), columnblocks) << "size " << n;
+        }
     }
 }
 

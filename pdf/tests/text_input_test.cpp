@@ -1,5 +1,5 @@
-// Element settings from templates, tried as the Parts write them and as a
-// hostile template might: insertion lists and oversized grids.
+// Element settings from templates, tried as saved templates hold them and as
+// a hostile template might: insertion lists and oversized grids.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -36,6 +36,7 @@
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
+#include "testsupport/modal_guard.h"
 #include "win/filelock.h"
 
 namespace {
@@ -440,6 +441,7 @@ TEST_F(Template, BoundCodesShowRecordOneOfTheReconnectedSource) {
 // connection made from datasource.ini's template for the chosen file with
 // the saved header choice. The reconnect then shows the wizard (closed here).
 TEST_F(Template, AMissingDataFileIsReplacedThroughItsOwnDialog) {
+    testsupport::ModalExpected modal;  // the data-source wizard is answered by a timer
     struct Row {
         const char* saved;
         const char* conn;
@@ -647,8 +649,10 @@ TEST_F(Template, AMissingPasswordIsAskedForInAMaskedBox) {
         else answer.reset();
         SmartForm->openxml(String(file));
         ASSERT_EQ(asked.size(), r.asks);
-        if (r.asks) EXPECT_NE(asked[0].find("labels"), std::string::npos) << asked[0];
-        if (r.asks) EXPECT_NE(asked[0].find("|masked"), std::string::npos) << asked[0];
+        if (r.asks) {
+            EXPECT_NE(asked[0].find("labels"), std::string::npos) << asked[0];
+            EXPECT_NE(asked[0].find("|masked"), std::string::npos) << asked[0];
+        }
         const QString conn = String(SeldatasrcForm->ADOConnection1->ConnectionString).qt();
         EXPECT_FALSE(conn.contains("sq-s3cret")) << conn.toStdString();
         if (*r.connected) EXPECT_TRUE(conn.contains(r.connected)) << conn.toStdString();

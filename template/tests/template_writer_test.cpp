@@ -18,6 +18,7 @@
 #include "model/mycode.h"
 #include "model/mytrans.h"
 #include "model/outside_code.h"
+#include "template/value_forms.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
 #include "template/savexml.h"
@@ -81,8 +82,30 @@ TEST(ValueForms, RelativePaths) {
         {"\\home\\u\\t\\a.pdf", "/home/u/t/", "a.pdf"},  // either separator on the way in
         {"/home/u/t/data/", "/home/u/t/", "data/"},
         {"/home/u/t/", "/home/u/t/", ""},
+        // A path read back with ".." steps in it is written by its shortest
+        // way: saving again never lengthens the chain.
+        {"/home/u/tpl/../data/x.csv", "/home/u/t3/", "../data/x.csv"},
+        {"/home/u/t3/../tpl/../data/x.csv", "/home/u/t3/", "../data/x.csv"},
+        {"/home/u/./t/x.csv", "/home/u/t/sub/..//", "x.csv"},
     };
     for (const Row& r : rows) EXPECT_EQ(s(relativepath(r.path, r.folder)), r.want) << r.path;
+}
+
+TEST(ValueForms, PathsCleanedByTheLetters) {
+    struct Row {
+        const char *path, *want;
+    } rows[] = {
+        {"/a/tpl/../data/x.csv", "/a/data/x.csv"},  // whether or not /a/tpl exists
+        {"/a/./b//c/", "/a/b/c/"},                  // the trailing separator stays
+        {"\\a\\b\\..\\c.txt", "/a/c.txt"},
+        {"/../../x", "/x"},                          // nothing above the root
+        {"C:\\t\\..\\..\\x.pdf", "C:/x.pdf"},
+        {"../../d/x.csv", "../../d/x.csv"},          // a relative path keeps its climb
+        {"a/../../x", "../x"},
+        {"a/..", "."},
+        {"", ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(s(tpl::cleanpath(r.path)), r.want) << r.path;
 }
 
 TEST(ValueForms, MarkerTextsCannotMakeMarkerLines) {

@@ -13,6 +13,7 @@
 #include "testsupport/web_server.h"
 #include "web/platform_session.h"
 #include "web/tests/web_env.h"
+#include "testsupport/modal_guard.h"
 
 using testsupport::WebServer;
 
@@ -31,6 +32,8 @@ std::vector<std::string> strings(const TStringList* l)
 
 class PlatformLogin : public ::testing::Test {
 protected:
+    // Every test here: the login window is shown modally and answered by timers.
+    testsupport::ModalExpected modal;
     void SetUp() override
     {
         f = env->main.get();

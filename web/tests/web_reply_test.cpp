@@ -78,7 +78,7 @@ TEST(WebReply, RequestValuesArriveAsTyped)
     // A query value decodes back to the text itself.
     const String q = WebEncode(pw);
     for (const QChar c : q.qt())
-        EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128 || QString("%-._~").contains(c)) << q.toStdString();
+        EXPECT_TRUE((c.isLetterOrNumber() && c.unicode() < 128) || QString("%-._~").contains(c)) << q.toStdString();
     EXPECT_EQ(QUrl::fromPercentEncoding(q.qt().toLatin1()), pw.qt());
 
     // The json= body: one form field whose value is the object, whose string

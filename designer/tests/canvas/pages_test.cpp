@@ -12,6 +12,7 @@
 #include "model/myshape.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ void answer(bool ok)
 
 TEST_F(Canvas, PageSetupChecksBothNumbersBeforeChangingThePage)
 {
+    testsupport::ModalExpected modal;  // the dialog is answered by answer()
     TPageSetForm* d = PageSetForm;
     d->ComboBox1->ItemIndex = d->ComboBox1->Items()->Count() - 1;  // a size of one's own
     d->ComboBox3->ItemIndex = 1;

@@ -105,8 +105,9 @@ TEST(RowSorter, KeysReadNumbersAsTheProviderDoesAndTextsInCharacterOrder)
     for (const Case& c : cases) {
         double d = -99;
         EXPECT_EQ(numberOf(c.v, d), c.number) << c.v;
-        if (c.number)
+        if (c.number) {
             EXPECT_DOUBLE_EQ(d, c.value) << c.v;
+        }
     }
     // Characters beyond U+FFFF sort before U+E000..U+FFFF, as UTF-16 texts do.
     auto cmp = [](const std::string& a, const std::string& b) {

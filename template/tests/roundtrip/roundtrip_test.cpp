@@ -2,9 +2,10 @@
 // gives the same bytes, for the bundled sample and for a design built here.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <map>
 #include <sstream>
@@ -32,6 +33,15 @@ namespace {
 using namespace designcompare;
 
 std::vector<std::string> messages;
+
+// What the message boxes said beyond the save's own notice: a missing file,
+// a failed connect.
+std::vector<std::string> complaints() {
+    std::vector<std::string> said;
+    for (const std::string& m : messages)
+        if (m != "模板已保存") said.push_back(m);
+    return said;
+}
 
 struct Environment : ::testing::Environment {
     std::unique_ptr<testsupport::ProgramFolder> folder;
@@ -74,68 +84,131 @@ QByteArray withoutcounter(QByteArray b) {
 // Saves the open design, opens what was saved and saves it again, twice:
 // first is the bytes of the design as it was, second and third those of the
 // reopened design saved once and twice.
-void roundtrip(const QTemporaryDir& dir, QByteArray& first, QByteArray& second, QByteArray& third) {
+void roundtrip(const QString& dir, QByteArray& first, QByteArray& second, QByteArray& third) {
     QByteArray* out[] = {&first, &second, &third};
     const char* names[] = {"a.vdp", "b.vdp", "c.vdp"};
     for (int i = 0; i < 3; ++i) {
-        if (i) SmartForm->openxml(String(dir.filePath(names[i - 1])));
-        SmartForm->vdpfilename = String(dir.filePath(names[i]));
+        if (i) SmartForm->openxml(String(dir + names[i - 1]));
+        SmartForm->vdpfilename = String(dir + names[i]);
         SmartForm->savexml();
-        *out[i] = readfile(dir.filePath(names[i]));
+        *out[i] = readfile(dir + names[i]);
     }
 }
+
+// The files a test opens, copied into "tpl/" of its own temporary folder with
+// the sample's data file and logo beside them; the tests save into "out/" of
+// the same folder. The paths they write ("../tpl/sample.csv") are then the
+// same wherever the clone and the temporary folder lie.
+struct Layout {
+    QTemporaryDir dir;
+    QString tpl = dir.filePath("tpl/"), out = dir.filePath("out/");
+    Layout() {
+        EXPECT_TRUE(dir.isValid());
+        QDir().mkpath(tpl);
+        QDir().mkpath(out);
+        for (const char* f : {"sample.csv", "logo.png"}) copy(sampledir() + f);
+    }
+    static QString sampledir() { return QString(TAVIK_SOURCE_DIR) + "/resources/sample/"; }
+    // The file copied into tpl/: its copy's path.
+    QString copy(const QString& from) const {
+        const QString to = tpl + QFileInfo(from).fileName();
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        return to;
+    }
+};
 
 // A fixture opened as in a fresh program (the running name number from 0),
 // saved, reopened the same way and saved again: the same properties and
 // the same bytes.
-void samedesignandbytes(const String& fixture) {
-    QTemporaryDir dir;
-    // A fixture whose data file is not beside it makes the reconnect show
-    // the wizard: it is cancelled as a user would.
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [] {
-        if (SeldatasrcForm && SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
-    });
-    cancel.start(20);
+void samedesignandbytes(const QString& fixture) {
+    Layout layout;
+    const QString opening = layout.copy(fixture);
     messages.clear();
     SmartForm->picid = 0;
-    SmartForm->openxml(fixture);
+    SmartForm->openxml(String(opening));
     const Props opened = designprops(SmartForm);
-    SmartForm->vdpfilename = String(dir.filePath("a.vdp"));
+    SmartForm->vdpfilename = String(layout.out + "a.vdp");
     SmartForm->savexml();
     SmartForm->picid = 0;
-    SmartForm->openxml(String(dir.filePath("a.vdp")));
+    SmartForm->openxml(String(layout.out + "a.vdp"));
     const Props reopened = designprops(SmartForm);
     EXPECT_EQ(propdiff(opened, reopened), "");
-    SmartForm->vdpfilename = String(dir.filePath("b.vdp"));
+    SmartForm->vdpfilename = String(layout.out + "b.vdp");
     SmartForm->savexml();
-    const QByteArray a = readfile(dir.filePath("a.vdp")), b = readfile(dir.filePath("b.vdp"));
+    const QByteArray a = readfile(layout.out + "a.vdp"), b = readfile(layout.out + "b.vdp");
     ASSERT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b) << firstdiff(a, b);
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 TEST(RoundTrip, EveryFixtureReopensPropertyByProperty) {
     const QString corpus = QString(TAVIK_SOURCE_DIR) + "/fuzz/corpus/template_load/";
-    for (const QString& f : {QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp", corpus + "sample.vdp",
-                             corpus + "settings.vdp", corpus + "shapes.vdp"}) {
+    for (const QString& f : {Layout::sampledir() + "sample.vdp", corpus + "sample.vdp", corpus + "settings.vdp",
+                             corpus + "shapes.vdp"}) {
         SCOPED_TRACE(f.toStdString());
-        samedesignandbytes(String(f));
+        samedesignandbytes(f);
     }
 }
 
-TEST(RoundTrip, TheSampleSavedAgainGivesTheSameBytes) {
-    QTemporaryDir dir;
+// A template saved in one folder with its data in another reached by "..",
+// then moved to a third folder, and the first folder renamed: the data
+// source still reconnects, and the file names the data by the shortest way.
+TEST(RoundTrip, AMovedTemplateFindsItsDataAfterAFolderOnTheWayIsRenamed) {
+    Layout layout;
+    const QString base = layout.dir.path() + "/";
+    QDir().mkpath(base + "A");
+    QDir().mkpath(base + "C");
+    const QString data = QDir::cleanPath(layout.tpl + "sample.csv");
     messages.clear();
-    SmartForm->openxml(String(QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp"));
+    SmartForm->openxml(String(layout.copy(Layout::sampledir() + "sample.vdp")));
+    ASSERT_EQ(SmartForm->recordcnt, 2);
+    SmartForm->vdpfilename = String(base + "A/t.vdp");
+    SmartForm->savexml();
+    EXPECT_TRUE(readfile(base + "A/t.vdp").contains("datafilename=\"../tpl/sample.csv\""));
+
+    SmartForm->openxml(String(base + "A/t.vdp"));
+    EXPECT_EQ(SmartForm->datafilename, String(data));
+    SmartForm->vdpfilename = String(base + "C/t.vdp");
+    SmartForm->savexml();
+    ASSERT_TRUE(QDir().rename(base + "A", base + "A-renamed"));
+
+    SmartForm->recordcnt = 0;
+    SmartForm->openxml(String(base + "C/t.vdp"));
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
+    EXPECT_EQ(SmartForm->datafilename, String(data));
+    EXPECT_EQ(SmartForm->recordcnt, 2);
+    ASSERT_EQ(SmartForm->m_pDataTable->Count(), 6);
+    EXPECT_EQ(SmartForm->m_pDataTable->Get(1), String("A001"));
+    // Saved twice from there: the same bytes, the data by its own way.
+    SmartForm->vdpfilename = String(base + "C/u.vdp");
+    SmartForm->savexml();
+    SmartForm->openxml(String(base + "C/u.vdp"));
+    SmartForm->vdpfilename = String(base + "C/v.vdp");
+    SmartForm->savexml();
+    const QByteArray u = readfile(base + "C/u.vdp"), v = readfile(base + "C/v.vdp");
+    EXPECT_TRUE(u.contains("datafilename=\"../tpl/sample.csv\"")) << u.left(600).toStdString();
+    EXPECT_EQ(withoutcounter(u), withoutcounter(v)) << firstdiff(withoutcounter(u), withoutcounter(v));
+}
+
+TEST(RoundTrip, TheSampleSavedAgainGivesTheSameBytes) {
+    Layout layout;
+    messages.clear();
+    SmartForm->openxml(String(layout.copy(Layout::sampledir() + "sample.vdp")));
     QByteArray first, second, third;
-    roundtrip(dir, first, second, third);
+    roundtrip(layout.out, first, second, third);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
     EXPECT_GT(first.count("<object "), 0);
 }
 
 TEST(RoundTrip, ADesignBuiltInCode) {
-    QTemporaryDir dir;
+    Layout layout;
+    // A design of its own: no data source of an earlier test comes along.
+    SmartForm->datafilename = "";
+    SmartForm->connstr = "";
+    SmartForm->sql = "";
+    SmartForm->mergefilename = "";
     SmartForm->delpages();
     TScrollBoxEx* page = SmartForm->Scroll0;
     auto* b = new TMyCode(SmartForm);
@@ -223,10 +296,10 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     sp->Parent = second_page;
     sp->l = 30, sp->t = 60, sp->w = 10, sp->h = 10;
     sp->id = 2, sp->Name = "SIMAGE2";
-    sp->pathname = String(QString(TAVIK_SOURCE_DIR) + "/resources/sample/logo.png");
+    sp->pathname = String(layout.tpl + "logo.png");
     messages.clear();
     QByteArray first, second, third;
-    roundtrip(dir, first, second, third);
+    roundtrip(layout.out, first, second, third);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
     // Every kind was written, on its page, and reads back as saved.
@@ -237,12 +310,12 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     // Opened as in a fresh program (barcodes are named by the running
     // counter), the saved and the saved-again file are the same design.
     SmartForm->picid = 0;
-    SmartForm->openxml(String(dir.filePath("b.vdp")));
+    SmartForm->openxml(String(layout.out + "b.vdp"));
     // (the root's counter moves on with every load, as the bytes above)
     Props reopened = designprops(SmartForm);
     reopened.erase("design.picid");
     SmartForm->picid = 0;
-    SmartForm->openxml(String(dir.filePath("c.vdp")));
+    SmartForm->openxml(String(layout.out + "c.vdp"));
     Props again = designprops(SmartForm);
     again.erase("design.picid");
     EXPECT_EQ(propdiff(reopened, again), "");

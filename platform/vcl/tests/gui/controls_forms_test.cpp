@@ -24,6 +24,7 @@
 #include "vcl/grids.h"
 #include "vcl/stdctrls.h"
 #include "vcl/valedit.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void click(TControl* c)
 
 TEST(Modal, OkButtonGivesOneCloseBoxGivesTwoAndTheDialogKeepsItsState)
 {
+    testsupport::ModalExpected modal;
     TForm dialog(nullptr);
     auto* ok = new TButton(&dialog);
     ok->Parent = &dialog;
@@ -87,6 +89,7 @@ TEST(Modal, MessageBoxesGoThroughTheHook)
 // typed text, Cancel leaves the value as it was.
 TEST(Modal, InputQueryMasksInPasswordModeAndCancelKeepsTheValue)
 {
+    testsupport::ModalExpected modal;  // each box is answered by a timer
     struct Row {
         bool password;
         bool accept;

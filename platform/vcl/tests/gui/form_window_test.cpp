@@ -13,6 +13,7 @@
 #include "vcl/comctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
+#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ TEST(FormWindow, AMaximisedFormShowsMaximisedAndFollowsTheWindow)
 // test instead of hanging it.
 int modalWith(TForm& dialog, std::function<void()> input)
 {
+    testsupport::ModalExpected modal;
     QTimer::singleShot(0, input);
     QTimer guard;
     guard.setSingleShot(true);
