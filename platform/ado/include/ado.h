@@ -211,6 +211,12 @@ private:
     bool moved_ = false;
 };
 
+// [name] with every "]" inside doubled: the one form in which the system's
+// statements name a table or field; the connection turns it into the
+// driver's own quoted identifier. A name in this form stays one name
+// whatever it holds ("a] or 1=1 --" included).
+String BracketName(const String& name);
+
 // ODBC's quoted form of one connection-string value: {...} when it holds
 // ";", "=", "{", "}" or blanks at its ends, "}" doubled inside.
 String OdbcQuoteValue(const String& value);
