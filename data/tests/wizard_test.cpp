@@ -255,7 +255,10 @@ TEST_F(Wizard, AccessFilesThatAreNoDatabaseAreRefused)
         const char* name;
         QByteArray bytes;  // none: the file is not there
     };
-    const Row rows[] = {{"gone.mdb", {}}, {"noise.mdb", noise}, {"TEXT.ACCDB", "name\r\nx\r\n"}, {"empty.mdb", ""}};
+    // Behind a good header page: mdbtools reads it as a database without tables.
+    const QByteArray jetzeros = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(12288, '\0');
+    const Row rows[] = {{"gone.mdb", {}},   {"noise.mdb", noise},        {"TEXT.ACCDB", "name\r\nx\r\n"},
+                        {"empty.mdb", ""}, {"jet_zeros.mdb", jetzeros}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const QString file = r.bytes.isNull() ? dir.filePath(r.name) : write(r.name, r.bytes);
