@@ -33,11 +33,17 @@ String replaceci(const String& s, const QString& what, const QString& with)
 
 String folderof(const String& path) { return String(QFileInfo(path.qt()).absolutePath() + "/"); }
 
-// The working copy templ/da.<ext> of a chosen file.
-String workingcopy(const String& p)
+// The name of the working copy templ/da.<ext> of a chosen file.
+String workingcopyname(const String& p)
 {
     const QString ext = QFileInfo(p.qt()).suffix();
-    const String c = ProgramDir() + templname() + "/da" + (ext.isEmpty() ? String() : String("." + ext));
+    return ProgramDir() + templname() + "/da" + (ext.isEmpty() ? String() : String("." + ext));
+}
+
+// The working copy of a chosen file.
+String workingcopy(const String& p)
+{
+    const String c = workingcopyname(p);
     CopyFileH(p, c);
     return c;
 }
@@ -322,7 +328,15 @@ void TSeldatasrcForm::Button4Click(TObject*)
     case kText: {
         const String p = FileEdit1->Text;
         if (f) f->datafilename = p;
-        const String c = workingcopy(p);
+        // The copy stops at the first line the reader would refuse, so a
+        // huge file is refused at once instead of after copying it whole.
+        const String c = workingcopyname(p);
+        try {
+            CopyTextFile(p, c, ADOConnection1->TextLimits);
+        } catch (const Exception& e) {
+            fail(e);
+            return;
+        }
         // Pictures named by the data resolve beside the user's file, not the copy.
         if (f) f->xlspath = folderof(p);
         String s = fillconnection(ReadConfig("csv", "ConnectString"), {folderof(c)});

@@ -30,12 +30,12 @@ String quoteident(const String& name)
     const QString& q = name.qt();
     bool plain = !q.isEmpty() && !q[0].isDigit() && !reserved(q.toLower());
     for (QChar c : q) plain = plain && plainchar(c);
-    return plain ? name : "[" + name + "]";
+    return plain ? name : BracketName(name);
 }
 
 String tableref(const String& table, bool workbook)
 {
-    return workbook ? "[" + table + "]" : quoteident(table);
+    return workbook ? BracketName(table) : quoteident(table);
 }
 
 String selectfrom(TStrings* tables, bool workbook)

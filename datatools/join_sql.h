@@ -9,7 +9,7 @@
 
 class TADOQuery;
 
-// The name as it goes into a query: bare, or "[name]".
+// The name as it goes into a query: bare, or "[name]" with "]" inside doubled.
 String quoteident(const String& name);
 // The reference of a table: always "[t]" for a workbook sheet, else as
 // quoteident.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -40,7 +42,53 @@ bool isutf8(const char* b, size_t n)
     return true;
 }
 
+// A file descriptor closed on every path.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 }  // namespace
+
+String firstcsvline(const String& path, size_t limit)
+{
+    Fd f;
+    f.fd = ::open(path.toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return String();
+    std::string b(limit, '\0');
+    size_t have = 0;
+    while (have < limit) {
+        const ssize_t n = ::read(f.fd, b.data() + have, limit - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += size_t(n);
+    }
+    b.resize(have);
+    QString text;
+    if (b.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text = QString::fromUtf8(b.data() + 3, qsizetype(have - 3));
+    else if (b.compare(0, 2, "\xFF\xFE") == 0 || b.compare(0, 2, "\xFE\xFF") == 0)
+        text = QStringDecoder(b[0] == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(
+            QByteArrayView(b.data() + 2, qsizetype(have - 2)));
+    else if (isutf8(b.data(), have))
+        text = QString::fromUtf8(b.data(), qsizetype(have));
+    else
+        text = vcl::fromAnsi(QByteArray(b.data(), qsizetype(have)));
+    const qsizetype nl = text.indexOf(u'\n');
+    if (nl >= 0)
+        text.truncate(nl);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    return String(text);
+}
 
 void splitcsvline(const String& line, std::vector<String>& fields)
 {
@@ -147,17 +195,6 @@ bool CsvThread::handover(State s)
     return !stop_;
 }
 
-namespace {
-// A file descriptor closed on every path.
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-}  // namespace
 
 void CsvThread::Execute()
 {
@@ -182,19 +219,36 @@ void CsvThread::Execute()
     std::string buf(chunk, '\0');
     size_t have = 0, at = 0;  // bytes in buf, next byte to look at
     bool eof = false, readfailed = false;
+    // A UTF-16 file (with its byte-order mark) is turned into UTF-8 as it is
+    // read, so that lines and fields split as in any other file.
+    QStringDecoder wide;
+    std::string raw16;
     auto fill = [&] {
         if (at < have || eof)
             return;
-        ssize_t n;
-        do
-            n = ::read(f.fd, buf.data(), chunk);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            readfailed = true;
-        if (n <= 0)
-            eof = true;
-        have = n > 0 ? size_t(n) : 0;
-        at = 0;
+        for (;;) {
+            ssize_t n;
+            do
+                n = ::read(f.fd, wide.isValid() ? raw16.data() : buf.data(), chunk);
+            while (n < 0 && errno == EINTR);
+            if (n < 0)
+                readfailed = true;
+            at = 0;
+            if (n <= 0) {
+                eof = true;
+                have = 0;
+                return;
+            }
+            if (!wide.isValid()) {
+                have = size_t(n);
+                return;
+            }
+            const QByteArray u = QString(wide(QByteArrayView(raw16.data(), n))).toUtf8();
+            buf.assign(u.constData(), size_t(u.size()));
+            have = buf.size();
+            if (have > 0)
+                return;  // else a lone byte of a pair: read on
+        }
     };
 
     // The encoding, from the byte-order mark or the first 64 KiB.
@@ -203,6 +257,14 @@ void CsvThread::Execute()
     if (have >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         utf8 = true;
         at = 3;
+    } else if (have >= 2 && (buf.compare(0, 2, "\xFF\xFE") == 0 || buf.compare(0, 2, "\xFE\xFF") == 0)) {
+        utf8 = true;
+        wide = QStringDecoder(buf[0] == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        raw16.resize(chunk);
+        const QByteArray u = QString(wide(QByteArrayView(buf.data() + 2, qsizetype(have - 2)))).toUtf8();
+        buf.assign(u.constData(), size_t(u.size()));
+        have = buf.size();
+        at = 0;
     } else {
         utf8 = isutf8(buf.data(), have);
     }

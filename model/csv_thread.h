@@ -24,7 +24,8 @@
 // maxlinebytes; a longer line ends the reading with csvreaderror, naming the
 // line in errortext, after the records before it. The reader reads a block
 // at a time, so that Stop reaches it within a block. A line end (LF or
-// CR LF) is not part of the data. Encoding: UTF-8 when the file starts with a UTF-8
+// CR LF) is not part of the data. Encoding: UTF-16 after its byte-order mark
+// (Excel's "Unicode text"), UTF-8 when the file starts with a UTF-8
 // byte-order mark or its first 64 KiB are valid UTF-8, else the system code
 // page (GBK). A line is accepted when it has exactly colnum fields (see
 // splitcsvline); each field goes to list as splitcsvline gives it, so quotes
@@ -42,6 +43,11 @@
 // commas inside quotes do not split. Blanks belong to the fields. An empty line
 // has no fields; "a,,b," has four.
 void splitcsvline(const String& line, std::vector<String>& fields);
+
+// The first line of a data file (at most its first `limit` bytes), decoded
+// as the reader decodes the file, without its line end or byte-order mark;
+// empty when the file cannot be read.
+String firstcsvline(const String& path, size_t limit);
 
 class CsvThread : public TThread {
 public:

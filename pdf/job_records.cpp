@@ -1,7 +1,6 @@
 #include "pdf/job_records.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "model/csv_thread.h"
@@ -16,18 +15,6 @@ constexpr unsigned kBlockWaitMs = 60000;
 // Records per streamed block at most: a block as large as the records held
 // in memory (up to hundreds of thousands) would hold them a second time.
 constexpr long kBlockRecords = 4096;
-
-// The first line of a file, at most `limit` bytes of it, without its line end.
-std::string firstline(const std::string& path, size_t limit)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    char c;
-    while (line.size() < limit && in.get(c) && c != '\n') line += c;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    return line;
-}
 
 }  // namespace
 
@@ -54,7 +41,7 @@ bool JobRecords::restart(String& error)
     // A header line is one of the lines the reader skips, so its first block
     // starts one record early, with the last record held in memory.
     std::vector<String> fields;
-    splitcsvline(String(firstline(path, 1 << 20)), fields);
+    splitcsvline(firstcsvline(page_->filename, 1 << 20), fields);
     header_ = int(fields.size()) == columns_;
     for (int i = 0; header_ && i < columns_; ++i) header_ = fields[size_t(i)] == page_->colnamelist->Get(i);
     csv_ = std::make_unique<CsvThread>(true);

@@ -191,6 +191,14 @@ bool PostgresServer::psql(const std::string& sql, std::string* output) const
     return r.exitCode == 0;
 }
 
+bool PostgresServer::psqlRows(const std::string& sql, std::string* output) const
+{
+    const ToolResult r = runTool({bin_ + "/psql", "-X", "-q", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1", "-h",
+                                  dir_, "-p", std::to_string(port_), "-U", user_, "-d", "postgres", "-c", sql});
+    *output = r.output;
+    return r.exitCode == 0;
+}
+
 std::string PostgresServer::odbcString(const std::string& password) const
 {
     return "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(port_) + ";Database=postgres;UID=" +

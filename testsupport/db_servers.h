@@ -25,6 +25,8 @@ public:
     const std::string& user() const { return user_; }
     // Runs SQL through psql on the socket; false (with psql's output) on an error.
     bool psql(const std::string& sql, std::string* output = nullptr) const;
+    // The same, the rows alone: one line each, fields tab-separated, NULL empty.
+    bool psqlRows(const std::string& sql, std::string* output) const;
     // "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=...;Database=postgres;UID=...;PWD=..."
     std::string odbcString(const std::string& password) const;
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "app/credentials.h"
 #include "data/tests/data_window.h"
 #include "testsupport/workbook_files.h"
@@ -219,6 +221,36 @@ TEST_F(Wizard, ServerKindsQuoteTheirValuesAndKeepPasswordsApart)
 // Access through mdbtools' driver, as far as a file made here allows (no
 // Debian package writes an .mdb): a missing file, an empty one and a file
 // that is no database are refused with a message and the wizard stays open.
+// A text file the reader would refuse is refused while it is copied: a line
+// of 1 GB (a sparse file, so nothing is written to make it) stops the copy
+// within the reader's limit, and neither the copy nor a connection is left.
+// A FIFO is refused without waiting for a writer.
+TEST_F(Wizard, TextFilesTheReaderRefusesAreNotCopied)
+{
+    const QString huge = write("huge.csv", "a,b\r\n1,");
+    ASSERT_TRUE(QFile::resize(huge, (1ll << 30) + 9));
+    const QString fifo = dir.filePath("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Row {
+        QString file;
+        const char* says;
+    } rows[] = {{huge, "huge.csv line 2 is longer than the limit"}, {fifo, "not a regular file"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        w->ADOConnection1->ConnectionString = "";
+        boxes.clear();
+        w->ModalResult = 0;
+        select(0);
+        w->FileEdit1->Text = String(r.file);
+        w->Button7->Click();
+        EXPECT_EQ(w->ModalResult, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(r.says), std::string::npos) << boxes[0];
+        EXPECT_FALSE(QFile::exists(folder.path("templ/da.csv")));
+        EXPECT_TRUE(String(connection()).IsEmpty());
+    }
+}
+
 TEST_F(Wizard, AccessFilesThatAreNoDatabaseAreRefused)
 {
     QByteArray noise(8192, '\0');
@@ -227,7 +259,10 @@ TEST_F(Wizard, AccessFilesThatAreNoDatabaseAreRefused)
         const char* name;
         QByteArray bytes;  // none: the file is not there
     };
-    const Row rows[] = {{"gone.mdb", {}}, {"noise.mdb", noise}, {"TEXT.ACCDB", "name\r\nx\r\n"}, {"empty.mdb", ""}};
+    // Behind a good header page: mdbtools reads it as a database without tables.
+    const QByteArray jetzeros = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(12288, '\0');
+    const Row rows[] = {{"gone.mdb", {}},   {"noise.mdb", noise},        {"TEXT.ACCDB", "name\r\nx\r\n"},
+                        {"empty.mdb", ""}, {"jet_zeros.mdb", jetzeros}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const QString file = r.bytes.isNull() ? dir.filePath(r.name) : write(r.name, r.bytes);

@@ -155,6 +155,7 @@ TEST(JoinNames, QuotedOnlyWhenTheyNeedIt)
     struct Case { const char* name; const char* quoted; } cases[] = {
         {"id", "id"}, {"名称", "名称"}, {"a_1", "a_1"}, {"my table", "[my table]"}, {"order", "[order]"},
         {"ORDER", "[ORDER]"}, {"da#csv", "[da#csv]"}, {"1st", "[1st]"}, {"a-b", "[a-b]"},
+        {"a] or 1=1 --", "[a]] or 1=1 --]"}, {"]]", "[]]]]]"},
     };
     for (const Case& c : cases) EXPECT_EQ(quoteident(c.name), String(c.quoted)) << c.name;
 }
@@ -265,6 +266,48 @@ TEST_F(SqliteTables, SortClauseFromTheQueryFieldsRunsOnTheSource)
     EXPECT_EQ(order_sql, String(""));
     EXPECT_EQ(String(SelectDataForm->MemoSql->Text).Trim(), String("select * from [my table] where qty>10"));
     EXPECT_EQ(items(SortForm->ListBox1), S({"qty", "note", "id"}));
+}
+
+// A name with a closing bracket inside stays one name in every clause the
+// data tools write: the table, the join condition and the sort all reach the
+// table and field so named.
+TEST_F(SqliteTables, NamesWithABracketInsideQueryThatTableAndField)
+{
+    const auto made = testsupport::runTool({"python3", "-c", R"(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('create table "a] or 1=1 --" ("a] or 1=1 --" integer, id integer)')
+c.executemany('insert into "a] or 1=1 --" values (?,?)', [(3,1),(1,2),(2,3)])
+c.commit()
+)", db});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const String t = "a] or 1=1 --";
+    TStringList tables;
+    tables.Add(t);
+    tables.Add("order");
+    EXPECT_EQ(selectfrom(&tables, false), String("select * from [a]] or 1=1 --],[order]"));
+    const String cond = " where " + quoteident(t) + "." + quoteident("id") + "=[order].id";
+    const String order = " order by " + quoteident(t) + " desc";
+    EXPECT_EQ(adoRows(selectfrom(&tables, false) + cond + order),
+              pythonRows("select * from \"a] or 1=1 --\",\"order\" where \"a] or 1=1 --\".id=\"order\".id "
+                         "order by \"a] or 1=1 --\" desc"));
+
+    // The sort dialog over the query's fields writes the same clause.
+    SeldatasrcForm->ADOQuery1->SQL->Text = "select * from " + quoteident(t);
+    SeldatasrcForm->ADOQuery1->Open();
+    SortForm->ListBox1->Items()->Clear();
+    SortForm->ListBox2->Items()->Clear();
+    SortForm->FormShow(nullptr);
+    SeldatasrcForm->ADOQuery1->Close();
+    SortForm->ListBox1->ItemIndex = SortForm->ListBox1->Items()->IndexOf(t);
+    SortForm->AddBtn->Click();
+    SortForm->RadioAsc->Checked = true;
+    sel_sql = "select * from " + quoteident(t);
+    SortFlag = 1;
+    FilterFlag = 0;
+    SortForm->ConfirmBtn->Click();
+    EXPECT_EQ(order_sql, String(" order by [a]] or 1=1 --]"));
+    EXPECT_EQ(adoRows(SelectDataForm->MemoSql->Text), pythonRows("select * from \"a] or 1=1 --\" order by 1"));
 }
 
 TEST_F(SqliteTables, JoinDialogModesTextsAndConfirm)

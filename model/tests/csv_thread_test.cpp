@@ -1,6 +1,8 @@
 #include "model/csv_thread.h"
 
 #include <gtest/gtest.h>
+#include <QByteArray>
+#include <QString>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +131,46 @@ TEST(CsvThread, ChineseInGbkAndUtf8)
         for (const auto& b : r->blocks)
             all.insert(all.end(), b.begin(), b.end());
         EXPECT_EQ(all, std::vector<std::string>(std::begin(want), std::end(want)));
+    }
+}
+
+// Excel's "Unicode text" is UTF-16 with a byte-order mark: it reads as the
+// same records as UTF-8, with or without a line break at the end (the
+// byte after the last LF of UTF-16 is no record), and its first line is the
+// header the job compares with the field names.
+TEST(CsvThread, Utf16ReadsAsTheSameRecords)
+{
+    const QString text = QString::fromUtf8("名称\r\n甲\r\n\"乙,丙\"\r\n𠀀\r\n");
+    auto utf16 = [](const QString& t, bool be) {
+        QByteArray b(be ? "\xFE\xFF" : "\xFF\xFE", 2);
+        for (QChar c : t) {
+            const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+            b += be ? hi : lo;
+            b += be ? lo : hi;
+        }
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-16le, final line break", utf16(text, false)},
+        {"utf-16le, none", utf16(text.chopped(2), false)},
+        {"utf-16be, final line break", utf16(text, true)},
+        {"utf-16be, none", utf16(text.chopped(2), true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::temp_directory_path() / ("tavik_csv_u16_" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(file, std::ios::binary).write(c.bytes.constData(), c.bytes.size());
+        const Reading r = readall(file.string(), 1, 1);
+        EXPECT_EQ(firstcsvline(String(file.string().c_str()), 1 << 20), String("名称"));
+        fs::remove(file);
+        std::vector<std::string> all;
+        for (const auto& b : r.blocks)
+            all.insert(all.end(), b.begin(), b.end());
+        EXPECT_EQ(r.last, CsvThread::csvfileend);
+        EXPECT_EQ(all, (std::vector<std::string>{"甲", "乙,丙", "𠀀"}));
     }
 }
 

@@ -31,6 +31,7 @@
 #include "output/progress_form.h"
 #include "pdf/pdf_thread.h"
 #include "testsupport/mupdf_render.h"
+#include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
@@ -339,7 +340,15 @@ TEST_F(Assembly, ABoundDesignWithoutItsDataWritesNothing)
         QDir(folder->path("bound.csv")).removeRecursively();
         if (r.csv.isNull()) ASSERT_TRUE(QDir().mkpath(folder->path("bound.csv")));
         else ASSERT_TRUE(folder->writeBytes("bound.csv", r.csv));
-        SmartForm->openxml(String(folder->path("bound.vdp")));
+        {
+            // A data file that cannot be read brings up the wizard, which the
+            // user cancels.
+            testsupport::ModalExpected modal;
+            QTimer::singleShot(0, [] {
+                if (SeldatasrcForm && SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
+            });
+            SmartForm->openxml(String(folder->path("bound.vdp")));
+        }
         boxes.clear();
         output = folder->path("never.pdf").toStdString();
         const int asked = savedialogs;

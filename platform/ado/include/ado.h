@@ -211,6 +211,20 @@ private:
     bool moved_ = false;
 };
 
+// Copies a delimited text file to `to` (the wizard's working copy), refusing
+// while it copies what the text reader would refuse, so that a huge file is
+// not copied whole first: not a regular file (a FIFO, a device, a folder), or
+// a line longer than the reader's record limit takes (checked on the raw bytes
+// with room for the quotes and delimiters the reader drops). EADOError names
+// the cause; a refused or failed copy leaves nothing at `to`.
+void CopyTextFile(const String& from, const String& to, const TTextLimits& limits = TTextLimits());
+
+// [name] with every "]" inside doubled: the one form in which the system's
+// statements name a table or field; the connection turns it into the
+// driver's own quoted identifier. A name in this form stays one name
+// whatever it holds ("a] or 1=1 --" included).
+String BracketName(const String& name);
+
 // ODBC's quoted form of one connection-string value: {...} when it holds
 // ";", "=", "{", "}" or blanks at its ends, "}" doubled inside.
 String OdbcQuoteValue(const String& value);

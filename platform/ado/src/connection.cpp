@@ -190,8 +190,19 @@ std::unique_ptr<Provider> makeProvider(const String& connectionString, const TTe
                 throw EADOError("the file " + ds + " is not an Access database");
         }
         requireDriver("MDBTools");
-        return makeOdbcProvider("access", odbcString({{"DRIVER", "MDBTools"}, {"DBQ", String(QFileInfo(path).absoluteFilePath())}}),
-                                pwd, readOnly);
+        // A damaged file behind a good header: mdbtools either refuses it
+        // without a diagnostic or opens it as a database without tables.
+        const String unreadable = "the file " + ds + " is not an Access database that the mdbtools driver can read";
+        std::unique_ptr<Provider> p;
+        try {
+            p = makeOdbcProvider("access", odbcString({{"DRIVER", "MDBTools"}, {"DBQ", String(QFileInfo(path).absoluteFilePath())}}),
+                                 pwd, readOnly);
+        } catch (const EADOError& e) {
+            throw EADOError(unreadable + " (" + e.Message + ")");
+        }
+        if (p->tableNames(true).empty())
+            throw EADOError(unreadable + ": it has no tables");
+        return p;
     }
     const bool sqlServer = containsCi(provider, "sqloledb") || containsCi(provider, "sqlncli") || containsCi(provider, "msoledbsql");
     const bool sybase = containsCi(provider, "ase") || containsCi(provider, "sybase");
@@ -267,17 +278,22 @@ using namespace ado::impl;
 
 namespace {
 
-// The source's own spelling of a name it lists: the same name, else the one
-// name that differs only in letter case; EADOError for any other.
+// The source's own spelling of a name it lists, given as it stands or in a
+// quoted form ([x], "x", `x`): the same name, else the one name that differs
+// only in letter case; EADOError for any other. The name as it stands goes
+// first, so that a name that itself looks quoted ("[x]") is found.
 String listedName(const std::vector<String>& listed, const String& name, const String& failure)
 {
-    for (const String& n : listed)
-        if (n == name)
-            return n;
-    for (const String& n : listed)
-        if (n.qt().compare(name.qt(), Qt::CaseInsensitive) == 0)
-            return n;
-    throw EADOError(failure + name);
+    const String bare = unquoteName(name);
+    for (const String* want : {&name, &bare})
+        for (const String& n : listed)
+            if (n == *want)
+                return n;
+    for (const String* want : {&name, &bare})
+        for (const String& n : listed)
+            if (n.qt().compare(want->qt(), Qt::CaseInsensitive) == 0)
+                return n;
+    throw EADOError(failure + bare);
 }
 
 }  // namespace
@@ -335,7 +351,7 @@ void TADOConnection::GetTableNames(TStrings* list, bool SystemTables)
 
 void TADOConnection::GetFieldNames(const String& table, TStrings* list)
 {
-    const String t = listedName(provider()->tableNames(true), unquoteName(table), "the source has no table ");
+    const String t = listedName(provider()->tableNames(true), table, "the source has no table ");
     const auto names = provider()->fieldNames(t);
     list->Clear();
     for (const String& n : names)
@@ -344,13 +360,13 @@ void TADOConnection::GetFieldNames(const String& table, TStrings* list)
 
 String TADOConnection::QuoteTable(const String& table)
 {
-    return provider()->quoteIdent(listedName(provider()->tableNames(true), unquoteName(table), "the source has no table "));
+    return provider()->quoteIdent(listedName(provider()->tableNames(true), table, "the source has no table "));
 }
 
 String TADOConnection::QuoteField(const String& table, const String& field)
 {
-    const String t = listedName(provider()->tableNames(true), unquoteName(table), "the source has no table ");
-    return provider()->quoteIdent(listedName(provider()->fieldNames(t), unquoteName(field), "the table " + t + " has no field "));
+    const String t = listedName(provider()->tableNames(true), table, "the source has no table ");
+    return provider()->quoteIdent(listedName(provider()->fieldNames(t), field, "the table " + t + " has no field "));
 }
 
 String TADOConnection::ProviderKind() const { return provider_ ? provider_->kind() : String(); }

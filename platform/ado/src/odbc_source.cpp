@@ -1,11 +1,13 @@
 // Databases through unixODBC, with the UTF-16 ("W") calls so that names and
 // values keep every character whatever the driver's own code page.
+#include <locale.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 #include "provider.h"
@@ -16,6 +18,45 @@ namespace {
 
 const SQLWCHAR* w(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
 QString q(const SQLWCHAR* s, SQLLEN chars) { return QString(reinterpret_cast<const QChar*>(s), qsizetype(chars)); }
+// A name the driver wrote into a buffer of `room` characters, up to its
+// terminator. The lengths drivers report for names are not to be trusted:
+// SQLite's counts the bytes of the name's UTF-8, so a Chinese name would come
+// with NUL characters after it.
+QString termed(const SQLWCHAR* s, size_t room)
+{
+    size_t n = 0;
+    while (n < room && s[n] != 0)
+        ++n;
+    return q(s, SQLLEN(n));
+}
+
+// unixODBC turns the "W" calls for a driver that has only the narrow ones
+// (SQLite's, mdbtools') into that driver's bytes with iconv, in the character
+// set of the locale the connection is made in. These drivers take and give
+// UTF-8: the connection is made under a UTF-8 character set for this thread
+// alone, whatever the process's locale (under "C" every non-ASCII statement
+// fails).
+class Utf8Ctype {
+public:
+    Utf8Ctype()
+    {
+        loc_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+        if (loc_ != locale_t(nullptr))
+            old_ = uselocale(loc_);
+    }
+    ~Utf8Ctype()
+    {
+        if (loc_ != locale_t(nullptr)) {
+            uselocale(old_);
+            freelocale(loc_);
+        }
+    }
+    Utf8Ctype(const Utf8Ctype&) = delete;
+    Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+
+private:
+    locale_t loc_ = locale_t(nullptr), old_ = locale_t(nullptr);
+};
 
 class Env {
 public:
@@ -41,12 +82,12 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE h, const String& secret, QString
         SQLSMALLINT len = 0;
         if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, h, i, state, &native, text, SQLSMALLINT(std::size(text)), &len)))
             break;
-        const QString st = q(state, 5);
+        const QString st = termed(state, 5);
         if (i == 1 && firstState)
             *firstState = st;
         if (!all.isEmpty())
             all += QStringLiteral("; ");
-        all += q(text, std::min<SQLLEN>(len, SQLLEN(std::size(text) - 1))) + QStringLiteral(" (") + st + u')';
+        all += termed(text, std::size(text) - 1) + QStringLiteral(" (") + st + u')';
     }
     if (!secret.IsEmpty())
         all.replace(secret.qt(), QStringLiteral("***"));
@@ -60,6 +101,7 @@ public:
     OdbcProvider(const String& kind, const String& odbc, const String& secret, bool readOnly)
         : kind_(kind), secret_(secret)
     {
+        const Utf8Ctype utf8;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_.h, &dbc_)))
             throw EADOError("the ODBC driver manager cannot make a connection handle");
         SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
@@ -81,10 +123,11 @@ public:
         SQLWCHAR buf[64] = {};
         SQLSMALLINT len = 0;
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_IDENTIFIER_QUOTE_CHAR, buf, sizeof buf, &len)))
-            quote_ = q(buf, len / SQLSMALLINT(sizeof(SQLWCHAR))).trimmed();
+            quote_ = termed(buf, std::size(buf) - 1).trimmed();
         len = 0;
+        std::fill(std::begin(buf), std::end(buf), SQLWCHAR(0));
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_DBMS_NAME, buf, sizeof buf, &len)))
-            dbms_ = q(buf, len / SQLSMALLINT(sizeof(SQLWCHAR)));
+            dbms_ = termed(buf, std::size(buf) - 1);
     }
     ~OdbcProvider() override
     {
@@ -239,7 +282,7 @@ public:
             p.check(SQLDescribeColW(st_.h, SQLUSMALLINT(i), name, SQLSMALLINT(std::size(name)), &nameLen, &type, &size,
                                     &digits, &nullable),
                     st_.h, "reading the fields");
-            columns.push_back({String(q(name, std::min<SQLLEN>(nameLen, SQLLEN(std::size(name) - 1)))), fieldType(type)});
+            columns.push_back({String(termed(name, std::size(name) - 1)), fieldType(type)});
         }
     }
     bool next() override
@@ -294,12 +337,12 @@ std::vector<String> installedOdbcDrivers()
 {
     Env env;
     std::vector<String> names;
-    SQLWCHAR desc[256], attrs[1024];
+    SQLWCHAR desc[256] = {}, attrs[1024] = {};
     SQLSMALLINT dl = 0, al = 0;
     SQLUSMALLINT dir = SQL_FETCH_FIRST;
     while (SQL_SUCCEEDED(SQLDriversW(env.h, dir, desc, SQLSMALLINT(std::size(desc)), &dl, attrs,
                                      SQLSMALLINT(std::size(attrs)), &al))) {
-        names.push_back(String(q(desc, std::min<SQLLEN>(dl, SQLLEN(std::size(desc) - 1)))));
+        names.push_back(String(termed(desc, std::size(desc) - 1)));
         dir = SQL_FETCH_NEXT;
     }
     return names;

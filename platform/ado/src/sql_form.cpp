@@ -405,6 +405,8 @@ String driverSql(const String& sql, const String& quoteOpen, const String& quote
 
 }  // namespace ado::impl
 
+String BracketName(const String& name) { return ado::impl::bracketIdent(name); }
+
 String OdbcQuoteValue(const String& value)
 {
     const QString v = value.qt();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -631,6 +632,91 @@ private:
 
 }  // namespace
 
+namespace {
+struct FdGuard {
+    int fd = -1;
+    ~FdGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+}  // namespace
+
+void copyTextFile(const String& from, const String& to, const TTextLimits& limits)
+{
+    const std::string src = QFile::encodeName(from.qt()).toStdString();
+    const std::string dst = QFile::encodeName(to.qt()).toStdString();
+    FdGuard in, out;
+    in.fd = ::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in.fd < 0)
+        throw EADOError("cannot open the data file " + from + ": " + String(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw EADOError("the data file " + from + " is not a regular file (a pipe, device or folder is not read)");
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+    out.fd = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out.fd < 0)
+        throw EADOError("cannot write the working copy " + to + ": " + String(std::strerror(errno)));
+    auto fail = [&](const String& why) {
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(dst.c_str());
+        throw EADOError(why);
+    };
+    std::string buf(1 << 20, '\0');
+    // A line's raw bytes: UTF-16 takes up to four bytes for each byte the
+    // reader keeps ("" inside quotes is one "), other encodings two; each
+    // delimiter takes its bytes for a field.
+    long long most = 0, line = 0, lineNo = 1;
+    bool first = true;
+    for (;;) {
+        ssize_t n = ::read(in.fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("reading the data file " + from + " failed: " + String(std::strerror(errno)));
+        if (n == 0)
+            break;
+        if (first) {
+            const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+            const bool wide = n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+            most = (wide ? 4 : 2) * (limits.maxRecordBytes + limits.maxFields);
+            first = false;
+        }
+        // Line lengths by the LF byte: in UTF-16 a 0x0A byte may also belong to
+        // another character, which only makes a line look shorter.
+        const char* p = buf.data();
+        const char* const end = p + n;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            line += (nl ? nl : end) - p;
+            if (line > most)
+                fail(QFileInfo(from.qt()).fileName() + " line " + String(int(lineNo)) + " is longer than the limit of " +
+                     String(int(limits.maxRecordBytes)) + " bytes: the file is not read");
+            if (!nl)
+                break;
+            line = 0;
+            ++lineNo;
+            p = nl + 1;
+        }
+        for (const char* w = buf.data(); w < end;) {
+            const ssize_t k = ::write(out.fd, w, size_t(end - w));
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k <= 0)
+                fail("writing the working copy " + to + " failed: " + String(std::strerror(errno)));
+            w += k;
+        }
+    }
+    if (::close(out.fd) != 0) {
+        out.fd = -1;
+        ::unlink(dst.c_str());
+        throw EADOError("writing the working copy " + to + " failed: " + String(std::strerror(errno)));
+    }
+    out.fd = -1;
+}
+
 std::unique_ptr<Provider> makeTextProvider(const String& dataSource, bool header, char delimiter,
                                            const TTextLimits& limits, const LogFn& log)
 {
@@ -638,3 +724,8 @@ std::unique_ptr<Provider> makeTextProvider(const String& dataSource, bool header
 }
 
 }  // namespace ado::impl
+
+void CopyTextFile(const String& from, const String& to, const TTextLimits& limits)
+{
+    ado::impl::copyTextFile(from, to, limits);
+}

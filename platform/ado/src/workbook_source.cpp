@@ -12,7 +12,9 @@ namespace ado::impl {
 namespace {
 
 // A cell as the data-source callers read it: text as it stands, a number in
-// its general form, a date "%d-%02d-%02d" or a time alone "%02d:%02d".
+// its general form, a date "%d-%02d-%02d" or a time alone "%02d:%02d". A date
+// with a time of day keeps it ("1999-12-31 23:59"), and a time with seconds
+// its seconds, so that no part the cell holds is lost.
 String cellText(libxl::Book* book, libxl::Sheet* s, int r, int c)
 {
     if (const char* t = s->readStr(r, c))
@@ -23,12 +25,16 @@ String cellText(libxl::Book* book, libxl::Sheet* s, int r, int c)
         if (s->isDate(r, c)) {
             int y = 0, m = 0, d = 0, h = 0, mi = 0, sec = 0;
             if (book->dateUnpack(v, &y, &m, &d, &h, &mi, &sec)) {
-                char buf[40];
+                char date[24] = "", time[16] = "";
                 if (y != 0)
-                    std::snprintf(buf, sizeof buf, "%d-%02d-%02d", y, m, d);
-                else
-                    std::snprintf(buf, sizeof buf, "%02d:%02d", h, mi);
-                return String(buf);
+                    std::snprintf(date, sizeof date, "%d-%02d-%02d", y, m, d);
+                if (y == 0 || h != 0 || mi != 0 || sec != 0) {
+                    if (sec != 0)
+                        std::snprintf(time, sizeof time, "%02d:%02d:%02d", h, mi, sec);
+                    else
+                        std::snprintf(time, sizeof time, "%02d:%02d", h, mi);
+                }
+                return String(date) + (y != 0 && time[0] ? " " : "") + String(time);
             }
         }
         return FloatToStr(v);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "ado.h"
 #include "testsupport/db_servers.h"
@@ -183,6 +186,138 @@ TEST(OdbcSource, SqlServerThroughFreetds)
                                     "Initial Catalog=db;Data Source=127.0.0.1:1");
     EXPECT_NE(err.find("cannot connect to the sqlserver source"), std::string::npos) << err;
     EXPECT_EQ(err.find("Top;Secret"), std::string::npos) << err;
+}
+
+// Names that break bare SQL, in Chinese, with blanks and with a bracket, on
+// every engine: the tables, the field names and the values arrive exactly as
+// the engine's own client shows them, and an order by each field (quoted as
+// the connection quotes it) gives the rows in the engine's own order. The
+// test process runs in the "C" locale, where a driver manager that converts
+// through the locale loses every non-ASCII name.
+const char* const kOddTable = "产品 表";
+const char* const kOddNames[] = {"名称", "a] or 1=1 --", "单 价", "[x]"};
+const char* const kOddSchema = R"SQL(create table "产品 表" ("名称" varchar(20), "a] or 1=1 --" integer, "单 价" real, "[x]" varchar(10));
+insert into "产品 表" values ('苹果', 2, 1.5, 'b'), ('梨', 1, 2.25, 'a'), ('桃子', 3, 0.5, 'c');
+create table "my] t" (id integer);
+insert into "my] t" values (7);
+)SQL";
+
+// The rows the engine's client gives for a statement, fields tab-separated.
+using Client = std::function<Rows(const std::string& sql)>;
+
+void checkOddNames(TADOConnection& conn, const Client& client)
+{
+    TStringList tables;
+    conn.GetTableNames(&tables);
+    EXPECT_GE(tables.IndexOf(kOddTable), 0);
+    EXPECT_GE(tables.IndexOf("my] t"), 0);
+    EXPECT_EQ(readAll(conn, "select * from " + conn.QuoteTable("my] t")).rows, Rows{{"7"}});
+    const String t = conn.QuoteTable(kOddTable);
+    const Result all = readAll(conn, "select * from " + t);
+    EXPECT_EQ(all.names, std::vector<std::string>(std::begin(kOddNames), std::end(kOddNames)));
+    for (const std::string& n : all.names)
+        EXPECT_EQ(n.find('\0'), std::string::npos);
+    TStringList fields;
+    conn.GetFieldNames(kOddTable, &fields);
+    ASSERT_EQ(fields.Count(), 4);
+    EXPECT_EQ(all.rows, client("select * from \"产品 表\""));
+    for (const char* f : kOddNames) {
+        SCOPED_TRACE(f);
+        std::string quoted = "\"";
+        for (const char* c = f; *c; ++c)
+            quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+        quoted += "\"";
+        EXPECT_EQ(readAll(conn, "select * from " + t + " order by " + conn.QuoteField(kOddTable, f) + " desc").rows,
+                  client("select * from \"产品 表\" order by " + quoted + " desc"));
+    }
+}
+
+Rows tabRows(const std::string& out)
+{
+    Rows rows;
+    std::string line;
+    std::vector<std::string> row;
+    std::string field;
+    for (char ch : out) {
+        if (ch == '\t') {
+            row.push_back(field);
+            field.clear();
+        } else if (ch == '\n') {
+            row.push_back(field);
+            rows.push_back(row);
+            row.clear();
+            field.clear();
+        } else {
+            field += ch;
+        }
+    }
+    return rows;
+}
+
+TEST(OdbcSource, OddNamesOnSqliteAndPostgresqlAgreeWithTheirOwnClients)
+{
+    QTemporaryDir dir;
+    const std::string db = dir.filePath("odd.db").toStdString();
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c", "import sqlite3, sys\n"
+                                            "c = sqlite3.connect(sys.argv[1]); c.executescript(sys.argv[2]); c.commit()",
+                                            db, kOddSchema});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    {
+        SCOPED_TRACE("sqlite");
+        TADOConnection conn;
+        conn.ConnectionString = String(testsupport::sqliteOdbcString(db));
+        checkOddNames(conn, [&](const std::string& sql) {
+            const auto r = testsupport::runTool({"sqlite3", "-separator", "\t", db, sql});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            return tabRows(r.output);
+        });
+    }
+    testsupport::PostgresServer pg;
+    if (!pg.ok())
+        GTEST_SKIP() << "no PostgreSQL server can start here: " << pg.why();
+    std::string out;
+    ASSERT_TRUE(pg.psql(kOddSchema, &out)) << out;
+    SCOPED_TRACE("postgresql");
+    TADOConnection conn;
+    conn.ConnectionString = String(pg.odbcString("secret"));
+    checkOddNames(conn, [&](const std::string& sql) {
+        std::string o;
+        EXPECT_TRUE(pg.psqlRows(sql, &o)) << o;
+        return tabRows(o);
+    });
+}
+
+// Files that are no Access database, also behind a good header page, are
+// refused at the connection with a message; none opens as a source without
+// tables and records.
+TEST(OdbcSource, GarbageAccessFilesAreRefused)
+{
+    QTemporaryDir dir;
+    QByteArray noise(12288, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) & 0xff);
+    const QByteArray jet = QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    const QByteArray ace = QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20);
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } rows[] = {
+        {"noise.mdb", noise, "is not an Access database"},
+        {"empty.mdb", QByteArray(""), "is not an Access database"},
+        {"jet_noise.mdb", jet + noise, "is not an Access database that the mdbtools driver can read"},
+        {"jet_zeros.mdb", jet + QByteArray(12288, '\0'), "is not an Access database that the mdbtools driver can read"},
+        {"ace_zeros.accdb", ace + QByteArray(12288, '\0'), "is not an Access database that the mdbtools driver can read"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile f(dir.filePath(r.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(r.bytes);
+        f.close();
+        const std::string err = errorOf(String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + String(f.fileName()));
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+    }
 }
 
 TEST(OdbcSource, AccessNeedsAFixtureMadeElsewhere)
