@@ -203,7 +203,19 @@ void readdatasource(TemplateLoad& load) {
 
     const bool filesource = isfilesource(f->datafilename, conn);
     if (filesource && !f->datafilename.IsEmpty() && FileExists(f->datafilename) && f->datafilename != copy) {
-        if (!CopyFile(f->datafilename, copy, false)) {
+        const String lower = LowerCase(f->datafilename);
+        if (lower.Pos(".xls") == 0 && lower.Pos(".mdb") == 0 && lower.Pos(".accdb") == 0) {
+            // A text file is refused while it is copied, at its first line
+            // too long for the reader, rather than after a copy of all of it.
+            try {
+                CopyTextFile(f->datafilename, copy,
+                             SeldatasrcForm && SeldatasrcForm->ADOConnection1 ? SeldatasrcForm->ADOConnection1->TextLimits
+                                                                             : TTextLimits());
+            } catch (const Exception& e) {
+                load.note("数据文件无法复制：" + f->datafilename + "：" + e.Message);
+                WriteLog("cannot copy the data file " + f->datafilename + " to " + copy + ": " + e.Message);
+            }
+        } else if (!CopyFile(f->datafilename, copy, false)) {
             load.note("数据文件无法复制：" + f->datafilename);
             WriteLog("cannot copy the data file " + f->datafilename + " to " + copy);
         }

@@ -946,4 +946,30 @@ TEST_F(Template, ASecondDesignerKeepsItsDataCopiesApart) {
     EXPECT_EQ(templname(), "templ");
 }
 
+
+// A data file with a line too long for the reader is refused while the
+// reopen copies it: no gigabyte copy is left in the working folder.
+TEST_F(Template, AHugeDataLineIsRefusedWhileItIsCopied) {
+    {
+        QFile f(tmp.path() + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a,b\r\n1,");
+        ASSERT_TRUE(f.resize(qint64(1) << 30));  // a sparse gigabyte on one line
+    }
+    boxes.clear();
+    testsupport::ModalExpected modal;
+    QTimer::singleShot(0, [] {
+        if (SeldatasrcForm && SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
+    });
+    SmartForm->openxml(page("", QString(kRoot) +
+                                    " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                    "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+    const QFileInfo copy(QString(ProgramDir().qt()) + templname().qt() + "/da.csv");
+    EXPECT_TRUE(!copy.exists() || copy.size() < (qint64(64) << 20)) << copy.size();
+    bool named = false;
+    for (const std::string& b : boxes) named = named || b.find("data.csv") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_LT(SmartForm->recordcnt, 1);
+}
+
 }  // namespace

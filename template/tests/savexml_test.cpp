@@ -67,6 +67,10 @@ protected:
         });
         form = std::make_unique<TSmartForm>(nullptr);
         source("", "", {});
+        // The header boxes as the wizard starts, whatever a template opened
+        // by an earlier test chose.
+        SeldatasrcForm->CheckBox1->Checked = false;
+        SeldatasrcForm->CheckBox2->Checked = false;
     }
     void TearDown() override {
         form.reset();
