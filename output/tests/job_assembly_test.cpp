@@ -16,6 +16,7 @@
 #include "app/about.h"
 #include "app/fontstudio.h"
 #include "app/job_globals.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
@@ -391,6 +392,11 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_FALSE(SmartForm->MPDFPrint());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "字体DejaVu Sans不存在！");
+    {
+        QFile log(logpath().qt());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("字体DejaVu Sans不存在！")) << "the log says it too";
+    }
     EXPECT_EQ(savedialogs, 1);
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
