@@ -1,7 +1,9 @@
 // The font catalogue and the start-up font scan.
 #include "app/fontstudio.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFont>
 #include <QFile>
 
 #include "app/log.h"
@@ -17,7 +19,10 @@ FontStudio::FontStudio()
     // Any change of the catalogue (a scan, a rename, a test's edit) makes
     // getdir look again; its own relocation keeps what it found.
     auto forget = [this](TObject*) {
-        if (!relocating_) found_.clear();
+        if (!relocating_) {
+            found_.clear();
+            faces_.clear();
+        }
         names_.clear();
     };
     fontlist->OnChange = forget;
@@ -52,6 +57,7 @@ void FontStudio::clear() {
     // A new job: its fonts are looked for afresh (a copy removed, a file
     // that could not be copied before).
     found_.clear();
+    faces_.clear();
     names_.clear();
 }
 
@@ -97,6 +103,11 @@ UnicodeString FontStudio::getdir(UnicodeString name) {
     followreloc();
     if (auto it = found_.constFind(name.qt()); it != found_.cend()) return String(*it);
     String path = finddir(name);
+    if (path.IsEmpty()) {
+        const String standin = substitute(name);
+        if (!standin.IsEmpty()) path = finddir(standin);
+    }
+    if (path.IsEmpty() && name == "Arial") path = win::MatchFontFile("Arial");
     // A bounded memory for callers that ask for many names that are not there.
     if (found_.size() >= 4096) found_.clear();
     found_.insert(name.qt(), path.qt());
@@ -106,8 +117,86 @@ UnicodeString FontStudio::getdir(UnicodeString name) {
 void FontStudio::followreloc() {
     if (foundreloc_ == relocdir.qt()) return;
     found_.clear();
+    faces_.clear();
     names_.clear();
     foundreloc_ = relocdir.qt();
+}
+
+void FontStudio::readtable() {
+    const QString file = (ProgramDir() + "fontsubst.ini").qt();
+    const QFileInfo fi(file);
+    const long long stamp = fi.exists() ? fi.lastModified().toMSecsSinceEpoch() * 1000003 + fi.size() : -1;
+    if (file == tablefile_ && stamp == tablestamp_) return;
+    tablefile_ = file;
+    tablestamp_ = stamp;
+    table_.clear();
+    if (stamp < 0) return;
+    TIniFile ini{String(file)};
+    TStringList lines;
+    ini.ReadSectionValues("FONTSUBST", &lines);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString line = lines.Get(i).qt();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        QStringList standins;
+        for (const QString& n : line.mid(eq + 1).split(',', Qt::SkipEmptyParts))
+            if (!n.trimmed().isEmpty()) standins << n.trimmed();
+        if (!standins.isEmpty()) table_.emplace_back(line.left(eq).trimmed().toLower(), standins);
+    }
+}
+
+UnicodeString FontStudio::substitute(const UnicodeString& name) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    if (name.IsEmpty() || hasexact(name)) return "";
+    readtable();
+    const QString key = name.qt().trimmed().toLower();
+    for (const auto& [n, standins] : table_) {
+        if (n != key) continue;
+        for (const QString& s : standins)
+            if (hasexact(String(s))) return String(s);
+        return "";
+    }
+    return "";
+}
+
+std::vector<std::pair<QString, QStringList>> FontStudio::substitutions() {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    readtable();
+    std::vector<std::pair<QString, QStringList>> out;
+    for (const auto& [n, standins] : table_) {
+        QStringList have;
+        for (const QString& s : standins)
+            if (hasexact(String(s))) have << s;
+        if (!have.isEmpty()) out.emplace_back(n, have);
+    }
+    return out;
+}
+
+int FontStudio::getface(const UnicodeString& name) {
+    std::lock_guard<std::recursive_mutex> l(m_);
+    followreloc();
+    if (auto it = faces_.constFind(name.qt()); it != faces_.cend()) return *it;
+    const QString file = getdir(name).qt();
+    const QString want = (hasexact(name) ? name : substitute(name)).qt();
+    int face = 0;
+    if (!want.isEmpty() && (file.endsWith(".ttc", Qt::CaseInsensitive) || file.endsWith(".otc", Qt::CaseInsensitive))) {
+        // The catalogue names a bold or italic face by its family and style.
+        const std::vector<win::FontRecord> recs = GetFontNameFromFileTTC(String(file));
+        int prefixed = -1;
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const QString have = recs[i].lfFaceName.qt();
+            if (have == want) {
+                prefixed = -1;
+                face = int(i);
+                break;
+            }
+            if (prefixed < 0 && want.startsWith(have + " ")) prefixed = int(i);
+        }
+        if (prefixed >= 0) face = prefixed;
+    }
+    if (faces_.size() >= 4096) faces_.clear();
+    faces_.insert(name.qt(), face);
+    return face;
 }
 
 bool FontStudio::knownname(const QString& family, QString& res) {
@@ -150,7 +239,6 @@ UnicodeString FontStudio::finddir(const UnicodeString& name) {
         }
         return path;
     }
-    if (name == "Arial") return win::MatchFontFile("Arial");
     return "";
 }
 
@@ -244,4 +332,10 @@ void ThreadRunFONT(void*) {
         if (d != user) scanfontfolder(fontstudio, d, false);
     if (!fontpath.IsEmpty()) scanfontfolder(fontstudio, fontpath, false);
     scanfontfolder(fontstudio, user, true);
+    // The screen draws a name no installed font carries in its stand-in, as
+    // the output does.
+    for (const auto& [name, standins] : fontstudio.substitutions()) {
+        QFont::removeSubstitutions(name);
+        QFont::insertSubstitutions(name, standins);
+    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <mutex>
 #include <vector>
@@ -37,8 +38,9 @@ public:
     // spaces or "-" (a free name: an existing different file is never
     // overwritten) and the copy's path is kept and returned from then on; a
     // copy that fails is logged and the original path returned.
-    // An unknown name gives "", except "Arial", which gives the file that
-    // fontconfig chooses for Arial.
+    // A name that no catalogued font carries takes the file of its stand-in
+    // (substitute); one without a stand-in gives "", except "Arial", which
+    // gives the file that fontconfig chooses for Arial.
     // Answers are kept until fontlist, dirlist or relocdir changes or clear()
     // is called (a failed copy is then tried again): the output jobs ask for
     // every text of every record.
@@ -47,6 +49,20 @@ public:
     // sides are compared trimmed.
     bool hasexact(const UnicodeString& name, bool trimmed = false);
     int count();
+
+    // The stand-in of a name that no catalogued font carries: the first
+    // catalogued name of the name's entry in the program folder's
+    // fontsubst.ini ([FONTSUBST], "name=stand-in,stand-in,...", names
+    // compared without regard to case). "" when the name is catalogued, has
+    // no entry, or none of its stand-ins is catalogued. The table is read
+    // again when the file changes.
+    UnicodeString substitute(const UnicodeString& name);
+    // The face of getdir(name)'s file that carries the name (or its
+    // stand-in): its index in the collection, 0 when no face is named so.
+    int getface(const UnicodeString& name);
+    // Every entry of the table with its catalogued stand-ins, in the table's
+    // order; entries none of whose stand-ins is catalogued are left out.
+    std::vector<std::pair<QString, QStringList>> substitutions();
 
     // The resource names getfontname gave this job, under lock(): true and
     // `res` when `family` was answered since cfontlist, the catalogue or
@@ -61,8 +77,15 @@ public:
 private:
     UnicodeString finddir(const UnicodeString& name);
     void followreloc();
+    void readtable();
     std::recursive_mutex m_;
     QHash<QString, QString> found_;         // name -> getdir's answer
+    QHash<QString, int> faces_;             // name -> getface's answer
+    // The substitution table (keys lower-cased) and the file it was read
+    // from, with that file's size and time when read.
+    std::vector<std::pair<QString, QStringList>> table_;
+    QString tablefile_;
+    long long tablestamp_ = -1;
     QHash<QString, QString> names_;         // family -> getfontname's answer
     QString foundreloc_;                          // relocdir when found_ was filled
     bool relocating_ = false;                     // getdir itself updates dirlist

@@ -27,7 +27,8 @@ String getfontname(const String& family, FontStudio* studio)
         return family;
     }
     String res = "font" + IntToStr(k);
-    if (face0 || fs.getdir(name).qt().endsWith(".ttc", Qt::CaseInsensitive)) res += ":0";
+    if (face0) res += ":0";
+    else if (fs.getdir(name).qt().endsWith(".ttc", Qt::CaseInsensitive)) res += ":" + IntToStr(fs.getface(name));
     fs.keepname(family.qt(), res.qt());
     return res;
 }

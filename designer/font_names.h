@@ -8,7 +8,8 @@ class FontStudio;
 
 // The resource name under which the job registers `family` with the PDF
 // writer: "font" + the family's index in the job's font list (`cfontlist`),
-// with ":0" appended when its file is a TrueType collection (".ttc"). A name
+// with ":" and the face that carries the family appended when its file is a
+// TrueType collection (".ttc"; ":0" when no face is named so). A name
 // not in the list comes back unchanged; a ":0" already in it stays. Uses the
 // global catalogue unless another is given.
 String getfontname(const String& family, FontStudio* studio = nullptr);

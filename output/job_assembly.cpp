@@ -66,7 +66,14 @@ struct Assembly {
     TSmartForm* f;
     bool stopped = false;
 
-    void fontmissing(const String& name) { fail("字体" + name + "不存在！"); }
+    // Neither installed nor in the substitution table: the user is told and
+    // the log keeps which font stopped the job.
+    void fontmissing(const String& name)
+    {
+        const String text = "字体" + name + "不存在！";
+        WriteLog(text);
+        fail(text);
+    }
     void fail(const String& text)
     {
         ShowMessage(text);

@@ -209,15 +209,18 @@ bool PDFThread::drawelement(PDF* p, hobject* e, double x, double y, bool report)
     recno = cellrecord;
     // The twin's failure of an element that already failed on the sheet is
     // the same failure: it is listed once.
-    if (!failure.IsEmpty() && report) {
-        WriteLog(e->classname + " " + IntToStr(recno) + ": " + failure);
-        errors.push_back("第" + IntToStr(pageno) + "页 记录" + IntToStr(recno) + " " + e->classname + "：" + failure);
-    }
+    if (!failure.IsEmpty() && report) elementerror(e->classname, failure);
     if (!errorstr.IsEmpty() && errorstr != lasterrorstr_) {
         lasterrorstr_ = errorstr;
         errors.push_back(errorstr);
     }
     return failure.IsEmpty();
+}
+
+void PDFThread::elementerror(const String& classname, const String& failure)
+{
+    WriteLog(classname + " " + IntToStr(recno) + ": " + failure);
+    errors.push_back("第" + IntToStr(pageno) + "页 记录" + IntToStr(recno) + " " + classname + "：" + failure);
 }
 
 void PDFThread::cutmarks(const layout::SheetGeometry& g)

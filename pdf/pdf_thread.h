@@ -193,6 +193,9 @@ public:
     // Results handed on by the engine.
     String errorstr;              // the job's error text; set, never cleared here
     std::vector<String> errors;   // every element failure, in order
+    // A failure of an element of kind `classname` in the cell being drawn:
+    // logged and listed in `errors` with the page and record it belongs to.
+    void elementerror(const String& classname, const String& failure);
 
     // Draws text element `obj` of the cell whose offsets are x, y. Returns 0,
     // or what DrawLabel returns for a label box.

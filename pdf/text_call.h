@@ -38,13 +38,16 @@ struct TextCall {
     int mflow = -1;         // measuring text flow in job.PDFlib_p
     int codepos = 0;        // digits coloured so far (coloured runs)
     bool fontfailed = false;  // this run's line could not open its font
+    bool glyphsmissed = false;  // a missing glyph of this element was reported
 
     bool plates() const { return s.tiff >= 2; }
 };
 
 // After a text call of the writer: a font that could not be opened is the
-// job's error text and marks the run; any other failure is reported in the
-// job's errors. True when the call succeeded.
+// job's error text and marks the run; a character that neither the text's
+// fonts nor the fallback fonts have is an error of the element and its
+// record (once per element and record); any other failure is reported in
+// the job's errors. True when the call succeeded.
 bool checked(TextCall& c, PDF* p, const char* what);
 
 // The rich text parsed, from a cache of the calling thread: a job draws the

@@ -381,7 +381,12 @@ void fitflow(TextCall& c)
         llx = -t.w / 2 + c.v.dx, lly = -t.h / 2 - c.v.dy, urx = t.w / 2 + c.v.dx, ury = t.h / 2 - c.v.dy;
     }
     bool flows = c.flow >= 0 && !c.plates();
-    if (t.type == "1" || t.type == "0" || c.paracount >= 2) {
+    // Types "2" to "4" place the flow by their alignment. Every other type is
+    // shrunk to fit: a flow of a fitting type made for single lines (a "5"
+    // or "6" whose colour grid makes it a flow) would otherwise be lost
+    // without a word.
+    const bool aligned = t.type == "2" || t.type == "3" || t.type == "4";
+    if (!aligned || c.paracount >= 2) {
         if (c.flow < 0) return;
         if (!c.s.nowrap) {
             if (!c.plates()) fitflowcall(c, c.p, c.flow, llx, lly, urx, ury, base() + " fitmethod=auto");

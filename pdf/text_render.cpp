@@ -131,6 +131,10 @@ bool checked(TextCall& c, PDF* p, const char* what)
     if (msg.Pos("Couldn't open font file") > 0) {
         c.job.errorstr = msg;
         c.fontfailed = true;
+    } else if (msg.Pos("no glyph for") > 0) {
+        // The text is drawn with empty boxes: the record is not printed right.
+        if (!c.glyphsmissed) c.job.elementerror(c.t.classname, msg);
+        c.glyphsmissed = true;
     } else {
         c.job.errors.push_back(String(what) + "：" + msg);
     }
@@ -542,10 +546,10 @@ void plateline(TextCall& c, const LineRun& r)
     if (!turned) {
         TSize ext = cv->TextExtent(r.text);
         int wdt = rect.Right - rect.Left, x;
-        if (t.align == "left") x = rect.Left;
-        else if (t.align == "center") x = rect.Left + (wdt - ext.cx) / 2;
+        // A justified single line stands at the left, as it does on the page.
+        if (t.align == "center") x = rect.Left + (wdt - ext.cx) / 2;
         else if (t.align == "right") x = rect.Right - ext.cx;
-        else return;
+        else x = rect.Left;
         cv->TextRect(rect, x, rect.Top, r.text);
         return;
     }
@@ -555,10 +559,9 @@ void plateline(TextCall& c, const LineRun& r)
     const int tw = fm.horizontalAdvance(r.text.qt()), th = fm.height();
     const int along = rect.Bottom - rect.Top, across = rect.Right - rect.Left;
     int start;
-    if (t.align == "left") start = 0;
-    else if (t.align == "center") start = (along - tw) / 2;
+    if (t.align == "center") start = (along - tw) / 2;
     else if (t.align == "right") start = along - tw;
-    else return;
+    else start = 0;
     cv->Lock();
     {
         QPainter qp(&c.job.small_bitmap[0]->image());

@@ -91,6 +91,41 @@ std::string xWindowProperty(unsigned long window, const std::string& property)
 
 namespace testsupport {
 
+std::vector<PdfFont> pdfFonts(const std::string& path)
+{
+    std::vector<PdfFont> rows;
+    ToolResult r = runTool({"pdffonts", path});
+    if (r.exitCode != 0) return rows;
+    std::istringstream in(r.output);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        if (n++ < 2 || line.empty()) continue;  // the heading and its rule
+        std::istringstream ls(line);
+        std::vector<std::string> w;
+        for (std::string t; ls >> t;) w.push_back(t);
+        if (w.size() < 7) continue;
+        PdfFont f;
+        f.name = w[0];
+        // Columns from the right: obj gen uni sub emb encoding; the type between.
+        const size_t k = w.size();
+        f.unicode = w[k - 3] == "yes";
+        f.subset = w[k - 4] == "yes";
+        f.embedded = w[k - 5] == "yes";
+        for (size_t i = 1; i + 6 < k; ++i) f.type += (f.type.empty() ? "" : " ") + w[i];
+        rows.push_back(f);
+    }
+    return rows;
+}
+
+int notdefGlyphs(const std::string& path)
+{
+    ToolResult r = runTool({"mutool", "trace", path});
+    if (r.exitCode != 0) return -1;
+    static const std::regex notdef("<g [^>]*glyph=\"(0|\\.notdef)\"");
+    return int(std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), notdef), std::sregex_iterator()));
+}
+
 std::vector<PageGlyph> pageGlyphs(const std::string& path, int page)
 {
     std::vector<PageGlyph> out;

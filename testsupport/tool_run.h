@@ -28,6 +28,19 @@ struct PdfWord {
 };
 std::vector<std::vector<PdfWord>> pdfWords(const std::string& path);
 
+// The fonts of a PDF as pdffonts lists them: name, type, and its emb, sub
+// and uni columns. Empty when pdffonts fails.
+struct PdfFont {
+    std::string name, type;
+    bool embedded = false, subset = false, unicode = false;
+};
+std::vector<PdfFont> pdfFonts(const std::string& path);
+
+// How many glyphs MuPDF's trace of the document shows drawn with a font's
+// .notdef glyph (glyph 0: the empty box of a character the font lacks); -1
+// when mutool fails.
+int notdefGlyphs(const std::string& path);
+
 // One property of a window on the X server the tests run on, as xprop prints
 // it ("_NET_WM_NAME(UTF8_STRING) = \"Tavik\""); the xprop error otherwise.
 std::string xWindowProperty(unsigned long window, const std::string& property);

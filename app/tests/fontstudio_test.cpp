@@ -3,12 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QTemporaryDir>
 
 #include "app/fontstudio.h"
 #include "designer/font_names.h"
 #include "testsupport/program_folder.h"
+#include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
+#include "win/fontfiles.h"
 
 namespace {
 
@@ -199,6 +203,98 @@ TEST_F(Catalogue, UserFolderRules) {
     EXPECT_EQ(names(), "DejaVu Sans|bold2");
     scanfontfolder(s, String(dir.filePath("missing")), true);
     EXPECT_EQ(s.fontlist->Count(), 2);
+}
+
+// The family of face `face` of a font file, as fontconfig reads it.
+std::string familyOf(const QString& file, int face) {
+    return testsupport::runTool({"fc-query", "-i", std::to_string(face), "-f", "%{family[0]}", file.toStdString()}).output;
+}
+
+// The installed fonts as the start-up scan catalogues them, with the shipped
+// substitution table in the program folder.
+class StandIns : public ::testing::Test {
+protected:
+    testsupport::ProgramFolder folder;
+    static FontStudio& scanned() {
+        static FontStudio* s = [] {
+            auto* f = new FontStudio();
+            for (const String& d : win::SystemFontFolders()) scanfontfolder(*f, d, false);
+            return f;
+        }();
+        return *s;
+    }
+};
+
+TEST_F(StandIns, WindowsNamesTakeInstalledFontsOfTheSameKind) {
+    FontStudio& s = scanned();
+    s.clear();
+    struct Case { const char* name; const char* family; };
+    const Case cases[] = {
+        {"宋体", "Noto Serif CJK SC"},      {"SimSun", "Noto Serif CJK SC"},
+        {"仿宋", "Noto Serif CJK SC"},      {"FangSong", "Noto Serif CJK SC"},
+        {"黑体", "Noto Sans CJK SC"},       {"SimHei", "Noto Sans CJK SC"},
+        {"微软雅黑", "Noto Sans CJK SC"},   {"Microsoft YaHei", "Noto Sans CJK SC"},
+        {"楷体", "AR PL UKai CN"},          {"KaiTi", "AR PL UKai CN"},
+        {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(s.substitute(c.name).toStdString(), c.family);
+        const QString file = s.getdir(c.name).qt();
+        ASSERT_FALSE(file.isEmpty());
+        // The face the job writes is the stand-in's own, not the collection's first.
+        EXPECT_EQ(familyOf(file, s.getface(c.name)), c.family);
+        s.cinsert(c.name);
+        const std::string res = getfontname(c.name, &s).toStdString();
+        EXPECT_EQ(res.find("font"), 0u) << res;
+    }
+    EXPECT_EQ(s.substitute("simsun"), "Noto Serif CJK SC") << "the table's names in any letter case";
+    // An installed font keeps its own name; a name with no entry has no file.
+    EXPECT_EQ(s.substitute("DejaVu Sans"), "");
+    EXPECT_EQ(s.getdir("DejaVu Sans").qt(), installed("DejaVu Sans"));
+    EXPECT_EQ(s.getdir("Not A Font"), "");
+    EXPECT_EQ(s.getface("Not A Font"), 0);
+    s.clear();
+}
+
+TEST_F(StandIns, TheTableIsTheUsersToEditAndAnInstalledNameWins) {
+    FontStudio& s = scanned();
+    s.clear();
+    // The first installed stand-in of the list; one with none installed has no file.
+    folder.write("fontsubst.ini", "[FontSubst]\n宋体=No Such Font, DejaVu Serif\nOld Face=No Such Font\n", true);
+    EXPECT_EQ(s.getdir("宋体").qt(), installed("DejaVu Serif"));
+    EXPECT_EQ(s.getdir("Old Face"), "");
+    // An edit is taken by the next job.
+    folder.write("fontsubst.ini", "[FONTSUBST]\nOld Face=DejaVu Sans\n", true);
+    EXPECT_EQ(s.getdir("Old Face"), "") << "the job's answer stays";
+    s.clear();
+    EXPECT_EQ(s.getdir("Old Face").qt(), installed("DejaVu Sans"));
+    EXPECT_EQ(s.getdir("宋体"), "");
+    s.clear();
+    // No table at all: only the catalogue's names (and fontconfig's Arial).
+    folder.remove("fontsubst.ini");
+    EXPECT_EQ(s.getdir("Old Face"), "");
+    EXPECT_FALSE(s.getdir("Arial").IsEmpty());
+    s.clear();
+    // A font installed under the Windows name is taken before the table.
+    FontStudio own;
+    own.insert(String(installed("DejaVu Sans")), "宋体");
+    folder.write("fontsubst.ini", "[FONTSUBST]\n宋体=DejaVu Serif\n", true);
+    EXPECT_EQ(own.getdir("宋体").qt(), installed("DejaVu Sans"));
+    EXPECT_EQ(own.substitute("宋体"), "");
+}
+
+// The design view asks Qt for the same names: after the start-up scan it
+// draws them in the stand-ins the output takes.
+TEST_F(StandIns, TheScreenDrawsInTheSameStandIns) {
+    testsupport::ensureQtApplication("app_tests");
+    ThreadRunFONT(nullptr);
+    for (auto [name, family] : {std::pair{"宋体", "Noto Serif CJK SC"}, {"楷体", "AR PL UKai CN"},
+                                {"微软雅黑", "Noto Sans CJK SC"}, {"Courier New", "Liberation Mono"}}) {
+        QFont f{QString::fromUtf8(name)};
+        EXPECT_EQ(QFontInfo(f).family().toStdString(), family) << name;
+    }
 }
 
 }  // namespace

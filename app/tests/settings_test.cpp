@@ -207,9 +207,13 @@ TEST_F(Settings, EveryOptionItsKeyDefaultAndMember) {
             TIniFile ini(folder.path("probe.ini"));
             (d.*r.read)(ini, {});
             EXPECT_EQ(o.get(d), expected(o, probe(o.kind))) << r.name << " [" << o.section << "] " << o.key;
-            // The shipped file lists it at its default.
-            EXPECT_EQ(shippedIni.ReadString(o.section, o.key, "(missing)"), o.def)
-                << "shipped design.ini [" << o.section << "] " << o.key;
+            // The shipped file lists it at its default, but for the fallback
+            // fonts, which name the CJK fonts the program installs with.
+            const String shippedValue = shippedIni.ReadString(o.section, o.key, "(missing)");
+            if (String(o.key) == "fallbackfonts")
+                EXPECT_TRUE(shippedValue.Pos("fontname={Noto Sans CJK SC}") > 0) << shippedValue.toStdString();
+            else
+                EXPECT_EQ(shippedValue, o.def) << "shipped design.ini [" << o.section << "] " << o.key;
         }
     }
 }

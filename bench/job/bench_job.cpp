@@ -38,7 +38,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/fontstudio.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "app/startup.h"
@@ -144,14 +143,12 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     copytree(QString(TAVIK_SOURCE_DIR) + "/resources", dir);
     {
         // The least record capacity the job start accepts (50,000 records in
-        // memory), and the Latin fallback of the Chinese text font.
+        // memory); the fonts are the shipped settings' and the start-up scan's.
         std::ifstream in((dir + "/design.ini").toStdString());
         std::stringstream s;
         s << in.rdbuf();
         std::string ini = s.str();
         ini = std::regex_replace(ini, std::regex("\nmaxsize=[^\n]*"), "\nmaxsize=5");
-        ini = std::regex_replace(ini, std::regex("\nfallbackfonts=[^\n]*"),
-                                 "\nfallbackfonts={fontname={DejaVu Sans} encoding=unicode}");
         std::ofstream((dir + "/design.ini").toStdString()) << ini;
     }
     SetProgramDir(String(dir + "/"));
@@ -179,9 +176,6 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         return true;
     });
     createforms(Application);
-    fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "宋体");
-    fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "Droid Sans Fallback");
-    fontstudio.insert(win::MatchFontFile("DejaVu Sans"), "DejaVu Sans");
     SmartForm->openxml(String(QString::fromStdString(job)));
     if (boxes) return 2;
     // One output file however many records (the output dialog's pages per file).

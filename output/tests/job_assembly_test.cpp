@@ -16,6 +16,7 @@
 #include "app/about.h"
 #include "app/fontstudio.h"
 #include "app/job_globals.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/trans_edit.h"
@@ -84,9 +85,6 @@ protected:
         Application->SetMainForm(nullptr);
         createforms(Application);
         SmartForm->pdfopener = [this](const String& path) { opened.push_back(path.toStdString()); };
-        // The fonts the fixtures name, as the start-up font scan would list them.
-        fontstudio.insert(win::MatchFontFile("Droid Sans Fallback"), "宋体");
-        fontstudio.insert(win::MatchFontFile("DejaVu Sans"), "DejaVu Sans");
     }
     void TearDown() override
     {
@@ -161,6 +159,22 @@ protected:
     std::vector<SeenPage> seen;
 };
 
+// The fonts pdffonts lists, joined by blanks.
+std::string fontnames(const std::string& pdf)
+{
+    std::string all;
+    for (const auto& f : testsupport::pdfFonts(pdf)) all += f.name + " ";
+    return all;
+}
+
+// True when the PDF embeds a subset of a font whose name holds `face`.
+bool embeds(const std::string& pdf, const std::string& face)
+{
+    for (const auto& f : testsupport::pdfFonts(pdf))
+        if (f.name.find(face) != std::string::npos && f.embedded && f.subset) return true;
+    return false;
+}
+
 std::string pagetext(const std::vector<testsupport::PdfWord>& words)
 {
     std::string all;
@@ -219,6 +233,96 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     }
     EXPECT_EQ(SmartForm->print, 2) << "the job's end marks a finished file job";
     EXPECT_EQ(SmartForm->previewchk, 0);
+    // Its rich text's 宋体 is the shipped stand-in, its Chinese drawn with real glyphs.
+    EXPECT_EQ(SmartForm->errorstr.Pos("字体"), 0) << SmartForm->errorstr.toStdString();
+    EXPECT_TRUE(embeds(output, "NotoSerifCJKsc")) << fontnames(output);
+    EXPECT_EQ(testsupport::notdefGlyphs(output), 0);
+}
+
+// The standard label of bench/job as a user prints it, with the shipped
+// settings only: the data's Chinese names in the stand-in of the rich
+// text's 宋体 (the font box's glyphs, never empty boxes), the Latin batch
+// line and the barcode digits too.
+class StandardLabel : public Assembly {
+protected:
+    static constexpr const char* kEans[] = {"6900000000014", "6900000000021", "6900000000038"};
+    void print(const std::vector<std::string>& names, const QByteArray& vdp = {})
+    {
+        if (vdp.isEmpty()) QFile::copy(QString(TAVIK_SOURCE_DIR) + "/bench/job/standard.vdp", folder->path("standard.vdp"));
+        else ASSERT_TRUE(folder->writeBytes("standard.vdp", vdp));
+        std::string csv = "id,name,batch,ean13,url\n";
+        for (size_t i = 0; i < names.size(); ++i)
+            csv += std::to_string(i + 1) + "," + names[i] + ",B00000" + std::to_string(i + 1) + "," + kEans[i % 3] +
+                   ",https://trace.example.org/q?id=" + std::to_string(i + 1) + "\n";
+        ASSERT_TRUE(folder->writeBytes("standard.csv", QByteArray::fromStdString(csv)));
+        open(folder->path("standard.vdp"));
+        output = folder->path("standard.pdf").toStdString();
+        ASSERT_TRUE(SmartForm->MPDFPrint());
+        ASSERT_TRUE(finish());
+        ASSERT_TRUE(testsupport::qpdfCheck(output));
+    }
+};
+
+TEST_F(StandardLabel, ChineseNamesPrintInTheShippedFonts)
+{
+    const std::vector<std::string> names = {"产品甲", "鲜榨橙汁", "苹果醋"};
+    print(names);
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (const auto& f : testsupport::pdfFonts(output))
+        EXPECT_TRUE(f.embedded && f.subset && f.unicode) << f.name;
+    EXPECT_TRUE(embeds(output, "NotoSerifCJKsc")) << fontnames(output);     // 宋体
+    EXPECT_TRUE(embeds(output, "LiberationSans")) << fontnames(output);     // the barcode's Arial
+    EXPECT_EQ(testsupport::notdefGlyphs(output), 0);
+    auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(words.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_NE(pagetext(words[i]).find(names[i]), std::string::npos) << pagetext(words[i]);
+        // Ink in the name's box (2, 2, 38 x 5 mm): a stroke of each character.
+        const int dpi = 300;
+        auto page = testsupport::renderPdfPageGray(output, int(i), dpi);
+        ASSERT_GT(page.width, 0);
+        const double px = dpi / 25.4;
+        int dark = 0;
+        for (int y = int(2 * px); y < int(7 * px); ++y)
+            for (int x = int(2 * px); x < int(40 * px); ++x) dark += page.at(x, y) < 128;
+        EXPECT_GT(dark, 150 * int(std::u32string(QString::fromStdString(names[i]).toStdU32String()).size()));
+        EXPECT_EQ(testsupport::decode(page, "EAN13").text, kEans[i]) << "the barcode is still read";
+    }
+}
+
+// A template made on Windows: a rich text in 宋体 and a text of its own font
+// Arial print in their stand-ins, each font by its own name.
+TEST_F(StandardLabel, WindowsFontNamesPrintInTheirStandIns)
+{
+    QFile in(QString(TAVIK_SOURCE_DIR) + "/bench/job/standard.vdp");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray vdp = in.readAll();
+    // The batch line in Arial by itself; the barcode without digits.
+    vdp.replace("expstr=\"%C5%FA%B4%CE+%5Bbatch%5D\"", "expstr=\"%5Bbatch%5D\" fontname=\"Arial\" fontsize=\"8\"");
+    vdp.replace("hastext=\"true\"", "hastext=\"false\"");
+    ASSERT_NE(vdp.indexOf("fontname=\"Arial\" fontsize"), -1);
+    print({"中文名称"}, vdp);
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_TRUE(embeds(output, "NotoSerifCJKsc")) << fontnames(output);
+    EXPECT_TRUE(embeds(output, "LiberationSans")) << fontnames(output);
+    EXPECT_EQ(testsupport::pdfFonts(output).size(), 2u) << fontnames(output);
+    const std::string text = pagetext(testsupport::pdfWords(output)[0]);
+    EXPECT_NE(text.find("中文名称"), std::string::npos) << text;
+    EXPECT_NE(text.find("B000001"), std::string::npos) << text;
+}
+
+// A character that no installed font has: the job says which record it is
+// in, and the other records print as they are.
+TEST_F(StandardLabel, ACharacterNoFontHasIsAnErrorOfItsRecord)
+{
+    print({"产品甲", "产品\xF4\x8F\xBF\xBD", "苹果醋"});  // U+10FFFD in the second
+    const std::string error = SmartForm->errorstr.toStdString();
+    EXPECT_NE(error.find("记录2"), std::string::npos) << error;
+    EXPECT_NE(error.find("U+10FFFD"), std::string::npos) << error;
+    EXPECT_EQ(error.find("另有"), std::string::npos) << "one error, of one record: " << error;
+    EXPECT_EQ(testsupport::notdefGlyphs(output), 1) << "the one character, nothing else";
 }
 
 TEST_F(Assembly, BoundFieldsReachEveryRecordsPage)
@@ -289,6 +393,11 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_FALSE(SmartForm->MPDFPrint());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "字体DejaVu Sans不存在！");
+    {
+        QFile log(logpath().qt());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("字体DejaVu Sans不存在！")) << "the log says it too";
+    }
     EXPECT_EQ(savedialogs, 1);
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));

@@ -77,6 +77,11 @@ const GridCase kGrids[] = {
     {"flow gradient", "1", "abcd", 1, 2, 2, "0_0_0:255_255_255", "abcd", {0x000000, 0x404040, 0x808080, 0xBFBFBF}},
     {"flow row rest joins the last piece", "1", "abcdefg", 1, 3, 0, "255_0_0:0_255_0:0_0_255", "abcdefg",
      {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, 0x0000FF}},
+    // Grids of two rows and two columns or more make a flow of any type.
+    {"type 5 grid of 2 x 2 as a flow", "5", "abcd", 2, 2, 0, "255_0_0:0_255_0:0_0_255:0_0_0", "abcd",
+     {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}},
+    {"type 6 grid of 2 x 3 as a flow", "6", "abcdef", 2, 3, 0, "255_0_0:0_255_0:0_0_255", "abcdef",
+     {0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000, 0x00FF00, 0x0000FF}},
 };
 
 bool near(unsigned a, unsigned b)
@@ -111,6 +116,7 @@ TEST(Grids, CellsAndPiecesTakeTheirColours)
         SCOPED_TRACE(c.name);
         Drawn d = drawn(cell.path, int(i) + 1);
         EXPECT_TRUE(d.text == u32(c.drawn));
+        EXPECT_TRUE(inkof(testsupport::renderPdfPageGray(cell.path, int(i), 100), 100).any) << "nothing drawn";
         if (c.colours.empty()) continue;
         ASSERT_EQ(d.colours.size(), c.colours.size());
         for (size_t k = 0; k < c.colours.size(); ++k)

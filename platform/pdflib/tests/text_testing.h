@@ -59,38 +59,10 @@ inline std::string squeeze(const std::string& s)
     return out;
 }
 
-struct FontRow {
-    std::string name, type;
-    bool embedded = false, subset = false, unicode = false;
-};
+using FontRow = testsupport::PdfFont;
 
 // The rows of pdffonts: name, type, and the emb/sub/uni columns.
-inline std::vector<FontRow> pdffonts(const std::string& path)
-{
-    auto r = testsupport::runTool({"pdffonts", path});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::vector<FontRow> rows;
-    std::istringstream in(r.output);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        if (n++ < 2 || line.empty()) continue;
-        std::istringstream ls(line);
-        std::vector<std::string> w;
-        for (std::string t; ls >> t;) w.push_back(t);
-        if (w.size() < 7) continue;
-        FontRow row;
-        row.name = w[0];
-        // columns from the right: obj gen uni sub emb encoding ...
-        size_t k = w.size();
-        row.unicode = w[k - 3] == "yes";
-        row.subset = w[k - 4] == "yes";
-        row.embedded = w[k - 5] == "yes";
-        for (size_t i = 1; i + 6 < k; ++i) row.type += (row.type.empty() ? "" : " ") + w[i];
-        rows.push_back(row);
-    }
-    return rows;
-}
+inline std::vector<FontRow> pdffonts(const std::string& path) { return testsupport::pdfFonts(path); }
 
 // Bounding box of the dark pixels of a rendered page, in points from the
 // page's lower-left corner (y up), at `dpi`.
