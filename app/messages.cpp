@@ -119,7 +119,7 @@ void TSmartForm::Printfile(TMessage& Message) {
     if (FileExists(f)) WriteLog("The print file " + f + " could not be deleted");
     if (printed && job.failed()) {
         printed = false;
-        error = "打印作业 " + job.name + " " + job.statetext + (job.reasons.IsEmpty() ? String() : "（" + job.reasons + "）");
+        error = job.text();
     }
     lastprintjob = job;
     if (!printed) {
@@ -130,9 +130,7 @@ void TSmartForm::Printfile(TMessage& Message) {
         return;
     }
     printerror = "";
-    const String state = "打印作业 " + job.name + "：" + job.statetext +
-                         (job.reasons.IsEmpty() ? String() : "（" + job.reasons + "）");
-    WriteLog(state + "，" + IntToStr(request.copies) + " 份，纸张 " + job.media);
+    WriteLog(job.text() + "，" + IntToStr(request.copies) + " 份，纸张 " + job.media);
     Message.Result = 0;
 }
 

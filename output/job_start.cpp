@@ -120,7 +120,7 @@ void TSmartForm::PrintPDF()
         // The printed job's id and state stay in the dialog's print line
         // after the last count.
         if (lastprintjob.id > 0 && PrinterFrm && PrinterFrm->PrintLabel)
-            PrinterFrm->PrintLabel->Caption = "打印作业 " + lastprintjob.name + "：" + lastprintjob.statetext;
+            PrinterFrm->PrintLabel->Caption = lastprintjob.text();
     });
 }
 

@@ -218,6 +218,11 @@ bool readState(http_t* http, PrintJob& job, String& error)
 
 }  // namespace
 
+String PrintJob::text() const
+{
+    return "打印作业 " + name + "：" + statetext + (reasons.IsEmpty() ? String() : "（" + reasons + "）");
+}
+
 String MediaForPage(const String& printer, double widthmm, double heightmm, int timeoutMs)
 {
     Scheduler s(timeoutMs);

@@ -32,6 +32,8 @@ struct PrintJob {
     String media;        // the media the job asked for
     bool finished() const { return state >= 7; }
     bool failed() const { return state == 7 || state == 8; }  // canceled, aborted
+    // "打印作业 q-12：已完成", with the reasons in brackets when there are any.
+    String text() const;
 };
 
 // Hands the request to CUPS (the server of the environment: CUPS_SERVER or
