@@ -400,16 +400,20 @@ protected:
         cups.reset();
         Assembly::TearDown();
     }
-    // The print command as the user gives it: the output dialog answered
-    // with `queue` chosen (none: the default it shows) and `copies`.
+    // The print command as the user gives it (the File menu's "打印"): the
+    // output dialog answered with `queue` chosen (none: the default it
+    // shows) and `copies`.
     void printcommand(const char* queue, const char* copies)
     {
-        QTimer::singleShot(0, [=] {
+        bool asked = false;
+        QTimer::singleShot(0, [=, &asked] {
+            asked = PrinterFrm->Visible && PrinterFrm->flag == 1;
             if (queue) PrinterFrm->ComboBox1->ItemIndex = PrinterFrm->ComboBox1->Items()->IndexOf(queue);
             PrinterFrm->CopyEdt->Text = copies;
             PrinterFrm->PrintBtnClick(nullptr);
         });
-        SmartForm->NmakeprintClick(nullptr);
+        SmartForm->Nprint->Click();
+        EXPECT_TRUE(asked) << "the output dialog asks for the printer";
         ASSERT_TRUE(finish());
     }
     std::unique_ptr<testsupport::CupsServer> cups;
