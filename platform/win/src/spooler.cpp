@@ -108,9 +108,13 @@ public:
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              std::max(timeoutMs, 100), nullptr);
         if (!http_) {
+            // Only a reason the connection itself gave is told; errno may
+            // hold what the library's clean-up left there.
             const int err = errno;
-            error_ = "无法连接打印服务 CUPS（" + serverName() + "）：" +
-                     String(QString::fromLocal8Bit(std::strerror(err ? err : ECONNREFUSED))) +
+            const bool told = err == ECONNREFUSED || err == ETIMEDOUT || err == EHOSTUNREACH ||
+                              err == ENETUNREACH || err == ENOENT || err == EACCES;
+            error_ = "无法连接打印服务 CUPS（" + serverName() + "）" +
+                     (told ? "：" + String(QString::fromLocal8Bit(std::strerror(err))) : String()) +
                      "。请确认 CUPS 正在运行（cupsd）。";
             return;
         }

@@ -137,9 +137,10 @@ TEST_F(Spooler, AMissingQueueOrAStoppedSchedulerSaysSoAndKeepsTheFile)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(win::SpoolFile(rq, job, error, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(error.toStdString().rfind("无法连接打印服务 CUPS（" + cups->address() + "）：", 0), 0u)
+    EXPECT_EQ(error.toStdString().rfind("无法连接打印服务 CUPS（" + cups->address() + "）", 0), 0u)
         << error.toStdString();
-    EXPECT_NE(error.Pos("cupsd"), 0);
+    EXPECT_NE(error.Pos("请确认 CUPS 正在运行（cupsd）"), 0) << error.toStdString();
+    EXPECT_EQ(error.Pos("Bad file descriptor"), 0) << "no stray reason";
     EXPECT_TRUE(QFile::exists(rq.file.qt()));
 }
 
