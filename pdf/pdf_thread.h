@@ -456,7 +456,8 @@ private:
     layout::SheetGeometry geometry() const;
     bool mergepdf();
     // Prints each merged part: copied to temp/print0.pdf, handed to the
-    // window's Printfile, which takes the file away; a file not taken within
+    // window's Printfile with the copies of every sheet, which takes the file
+    // away; a file not taken within
     // handoffwaitms is a job error and the parts after it are not printed.
     void handoff();
     // A print job (not a preview, no jet): its outputs go to the printer.
