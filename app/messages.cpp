@@ -1,5 +1,7 @@
 // Window messages of the output and print threads, and the processes the
 // main window starts.
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -8,6 +10,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "output/output_forms.h"
+#include "pdflib.h"
 #include "win/processes.h"
 #include "win/script.h"
 #include "win/spooler.h"
@@ -63,6 +66,33 @@ void TSmartForm::Express(TMessage&) {
     }
 }
 
+namespace {
+
+// The size of the first page of a PDF in millimetres; false when it cannot
+// be read (the queue's own media is used then).
+bool firstpagesize(const String& file, double& widthmm, double& heightmm)
+{
+    PDF* p = PDF_new();
+    PDF_set_option(p, "errorpolicy=return");
+    const int doc = PDF_open_pdi_document(p, file.toStdString().c_str(), 0, "");
+    bool ok = false;
+    if (doc != -1) {
+        const double w = PDF_pcos_get_number(p, doc, "pages[0]/width");
+        const double h = PDF_pcos_get_number(p, doc, "pages[0]/height");
+        if (w > 0 && h > 0) {
+            widthmm = w * 25.4 / 72;
+            heightmm = h * 25.4 / 72;
+            ok = true;
+        }
+        PDF_close_pdi_document(p, doc);
+    }
+    PDF_delete(p);
+    return ok;
+}
+
+}  // namespace
+
+// WParam: the copies of every sheet (0 is one).
 void TSmartForm::Printfile(TMessage& Message) {
     JobHold hold;
     String f = ProgramDir() + "temp/print0.pdf";
@@ -70,22 +100,37 @@ void TSmartForm::Printfile(TMessage& Message) {
         Message.Result = 1;
         return;
     }
+    win::PrintRequest request;
+    request.file = f;
+    request.printer = String(printname);
+    request.copies = std::max(int(Message.WParam), 1);
+    // Each sheet's copies follow one another, as an exported job holds them.
+    request.collate = false;
+    request.title = vdpfilename.IsEmpty() ? String("Tavik") : ExtractFileName(vdpfilename);
+    if (!firstpagesize(f, request.widthmm, request.heightmm)) WriteLog("Printing " + f + ": the page size cannot be read");
     String error;
-    bool printed = win::SpoolFile(f, String(printname), error);
+    win::PrintJob job;
+    bool printed = win::SpoolFile(request, job, error);
     // The spooler keeps its own copy; the output thread waits for the file
     // to go. A file that cannot be deleted is logged after a bounded wait.
     for (int i = 0; i < 20 && FileExists(f); ++i) {
         if (!DeleteFile(f)) Sleep(100);
     }
     if (FileExists(f)) WriteLog("The print file " + f + " could not be deleted");
+    if (printed && job.failed()) {
+        printed = false;
+        error = job.text();
+    }
+    lastprintjob = job;
     if (!printed) {
+        // The job reports it with its other errors.
         printerror = error;
         WriteLog("Printing " + f + " on \"" + String(printname) + "\" failed: " + error);
-        vcl::ShowMessageBox(geti18("12") + ": " + error, "Tavik", MB_OK | MB_ICONERROR);
         Message.Result = 2;
         return;
     }
     printerror = "";
+    WriteLog(job.text() + "，" + IntToStr(request.copies) + " 份，纸张 " + job.media);
     Message.Result = 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "vcl/vcl_gui.h"
+#include "win/spooler.h"
 
 #include <mutex>  // the jet link's lock
 
@@ -95,6 +96,8 @@ public:
     AnsiString printname;
     // What the last Printfile reported when the spooler refused the job.
     String printerror;
+    // The last job Printfile handed to CUPS: its id and state as read back.
+    win::PrintJob lastprintjob;
     void Express(TMessage& Message);
     void Printfile(TMessage& Message);
     // Starts a program hidden, with its arguments each as one argument: 0

@@ -322,7 +322,8 @@ void PDFThread::handoff()
                 return;
             }
         }
-        LRESULT r = SmartForm ? SendMessage(SmartForm, WM_PRINTFILE, 0, 0) : LRESULT(1);
+        // The copies of every sheet go with the file: the printer makes them.
+        LRESULT r = SmartForm ? SendMessage(SmartForm, WM_PRINTFILE, WPARAM(std::max(copies, 1)), 0) : LRESULT(1);
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(handoffwaitms, 0));
         while (fs::exists(print0, ec) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -331,7 +332,8 @@ void PDFThread::handoff()
             return;
         }
         if (r == 2) {
-            errors.push_back("打印失败：" + String(part) + (SmartForm ? " " + SmartForm->printerror : String()));
+            // Nothing of the job is lost: its PDF stays where it was written.
+            errors.push_back("打印失败：" + (SmartForm ? SmartForm->printerror : String()) + " PDF文件保留在：" + String(part));
             return;
         }
         WriteLog("printed: " + String(part));

@@ -691,10 +691,17 @@ bool TSmartForm::MPDFPrint()
     }
     if (Progress && Progress->ProgressBar1) Progress->ProgressBar1->Position = 0;
 
-    // 12. The output file.
+    // 12. The output file. A print job goes to the printer chosen in the
+    // output dialog: its PDF is a work file, no file name is asked for.
+    const bool printing = (print == 1 || print == 11) && ppmloutfile.IsEmpty();
     if (previewchk != 0 || tiff > 1) {
         outfile = ProgramDir() + "temp/print.pdf";
         if (SaveDialog1) SaveDialog1->FileName = outfile;
+    } else if (printing) {
+        outfile = ProgramDir() + "temp/print.pdf";
+        if (Progress) Progress->Show();
+        Hide();
+        pagecnt = 1;
     } else if (!ppmloutfile.IsEmpty()) {
         // The older PPML command asked for its file already.
         outfile = ppmloutfile;

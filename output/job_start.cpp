@@ -117,6 +117,10 @@ void TSmartForm::PrintPDF()
         recordcnt = data2list ? recordcntbak : 0;
         overprint = overprintbak;
         cut = cutbak;
+        // The printed job's id and state stay in the dialog's print line
+        // after the last count.
+        if (lastprintjob.id > 0 && PrinterFrm && PrinterFrm->PrintLabel)
+            PrinterFrm->PrintLabel->Caption = lastprintjob.text();
     });
 }
 
@@ -137,6 +141,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         return nullptr;
     }
     errorstr = "";
+    lastprintjob = win::PrintJob();
     // Old library logs of earlier jobs.
     for (int i = -1; i < 20; ++i) {
         std::error_code ec;

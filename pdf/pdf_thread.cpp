@@ -540,8 +540,25 @@ void PDFThread::genpdf()
     // temporary documents stay for the log, no output pretends to be whole.
     if (!docs.empty() && !stopped_ && mergepdf()) {
         if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
-        if ((snap.print == 1 || snap.print == 11) && settings->tiff <= 1 && previewchk == 0) handoff();
+        printoutputs();
     }
+}
+
+bool PDFThread::printjob() const
+{
+    return (snap.print == 1 || snap.print == 11) && settings && settings->tiff <= 1 && previewchk == 0;
+}
+
+void PDFThread::printoutputs()
+{
+    if (!printjob()) return;
+    // The user sees a job's errors before anything of it is printed: a
+    // label with an error is not sent with the good ones.
+    if (!errors.empty()) {
+        errors.front() = "作业有错误，没有发送到打印机：" + errors.front();
+        return;
+    }
+    handoff();
 }
 
 long long PDFThread::gridentries(int l) const
@@ -587,7 +604,7 @@ void PDFThread::genpdfplus()
     }
     postlastcount(total);
     closedocument();
-    if (!docs.empty() && !stopped_) mergepdf();
+    if (!docs.empty() && !stopped_ && mergepdf()) printoutputs();
     // The grids are the job's: the layouts do not keep pointers into them.
     for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
         if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == layoutgrids[l].data())
@@ -645,8 +662,9 @@ bool PDFThread::mergepdf()
                                       .toStdString();
     // PPML pages refer to one variable file: no part boundary there.
     m.pagesperfile = previewchk == 0 && snap.ppml != 1 ? snap.opercnt : -1;
-    m.copies = copies;
-    m.repeat = jet_ ? 1 : copies;
+    // A printed job carries each sheet once: the printer makes the copies.
+    m.copies = printjob() ? 1 : copies;
+    m.repeat = jet_ || printjob() ? 1 : copies;
     m.rotindex = snap.rotindex;
     m.mirror = mirror == 1;
     m.pdfver = pdfver;

@@ -460,9 +460,14 @@ private:
     layout::SheetGeometry geometry() const;
     bool mergepdf();
     // Prints each merged part: copied to temp/print0.pdf, handed to the
-    // window's Printfile, which takes the file away; a file not taken within
+    // window's Printfile with the copies of every sheet, which takes the file
+    // away; a file not taken within
     // handoffwaitms is a job error and the parts after it are not printed.
     void handoff();
+    // A print job (not a preview, no jet): its outputs go to the printer.
+    bool printjob() const;
+    // Prints the merged outputs of a print job that ended without errors.
+    void printoutputs();
     // Opens colors.csv when the settings ask for the colour export; false
     // with the message in `errors` when it cannot be made.
     bool opencolourexport();

@@ -37,7 +37,24 @@ std::string postgresBin()
     return best;
 }
 
-int freePort()
+int runAs(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile)
+{
+    const int pid = spawnServer(argv, as, logFile);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+int freeLoopbackPort()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a {};
@@ -52,15 +69,13 @@ int freePort()
     return port;
 }
 
-// Starts argv as a child that gets SIGQUIT (the server's immediate shutdown)
-// when this process ends, as uid/gid when they are given.
-int spawn(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile)
+int spawnServer(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile, int deathSignal)
 {
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    ::prctl(PR_SET_PDEATHSIG, deathSignal);
     if (::getppid() != parent)
         ::_exit(1);
     if (as && (::setgid(as->pw_gid) != 0 || ::setuid(as->pw_uid) != 0))
@@ -77,23 +92,6 @@ int spawn(const std::vector<std::string>& argv, const passwd* as, const std::str
     ::execv(args[0], args.data());
     ::_exit(127);
 }
-
-int runAs(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile)
-{
-    const int pid = spawn(argv, as, logFile);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 PostgresServer::PostgresServer(const std::string& password)
 {
@@ -138,8 +136,8 @@ PostgresServer::PostgresServer(const std::string& password)
         why_ = "initdb failed: " + readFile(log);
         return;
     }
-    port_ = freePort();
-    pid_ = spawn({bin_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", dir_, "-c",
+    port_ = freeLoopbackPort();
+    pid_ = spawnServer({bin_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", dir_, "-c",
                   "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "max_connections=20"},
                  as, log);
     // Ready when psql gets an answer, within a bound.

@@ -2,9 +2,23 @@
 // Database servers and ODBC fixtures for the tests: a private PostgreSQL server
 // that the test starts and stops, and the ODBC connection strings of the
 // drivers installed here (SQLite, PostgreSQL).
+#include <signal.h>
+
 #include <string>
+#include <vector>
+
+struct passwd;
 
 namespace testsupport {
+
+// A free TCP port on the loopback address (0 when none can be had).
+int freeLoopbackPort();
+
+// Starts argv (a full path) as a child that gets `deathSignal` when this
+// process ends (SIGQUIT: a PostgreSQL server's immediate shutdown), as the
+// user `as` when given, its output appended to logFile. The child's pid.
+int spawnServer(const std::vector<std::string>& argv, const passwd* as, const std::string& logFile,
+                int deathSignal = SIGQUIT);
 
 // A PostgreSQL server of the test's own: initdb into a temporary folder, the
 // server on a free loopback port with its socket in that folder, run as the

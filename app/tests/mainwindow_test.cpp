@@ -23,7 +23,9 @@
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "layout/layout_forms.h"
+#include "testsupport/cups_server.h"
 #include "testsupport/program_folder.h"
+#include "testsupport/tool_run.h"
 #include "win/script.h"
 #include "win/spooler.h"
 #include "testsupport/qt_app.h"
@@ -399,11 +401,11 @@ public:
 
 // Sends from another thread, as the output thread does, and runs the
 // window's events until the send has returned.
-LRESULT sendFromWorker(TWinControl* w, UINT msg) {
+LRESULT sendFromWorker(TWinControl* w, UINT msg, WPARAM wparam = 0) {
     std::atomic<bool> done{false};
     LRESULT result = 0;
     std::thread t([&] {
-        result = SendMessage(w, msg, 0, 0);
+        result = SendMessage(w, msg, wparam, 0);
         done = true;
     });
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -525,39 +527,47 @@ TEST_F(MainWindow, HandlersLeaveAJobThatHasNotStarted) {
     hThreads[0] = nullptr;
 }
 
-TEST_F(MainWindow, PrintfileHandsFileAndPrinterToTheSpooler) {
+TEST_F(MainWindow, PrintfileHandsFileCopiesAndQueueToCups) {
+    testsupport::CupsServer cups;
+    if (!cups.ok()) GTEST_SKIP() << cups.why();
+    std::string error;
+    ASSERT_TRUE(cups.addQueue("labels", &error)) << error;
     start();
-    // A stand-in spooler that records its arguments, one per line.
-    folder.write("lp.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args.txt\"\n"
-                          "cp \"$4\" \"$(dirname \"$0\")/spooled.pdf\"\nexit ${LPFAIL:-0}\n");
-    QFile::setPermissions(folder.path("lp.sh"), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
-    win::SetSpoolerCommand(String(folder.path("lp.sh")));
-    String pdf = String(folder.path("temp/print0.pdf"));
-
+    const String pdf = String(folder.path("temp/print0.pdf"));
     EXPECT_EQ(sendFromWorker(form.get(), 1829), 1);   // no file
-    EXPECT_FALSE(QFile::exists(folder.path("args.txt")));
 
-    folder.write("temp/print0.pdf", "%PDF-1.4 page");
-    form->printname = AnsiString(String("Office Printer; rm -rf x"));
-    EXPECT_EQ(sendFromWorker(form.get(), 1829), 0);
-    QFile args(folder.path("args.txt"));
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(args.readAll()), "-d\nOffice Printer; rm -rf x\n--\n" + pdf.qt() + "\n");
-    QFile spooled(folder.path("spooled.pdf"));
-    ASSERT_TRUE(spooled.open(QIODevice::ReadOnly));
-    EXPECT_EQ(spooled.readAll(), "%PDF-1.4 page");
+    // A 60 x 40 mm label, its copies asked for with the message.
+    auto label = [&] {
+        folder.write("label.ps", "%!PS\n<< /PageSize [170.08 113.39] >> setpagedevice\n"
+                                 "/Helvetica findfont 8 scalefont setfont 4 4 moveto (L1) show showpage\n");
+        return testsupport::psToPdf(folder.path("label.ps").toStdString(), pdf.toStdString());
+    };
+    ASSERT_TRUE(label());
+    form->printname = "labels";
+    EXPECT_EQ(sendFromWorker(form.get(), 1829, 3), 0) << form->printerror.toStdString();
     EXPECT_FALSE(FileExists(pdf));   // released for the output thread
+    EXPECT_EQ(form->lastprintjob.printer, "labels");
+    EXPECT_GT(form->lastprintjob.id, 0);
+    EXPECT_EQ(form->lastprintjob.media, "Custom.60x40mm");
+    ASSERT_TRUE(cups.waitIdle()) << cups.log();
+    const auto pages = testsupport::arrivedPages(cups.output("labels"));
+    ASSERT_EQ(pages.size(), 3u) << cups.log();
+    for (const auto& page : pages) {
+        EXPECT_NEAR(page.width, 170.08, 0.5);
+        EXPECT_NEAR(page.height, 113.39, 0.5);
+        EXPECT_EQ(page.text, "L1");
+    }
     EXPECT_TRUE(boxes.texts.empty());
 
-    // A refused job is reported and not counted as printed.
-    qputenv("LPFAIL", "1");
-    folder.write("temp/print0.pdf", "%PDF-1.4 page");
+    // A name that is no queue (nor a command line) is refused and said;
+    // the job shows the message with its other errors.
+    ASSERT_TRUE(label());
+    form->printname = AnsiString(String("Office Printer; rm -rf x"));
     EXPECT_EQ(sendFromWorker(form.get(), 1829), 2);
-    qunsetenv("LPFAIL");
-    EXPECT_EQ(boxes.texts.size(), 1u);
-    EXPECT_FALSE(form->printerror.IsEmpty());
+    EXPECT_NE(form->printerror.Pos("Office Printer; rm -rf x"), 0) << form->printerror.toStdString();
+    EXPECT_NE(form->printerror.Pos("不存在"), 0);
     EXPECT_FALSE(FileExists(pdf));
-    win::SetSpoolerCommand("");
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(MainWindow, CmdCallStartsProgramsHidden) {

@@ -31,6 +31,7 @@
 #include "output/printer_form.h"
 #include "output/progress_form.h"
 #include "pdf/pdf_thread.h"
+#include "testsupport/cups_server.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
@@ -532,73 +533,169 @@ TEST_F(Assembly, EverySheetComesAsOftenAsTheOutputDialogAsks)
 
 namespace {
 
-// A spooler stand-in that keeps a copy of every file it is given, with the
-// arguments it got beside it; `refuse` makes it turn every job down.
-void standinspooler(const testsupport::ProgramFolder& folder, bool refuse)
+// The print road with a CUPS scheduler of the test's own: two queues, the
+// default one ("office") and the label printer the dialog chooses.
+class Printing : public Assembly {
+protected:
+    void SetUp() override
+    {
+        Assembly::SetUp();
+        cups = std::make_unique<testsupport::CupsServer>();
+        if (!cups->ok()) GTEST_SKIP() << cups->why();
+        std::string error;
+        ASSERT_TRUE(cups->addQueue("office", &error)) << error;
+        ASSERT_TRUE(cups->addQueue("labels", &error)) << error;
+        ASSERT_TRUE(cups->setDefault("office"));
+        QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+        QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
+    }
+    void TearDown() override
+    {
+        cups.reset();
+        Assembly::TearDown();
+    }
+    // The print command as the user gives it (the File menu's "打印"): the
+    // output dialog answered with `queue` chosen (none: the default it
+    // shows) and `copies`.
+    void printcommand(const char* queue, const char* copies)
+    {
+        bool asked = false;
+        QTimer::singleShot(0, [=, &asked] {
+            asked = PrinterFrm->Visible && PrinterFrm->flag == 1;
+            if (queue) PrinterFrm->ComboBox1->ItemIndex = PrinterFrm->ComboBox1->Items()->IndexOf(queue);
+            PrinterFrm->CopyEdt->Text = copies;
+            PrinterFrm->PrintBtnClick(nullptr);
+        });
+        SmartForm->Nprint->Click();
+        EXPECT_TRUE(asked) << "the output dialog asks for the printer";
+        ASSERT_TRUE(finish());
+    }
+    std::unique_ptr<testsupport::CupsServer> cups;
+};
+
+TEST_F(Printing, ALabelArrivesOnTheChosenQueueAtItsOwnSizeWithItsCopies)
 {
-    const QString kept = folder.path("spooled");
-    QDir().mkpath(kept);
-    folder.write("lp-standin",
-                 "#!/bin/sh\n" + QString(refuse ? "echo 'no such queue' >&2; exit 1\n" : "") +
-                     "n=$(ls '" + kept + "' | wc -l)\n"
-                     "for last; do :; done\n"
-                     "cp \"$last\" '" + kept + "'/job$n.pdf\n"
-                     "echo \"$@\" > '" + kept + "'/job$n.args\n");
-    QFile::setPermissions(folder.path("lp-standin"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    win::SetSpoolerCommand(String(folder.path("lp-standin")));
+    open(folder->path("bound.vdp"));
+    // A 60 x 40 mm label.
+    SmartForm->PageWidth = 60;
+    SmartForm->PageHeight = 40;
+    printcommand("labels", "2");
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(savedialogs, 0) << "a print job asks for no file name";
+    EXPECT_EQ(SmartForm->printname, "labels");
+    EXPECT_EQ(SmartForm->lastprintjob.printer, "labels");
+    EXPECT_EQ(SmartForm->lastprintjob.media, "Custom.60x40mm");
+    EXPECT_EQ(SmartForm->lastprintjob.name, "labels-" + IntToStr(SmartForm->lastprintjob.id));
+    EXPECT_NE(String(PrinterFrm->PrintLabel->Caption).Pos(SmartForm->lastprintjob.name), 0) << "the job's id and state are shown";
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cups->output("office")))) << "not the default queue";
+    const auto pages = testsupport::arrivedPages(cups->output("labels"));
+    const char* names[] = {"Apple-1", "Apple-1", "Pear-2", "Pear-2", "Plum-3", "Plum-3"};
+    ASSERT_EQ(pages.size(), 6u) << cups->log();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(pages[i].width, 60 * 72 / 25.4, 0.5);
+        EXPECT_NEAR(pages[i].height, 40 * 72 / 25.4, 0.5);
+        EXPECT_EQ(pages[i].rotation, 0);
+        EXPECT_NE(pages[i].text.find(names[i]), std::string::npos) << pages[i].text;
+    }
+    // Unscaled and unturned: the name stays at its place on the label, 2 mm
+    // from the left edge and from the top.
+    const auto words = testsupport::pdfWords(cups->output("labels"));
+    ASSERT_FALSE(words.empty());
+    auto name = std::find_if(words[0].begin(), words[0].end(), [](const auto& w) { return w.text == "Apple-1"; });
+    ASSERT_NE(name, words[0].end());
+    EXPECT_NEAR(name->xMin, 2 * 72 / 25.4, 3);
+    EXPECT_LT(name->yMin, 8 * 72 / 25.4);
 }
 
-std::string readall(const QString& path)
+TEST_F(Printing, AnImposedSheetArrivesOnTheDefaultQueueAsItsA4)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    open(folder->path("bound.vdp"));
+    // Three 80 x 50 mm labels, two across and three down on an A4 sheet.
+    PageSetForm->ImpositeChk->Checked = true;
+    SmartForm->ImpositeChk = true;
+    Imposition->WidthEdt->Text = "210";
+    Imposition->HeightEdt->Text = "297";
+    Imposition->ColNum->Text = "2";
+    Imposition->RowNum->Text = "3";
+    Imposition->colnum = 2;
+    Imposition->rownum = 3;
+    CutForm->RadioButton1->Checked = true;
+    printcommand(nullptr, "1");
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(SmartForm->lastprintjob.printer, "office");
+    EXPECT_EQ(SmartForm->lastprintjob.media, "iso_a4_210x297mm") << "the queue's own A4";
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    const auto pages = testsupport::arrivedPages(cups->output("office"));
+    ASSERT_EQ(pages.size(), 1u) << cups->log();
+    EXPECT_NEAR(pages[0].width, 595.3, 1);
+    EXPECT_NEAR(pages[0].height, 841.9, 1);
+    EXPECT_EQ(pages[0].rotation, 0);
+    for (const char* name : {"Apple-1", "Pear-2", "Plum-3"}) EXPECT_NE(pages[0].text.find(name), std::string::npos);
+    SmartForm->ImpositeChk = false;
+    PageSetForm->ImpositeChk->Checked = false;
+}
+
+TEST_F(Printing, AFailedPrintSaysWhyAndKeepsThePdf)
+{
+    open(folder->path("bound.vdp"));
+    struct Case {
+        const char* what;
+        const char* queue;
+        bool stopped;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a queue that is gone", "gone", false, "打印失败：打印机“gone”不存在"},
+        {"a stopped scheduler", "labels", true, "打印失败：无法连接打印服务 CUPS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stopped) cups->stop();
+        boxes.clear();
+        SmartForm->print = 1;
+        SmartForm->printname = c.queue;
+        ASSERT_TRUE(SmartForm->MPDFPrint());
+        ASSERT_TRUE(finish());
+        const std::string error = SmartForm->errorstr.toStdString();
+        EXPECT_EQ(error.rfind(c.says, 0), 0u) << error;
+        const std::string kept = (ProgramDir() + "temp/print.pdf").toStdString();
+        EXPECT_NE(error.find("PDF文件保留在：" + kept), std::string::npos) << error;
+        EXPECT_EQ(testsupport::pdfPageCount(kept), 3);
+        EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
+        ASSERT_EQ(boxes.size(), 1u) << "said once";
+        EXPECT_EQ(boxes[0], error);
+    }
+    SmartForm->print = 0;
+}
+
+TEST_F(Printing, AJobWithErrorsIsNotSentToThePrinter)
+{
+    // A text whose expression cannot be evaluated: an error of every record.
+    QFile vdp(folder->path("bound.vdp"));
+    ASSERT_TRUE(vdp.open(QIODevice::ReadOnly));
+    QByteArray text = vdp.readAll();
+    vdp.close();
+    ASSERT_TRUE(text.contains("expstr=\"%5Bname%5D\""));
+    text.replace("expstr=\"%5Bname%5D\"", "expstr=\"nosuchfunction(%5Bname%5D)\"");
+    folder->write("broken.vdp", text);
+    open(folder->path("broken.vdp"));
+    SmartForm->print = 1;
+    SmartForm->printname = "labels";
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    const std::string error = SmartForm->errorstr.toStdString();
+    EXPECT_EQ(error.rfind("作业有错误，没有发送到打印机：", 0), 0u) << error;
+    EXPECT_NE(error.find("nosuchfunction"), std::string::npos) << error;
+    ASSERT_TRUE(cups->waitIdle());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cups->output("labels"))));
+    EXPECT_EQ(testsupport::runTool({"lpstat", "-W", "completed", "-o"}).output, "") << "no job reached CUPS";
+    EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
+    SmartForm->print = 0;
 }
 
 }  // namespace
-
-TEST_F(Assembly, APrintJobHandsEachPartToTheChosenQueue)
-{
-    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
-    QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
-    open(folder->path("bound.vdp"));
-    standinspooler(*folder, false);
-    SmartForm->print = 1;
-    SmartForm->printname = "office_laser";
-    SmartForm->opercnt = 2;  // two parts: 2 pages and 1
-    output = folder->path("printed.pdf").toStdString();
-    ASSERT_TRUE(SmartForm->MPDFPrint());
-    ASSERT_TRUE(finish());
-    EXPECT_EQ(SmartForm->errorstr, "");
-    // The parts the user named stay; a copy of each was printed, in order.
-    const QString kept = folder->path("spooled/");
-    ASSERT_TRUE(QFile::exists(kept + "job0.pdf"));
-    ASSERT_TRUE(QFile::exists(kept + "job2.pdf")) << "the second part's copy";
-    EXPECT_EQ(testsupport::pdfPageCount((kept + "job0.pdf").toStdString()), 2);
-    EXPECT_EQ(testsupport::pdfPageCount((kept + "job2.pdf").toStdString()), 1);
-    EXPECT_TRUE(testsupport::qpdfCheck((kept + "job0.pdf").toStdString()));
-    EXPECT_EQ(readall(kept + "job0.args").rfind("-d office_laser -- ", 0), 0u) << readall(kept + "job0.args");
-    EXPECT_TRUE(QFile::exists(folder->path("printed.pdf")));
-    EXPECT_TRUE(QFile::exists(folder->path("printed1.pdf")));
-    EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
-
-    // A queue that refuses the job: the job says so, the rest is not printed.
-    standinspooler(*folder, true);
-    QDir(kept).removeRecursively();
-    QDir().mkpath(kept);
-    boxes.clear();
-    SmartForm->print = 1;
-    output = folder->path("refused.pdf").toStdString();
-    ASSERT_TRUE(SmartForm->MPDFPrint());
-    ASSERT_TRUE(finish());
-    EXPECT_NE(SmartForm->errorstr.toStdString().find("打印失败"), std::string::npos) << SmartForm->errorstr.toStdString();
-    EXPECT_NE(SmartForm->errorstr.toStdString().find("no such queue"), std::string::npos);
-    EXPECT_TRUE(QDir(kept).isEmpty());
-    EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
-    win::SetSpoolerCommand("");
-    SmartForm->print = 0;
-    SmartForm->opercnt = 0;
-}
 
 TEST_F(Assembly, TheOlderPpmlCommandWritesTheWholeJobBesideItsFile)
 {

@@ -7,17 +7,49 @@
 
 namespace win {
 
-// Hands `file` to the spooler for `printer` (the default printer when empty):
-// runs the spooler command ("lp" unless SetSpoolerCommand says otherwise) with
-// the arguments  -d <printer> -- <file>, each one argument, never a command
-// line built from text. Waits for the command at most `timeoutMs`. True when
-// the spooler accepted the job; otherwise false with the reason in `error`.
-bool SpoolFile(const String& file, const String& printer, String& error, int timeoutMs = 30000);
+// A print job for CUPS: the file (a PDF), the queue (the system's default
+// when empty), the copies of every sheet and whether they come collated, and
+// the page size in millimetres, which becomes the job's media so that the
+// page arrives at its own size, unscaled and unrotated.
+struct PrintRequest {
+    String file;
+    String printer;
+    String title;
+    int copies = 1;
+    bool collate = false;
+    double widthmm = 0, heightmm = 0;  // 0: the queue's own media
+};
 
-// The program that takes print jobs (tests put a stand-in there); "" returns
-// to "lp".
-void SetSpoolerCommand(const String& program);
-String SpoolerCommand();
+// What CUPS said of a job: its id ("q-12"), its state as CUPS keeps it and
+// that state in words for the user, with the reasons CUPS gives.
+struct PrintJob {
+    String printer;      // the queue the job went to
+    int id = 0;
+    String name;         // printer + "-" + id, as lpstat names the job
+    int state = 0;       // IPP job-state: 3 pending ... 9 completed; 0 unknown
+    String statetext;    // "等待打印", "正在打印", "已完成", ...
+    String reasons;      // job-state-reasons, comma-separated
+    String media;        // the media the job asked for
+    bool finished() const { return state >= 7; }
+    bool failed() const { return state == 7 || state == 8; }  // canceled, aborted
+    // "打印作业 q-12：已完成", with the reasons in brackets when there are any.
+    String text() const;
+};
+
+// Hands the request to CUPS (the server of the environment: CUPS_SERVER or
+// the client settings, as lp uses it) and reads the job's state back. Every
+// wait on the server is bounded by `timeoutMs`. True when CUPS took the job;
+// otherwise false with the reason in `error` (no server, no such queue, the
+// queue refuses jobs, the file cannot be read).
+bool SpoolFile(const PrintRequest& request, PrintJob& job, String& error, int timeoutMs = 30000);
+
+// The job's state as CUPS keeps it now; false with the reason in `error`.
+bool ReadJobState(PrintJob& job, String& error, int timeoutMs = 10000);
+
+// The media keyword for a page of w × h mm on `printer`: the name of the
+// queue's own size when one matches within a millimetre, else
+// "Custom.WxHmm". Empty when the queue cannot be asked.
+String MediaForPage(const String& printer, double widthmm, double heightmm, int timeoutMs = 10000);
 
 // The queues the spooler offers ("lpstat -e"), in its order; empty when
 // there are none or no spooler answers.
