@@ -368,6 +368,30 @@ void PDF_rect(PDF* p, double x, double y, double width, double height) {
     });
 }
 
+void PDF_rects(PDF* p, const int* xywh, int count) {
+    guardVoid(p, "PDF_rects", [&] {
+        if (count < 0 || (count > 0 && !xywh)) fail(ErrValue, "Rectangle count " + std::to_string(count) + " is not valid");
+        ContentFrame& f = drawFrame(p, "PDF_rects");
+        if (count == 0) return;
+        // Up to 4 x 11 digits and signs, 4 spaces and "re\n" a rectangle.
+        constexpr size_t most = 4 * 12 + 3;
+        std::string& s = f.data;
+        size_t at = s.size();
+        s.resize(at + size_t(count) * most);
+        char* q = s.data() + at;
+        for (int k = 0; k < count; ++k, xywh += 4) {
+            for (int i = 0; i < 4; ++i) {
+                q = formatInt(q, xywh[i]);
+                *q++ = ' ';
+            }
+            std::memcpy(q, "re\n", 3);
+            q += 3;
+        }
+        s.resize(size_t(q - s.data()));
+        f.inPath = true;
+    });
+}
+
 namespace {
 
 // Counter-clockwise arc from a1 to a2 (degrees, a2 > a1) in Bezier segments of at most 90 degrees.
