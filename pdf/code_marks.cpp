@@ -163,16 +163,19 @@ void MarkWriter::writeFilled(const std::vector<Mark>& marks)
 void MarkWriter::writeBlocks(const std::vector<Mark>& marks)
 {
     std::vector<int>& whole = lists_->whole;
-    whole.clear();
+    whole.resize(4 * marks.size());
     auto integral = [](double v) { return v >= -1e9 && v <= 1e9 && double(int(v)) == v; };
+    bool all = !marks.empty();
+    int* q = whole.data();
     for (const Mark& m : marks) {
         if (m.round || !integral(m.x) || !integral(m.y) || !integral(m.w) || !integral(m.h)) {
-            whole.clear();
+            all = false;
             break;
         }
-        whole.insert(whole.end(), {int(m.x), int(m.y), int(m.w), int(m.h)});
+        q[0] = int(m.x), q[1] = int(m.y), q[2] = int(m.w), q[3] = int(m.h);
+        q += 4;
     }
-    if (!marks.empty() && !whole.empty()) {
+    if (all) {
         PDF_rects(p_, whole.data(), int(whole.size() / 4));
         return;
     }

@@ -937,11 +937,30 @@ void CQR_Encode::SetFormatInfoPattern(int nPatternNo)
 
 void CQR_Encode::SetMaskingPattern(int nPatternNo)
 {
+    // Eight modules of a column at a time: a data module's kMasked bit
+    // becomes its data bit xor the mask's condition, function modules and
+    // the storage past the symbol's end stay as they are.
+    constexpr uint64_t ones = 0x0101010101010101ULL;
     const int size = m_nSymbleSize;
     for (int j = 0; j < size; ++j) {  // column
         uint8_t* col = m_byModuleData[j];
         const Line& cond = kMaskLines.cols[nPatternNo][j % 12];  // bit i: the condition at row i
-        for (int i = 0; i < size; ++i) {
+        int i = 0;
+        for (; i < size && i + 8 <= MAX_MODULESIZE; i += 8) {
+            uint64_t e;
+            std::memcpy(&e, col + i, 8);
+            // The condition's eight bits i .. i + 7, one to a byte.
+            const uint64_t bits = (cond.w[i >> 6] >> (i & 63)) & 0xFF;
+            const uint64_t spread = (((bits * ones) & 0x8040201008040201ULL) + 0x7F7F7F7F7F7F7F7FULL) >> 7 & ones;
+            const int here = std::min(8, size - i);
+            const uint64_t within = here == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * here)) - 1;
+            const uint64_t data = ((e >> 5) & ones) ^ ones;  // 1 in the bytes of data modules
+            const uint64_t change = (data * 0xFF) & within;
+            const uint64_t masked = (e & ~ones) | (((e >> 1) & ones) ^ spread);
+            e = (e & ~change) | (masked & change);
+            std::memcpy(col + i, &e, 8);
+        }
+        for (; i < size; ++i) {  // the last few modules of the largest symbols
             const uint8_t m = col[i];
             if (m & kFunction) continue;
             const unsigned bit = ((m & kDataBit) >> 1) ^ unsigned((cond.w[i >> 6] >> (i & 63)) & 1);
