@@ -159,6 +159,7 @@ void commitmember(CommitPass& pass, E* e)
 {
     Boxes b = boxesof(e);
     CResizeUndo* r = CommitPass::before(e->Name, b);
+    r->keepbarheight(e);
     pass.commitbox(e, b);
     pass.record(r);
     pass.showbox(b);

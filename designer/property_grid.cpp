@@ -161,6 +161,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         r->m_UndoData.t = *b.t;
         r->m_UndoData.w = *b.w;
         r->m_UndoData.h = *b.h;
+        r->keepbarheight(c);
         if (b.x1) {
             r->m_UndoData.x1 = *b.x1;
             r->m_UndoData.y1 = *b.y1;
