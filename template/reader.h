@@ -16,6 +16,12 @@ class TControl;
 
 namespace tpl {
 
+// The lines of one rich-text block: begin is its "rtf vdp begin" line, end
+// the "rtf vdp end" line that closes it (the line count when none does).
+struct RichTextBlock {
+    int begin = 0, end = 0;
+};
+
 struct TemplateLoad {
     TSmartForm* form = nullptr;
     String filename;        // the template file
@@ -30,6 +36,7 @@ struct TemplateLoad {
     int textheader = -1, bookheader = -1;
     int savedpicid = 0;                 // the root's "picid", 0 when absent
     int txtnum = 0;                     // the next rich-text block to hand out
+    std::vector<RichTextBlock> blocks;  // the rich-text blocks of plist
     TScrollBoxEx* scrollbox = nullptr;  // the page being read
     IXMLNodeList* nodes = nullptr;      // that page's children
     // What a load could not restore, one line each, shown once at its end.
@@ -54,6 +61,6 @@ bool boundvalue(TemplateLoad& load, const String& field, const String& element, 
 
 // The lines of rich-text block n, unchanged (an empty list when there is no
 // such block).
-std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n);
+std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n);
 
 }  // namespace tpl
