@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/job_globals.h"
@@ -1336,6 +1337,32 @@ TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
     j.job.snap.design.backgroundpages = 2;
     j.run();
     EXPECT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+}
+
+// A job killed while it wrote leaves its output's ".part" files; the next job
+// for that output removes them: the finished part it never renamed and the
+// document a process that is gone was writing, but no file of another name
+// and none a running process may still be writing.
+TEST(JobBackgrounds, TheNextJobRemovesWhatAKilledJobLeftOfItsOutput)
+{
+    BackgroundJob j;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string out = j.dir + "/out.pdf";
+    const std::string d = std::to_string(dead);
+    const std::vector<std::string> gone = {out + ".part", out + ".part.part" + d + "-0", out + ".part.part" + d + "-17"};
+    const std::vector<std::string> stay = {out + ".partial", out + ".part.part1-0", out + ".part.part" + d + "-x",
+                                           out + ".part.part" + d, j.dir + "/other.pdf.part",
+                                           j.dir + "/other.pdf.part.part" + d + "-0"};
+    for (const auto& f : gone) std::ofstream(f) << "168 MB of a killed job";
+    for (const auto& f : stay) std::ofstream(f) << "not the job's";
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_TRUE(fs::exists(out));
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : stay) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // With the die-line twin on, every element is drawn into both documents
