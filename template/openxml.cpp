@@ -74,37 +74,6 @@ std::unique_ptr<TStringList> readlines(const String& filename) {
     return lines;
 }
 
-// The rich-text blocks of the lines, found in one pass: each block's lines
-// run from the line after its "rtf vdp begin" to the next "rtf vdp end",
-// without the begin lines among them (a block without an end runs on into
-// the next). A block larger than the cap refuses the file.
-void indexrichtext(TemplateLoad& load) {
-    load.blocks.clear();
-    std::vector<size_t> open;   // blocks still waiting for their end
-    qsizetype chars = 0;        // characters of the open run of text lines
-    std::vector<qsizetype> startchars;
-    for (int i = 0; i < load.plist.Count(); ++i) {
-        const String& line = load.plist.Get(i);
-        if (line.Pos("rtf vdp begin") > 0) {
-            open.push_back(load.blocks.size());
-            startchars.push_back(chars);
-            load.blocks.push_back({i, load.plist.Count()});
-            continue;
-        }
-        if (line.Pos("rtf vdp end") > 0) {
-            for (size_t b : open) load.blocks[b].end = i;
-            open.clear();
-            startchars.clear();
-            chars = 0;
-            continue;
-        }
-        if (open.empty()) continue;
-        chars += line.Length() + 2;
-        if (chars - startchars.front() > kMaxRichTextChars)
-            throw ETemplateError("模板无法打开：第 " + IntToStr(int(open.front()) + 1) + " 个多格式文本块多于 " +
-                                 IntToStr(int(kMaxRichTextChars >> 20)) + " MB");
-    }
-}
 
 // Every value of key (an attribute name with "=\"") on the line that is
 // relative gets the folder in front; absolute, empty and placeholder values
@@ -257,6 +226,34 @@ void endload(TemplateLoad& load) {
 }
 
 }  // namespace
+
+void indexrichtext(TemplateLoad& load) {
+    load.blocks.clear();
+    std::vector<size_t> open;   // blocks still waiting for their end
+    qsizetype chars = 0;        // characters of the open run of text lines
+    std::vector<qsizetype> startchars;
+    for (int i = 0; i < load.plist.Count(); ++i) {
+        const String& line = load.plist.Get(i);
+        if (line.Pos("rtf vdp begin") > 0) {
+            open.push_back(load.blocks.size());
+            startchars.push_back(chars);
+            load.blocks.push_back({i, load.plist.Count()});
+            continue;
+        }
+        if (line.Pos("rtf vdp end") > 0) {
+            for (size_t b : open) load.blocks[b].end = i;
+            open.clear();
+            startchars.clear();
+            chars = 0;
+            continue;
+        }
+        if (open.empty()) continue;
+        chars += line.Length() + 2;
+        if (chars - startchars.front() > kMaxRichTextChars)
+            throw ETemplateError("模板无法打开：第 " + IntToStr(int(open.front()) + 1) + " 个多格式文本块多于 " +
+                                 IntToStr(int(kMaxRichTextChars >> 20)) + " MB");
+    }
+}
 
 std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n) {
     auto result = std::make_unique<TStringList>();

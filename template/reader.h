@@ -59,8 +59,13 @@ bool readelement(TemplateLoad& load, IXMLNode* element);   // elements.cpp
 // when no source is connected or it has no record.
 bool boundvalue(TemplateLoad& load, const String& field, const String& element, String& value);   // code_elements.cpp
 
-// The lines of rich-text block n, unchanged (an empty list when there is no
-// such block).
+// Finds the rich-text blocks of plist in one pass: each block's lines run
+// from the line after its "rtf vdp begin" to the next "rtf vdp end", without
+// the begin lines among them (a block without an end runs on into the next).
+// A block larger than the reader's cap raises ETemplateError.
+void indexrichtext(TemplateLoad& load);
+// The lines of rich-text block n as indexrichtext found them, unchanged (an
+// empty list when there is no such block).
 std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n);
 
 }  // namespace tpl

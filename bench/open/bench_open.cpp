@@ -8,10 +8,6 @@
 // (bench/job/standard.vdp: two texts, an EAN-13 and a QR code) side by side
 // on one page, with their rich-text blocks, and no data source. The goal is
 // about linear growth: 1,200 elements within a second and 100 MB.
-#include <QApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -26,7 +22,7 @@
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "bench/support/child_run.h"
-#include "vcl/vcl_gui.h"
+#include "bench/support/offscreen_designer.h"
 
 namespace {
 
@@ -77,33 +73,11 @@ std::string manyelements(int n)
     return head + pageopen + page + "  </page>\r\n</root>\r\n" + rich;
 }
 
-void copytree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(f);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(f, target);
-    }
-}
-
 // In the child: the window made, then the template opened and timed.
 int openone(const QString& folder, const std::string& file, double& seconds)
 {
     SetProgramDir(String(folder + "/"));
-    static int argc = 1;
-    static char name[] = "bench_open";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vcl::EnsureGlobals();
-    int boxes = 0;
-    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
-        std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
-        ++boxes;
-        return IDOK;
-    });
+    bench::OffscreenApp app;
     createforms(Application);
     const auto t0 = std::chrono::steady_clock::now();
     if (!file.empty()) {
@@ -115,7 +89,7 @@ int openone(const QString& folder, const std::string& file, double& seconds)
         }
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return boxes ? 2 : 0;
+    return app.boxes ? 2 : 0;
 }
 
 }  // namespace
@@ -127,7 +101,7 @@ int main(int argc, char** argv)
     if (sizes.empty()) sizes = {0, 300, 1200, 5000};
     QTemporaryDir work;
     const QString folder = work.path() + "/program";
-    copytree(QString(TAVIK_SOURCE_DIR) + "/resources", folder);
+    bench::copytree(QString(TAVIK_SOURCE_DIR) + "/resources", folder);
     std::printf("%8s %10s %10s %12s\n", "elements", "open s", "peak MiB", "ms/element");
     bool ok = true;
     for (int n : sizes) {
