@@ -199,6 +199,11 @@ void DesignSettings::readlimits(TCustomIniFile& ini) {
     maxpixels = positive("maxpixels", "400000000");
     csvlinemb = positive("csvlinemb", "16");
     virtualrecords = positive("virtualrecords", "10000000");
+    pageelements = positive("pageelements", "20000");
+    randcount = positive("randcount", "1000000");
+    randgrid = positive("randgrid", "1000");
+    backgroundpages = positive("backgroundpages", "10000");
+    downloadseconds = positive("downloadseconds", "60");
 }
 
 void DesignSettings::setwriterlimits(PDF* writer) const {

@@ -113,6 +113,18 @@ struct DesignSettings {
     // The most records the wizard's numbered source makes ([LIMITS]
     // virtualrecords): its file grows by a line per record.
     int virtualrecords = 10000000;
+    // What a template may ask of the reader and the job: the most elements
+    // on one page ([LIMITS] pageelements), the most figures of a random line
+    // (randcount) and the most rows or columns of a random pattern
+    // (randgrid).
+    int pageelements = 20000;
+    int randcount = 1000000;
+    int randgrid = 1000;
+    // The most pages of a background PDF ([LIMITS] backgroundpages).
+    int backgroundpages = 10000;
+    // The most seconds one web picture may take to download
+    // ([LIMITS] downloadseconds).
+    int downloadseconds = 60;
 
     // The 55 start-up options in their order, with the fixed values cut,
     // thin and print set where they belong. `dbFontNameRead` runs right after
@@ -124,8 +136,8 @@ struct DesignSettings {
     // output run: [barcode] barspace and barmaxscale, [JET] colorPlane, xDPI
     // and gray, with the output-time reader's defaults.
     void readbarcodesettings(TCustomIniFile& ini);
-    // maxpixels, csvlinemb and virtualrecords; a value below 1 is refused like a value that
-    // is no number.
+    // The [LIMITS] values; a value below 1 is refused like a value that is no
+    // number.
     void readlimits(TCustomIniFile& ini);
     // Sets a PDF writer's picture limit from maxpixels.
     void setwriterlimits(PDF* writer) const;

@@ -49,6 +49,7 @@ public:
         r->m_UndoData.t = b.t;
         r->m_UndoData.w = b.w;
         r->m_UndoData.h = b.h;
+        r->keepbarheight(c);
         if (auto* s = dynamic_cast<TMyShape*>(c)) {
             r->m_UndoData.x1 = s->x1;
             r->m_UndoData.y1 = s->y1;

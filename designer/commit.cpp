@@ -1,5 +1,6 @@
 // The commit of a mouse move or resize: the selected controls' pixel boxes
 // become their millimetre boxes, with one undo step for the whole selection.
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -158,6 +159,7 @@ void commitmember(CommitPass& pass, E* e)
 {
     Boxes b = boxesof(e);
     CResizeUndo* r = CommitPass::before(e->Name, b);
+    r->keepbarheight(e);
     pass.commitbox(e, b);
     pass.record(r);
     pass.showbox(b);
@@ -270,20 +272,24 @@ void mirroreditor(TRichImage* p)
     }
 }
 
-void barheight(TMyCode* e)
+void barheight(TMyCode* e, bool heightchanged)
 {
     const float s = float(e->FFont->Size() * 25.4 / 72);
-    e->bh = e->h - 0.4 - s - e->offseth;
+    const double bh = e->h - 0.4 - s - e->offseth;
+    // A height that did not change keeps a bar height that agrees with it
+    // to the 0.01 mm the property grid shows (the stored "10.28" is not
+    // rewritten as 10.2777777671814 by a click).
+    if (heightchanged || std::abs(bh - e->bh) > 0.005) e->bh = bh;
 }
 
-void redrawkind(TControl* c, std::vector<String>& missing)
+void redrawkind(TControl* c, std::vector<String>& missing, bool heightchanged)
 {
     const String cls = c->ClassName();
     String value;
     if (cls == "TMyCode") {
         auto* e = static_cast<TMyCode*>(c);
         e->PaintCode();
-        barheight(e);
+        barheight(e, heightchanged);
     } else if (cls == "TRandLine") {
         auto* e = static_cast<TRandLine*>(c);
         sizebitmap(e);
@@ -326,8 +332,9 @@ void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int,
     std::vector<String> missing;
     // The commit of one member of a kind other than text and shape.
     auto member = [&](auto* e) {
+        const double h = e->h;
         commitmember(pass, e);
-        redrawkind(e, missing);
+        redrawkind(e, missing, e->h != h);
         CommitPass::remember(e, boxesof(e));
     };
     for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {

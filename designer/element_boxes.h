@@ -58,14 +58,15 @@ void mirroreditor(TRichImage* picture);
 void sizebitmap(TImage* e);
 
 // A barcode's bar height from its height: the height less 0.4 mm, its text
-// line and the text's offset.
-void barheight(TMyCode* code);
+// line and the text's offset; unless the height did not change and the bar
+// height already agrees with it to 0.01 mm.
+void barheight(TMyCode* code, bool heightchanged);
 // The redraw of an element of a kind other than text and shape after its
 // box changed: pictures resized, patterns drawn, codes encoded again from the
 // shown record's value of their column (or their own data), a barcode's bars
-// following its height. A column the open source lacks leaves that picture
-// as it was and is added to `missing` (once).
-void redrawkind(TControl* c, std::vector<String>& missing);
+// following its height (barheight). A column the open source lacks leaves
+// that picture as it was and is added to `missing` (once).
+void redrawkind(TControl* c, std::vector<String>& missing, bool heightchanged);
 // The one message naming the columns of `missing` (nothing when empty).
 void reportmissing(const std::vector<String>& missing);
 

@@ -66,6 +66,7 @@ std::vector<TControl*> readelementnode(TSmartForm* f, const ElementNode& node, T
         for (const QByteArray& line : block) load.plist.Add(String(decode.decode(line)));
         load.plist.Add(tplwrite::kBlockEnd);
     }
+    tpl::indexrichtext(load);
     load.xmldoc.LoadFromBytes(node.xml);
     IXMLNode* root = load.xmldoc.DocumentElement();
     if (!root || root->ChildNodes()->Count() != 1) return {};

@@ -161,6 +161,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         r->m_UndoData.t = *b.t;
         r->m_UndoData.w = *b.w;
         r->m_UndoData.h = *b.h;
+        r->keepbarheight(c);
         if (b.x1) {
             r->m_UndoData.x1 = *b.x1;
             r->m_UndoData.y1 = *b.y1;
@@ -169,6 +170,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         recorded = true;
         undolist->AddUndo(r);
 
+        const bool heightchanged = *b.h != h;
         *b.l = l, *b.t = t, *b.w = w, *b.h = h;
         const int left = mmtoscreen((l + OriginX) * bl, true) - H;
         const int top = mmtoscreen((t + OriginY) * bl, false) - V;
@@ -189,7 +191,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
                 e->showimage();
             }
         } else {
-            redrawkind(c, missing);
+            redrawkind(c, missing, heightchanged);
         }
         *b.oldx = c->Left, *b.oldy = c->Top, *b.oldw = c->Width, *b.oldh = c->Height;
     }

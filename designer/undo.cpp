@@ -331,6 +331,14 @@ void exchangebox(TControl* c, const Boxes& b, CImageData& d)
 
 }  // namespace
 
+void CResizeUndo::keepbarheight(TControl* c)
+{
+    if (auto* e = dynamic_cast<TMyCode*>(c)) {
+        m_UndoData.hasbh = true;
+        m_UndoData.bh = e->bh;
+    }
+}
+
 void CResizeUndo::UndoAction()
 {
     CImageData& d = m_UndoData;
@@ -371,14 +379,11 @@ void CResizeUndo::UndoAction()
         }
     } else if (cls == "TMyCode") {
         auto* e = static_cast<TMyCode*>(c);
-        const double h = e->h;
         exchangebox(e, boxesof(e), d);
         e->PaintCode();
-        if (e->h != h) {
-            // The bar height follows the height, as the mouse commit sets it.
-            const float s = float(e->FFont->Size() * 25.4 / 72);
-            e->bh = e->h - 0.4 - s - e->offseth;
-        }
+        // The bar height goes back to the exact value it had, which a click
+        // may have kept from the file rather than worked out from the height.
+        if (d.hasbh) std::swap(e->bh, d.bh);
     } else if (std::optional<Boxes> b = elementboxes(c)) {
         exchangebox(c, *b, d);
     }

@@ -32,6 +32,10 @@ struct CImageData {
     String name;
     bool editor = false;
     double el = 0, et = 0, ew = 0, eh = 0;
+    // A barcode's bar height before the edit (`hasbh` true), given back as
+    // it was rather than worked out again from the height.
+    bool hasbh = false;
+    double bh = 0;
 };
 
 // A move or resize of one element. The creator stores the box before the
@@ -42,6 +46,8 @@ struct CImageData {
 class CResizeUndo : public CUndoData {
 public:
     void UndoAction() override;
+    // Takes C's bar height into the record when C is a barcode.
+    void keepbarheight(TControl* c);
     CImageData m_UndoData;
 };
 

@@ -199,6 +199,7 @@ void CUndoDeleted::take(TControl* c)
     if (!f) return;
     if (elementclass == "TRichImage") {
         auto* p = static_cast<TRichImage*>(c);
+        fcolor = p->Fcolor;
         if (TMyTrans* e = p->myedit) {
             editorname = e->Name;
             // Its rich text is saved through its window.
@@ -299,6 +300,7 @@ bool CUndoDeleted::build(TSmartForm* f)
             e->showimage();
             if (e->degree == 90 || e->degree == 270) c->SetBounds(left, top, c->Width, c->Height);
             auto* p = static_cast<TRichImage*>(c);
+            p->Fcolor = fcolor;
             p->oldx = p->Left, p->oldy = p->Top, p->oldw = p->Width, p->oldh = p->Height;
             e->Visible = editor.visible;
             restack(e, editor.above);

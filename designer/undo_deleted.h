@@ -69,6 +69,7 @@ public:
     double zoom = 1;  // the zoom at which `shown` was drawn
     String caption;  // a QR code's own data (the reader takes a bound code's from the record)
     String linked;   // the linked random QR of a text, the linked text picture of a random QR
+    String fcolor;   // a text picture's own colour text, which its node does not carry
     TScrollBoxEx* page = nullptr;  // used only while pagewidget lives
     QPointer<QWidget> pagewidget;
 

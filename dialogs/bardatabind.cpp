@@ -659,6 +659,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
         for (auto [box, v] : std::initializer_list<std::pair<TEdit*, double*>>{
                  {NarrowValue, &thin}, {bhEdit, &bh}, {offseth, &offh}, {offsetx1, &offx}})
             if (!TryStrToFloat(box->Text().Trim(), *v)) return void(refuse(box, "非数字"));
+        if (bhEdit->Text == shownBarHeight_) bh = barHeight_;
 
         c->SetBarcodeType(BarType->ItemIndex);
         c->SetCaption(data);
@@ -950,6 +951,13 @@ void TBardataBind::resizeGrid(TStringGrid* grid, TEdit* box, bool columns, int m
     grid->Invalidate();
 }
 
+void TBardataBind::showBarHeight(double bh)
+{
+    barHeight_ = bh;
+    shownBarHeight_ = FloatToStr(RoundTo(bh, -2));
+    bhEdit->Text = shownBarHeight_;
+}
+
 void TBardataBind::ColorNumChange(TObject*) { resizeGrid(ColorGrid, ColorNum, true, 16, randomcolor, colorarr, kRgbBlack); }
 void TBardataBind::ColNumChange(TObject*)
 {
@@ -1161,7 +1169,7 @@ void TSmartForm::CodePropertyClick(TObject*)
         d->BarfontSize->Text = IntToStr(int(c->FFont->Size));
         d->BarColor = c->FFont->Color;
         d->Offset->Text = c->offset;
-        d->bhEdit->Text = FloatToStr(c->bh);
+        d->showBarHeight(c->bh);
         d->Overprintfillchk->Checked = c->overprintfill;
         d->BarShowfont->Checked = c->hasText;
         d->BarUpcScale->Checked = c->upcscale;

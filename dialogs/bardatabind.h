@@ -146,6 +146,9 @@ public:
     // entry is checked first; a failed check shows its message, leaves the
     // element as it was and keeps the dialog open.
     void ConfirmBtnClick(TObject* Sender);
+    // The bar height box shows a barcode's bar height as the property grid
+    // shows sizes, to 0.01 mm; confirmed untouched, the height stays exact.
+    void showBarHeight(double bh);
 
     // Colour effects of the QR page: each enables the groups and controls
     // that its effect uses and disables the others.
@@ -292,6 +295,9 @@ private:
     String noOutlineWidth() const;
     // Box texts set by the load step, without their change handlers.
     int quietBoxes_ = 0;
+    // The bar height as shown, and the value behind it.
+    String shownBarHeight_;
+    double barHeight_ = 0;
     void showQrPages();
     void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
                      TColor foreColor, const TColor* textColours, String* caption);

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QTextDocument>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -41,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray again = vcl::documentToRtf(&doc);
     QTextDocument doc2;
     vcl::rtfToDocument(again, &doc2);
-    if (visibleText(doc2).size() != visibleText(doc).size())
+    if (visibleText(doc2).size() != visibleText(doc).size()) {
+        // What was read, what was written and what that reads as.
+        std::fprintf(stderr, "read:  %s\nwrote: %s\nreads: %s\n",
+                     visibleText(doc).toUtf8().toHex(' ').constData(), again.constData(),
+                     visibleText(doc2).toUtf8().toHex(' ').constData());
         std::abort();
+    }
     return 0;
 }

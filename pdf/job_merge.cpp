@@ -67,6 +67,11 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
         if (!out[k].p) out[k].p = PDF_new();
         out[k].name = name;
         std::string options = "linearize=false optimize=false compatibility=" + job.pdfver.toStdString();
+        // A ".part" of this output that is there already was left by a job
+        // that was killed between finishing it and renaming it.
+        std::error_code stale;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name + ".part", stale)))
+            std::filesystem::remove(name + ".part", stale);
         if (PDF_begin_document(out[k].p, (name + ".part").c_str(), 0, options.c_str()) == -1) {
             errors.push_back(String("无法创建PDF文件：") + String(name) + " " + String(PDF_get_errmsg(out[k].p)));
             ok = false;

@@ -367,12 +367,22 @@ PDFThread::Writers PDFThread::writers() const
 bool PDFThread::openbackgrounds(PDF* p)
 {
     Backgrounds& b = backgrounds_[p];
-    auto open = [&](const String& file, const String& message, int& count) {
-        int doc = FileExists(file) ? PDF_open_pdi_document(p, U8(file), 0, "") : -1;
+    // A missing file says so; a file that is there but cannot be used (no
+    // PDF, damaged, protected, too many pages) says why.
+    const std::string options =
+        "maxpages=" + std::to_string(settings ? settings->backgroundpages : DesignSettings().backgroundpages);
+    auto open = [&](const String& file, const String& missing, const String& unusable, int& count) {
+        if (!FileExists(file)) {
+            ::WriteLog(missing + " " + file);
+            errors.push_back(missing);
+            return -1;
+        }
+        int doc = PDF_open_pdi_document(p, U8(file), 0, options.c_str());
         count = doc == -1 ? 0 : int(PDF_pcos_get_number(p, doc, "length:pages"));
         if (doc == -1 || count < 1) {
-            ::WriteLog(message + " " + file + " " + String(PDF_get_errmsg(p)));
-            errors.push_back(message);
+            const String why = String(PDF_get_errmsg(p));
+            ::WriteLog(unusable + file + " " + why);
+            errors.push_back(unusable + file + "：" + why);
             return -1;
         }
         return doc;
@@ -381,7 +391,7 @@ bool PDFThread::openbackgrounds(PDF* p)
     // label background, as the design view hides it then.
     if (overprint == 0 && !pdfname.IsEmpty() && b.labelpages.empty()) {
         int n = 0;
-        int doc = open(pdfname, "背景pdf不存在！", n);
+        int doc = open(pdfname, "背景pdf不存在！", "背景pdf无法使用：", n);
         if (doc == -1) return false;
         // Design page i shows background page i + 1, the last one past the end.
         for (int side = 0; side < pages->count; ++side) {
@@ -395,7 +405,7 @@ bool PDFThread::openbackgrounds(PDF* p)
     }
     if (!mergefilename.IsEmpty() && b.sheetpages[0] == -1) {
         int n = 0;
-        int doc = open(mergefilename, "pdf大版背景文件不存在！", n);
+        int doc = open(mergefilename, "pdf大版背景文件不存在！", "pdf大版背景文件无法使用：", n);
         if (doc == -1) return false;
         for (int i = 0; i < 2 && i < n; ++i) b.sheetpages[i] = PDF_open_pdi_page(p, doc, i + 1, "");
         if (b.sheetpages[0] == -1) {

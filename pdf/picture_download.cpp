@@ -35,6 +35,9 @@ bool PDFThread::downloadpicture(const String& url, himage* obj)
     TIdHTTP http;
     http.ConnectTimeout = 10000;
     http.ReadTimeout = 30000;
+    // A server that keeps just above the low-speed bound would hold the
+    // record for hours: the whole download is bounded too.
+    http.TotalTimeout = 1000 * (settings ? settings->downloadseconds : DesignSettings().downloadseconds);
     try {
         TMemoryStream body;
         http.Get(url, &body);

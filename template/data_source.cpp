@@ -179,7 +179,7 @@ void readdatasource(TemplateLoad& load) {
         const String stored = replacestr(conn, load.programfolder + templname(), "dosktemplt");
         String secret = tplwrite::connectionsecret(stored);
         if (secret.IsEmpty()) secret = askpassword(conn);
-        if (!secret.IsEmpty()) conn += (conn.qt().endsWith(';') ? "" : ";") + secret;
+        conn = tplwrite::withpassword(conn, secret);
     }
     f->datafilename = "";
     if (node->HasAttribute("datafilename")) {

@@ -26,8 +26,10 @@ void setcheck(TCheckBox* box, bool on) {
 void randomcolours(const IXMLNode* node) {
     const String list = text(node, "randomcolor", "");
     if (list.IsEmpty() || !BardataBind) return;
-    BardataBind->randomcolor = list;
+    // The count box resizes the dialog's grid and refills its list when it
+    // changes: the list is taken after it.
     BardataBind->ColorNum->Text = text(node, "randomnum");
+    BardataBind->randomcolor = list;
     const int n = integertext(BardataBind->ColorNum->Text, describe(node) + " 的属性 \"randomnum\"");
     colourlist(list, BardataBind->colorarr, 256, n < 0 ? 0 : n, describe(node) + " 的属性 \"randomcolor\"");
 }
@@ -35,9 +37,9 @@ void randomcolours(const IXMLNode* node) {
 void crosscolours(const IXMLNode* node) {
     const String list = text(node, "crosscolor", "");
     if (list.IsEmpty() || !BardataBind) return;
-    BardataBind->crosscolor = list;
     BardataBind->ColNum->Text = text(node, "crosscolnum");
     BardataBind->RowNum->Text = text(node, "crossrownum");
+    BardataBind->crosscolor = list;
     const int cols = integertext(BardataBind->ColNum->Text, describe(node) + " 的属性 \"crosscolnum\"");
     const int rows = integertext(BardataBind->RowNum->Text, describe(node) + " 的属性 \"crossrownum\"");
     BardataBind->CrossColorGrid->ColCount = cols;

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <filesystem>
+#include <new>
 
 #include "app/log.h"
 #include "app/smartform.h"
@@ -30,9 +31,13 @@ namespace tpl {
 
 namespace {
 
-// Templates hold settings, elements and the rich text of their texts; far
-// below this even with large embedded pictures.
-constexpr long long kMaxTemplateBytes = 256LL * 1024 * 1024;
+// Templates hold settings, elements and the rich text of their texts. The
+// file is held to the cap of its XML part before anything is read, so that
+// a larger file costs no reading and decoding; its lines and each rich-text
+// block are bounded too, as every line becomes a string of its own.
+constexpr long long kMaxTemplateBytes = kMaxXMLBytes;
+constexpr qsizetype kMaxTemplateLines = 2'000'000;
+constexpr qsizetype kMaxRichTextChars = 16 * 1024 * 1024;
 
 std::unique_ptr<TStringList> readlines(const String& filename) {
     const std::filesystem::path p(filename.qt().toStdString());
@@ -41,14 +46,21 @@ std::unique_ptr<TStringList> readlines(const String& filename) {
         throw ETemplateError("模板无法打开：" + filename + " 不是普通文件");
     const auto size = std::filesystem::file_size(p, ec);
     if (ec || size > static_cast<std::uintmax_t>(kMaxTemplateBytes))
-        throw ETemplateError("模板无法打开：" + filename + " 太大");
+        throw ETemplateError("模板无法打开：" + filename + " 太大（多于 " + IntToStr(int(kMaxTemplateBytes >> 20)) +
+                             " MB）");
     QFile f(filename.qt());
     if (!f.open(QIODevice::ReadOnly)) throw ETemplateError("模板无法打开：" + filename + "：" + String(f.errorString()));
-    const QByteArray bytes = f.read(kMaxTemplateBytes + 1);
+    QByteArray bytes = f.read(kMaxTemplateBytes + 1);
+    if (bytes.size() > kMaxTemplateBytes) throw ETemplateError("模板无法打开：" + filename + " 太大");
+    // No GB18030 sequence holds a CR or LF byte: the lines are counted on the
+    // bytes, before any is decoded.
+    if (bytes.count('\n') + bytes.count('\r') > kMaxTemplateLines)
+        throw ETemplateError("模板无法打开：" + filename + " 的行数多于 " + IntToStr(int(kMaxTemplateLines)));
     // GB18030 reads every GBK byte sequence as the system code page does and
     // keeps characters GBK lacks.
     QStringDecoder dec("GB18030");
     const QString text = dec.decode(bytes);
+    bytes = QByteArray();
     auto lines = std::make_unique<TStringList>();
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -61,6 +73,7 @@ std::unique_ptr<TStringList> readlines(const String& filename) {
     }
     return lines;
 }
+
 
 // Every value of key (an attribute name with "=\"") on the line that is
 // relative gets the folder in front, and its ".." steps resolved; absolute,
@@ -174,6 +187,36 @@ void readpages(TemplateLoad& load) {
     }
 }
 
+// The counts a template asks for, checked before the open design is touched:
+// the elements of each page and the figures, rows and columns of the random
+// patterns, against the [LIMITS] settings. A value that is no number is left
+// to the element's own reader.
+void checkcounts(const TemplateLoad& load) {
+    const TSmartForm* f = load.form;
+    for (int i = 0; i < load.pagenodes->Count(); ++i) {
+        IXMLNodeList* nodes = load.pagenodes->Get(i)->ChildNodes();
+        const String page = "第 " + IntToStr(i + 1) + " 页";
+        if (nodes->Count() > f->pageelements)
+            throw ETemplateError("模板无法打开：" + page + "有 " + IntToStr(nodes->Count()) + " 个元素，多于 [LIMITS] pageelements 的 " +
+                                 IntToStr(f->pageelements));
+        for (int k = 0; k < nodes->Count(); ++k) {
+            const IXMLNode* n = nodes->Get(k);
+            if (!n->HasAttribute("type")) continue;
+            const String type = n->GetAttribute("type").AsString();
+            if (type != "randline" && type != "randqr") continue;
+            auto bound = [&](const char* name, int most, const char* key) {
+                long long v = 0;
+                if (!n->HasAttribute(name) || !TryStrToInt64(n->GetAttribute(name).AsString(), v) || v <= most) return;
+                throw ETemplateError("模板无法打开：" + page + "的 " + describe(n) + " 的 \"" + name + "\" 为 " +
+                                     IntToStr(v) + "，多于 [LIMITS] " + key + " 的 " + IntToStr(most));
+            };
+            if (type == "randline") bound("count", f->randcount, "randcount");
+            bound("rows", f->randgrid, "randgrid");
+            bound("cols", f->randgrid, "randgrid");
+        }
+    }
+}
+
 void endload(TemplateLoad& load) {
     // The running name number only grows: names given before stay unique.
     load.form->picid = std::max(load.form->picid, load.savedpicid);
@@ -187,19 +230,41 @@ void endload(TemplateLoad& load) {
 
 }  // namespace
 
-std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n) {
-    auto result = std::make_unique<TStringList>();
-    bool on = false;
-    int k = 0;
-    for (int i = 0; i < plist.Count(); ++i) {
-        const String line = plist.Get(i);
+void indexrichtext(TemplateLoad& load) {
+    load.blocks.clear();
+    std::vector<size_t> open;   // blocks still waiting for their end
+    qsizetype chars = 0;        // characters of the open run of text lines
+    std::vector<qsizetype> startchars;
+    for (int i = 0; i < load.plist.Count(); ++i) {
+        const String& line = load.plist.Get(i);
         if (line.Pos("rtf vdp begin") > 0) {
-            if (k == n) on = true;
-            ++k;
+            open.push_back(load.blocks.size());
+            startchars.push_back(chars);
+            load.blocks.push_back({i, load.plist.Count()});
             continue;
         }
-        if (line.Pos("rtf vdp end") > 0) on = false;
-        if (on) result->Add(line);
+        if (line.Pos("rtf vdp end") > 0) {
+            for (size_t b : open) load.blocks[b].end = i;
+            open.clear();
+            startchars.clear();
+            chars = 0;
+            continue;
+        }
+        if (open.empty()) continue;
+        chars += line.Length() + 2;
+        if (chars - startchars.front() > kMaxRichTextChars)
+            throw ETemplateError("模板无法打开：第 " + IntToStr(int(open.front()) + 1) + " 个多格式文本块多于 " +
+                                 IntToStr(int(kMaxRichTextChars >> 20)) + " MB");
+    }
+}
+
+std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n) {
+    auto result = std::make_unique<TStringList>();
+    if (n < 0 || size_t(n) >= load.blocks.size()) return result;
+    const RichTextBlock& b = load.blocks[size_t(n)];
+    for (int i = b.begin + 1; i < b.end; ++i) {
+        const String& line = load.plist.Get(i);
+        if (line.Pos("rtf vdp begin") <= 0) result->Add(line);
     }
     return result;
 }
@@ -218,12 +283,18 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
     if (!FileExists(filename)) return;
 
     // Read and parse first: the open design stays when this fails.
-    std::unique_ptr<TStringList> lines = readlines(filename);
-    load->plist.Assign(lines.get());
-    lines.reset();
-    load->xmldoc.LoadFromBytes(prescan(*load));
-    load->node = load->xmldoc.DocumentElement();
-    load->pagenodes = load->node->ChildNodes();
+    try {
+        std::unique_ptr<TStringList> lines = readlines(filename);
+        load->plist.Assign(lines.get());
+        lines.reset();
+        indexrichtext(*load);
+        load->xmldoc.LoadFromBytes(prescan(*load));
+        load->node = load->xmldoc.DocumentElement();
+        load->pagenodes = load->node->ChildNodes();
+        checkcounts(*load);
+    } catch (const std::bad_alloc&) {
+        throw ETemplateError("模板无法打开：" + filename + " 读入时内存不足");
+    }
 
     clearcounters();
     cleardesign(this);
@@ -254,7 +325,11 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
         vdpfilename = "";
         if (SaveDialog1) SaveDialog1->FileName = "";
         Caption = "Tavik";
-        throw;
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw ETemplateError("模板无法打开：" + filename + " 读入时内存不足");
+        }
     }
     if (!load->messages.empty()) {
         String all;

@@ -94,6 +94,9 @@ void readtiedtext(TemplateLoad& load, IXMLNode* n, TRandQr* code) {
     // carry only "fcolor".
     const String colour = n->HasAttribute("color") ? text(n, "color") : text(n, "fcolor", "");
     edit->FColorType = 1;
+    // The preview holds the caption's colour as "fcolor" keeps it.
+    if (n->HasAttribute("fcolor")) image->Fcolor = text(n, "fcolor");
+    else if (!colour.IsEmpty()) image->Fcolor = colour;
     if (!colour.IsEmpty()) {
         const String w = describe(n) + " 的属性 \"color\"";
         const std::vector<String> parts = splitlist(colour, '_');

@@ -16,6 +16,12 @@ class TControl;
 
 namespace tpl {
 
+// The lines of one rich-text block: begin is its "rtf vdp begin" line, end
+// the "rtf vdp end" line that closes it (the line count when none does).
+struct RichTextBlock {
+    int begin = 0, end = 0;
+};
+
 struct TemplateLoad {
     TSmartForm* form = nullptr;
     String filename;        // the template file
@@ -30,6 +36,7 @@ struct TemplateLoad {
     int textheader = -1, bookheader = -1;
     int savedpicid = 0;                 // the root's "picid", 0 when absent
     int txtnum = 0;                     // the next rich-text block to hand out
+    std::vector<RichTextBlock> blocks;  // the rich-text blocks of plist
     TScrollBoxEx* scrollbox = nullptr;  // the page being read
     IXMLNodeList* nodes = nullptr;      // that page's children
     // What a load could not restore, one line each, shown once at its end.
@@ -52,8 +59,13 @@ bool readelement(TemplateLoad& load, IXMLNode* element);   // elements.cpp
 // when no source is connected or it has no record.
 bool boundvalue(TemplateLoad& load, const String& field, const String& element, String& value);   // code_elements.cpp
 
-// The lines of rich-text block n, unchanged (an empty list when there is no
-// such block).
-std::unique_ptr<TStringList> richtextblock(const TStringList& plist, int n);
+// Finds the rich-text blocks of plist in one pass: each block's lines run
+// from the line after its "rtf vdp begin" to the next "rtf vdp end", without
+// the begin lines among them (a block without an end runs on into the next).
+// A block larger than the reader's cap raises ETemplateError.
+void indexrichtext(TemplateLoad& load);
+// The lines of rich-text block n as indexrichtext found them, unchanged (an
+// empty list when there is no such block).
+std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n);
 
 }  // namespace tpl

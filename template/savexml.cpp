@@ -1,12 +1,16 @@
 #include "template/savexml.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 
 #include "app/i18.h"
@@ -35,6 +39,44 @@ SinkHook& sinkhook() {
     throw EWriteError(String(what) + " " + path + ": " + String(std::strerror(err)));
 }
 bool allowed(const String& path, SinkStage s) { return !sinkhook() || sinkhook()(path, s); }
+
+// A save's own temporary file: the target's name, ".tmp-" and the six
+// letters or digits mkstemp puts in.
+bool owntemporary(const std::string& name, const std::string& base) {
+    const std::string head = base + ".tmp-";
+    if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0) return false;
+    for (size_t i = head.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// The temporary files an earlier save of `target` left when it was killed:
+// each of exactly this save's pattern, a regular file, untouched for a
+// minute and not locked by a save that is still writing it. Nothing else
+// beside the template is looked at twice.
+void removestale(const QByteArray& target) {
+    const std::string t = target.toStdString();
+    const size_t slash = t.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : t.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? t : t.substr(slash + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        if (!owntemporary(e->d_name, base)) continue;
+        const std::string p = (slash == std::string::npos ? "" : dir) + e->d_name;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && now - st.st_mtime >= 60 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(p.c_str());
+            WriteLog("Removed a temporary file an interrupted save left: " + String(QString::fromLocal8Bit(p.c_str())));
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+}
 }  // namespace
 
 void setsinkhook(SinkHook hook) { sinkhook() = std::move(hook); }
@@ -61,8 +103,11 @@ void writeatomic(const String& path, const QByteArray& bytes) {
     const QByteArray target = QFile::encodeName(path.qt());
     QByteArray tmpl = target + ".tmp-XXXXXX";
     if (!allowed(path, sinkCreate)) fail(path, "Cannot create a file beside", EACCES);
+    removestale(target);
     int fd = mkstemp(tmpl.data());
     if (fd < 0) fail(path, "Cannot create a file beside", errno);
+    // Held while the file is written: a later save sees it is no leftover.
+    ::flock(fd, LOCK_EX);
     auto abandon = [&](const char* what, int err) {
         ::close(fd);
         ::unlink(tmpl.constData());

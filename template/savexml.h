@@ -14,7 +14,8 @@ namespace tplwrite {
 
 // Writes bytes to a temporary file beside path, flushes it to the disk and
 // renames it over path. On any failure the temporary file is removed, path
-// is left as it was, and EWriteError says why.
+// is left as it was, and EWriteError says why. Temporary files of this
+// same pattern that an interrupted save of path left are removed first.
 void writeatomic(const String& path, const QByteArray& bytes);
 
 // Stages of writeatomic at which a test may make it fail: the hook answers

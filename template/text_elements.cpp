@@ -38,7 +38,7 @@ int colourvalue(const String& v, const String& w, bool& cmyk) {
 }  // namespace
 
 void loadrichtext(TemplateLoad& load, TMyTrans* edit) {
-    std::unique_ptr<TStringList> block = richtextblock(load.plist, load.txtnum);
+    std::unique_ptr<TStringList> block = richtextblock(load, load.txtnum);
     ++load.txtnum;
     QString text;
     for (int i = 0; i < block->Count(); ++i) {

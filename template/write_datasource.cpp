@@ -55,21 +55,66 @@ String secretkey(const String& connectstr) {
     return String(QString::fromLatin1(
         QCryptographicHash::hash(connectstr.qt().toUtf8(), QCryptographicHash::Sha256).toHex()));
 }
+
+// The end of the item that starts at `from`: the index after its ";" (or the
+// end of the text). A quoted value ("..." or '...' with the quote doubled
+// inside, or ODBC's {...} with "}}" for "}") may hold ";".
+qsizetype itemend(const QString& t, qsizetype from) {
+    const qsizetype n = t.size();
+    qsizetype i = from;
+    while (i < n && t[i] != u'=' && t[i] != u';') ++i;
+    if (i < n && t[i] == u'=') {
+        ++i;
+        while (i < n && t[i] == u' ') ++i;
+        if (i < n && (t[i] == u'"' || t[i] == u'\'' || t[i] == u'{')) {
+            const QChar close = t[i] == u'{' ? QChar(u'}') : t[i];
+            for (++i; i < n; ++i) {
+                if (t[i] != close) continue;
+                if (i + 1 < n && t[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+        }
+    }
+    while (i < n && t[i] != u';') ++i;
+    return i < n ? i + 1 : n;
+}
 }  // namespace
 
 String withoutpassword(const String& connection, String& secret) {
+    // The items between the separators, a quoted value whole; the kept ones
+    // joined again as they stood (an empty last item keeps a final ";").
+    const QString t = connection.qt();
     QStringList kept, taken;
-    const QStringList items = connection.qt().split(';');
-    for (const QString& item : items) {
+    for (qsizetype at = 0; at < t.size();) {
+        const qsizetype end = itemend(t, at);
+        QString item = t.mid(at, end - at);
+        if (item.endsWith(u';')) item.chop(1);
         const QString key = item.section('=', 0, 0).trimmed();
         if (item.contains('=') && (key.compare("Password", Qt::CaseInsensitive) == 0 ||
                                    key.compare("PWD", Qt::CaseInsensitive) == 0))
-            taken << item;
+            taken << item.trimmed();
         else
             kept << item;
+        if (end == t.size() && t.endsWith(u';')) kept << QString();
+        at = end;
     }
     secret = String(taken.join(';'));
     return String(kept.join(';'));
+}
+
+String withpassword(const String& kept, const String& secret) {
+    QString s = secret.qt();
+    if (s.endsWith(u';')) s.chop(1);
+    if (s.isEmpty()) return kept;
+    const QString k = kept.qt();
+    if (k.isEmpty()) return String(s);
+    // After a final ";" the secret keeps it: taken out again, the same
+    // kept text comes back.
+    return String(k.endsWith(u';') ? k + s + u';' : k + u';' + s);
 }
 
 DataSourceAttrs datasourceattrs(const DataSourceState& s, const String& programdir, const String& folder,

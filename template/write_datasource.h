@@ -34,9 +34,12 @@ struct DataSourceAttrs {
 DataSourceAttrs datasourceattrs(const DataSourceState& s, const String& programdir, const String& folder,
                                 const String& templatename);
 
-// The connection string without its "Password", "PWD" and "Pwd" items, and
-// those items (joined by ";") in secret.
+// The connection string without its "Password", "PWD" and "Pwd" items (a
+// quoted value taken whole), and those items (joined by ";") in secret.
+// withpassword(kept, secret) taken out again gives the same two texts.
 String withoutpassword(const String& connection, String& secret);
+// The stored connection with its secret put back (the reader's side).
+String withpassword(const String& kept, const String& secret);
 
 // Where the password items of a saved connection are kept: the credentials
 // file, section "templates", under a key made from the stored connection

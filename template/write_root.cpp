@@ -1,6 +1,7 @@
 // The settings attributes of the root element: page, imposition, output and
 // page-number settings, in the order older readers expect.
 #include "app/smartform.h"
+#include "dialogs/bardatabind.h"
 #include "dialogs/selffit_form.h"
 #include "layout/layout_forms.h"
 #include "output/output_forms.h"
@@ -105,10 +106,17 @@ void writerootsettings(IXMLNode* root, TSmartForm* f, const String& folder) {
 }
 
 RootColours rootcolours() {
-    // The code property dialog does not hold its colour lists yet: their form
-    // definitions are written until it does. The digit colours are the text
-    // window's, which the reader restores.
+    // The code property dialog's colour lists and counts, as the reader
+    // restores them; without the dialog (a test), its form definitions. The
+    // digit colours are the text window's.
     RootColours rc;
+    if (TBardataBind* d = BardataBind) {
+        rc.randomcolor = d->randomcolor;
+        rc.randomnum = d->ColorNum->Text;
+        rc.crosscolor = d->crosscolor;
+        rc.crosscolnum = d->ColNum->Text;
+        rc.crossrownum = d->RowNum->Text;
+    }
     if (SelfFitForm) rc.numcolor = SelfFitForm->numcolor;
     return rc;
 }

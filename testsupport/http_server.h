@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -26,6 +27,10 @@ public:
         int status = 200;
         std::string body;
         int delayms = 0;  // before the answer is sent
+        // A slow server: the answer goes in pieces of `chunk` bytes with
+        // `pausems` between them (0: all at once).
+        size_t chunk = 0;
+        int pausems = 0;
     };
 
     HttpServer()
@@ -88,9 +93,12 @@ private:
                                 std::to_string(ans.body.size()) + "\r\nConnection: close\r\n\r\n" + ans.body;
         size_t sent = 0;
         while (sent < out.size() && !stop_) {
-            ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+            const size_t piece = ans.chunk ? std::min(ans.chunk, out.size() - sent) : out.size() - sent;
+            ssize_t n = ::send(c, out.data() + sent, piece, MSG_NOSIGNAL);
             if (n <= 0) return;
             sent += size_t(n);
+            for (int waited = 0; ans.chunk && waited < ans.pausems && !stop_; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 

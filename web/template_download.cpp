@@ -232,7 +232,8 @@ void downloadtemplate(TSmartForm& main, const String& templateid)
     }
     writebytes(vdp, rewritten);
 
-    const TIdFTPScriptResult r = RunFtpScript(downloadftpscript(templateftpsettings(), dir, id, fetch), folder);
+    const TemplateFtpSettings ftp = templateftpsettings();
+    const TIdFTPScriptResult r = runtemplateftp(ftp, downloadftpscript(ftp, dir, id, fetch), folder, "Template download");
     for (const String& f : r.failures) WriteLog("Template download: " + f);
     if (!background.IsEmpty() && FileExists(folder + "back.pdf") && background != "back.pdf")
         RenameFile(folder + "back.pdf", folder + background);

@@ -1,6 +1,7 @@
 #include "web/template_transfer.h"
 
 #include "app/credentials.h"
+#include "app/log.h"
 #include "app/settings.h"
 #include "idftp.h"
 #include "web/template_paths.h"
@@ -14,7 +15,18 @@ TemplateFtpSettings templateftpsettings()
     s.host = ini.ReadString("TEMPLATE", "ftpserver", "").Trim();
     s.user = ini.ReadString("TEMPLATE", "ftpuser", "").Trim();
     s.password = TCredentials().ReadString("TEMPLATE", "ftppassword", "");
+    s.plainserver = ini.ReadString("TEMPLATE", "ftpplain", "").Trim();
     return s;
+}
+
+TIdFTPScriptResult runtemplateftp(const TemplateFtpSettings& s, const std::vector<String>& lines,
+                                  const String& localdir, const String& what)
+{
+    TIdFTP settings;
+    settings.PlainServer = s.plainserver;
+    TIdFTPScriptResult r = RunFtpScript(lines, localdir, &settings);
+    for (const String& line : r.security) WriteLog(what + ": " + line);
+    return r;
 }
 
 namespace {

@@ -9,14 +9,23 @@
 
 #include <vector>
 
+#include "idftp.h"
 #include "vcl/vcl.h"
 
 VCL_EXCEPTION(ETemplateTransferError, Exception)
 
 struct TemplateFtpSettings {
     String host, user, password;
+    // [TEMPLATE] "ftpplain": the server that may be reached without TLS
+    // when it has none; every other server must speak TLS.
+    String plainserver;
 };
 TemplateFtpSettings templateftpsettings();
+
+// Runs a template transfer script on the settings' server (TLS required
+// unless it is the plain server) and logs, naming `what`, which it was.
+TIdFTPScriptResult runtemplateftp(const TemplateFtpSettings& s, const std::vector<String>& lines,
+                                  const String& localdir, const String& what);
 
 // The upload of one template into /uploads/template/<dir>/<templateid>: the
 // folders are made and entered, the old files of that folder (and only of

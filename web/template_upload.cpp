@@ -299,7 +299,8 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
     }
 
     const TIdFTPScriptResult r =
-        RunFtpScript(uploadftpscript(ftp, dir, templateid, folder, npages, background, pictures), folder);
+        runtemplateftp(ftp, uploadftpscript(ftp, dir, templateid, folder, npages, background, pictures), folder,
+                       "Template upload");
     // A folder that exists already fails its "mkdir", and an empty one its
     // "mdelete": only a stopped script or a file not sent fails the upload.
     String fatal;

@@ -348,17 +348,29 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
         d.readlimits(ini);
         EXPECT_EQ(d.maxpixels, 400000000);
         EXPECT_EQ(d.csvlinemb, 16);
+        EXPECT_EQ(d.pageelements, 20000);
+        EXPECT_EQ(d.randcount, 1000000);
+        EXPECT_EQ(d.randgrid, 1000);
+        EXPECT_EQ(d.backgroundpages, 10000);
+        EXPECT_EQ(d.downloadseconds, 60);
     }
-    for (const char* bad : {"[LIMITS]\nmaxpixels=0\n", "[LIMITS]\ncsvlinemb=-1\n", "[LIMITS]\nmaxpixels=lots\n"}) {
+    for (const char* bad : {"[LIMITS]\nmaxpixels=0\n", "[LIMITS]\ncsvlinemb=-1\n", "[LIMITS]\nmaxpixels=lots\n",
+                            "[LIMITS]\npageelements=0\n", "[LIMITS]\nrandgrid=x\n"}) {
         design(bad);
         TIniFile ini(designpath());
         std::string msg = conversionError([&] { s.readlimits(ini); });
         EXPECT_NE(msg.find("[LIMITS]"), std::string::npos) << bad << " gave: " << msg;
     }
-    design("[LIMITS]\nmaxpixels=100\ncsvlinemb=2\n");
+    design("[LIMITS]\nmaxpixels=100\ncsvlinemb=2\npageelements=7\nrandcount=8\nrandgrid=9\nbackgroundpages=10\n"
+           "downloadseconds=11\n");
     TIniFile ini(designpath());
     s.readlimits(ini);
     EXPECT_EQ(s.csvlinemb, 2);
+    EXPECT_EQ(s.pageelements, 7);
+    EXPECT_EQ(s.randcount, 8);
+    EXPECT_EQ(s.randgrid, 9);
+    EXPECT_EQ(s.backgroundpages, 10);
+    EXPECT_EQ(s.downloadseconds, 11);
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::black);
     ASSERT_TRUE(picture.save(folder.path("40x20.png")));

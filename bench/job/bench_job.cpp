@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -42,6 +41,7 @@
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/offscreen_designer.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
 #include "win/fontfiles.h"
@@ -114,17 +114,6 @@ std::string templatedata(const std::string& tmpl)
     return "data.csv";
 }
 
-void copytree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString f = it.next();
-        QString target = to + "/" + QDir(from).relativeFilePath(f);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::copy(f, target);
-    }
-}
-
 // The processor time of this process so far (all its threads): on a shared
 // machine it shows the job's own cost when waits for a core stretch the
 // wall time.
@@ -140,7 +129,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
 {
     QTemporaryDir home;
     const QString dir = home.path();
-    copytree(QString(TAVIK_SOURCE_DIR) + "/resources", dir);
+    bench::copytree(QString(TAVIK_SOURCE_DIR) + "/resources", dir);
     {
         // The least record capacity the job start accepts (50,000 records in
         // memory); the fonts are the shipped settings' and the start-up scan's.
@@ -156,18 +145,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     fs::copy_file(tmpl, job);
     fs::copy_file(data, (dir.toStdString() + "/" + templatedata(tmpl)));
 
-    static int argc = 1;
-    static char name[] = "bench_job";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vcl::EnsureGlobals();
-    int boxes = 0;
-    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
-        std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
-        ++boxes;
-        return IDOK;
-    });
+    bench::OffscreenApp app;
     const std::string output = fs::absolute(out).string();
     vcl::SetDialogHook([&](TCommonDialog* d) {
         auto* save = dynamic_cast<TSaveDialog*>(d);
@@ -177,7 +155,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     });
     createforms(Application);
     SmartForm->openxml(String(QString::fromStdString(job)));
-    if (boxes) return 2;
+    if (app.boxes) return 2;
     // One output file however many records (the output dialog's pages per file).
     SmartForm->opercnt = 2000000;
     // The job alone (assembly to merged output), apart from opening the

@@ -269,6 +269,30 @@ TEST(DrawImage, AWebPictureIsFetchedForEachUseAndDeletedAfterDrawing)
     EXPECT_LE(downloadname(String(std::string(500, 'a'))).Length(), 110);
 }
 
+// A server that sends fast enough for the low-speed bound but would take
+// long in all is cut off at the download time limit: that record's picture
+// fails with the reason, no part of it stays, and the job goes on.
+TEST(DrawImage, AWebPictureThatTakesLongerThanTheLimitIsThatRecordsError)
+{
+    Pictures pics;
+    testsupport::HttpServer server;
+    // 2,000 bytes a second, 100,000 bytes: 50 s.
+    server.route("/slow?id=7", {200, std::string(100000, 'x'), 0, 200, 100});
+    Job j({"url"}, {{String(server.url("/slow?id=7"))}});
+    j.settings.downloadseconds = 1;
+    j.job.tempdir = String(pics.dir + "/work/");
+    Cell cell("slow.pdf");
+    himage im;
+    codetests::placebox(im, "image", 10, 10, 30, 20);
+    im.colname = "url";
+    im.option = 1;
+    j.job.DrawImage(cell.p, 0, 0, &im);
+    cell.finish();
+    EXPECT_TRUE(anyerror(j.job, "网络图片下载失败")) << (j.job.errors.empty() ? "" : j.job.errors.front().toStdString());
+    EXPECT_TRUE(anyerror(j.job, "longer than 1 s")) << (j.job.errors.empty() ? "" : j.job.errors.front().toStdString());
+    EXPECT_TRUE(QDir(pics.dir + "/work").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(ReadTiff, GhostscriptPlatesArriveRowByRowAndOtherImagesAreRefused)
 {
     Pictures pics;

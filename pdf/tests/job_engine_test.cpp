@@ -7,10 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/job_globals.h"
@@ -1217,22 +1219,87 @@ TEST(JobBackgrounds, PpmlStaticPagesCarryTheBackgrounds)
     EXPECT_TRUE(j.tempfiles().empty());
 }
 
-// A background that is missing or no PDF stops the job before anything is
-// written, with the message for its kind.
+// A PDF of the given objects (numbered from 1, the first the catalogue)
+// with a correct cross-reference table.
+std::string rawpdf(const std::string& path, const std::vector<std::string>& objects)
+{
+    std::string b = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        at.push_back(b.size());
+        b += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = b.size();
+    b += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t a : at) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", a);
+        b += line;
+    }
+    b += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << b;
+    return path;
+}
+
+// A background that is missing stops the job before anything is written
+// with the message for a missing file; one that is there but cannot be used
+// (no PDF, cut short, protected, a looping page tree, more pages than the
+// settings allow) stops it with that file's name and the reason.
 TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
 {
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] >>";
     struct Case {
         const char* name;
-        bool label;       // the label's background is the bad one, else the sheet's
-        bool exists;      // a file that is no PDF, else none
+        bool label;  // the label's background is the bad one, else the sheet's
+        std::function<void(const std::string& bad, const std::string& good)> make;  // none: no file
         int overprint;
-        const char* error;  // null: the job runs
+        const char* error;   // the message, or its start when `reason` is set; null: the job runs
+        const char* reason = nullptr;  // a part of the reason after the file's name
     } cases[] = {
-        {"label background missing", true, false, 0, "背景pdf不存在！"},
-        {"label background no PDF", true, true, 0, "背景pdf不存在！"},
-        {"sheet background missing", false, false, 0, "pdf大版背景文件不存在！"},
-        {"sheet background no PDF", false, true, 0, "pdf大版背景文件不存在！"},
-        {"label background unused by register printing", true, false, 1, nullptr},
+        {"label background missing", true, nullptr, 0, "背景pdf不存在！"},
+        {"label background no PDF", true, [](auto& bad, auto&) { std::ofstream(bad) << "not a PDF\n"; }, 0,
+         "背景pdf无法使用：", ""},
+        {"sheet background missing", false, nullptr, 0, "pdf大版背景文件不存在！"},
+        {"sheet background of random bytes", false,
+         [](auto& bad, auto&) {
+             std::string r(4096, '\0');
+             unsigned x = 12345;
+             for (char& c : r) c = char((x = x * 1103515245u + 12345u) >> 16);
+             std::ofstream(bad, std::ios::binary) << r;
+         },
+         0, "pdf大版背景文件无法使用：", ""},
+        {"sheet background cut short", false,
+         [](auto& bad, auto& good) {
+             std::ifstream in(good, std::ios::binary);
+             std::string all((std::istreambuf_iterator<char>(in)), {});
+             std::ofstream(bad, std::ios::binary) << all.substr(0, 60);
+         },
+         0, "pdf大版背景文件无法使用：", ""},
+        {"sheet background protected by a password", false,
+         [](auto& bad, auto& good) {
+             auto r = testsupport::runTool({"qpdf", "--encrypt", "user", "owner", "256", "--", good, bad});
+             ASSERT_EQ(r.exitCode, 0) << r.output;
+         },
+         0, "pdf大版背景文件无法使用：", "password"},
+        {"sheet background whose page tree loops", false,
+         [&](auto& bad, auto&) {
+             rawpdf(bad, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"});
+         },
+         0, "pdf大版背景文件无法使用：", "loops"},
+        {"sheet background that says it has a million pages", false,
+         [&](auto& bad, auto&) {
+             rawpdf(bad, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1000000 >>", page});
+         },
+         0, "pdf大版背景文件无法使用：", "1000000 pages, more than the limit of 3"},
+        {"sheet background of four pages that says one", false,
+         [&](auto& bad, auto&) {
+             rawpdf(bad, {"<< /Type /Catalog /Pages 2 0 R >>",
+                          "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 1 >>", page, page, page, page});
+         },
+         0, "pdf大版背景文件无法使用：", "more than the limit of 3"},
+        {"label background unused by register printing", true, nullptr, 1, nullptr},
     };
     for (int ppml : {0, 1})
     for (const Case& k : cases) {
@@ -1240,9 +1307,10 @@ TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
         BackgroundJob j;
         j.job.snap.ppml = ppml;
         j.job.overprint = k.overprint;
-        String bad = String(j.dir + "/bad.pdf");
-        if (k.exists) std::ofstream(bad.toStdString()) << "not a PDF\n";
-        (k.label ? j.job.pdfname : j.job.mergefilename) = bad;
+        j.job.snap.design.backgroundpages = 3;
+        const std::string bad = j.dir + "/bad.pdf";
+        if (k.make) k.make(bad, (k.label ? j.job.pdfname : j.job.mergefilename).toStdString());
+        (k.label ? j.job.pdfname : j.job.mergefilename) = String(bad);
         j.run();
         if (!k.error) {
             EXPECT_TRUE(j.job.errors.empty());
@@ -1250,12 +1318,51 @@ TEST(JobBackgrounds, MissingOrBrokenBackgroundStopsTheJob)
             continue;
         }
         ASSERT_FALSE(j.job.errors.empty());
-        EXPECT_EQ(j.job.errors.front().toStdString(), k.error);
-        EXPECT_EQ(j.job.errorstr.toStdString(), k.error);
+        const std::string said = j.job.errors.front().toStdString();
+        if (k.reason) {
+            const std::string head = k.error + bad + "：";
+            EXPECT_EQ(said.substr(0, head.size()), head);
+            EXPECT_GT(said.size(), head.size()) << "a reason follows the name";
+            EXPECT_NE(said.find(k.reason, head.size()), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, k.error);
+        }
+        EXPECT_EQ(j.job.errorstr.toStdString(), said);
         EXPECT_FALSE(fs::exists(j.dir + "/out.pdf"));
         EXPECT_TRUE(j.tempfiles().empty());
         EXPECT_EQ(threadalivecnt.load(), 0);
     }
+    // Within the limit a background of several pages serves as before.
+    BackgroundJob j;
+    j.job.snap.design.backgroundpages = 2;
+    j.run();
+    EXPECT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+}
+
+// A job killed while it wrote leaves its output's ".part" files; the next job
+// for that output removes them: the finished part it never renamed and the
+// document a process that is gone was writing, but no file of another name
+// and none a running process may still be writing.
+TEST(JobBackgrounds, TheNextJobRemovesWhatAKilledJobLeftOfItsOutput)
+{
+    BackgroundJob j;
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string out = j.dir + "/out.pdf";
+    const std::string d = std::to_string(dead);
+    const std::vector<std::string> gone = {out + ".part", out + ".part.part" + d + "-0", out + ".part.part" + d + "-17"};
+    const std::vector<std::string> stay = {out + ".partial", out + ".part.part1-0", out + ".part.part" + d + "-x",
+                                           out + ".part.part" + d, j.dir + "/other.pdf.part",
+                                           j.dir + "/other.pdf.part.part" + d + "-0"};
+    for (const auto& f : gone) std::ofstream(f) << "168 MB of a killed job";
+    for (const auto& f : stay) std::ofstream(f) << "not the job's";
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_TRUE(fs::exists(out));
+    for (const auto& f : gone) EXPECT_FALSE(fs::exists(f)) << f;
+    for (const auto& f : stay) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
 // With the die-line twin on, every element is drawn into both documents

@@ -2,6 +2,7 @@
 // files (the design before and after), the GB encodings and odd folders.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <QDir>
@@ -9,7 +10,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/credentials.h"
 #include "app/log.h"
@@ -874,7 +877,7 @@ TEST_F(Template, HostileValuesAreBoundedOrRefused) {
         bool loads;
     } rows[] = {
         {"<object type=\"vpic\" foreground=\"0,0,1e300,1e300\" filename=\"f\"/>", true},
-        {"<object type=\"randline\" foreground=\"0,0,-1e300,5\" count=\"2000000000\" rows=\"0\" cols=\"0\"/>", true},
+        {"<object type=\"randline\" foreground=\"0,0,-1e300,5\" count=\"2000\" rows=\"0\" cols=\"0\"/>", true},
         {"<object type=\"qrcode\" foreground=\"0,0,20,20\" colname=\"\" caption=\"a\" gradientcolor=\"x\" "
          "squarecolor=\"x\" forecolor=\"x\" backcolor=\"x\" randomcolor=\"" + colours + "\" crosscolor=\"" + colours +
              "\" cols=\"2\" rows=\"2\" qrtype=\"-1\" randomnum=\"1\" SquareColor=\"#0\" ForeColor=\"#0\" "
@@ -970,6 +973,100 @@ TEST_F(Template, AHugeDataLineIsRefusedWhileItIsCopied) {
     for (const std::string& b : boxes) named = named || b.find("data.csv") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_LT(SmartForm->recordcnt, 1);
+}
+
+// Files too large, too many lines or elements, and patterns asking for
+// more than the settings allow are refused before the open design is
+// touched, each with a message that says what is too much.
+TEST_F(Template, OversizedFilesAndCountsAreRefusedBeforeTheDesignIsTouched) {
+    const QString good = "<object type=\"stxt\" foreground=\"0,0,10,10\" " + QString(kText) + "/>";
+    auto raw = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(tmp.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return String(tmp.filePath(name));
+    };
+    auto pagewith = [&](const QString& elements) {
+        return write("bad.vdp", "<root " + QString(kRoot) + ">\r\n  <page>\r\n" + elements + "\r\n  </page>\r\n</root>");
+    };
+    QString crowd;
+    for (int i = 0; i < 20001; ++i) crowd += "<v_x/>";
+    const QString randline = "<object type=\"randline\" foreground=\"0,0,9,9\" ";
+    struct Row {
+        std::function<String()> file;
+        std::vector<std::string> says;  // parts of the message
+    } rows[] = {
+        // Larger than the XML part may be: refused on its size, unread (sparse).
+        {[&] {
+             QFile f(tmp.filePath("huge.vdp"));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             EXPECT_TRUE(f.resize(240LL * 1024 * 1024));
+             return String(f.fileName());
+         },
+         {"huge.vdp", "太大"}},
+        {[&] { return raw("lines.vdp", "<root " + QByteArray(kRoot) + ">" + QByteArray(2'000'001, '\n') + "</root>"); },
+         {"lines.vdp", "行数"}},
+        {[&] {
+             return write("rich.vdp", "<root " + QString(kRoot) + "><page>" + good + "</page></root>",
+                          {QString(17 * 1024 * 1024, 'a')});
+         },
+         {"多格式文本块"}},
+        {[&] { return pagewith(crowd); }, {"第 1 页", "20001", "pageelements"}},
+        {[&] { return pagewith(randline + "count=\"1000000000\" rows=\"4\" cols=\"4\"/>"); },
+         {"randline", "\"count\"", "1000000000", "randcount"}},
+        {[&] { return pagewith(randline + "count=\"10\" rows=\"1000000\" cols=\"1000000\"/>"); },
+         {"randline", "\"rows\"", "randgrid"}},
+        {[&] { return pagewith(randline + "count=\"10\" rows=\"4\" cols=\"1000001\"/>"); }, {"\"cols\"", "1000001"}},
+        {[&] { return pagewith("<object type=\"randqr\" foreground=\"0,0,9,9\" rows=\"5000\" cols=\"2\"/>"); },
+         {"randqr", "\"rows\"", "5000"}},
+    };
+    for (const Row& r : rows) {
+        SmartForm->openxml(page(good));
+        SmartForm->vdpfilename = "/some/where/t.vdp";
+        const String bad = r.file();
+        SCOPED_TRACE(bad.toStdString());
+        try {
+            SmartForm->openxml(bad);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            for (const std::string& part : r.says)
+                EXPECT_GT(e.Message.Pos(String(QString::fromStdString(part))), 0) << e.what();
+        }
+        EXPECT_EQ(onpage<TMyTrans>(0).size(), 1u) << "the open design stays";
+        EXPECT_EQ(SmartForm->vdpfilename, "/some/where/t.vdp");
+    }
+    // The shipped limits leave room: a random line at them opens.
+    EXPECT_NO_THROW(SmartForm->openxml(pagewith(randline + "count=\"1000000\" rows=\"1000\" cols=\"1000\"/>")));
+    EXPECT_EQ(onpage<TRandLine>(0).size(), 1u);
+}
+
+// Memory that runs out while a template is read is a refusal with a message,
+// not an exception that ends the program: in a child whose address space
+// is too small for the file, opening it throws the reader's error.
+TEST_F(Template, RunningOutOfMemoryWhileReadingIsARefusal) {
+    QString body = "<root " + QString(kRoot) + " filler=\"" + QString(60 * 1024 * 1024, 'x') + "\"><page/></root>";
+    const String big = write("big.vdp", body);
+    body.clear();
+    // The child lives in an address space only 100 MB above what it uses.
+    auto child = [&] {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        struct rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + 100 * 1024 * 1024;
+        setrlimit(RLIMIT_AS, &lim);
+        try {
+            SmartForm->openxml(big);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            std::fflush(stderr);
+            _exit(e.Message.Pos("内存不足") > 0 ? 3 : 4);
+        }
+        _exit(5);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(3), "内存不足");
 }
 
 }  // namespace

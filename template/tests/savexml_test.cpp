@@ -3,11 +3,17 @@
 // that leave the old template as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -267,6 +273,45 @@ TEST_F(Save, AFailureAnywhereLeavesTheOldTemplate) {
     EXPECT_EQ(readfile(path("a.vdp")), old);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("模板未保存"), std::string::npos);
+}
+
+// A save removes the temporary files an interrupted save of the same
+// template left, and nothing else: not another template's, not a name of
+// another shape, not one a save may still be writing.
+TEST_F(Save, AnInterruptedSavesTemporaryFilesGoAtTheNextSave) {
+    design();
+    auto make = [&](const QString& name, bool old) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a template");
+        f.close();
+        if (old) {
+            const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, 0), 0);
+        }
+    };
+    make("a.vdp.tmp-Ab12Cd", true);   // left by a save that was killed
+    make("a.vdp.tmp-Zz99zz", true);
+    const QStringList stay = {"a.vdp.tmp-Ab12C", "a.vdp.tmp-Ab12Cd7", "a.vdp.tmp-Ab.2Cd", "b.vdp.tmp-Ab12Cd",
+                              "xa.vdp.tmp-Ab12Cd", "a.vdp.tmp-New123"};
+    for (const QString& n : stay) make(n, n != "a.vdp.tmp-New123");
+    ASSERT_TRUE(QDir().mkdir(path("a.vdp.tmp-Dir123")));
+    // One a running save holds.
+    make("a.vdp.tmp-Held12", true);
+    const int held = ::open(QFile::encodeName(path("a.vdp.tmp-Held12")).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    form->vdpfilename = String(path("a.vdp"));
+    form->savexml();
+    ::close(held);
+    QStringList want = stay;
+    want << "a.vdp" << "a.vdp.tmp-Dir123" << "a.vdp.tmp-Held12";
+    want.sort();
+    QStringList got = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    got.sort();
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(readfile(path("a.vdp")).startsWith("<?xml"));
 }
 
 TEST_F(Save, FilesBesideTheTemplateAndNoPassword) {

@@ -363,6 +363,31 @@ TEST(DataSource, PasswordGoesToTheCredentialsFile) {
     const String kept = withoutpassword("Driver=PG;Server=h;Password=s3cr3t;Database=d", secret);
     EXPECT_EQ(s(kept), "Driver=PG;Server=h;Database=d");
     EXPECT_EQ(s(secret), "Password=s3cr3t");
+    // The reader puts the secret back into the kept text: taken out again,
+    // that gives the same kept text and secret (also after a final ";"), and
+    // no part of a quoted password stays in the template.
+    struct Case {
+        const char* connection;
+        const char* kept;
+        const char* secret;
+    } cases[] = {
+        {"Provider=P;User ID=u;PWD=x", "Provider=P;User ID=u", "PWD=x"},
+        {"Provider=P;User ID=u;PWD=x;", "Provider=P;User ID=u;", "PWD=x"},
+        {"Driver=D;UID=u;PWD={a;b}}c};Database=d;", "Driver=D;UID=u;Database=d;", "PWD={a;b}}c}"},
+        {"Provider=P;Password=\"a;\"\"b\";User ID=u", "Provider=P;User ID=u", "Password=\"a;\"\"b\""},
+        {"PWD=x", "", "PWD=x"},
+        {"A=1; Password=p;PWD=q", "A=1", "Password=p;PWD=q"},
+        {"Data Source=x.csv;", "Data Source=x.csv;", ""},
+    };
+    for (const Case& c : cases) {
+        String taken;
+        const String k = withoutpassword(c.connection, taken);
+        EXPECT_EQ(s(k), c.kept) << c.connection;
+        EXPECT_EQ(s(taken), c.secret) << c.connection;
+        String again;
+        EXPECT_EQ(s(withoutpassword(withpassword(k, taken), again)), c.kept) << c.connection;
+        EXPECT_EQ(s(again), c.secret) << c.connection;
+    }
     storesecret(kept, secret);
     EXPECT_EQ(s(connectionsecret(kept)), "Password=s3cr3t");
     EXPECT_TRUE(connectionsecret("Driver=other").IsEmpty());

@@ -37,13 +37,14 @@ protected:
             auto it = replies.find(r.param("a") + r.param("type"));
             return it == replies.end() ? WebServer::Answer{200, "", {}} : WebServer::Answer{200, it->second, {}};
         }));
+        // A plain FTP server, named as one in the settings.
         ftp = std::make_unique<testsupport::FtpServer>(ftproot.path().toStdString(), "tavik", "pw'中");
         ASSERT_TRUE(ftp->running());
         QFile ini((ProgramDir() + "design.ini").qt());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(QByteArray::fromStdString("[TEMPLATE]\nserver=" + service.url("") +
                                             "\nftpserver=127.0.0.1 " + std::to_string(ftp->port()) +
-                                            "\nftpuser=tavik\n"));
+                                            "\nftpuser=tavik\nftpplain=127.0.0.1\n"));
         ini.close();
         TCredentials c;
         c.WriteString("TEMPLATE", "ftppassword", "pw'中");

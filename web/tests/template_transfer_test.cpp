@@ -57,7 +57,7 @@ TEST(TemplateTransfer, SettingsKeepThePasswordInTheCredentialsFile)
     {
         QFile ini((ProgramDir() + "design.ini").qt());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[TEMPLATE]\nftpserver=files.example.com 2121\nftpuser=tavik\n");
+        ini.write("[TEMPLATE]\nftpserver=files.example.com 2121\nftpuser=tavik\nftpplain=files.example.com\n");
     }
     TCredentials c;
     c.WriteString("TEMPLATE", "ftppassword", "p&ss'中");
@@ -66,6 +66,7 @@ TEST(TemplateTransfer, SettingsKeepThePasswordInTheCredentialsFile)
     EXPECT_EQ(s.host.toStdString(), "files.example.com 2121");
     EXPECT_EQ(s.user.toStdString(), "tavik");
     EXPECT_EQ(s.password.toStdString(), "p&ss'中");
+    EXPECT_EQ(s.plainserver.toStdString(), "files.example.com");
     EXPECT_EQ(QFile::permissions((ProgramDir() + "credentials.ini").qt()) & (QFile::ReadGroup | QFile::ReadOther), 0);
     QFile ini((ProgramDir() + "design.ini").qt());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
@@ -88,12 +89,20 @@ TEST(TemplateTransfer, UploadThenDownloadMoveExactlyTheTemplatesFiles)
     for (const auto& [n, b] : files) put(local / n, b);
     testsupport::FtpServer server(root.string(), "tavik", "a&b+c'd\"e%中");
     ASSERT_TRUE(server.running());
-    TemplateFtpSettings s{String("127.0.0.1 " + std::to_string(server.port())), "tavik", "a&b+c'd\"e%中"};
+    TemplateFtpSettings s{String("127.0.0.1 " + std::to_string(server.port())), "tavik", "a&b+c'd\"e%中", ""};
+    const std::vector<String> upload = uploadftpscript(
+        s, "7/20261231", "977", String(QString::fromStdString(local.string())), 2, true, {"p0_0", "p1_0"});
 
-    const auto up = RunFtpScript(
-        uploadftpscript(s, "7/20261231", "977", String(QString::fromStdString(local.string())), 2, true,
-                        {"p0_0", "p1_0"}),
-        String(work.path()));
+    // TLS is required unless the settings name the server as a plain one.
+    const auto refused = runtemplateftp(s, upload, String(work.path()), "Template upload");
+    EXPECT_TRUE(refused.stopped);
+    ASSERT_EQ(refused.security.size(), 1u);
+    EXPECT_NE(refused.security[0].Pos("TLS required"), 0);
+    EXPECT_EQ(tree(root).count("uploads/template/7/20261231/977/old.jpg"), 1u) << "nothing was touched";
+    s.plainserver = "127.0.0.1";
+    const auto up = runtemplateftp(s, upload, String(work.path()), "Template upload");
+    ASSERT_EQ(up.security.size(), 1u);
+    EXPECT_NE(up.security[0].Pos("plain FTP allowed"), 0);
     EXPECT_FALSE(up.stopped) << failures(up);
     std::map<std::string, std::string> want = {
         {"uploads/template/7/20261231/976/1.jpg", "another template"},
@@ -104,10 +113,11 @@ TEST(TemplateTransfer, UploadThenDownloadMoveExactlyTheTemplatesFiles)
     // Back into an empty download folder, with names that must go nowhere.
     fs::create_directories(down);
     put(base / "x", "untouched");
-    const auto got = RunFtpScript(
+    const auto got = runtemplateftp(
+        s,
         downloadftpscript(s, "7/20261231", "977",
                           {"p0_0.jpg", "../x", (base / "x").string(), "p1_0.jpg\r\nget ../x", "..", "p1_0.jpg"}),
-        String(QString::fromStdString(down.string())));
+        String(QString::fromStdString(down.string())), "Template download");
     EXPECT_TRUE(got.ok()) << failures(got);
     EXPECT_EQ(tree(down), (std::map<std::string, std::string>{{"back.pdf", files.at("back.pdf")},
                                                               {"p0_0.jpg", "picture"},
@@ -119,7 +129,7 @@ TEST(TemplateTransfer, UploadThenDownloadMoveExactlyTheTemplatesFiles)
 
 TEST(TemplateTransfer, FoldersAndIdsThatAreNotDigitsWriteNoScript)
 {
-    const TemplateFtpSettings s{"h", "u", "p"};
+    const TemplateFtpSettings s{"h", "u", "p", ""};
     struct Case {
         const char* dir;
         const char* id;

@@ -3,9 +3,10 @@
 // download write ("open", user, password, "prompt off", "cd", "mkdir",
 // "lcd", "bin", "asc", "mdelete *.*", "put", "get", "bye").
 //
-// Promises: TLS is used wherever the server offers it (AUTH TLS), and then
-// the certificate chain and host name are verified against the system's
-// store plus CAFile, as TIdHTTP does; every command ends within
+// Promises: TLS (AUTH TLS) is required of every server except PlainServer,
+// where it is used when the server offers it; the certificate chain and
+// host name are verified against the system's store plus CAFile, as TIdHTTP
+// does; every command ends within
 // ConnectTimeout plus ReadTimeout, and a transfer is ended when it moves
 // fewer than LowSpeedBytes bytes a second for ReadTimeout; a download larger
 // than MaxSize is refused. Names of files are plain names (no folder part,
@@ -35,6 +36,9 @@ public:
     String Username;
     String Password;
     String CAFile;     // a PEM file trusted beside the system's store
+    // The one server (its name or address, without a port) that may be
+    // spoken to in plain FTP when it offers no TLS; "" for none.
+    String PlainServer;
     int ConnectTimeout = 10000;     // milliseconds
     int ReadTimeout = 30000;        // milliseconds
     long LowSpeedBytes = 100;       // bytes a second a transfer must keep up
@@ -45,6 +49,8 @@ public:
     // login or fails the TLS checks); the current folder is the login folder.
     void Connect();
     bool Connected() const { return connected_; }
+    // True when Host is PlainServer: TLS only if that server offers it.
+    bool PlainAllowed() const;
     // The current remote folder, absolute ("/uploads/template/7").
     String CurrentDir() const { return String(QString::fromStdString(dir_)); }
     // Changes into `dir` (absolute, or relative to the current folder; ".."
@@ -75,6 +81,8 @@ private:
 struct TIdFTPScriptResult {
     bool stopped = false;
     std::vector<String> failures;
+    // One line per "open": the server and whether TLS was required of it.
+    std::vector<String> security;
     bool ok() const { return failures.empty(); }
 };
 
@@ -86,7 +94,8 @@ struct TIdFTPScriptResult {
 // run goes on; a failed "open", login, "cd" or "lcd", and a line the client
 // does not know, end it. "mdelete" empties only the folder the last
 // successful "cd" entered, and only its plain files. A line holding a
-// control character is refused. `settings` gives the timeouts and CAFile.
+// control character is refused. `settings` gives the timeouts, CAFile and
+// PlainServer.
 TIdFTPScriptResult RunFtpScript(const std::vector<String>& lines, const String& localdir,
                                 const TIdFTP* settings = nullptr);
 

@@ -72,6 +72,7 @@ public:
     int ConnectTimeout = 10000;     // milliseconds
     int ReadTimeout = 30000;        // milliseconds for the whole transfer
     long LowSpeedBytes = 100;       // bytes a second a download must keep up
+    int TotalTimeout = 0;           // milliseconds a download may take in all (0: no bound)
     long long MaxSize = 64LL << 20; // bytes of a body
     int ResponseCode = 0;           // of the last request, 0 when none answered
     String ResponseText;            // its status line's reason, when given
@@ -80,7 +81,8 @@ public:
     String CAFile;                  // a PEM file trusted beside the system's store
 
     // The body of a GET into `target`, appended at its position; bounded by
-    // the low-speed limit rather than by ReadTimeout.
+    // the low-speed limit rather than by ReadTimeout, and by TotalTimeout
+    // over all its redirects when that is set.
     void Get(const String& url, TStream* target);
     // The body of a GET as text (UTF-8).
     String Get(const String& url);

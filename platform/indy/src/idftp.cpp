@@ -129,7 +129,9 @@ struct IdFTPOp {
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, pass.c_str());
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        // Without TLS the password and the files cross the network in clear;
+        // "use it when offered" would let anyone on the path hide the offer.
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(ftp.PlainAllowed() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
         curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -171,6 +173,15 @@ struct IdFTPOp {
 
 TIdFTP::TIdFTP() : h_(std::make_unique<Handle>()) {}
 TIdFTP::~TIdFTP() = default;
+
+bool TIdFTP::PlainAllowed() const
+{
+    auto name = [](const String& s) {
+        const std::string t = s.Trim().toStdString();
+        return QString::fromStdString(t.substr(0, t.find(':'))).toLower();
+    };
+    return !PlainServer.Trim().IsEmpty() && name(Host) == name(PlainServer);
+}
 
 bool IsPlainFtpName(const String& name)
 {
@@ -347,6 +358,7 @@ TIdFTPScriptResult RunFtpScript(const std::vector<String>& lines, const String& 
         ftp.ReadTimeout = settings->ReadTimeout;
         ftp.LowSpeedBytes = settings->LowSpeedBytes;
         ftp.MaxSize = settings->MaxSize;
+        ftp.PlainServer = settings->PlainServer;
     }
     fs::path local(localdir.toStdString());
     bool entered = false;  // a "cd" succeeded since the login
@@ -381,6 +393,9 @@ TIdFTPScriptResult RunFtpScript(const std::vector<String>& lines, const String& 
                     fail(i, "login", "the user name or password holds a control character", true);
                     break;
                 }
+                result.security.push_back("open " + ftp.Host + ": " +
+                                          (ftp.PlainAllowed() ? "plain FTP allowed by the settings, TLS if offered"
+                                                              : "TLS required"));
                 ftp.Connect();
                 entered = false;
             } else if (verb == "prompt" || verb == "bye" || verb == "quit") {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <fstream>
 #include <mutex>
@@ -109,6 +110,8 @@ struct IdHTTPRequest {
         // Queries can hold tokens and passwords: messages show the address without one.
         const String shown = String(first.substr(0, first.find_first_of("?#")));
         bool post = body != nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(http.TotalTimeout);
+        const bool bounded = download && http.TotalTimeout > 0;
         http.ResponseCode = 0;
         http.ResponseText = "";
         for (int hop = 0;; ++hop) {
@@ -137,6 +140,11 @@ struct IdHTTPRequest {
             if (download) {
                 curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_LIMIT, std::max(http.LowSpeedBytes, 1L));
                 curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_TIME, long(std::max((http.ReadTimeout + 999) / 1000, 1)));
+                if (bounded) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now()).count();
+                    curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS, long(std::max<long long>(left, 1)));
+                }
             } else {
                 curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS,
                                  long(std::max(http.ConnectTimeout, 1) + std::max(http.ReadTimeout, 1)));
@@ -184,6 +192,11 @@ struct IdHTTPRequest {
             if (got.toolarge || rc == CURLE_FILESIZE_EXCEEDED)
                 throw EIdException("HTTP: " + shown + ": the answer is larger than " + IntToStr(int(http.MaxSize)) +
                                    " bytes");
+            // libcurl counts its own milliseconds: a timeout near the deadline is it.
+            if (bounded && rc == CURLE_OPERATION_TIMEDOUT &&
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= deadline)
+                throw EIdException("HTTP: " + shown + ": the download took longer than " +
+                                   FloatToStr(http.TotalTimeout / 1000.0) + " s");
             if (rc != CURLE_OK) throw EIdException("HTTP: " + shown + ": " + String(error[0] ? error : curl_easy_strerror(rc)));
             for (const std::string& sc : reply.setcookies) {
                 const std::string pair = sc.substr(0, sc.find(';'));

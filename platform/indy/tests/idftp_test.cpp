@@ -87,6 +87,7 @@ TEST(IdFTP, UploadScriptLeavesExactlyTheExpectedTreePlainAndTls)
 
         TIdFTP settings;
         settings.CAFile = String(cert);
+        if (!tls) settings.PlainServer = "127.0.0.1";
         const auto r = RunFtpScript(lines({"open 127.0.0.1 " + std::to_string(server.port()), "tavik", kPassword,
                                            "prompt off", "cd /uploads/template/", "mkdir 12", "cd 12",
                                            "mkdir 20261231", "cd 20261231", "mkdir 345", "cd 345",
@@ -152,9 +153,11 @@ TEST(IdFTP, AFailedFolderChangeEndsTheScriptBeforeAnythingIsDeletedOrSent)
                                               "mdelete *.*"}),
          true},
     };
+    TIdFTP plain;
+    plain.PlainServer = "127.0.0.1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto r = RunFtpScript(c.script, String(work.path()));
+        const auto r = RunFtpScript(c.script, String(work.path()), &plain);
         EXPECT_EQ(r.stopped, c.stopped) << joined(r);
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(tree(root), before);
@@ -176,6 +179,7 @@ TEST(IdFTP, FetchedNamesStayInsideTheLocalFolder)
     ASSERT_TRUE(server.running());
     TIdFTP settings;
     settings.MaxSize = 1000;
+    settings.PlainServer = "127.0.0.1";
     const std::string names[] = {"../x", "..", "/x", (base / "x").string(), "a/b.jpg", "a\\b.jpg", "c:x",
                                  "x\r", "big.bin"};
     for (const std::string& n : names) {
@@ -211,6 +215,22 @@ TEST(IdFTP, UntrustedCertificatesAndSilentServersFailWithinTheBound)
     ftp.CAFile = String(cert);
     EXPECT_NO_THROW(ftp.Connect());
     EXPECT_EQ(ftp.CurrentDir().toStdString(), "/");
+
+    // Naming a server as plain lets it be reached without TLS; any other
+    // server must speak TLS, so no password goes to it in clear.
+    FtpServer plainserver(root.string(), "u", "p");
+    ASSERT_TRUE(plainserver.running());
+    TIdFTP plain;
+    plain.Host = String(plainserver.host());
+    plain.Username = "u";
+    plain.Password = "p";
+    EXPECT_FALSE(plain.PlainAllowed());
+    EXPECT_THROW(plain.Connect(), EIdException);
+    plain.PlainServer = "localhost";
+    EXPECT_THROW(plain.Connect(), EIdException) << "another name is not the plain server";
+    plain.PlainServer = " 127.0.0.1 ";
+    EXPECT_TRUE(plain.PlainAllowed());
+    EXPECT_NO_THROW(plain.Connect());
 
     // A peer that takes the connection and never greets.
     int port = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/uio.h>
@@ -102,6 +103,38 @@ private:
 };
 } // namespace
 
+namespace {
+
+// The documents a killed process was writing for `path`: exactly
+// "<path>.part<pid>-<n>" where no process <pid> runs any more (not this
+// process, not one still alive), regular files only. Anything else beside
+// the file stays.
+void removeStaleParts(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string head = target.filename().string() + ".part";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0) continue;
+        const char* p = name.c_str() + head.size();
+        const char* e = name.c_str() + name.size();
+        long pid = 0;
+        auto [q, r] = std::from_chars(p, e, pid);
+        if (r != std::errc() || q == p || q == e || *q != '-' || pid <= 0 || pid == long(getpid())) continue;
+        unsigned long n = 0;
+        auto [q2, r2] = std::from_chars(q + 1, e, n);
+        if (r2 != std::errc() || q2 == q + 1 || q2 != e) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code fe;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), fe))) continue;
+        fs::remove(it->path(), fe);
+    }
+}
+
+} // namespace
+
 Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o), path(p) {
     serial = ++owner->docSerial;
     std::string compat = opts.getString("compatibility", owner->compatibility);
@@ -118,6 +151,7 @@ Document::Document(PDF* o, const std::string& p, const OptList& opts) : owner(o)
     // The document is written under a name of its own beside the file and
     // takes the file's name when it is complete, so that a document that
     // fails or is never ended leaves an older file of that name as it was.
+    removeStaleParts(path);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
         tempPath_ = path + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter++);

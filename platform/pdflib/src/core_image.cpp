@@ -374,14 +374,25 @@ std::pair<uint64_t, uint64_t> headerSize(const std::string& b, bool bmp) {
 // The pixels a BMP or GIF can hold in `b`: a BMP stored without compression
 // needs all its rows; GIF's LZW codes are at least 3 bits and give at most
 // 4096 pixels each. 0 where no bound is known (run-length BMP may end early).
+// A BMP's data offset lies inside the file (bmpDataInside).
+// Rows that would start at or past the end are a damaged file, under any
+// compression.
+void bmpDataInside(const std::string& b, const std::string& name) {
+    const uint64_t offset = le(b, 10, 4);
+    if (offset >= b.size())
+        fail(ErrImage, "Damaged BMP image '" + name + "': its data offset " + std::to_string(offset) +
+                           " is past the end of its " + std::to_string(b.size()) + " bytes");
+}
+
 uint64_t qtDataBound(const std::string& b, bool bmp, uint64_t w, uint64_t h, uint64_t& needed) {
     if (bmp) {
         const uint64_t infoSize = le(b, 14, 4), offset = le(b, 10, 4);
+
         const uint64_t bpp = infoSize >= 40 ? le(b, 28, 2) : le(b, 24, 2);
         const uint64_t compression = infoSize >= 40 ? le(b, 30, 4) : 0;
         if (compression != 0 && compression != 3) return 0;  // BI_RGB, BI_BITFIELDS
         needed = (w * bpp + 31) / 32 * 4 * h;
-        return offset < b.size() ? b.size() - offset : 0;
+        return b.size() - offset;
     }
     needed = w * h;
     return (b.size() * 8 / 3 + 1) * 4096;
@@ -391,6 +402,7 @@ Decoded readQt(const std::string& bytes, const char* format, const std::string& 
     const bool bmp = std::strcmp(format, "BMP") == 0;
     const auto [w, h] = headerSize(bytes, bmp);
     checkPixels(name, w, h, maxPixels);
+    if (bmp) bmpDataInside(bytes, name);
     uint64_t needed = 0;
     if (uint64_t present = qtDataBound(bytes, bmp, w, h, needed)) checkData(name, w, h, needed, present, 1);
     QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));

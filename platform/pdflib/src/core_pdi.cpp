@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -697,6 +698,39 @@ void closeAllPdi(PDF* p) {
     p->pdiDocs.clear();
 }
 
+// With a page limit, the page tree is walked before anything else reads it,
+// stopping at the first node past the limit, so a document of a million
+// pages costs no more than one of `most` pages; a tree whose kids lead back
+// to a node already met is refused as damaged.
+void checkPageTree(QPDF& pdf, const std::string& name, uint64_t most) {
+    auto toomany = [&](const std::string& count) {
+        fail(ErrPdi, "Cannot import '" + name + "': the document has " + count + " pages, more than the limit of " +
+                         std::to_string(most));
+    };
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    QPDFObjectHandle count = root.getKey("/Count");
+    if (count.isInteger() && count.getIntValue() > 0 && uint64_t(count.getIntValue()) > most)
+        toomany(std::to_string(count.getIntValue()));
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> todo{root};
+    uint64_t leaves = 0;
+    while (!todo.empty()) {
+        QPDFObjectHandle node = todo.back();
+        todo.pop_back();
+        if (node.isIndirect() && !seen.insert(node.getObjGen()).second)
+            fail(ErrPdi, "Cannot import '" + name + "': its page tree is damaged (a node is reached twice: the tree loops)");
+        if (seen.size() > 2 * most + 2) toomany("more than " + std::to_string(most));
+        QPDFObjectHandle kids = node.isDictionary() ? node.getKey("/Kids") : QPDFObjectHandle::newNull();
+        if (!kids.isArray()) {
+            if (++leaves > most) toomany("more than " + std::to_string(most));
+            continue;
+        }
+        const int n = kids.getArrayNItems();
+        if (uint64_t(n) > 2 * most + 2) toomany("more than " + std::to_string(most));
+        for (int i = n - 1; i >= 0; --i) todo.push_back(kids.getArrayItem(i));
+    }
+}
+
 } // namespace pdflib
 
 using namespace pdflib;
@@ -704,7 +738,10 @@ using namespace pdflib;
 int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist) {
     return guard(p, "PDF_open_pdi_document", -1, [&] {
         OptList o = parseOptList(optlist ? optlist : "");
-        checkKeys(o, {"password", "repair"}, "PDF_open_pdi_document");
+        checkKeys(o, {"password", "repair", "maxpages"}, "PDF_open_pdi_document");
+        const double maxpages = o.getNumber("maxpages", 0);
+        if (o.has("maxpages") && !(maxpages >= 1))
+            fail(ErrOption, "Bad value for option 'maxpages' (a whole number above 0)");
         std::string name = cleanName(filename, len);
         if (name.empty()) fail(ErrValue, "Empty file name");
         std::string path = p->findFile(name);
@@ -719,6 +756,7 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
                 doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
                 fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
+            if (maxpages >= 1) checkPageTree(doc->pdf, name, uint64_t(maxpages));
             if (!openOwn(*doc, path)) {
                 QPDFPageDocumentHelper helper(doc->pdf);
                 helper.pushInheritedAttributesToPage();

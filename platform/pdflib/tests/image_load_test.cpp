@@ -338,13 +338,13 @@ std::string tiffHeaderOnly(uint32_t w, uint32_t h, uint32_t stripBytes, uint32_t
     return b;
 }
 
-std::string bmpHeaderOnly(int32_t w, int32_t h) {
+std::string bmpHeaderOnly(int32_t w, int32_t h, uint16_t bpp = 24, uint32_t offset = 54, size_t data = 16) {
     std::string b = "BM";
-    put32le(b, 54 + 16), put32le(b, 0), put32le(b, 54);
+    put32le(b, uint32_t(54 + data)), put32le(b, 0), put32le(b, offset);
     put32le(b, 40), put32le(b, uint32_t(w)), put32le(b, uint32_t(h));
-    put16le(b, 1), put16le(b, 24);
+    put16le(b, 1), put16le(b, bpp);
     put32le(b, 0), put32le(b, 0), put32le(b, 2835), put32le(b, 2835), put32le(b, 0), put32le(b, 0);
-    return b + std::string(16, '\0');
+    return b + std::string(data, '\0');
 }
 
 std::string gifHeaderOnly(uint16_t w, uint16_t h) {
@@ -384,6 +384,9 @@ TEST(Images, HugeOrHollowHeadersAreRefusedBeforeDecoding) {
         {"png 15000x15000 gray", pngHeaderOnly(15000, 15000, 0), "holds only"},
         {"tiff 10000x10000 10 bytes", tiffHeaderOnly(10000, 10000, 300000000, 10), "holds only"},
         {"bmp 10000x10000", bmpHeaderOnly(10000, 10000), "holds only"},
+        // 74 bytes whose rows would start past the end: damaged, not unbounded
+        {"bmp 512x393230 1 bit, data past the end", bmpHeaderOnly(512, 393230, 1, 5000, 20), "past the end"},
+        {"bmp data offset at the end", bmpHeaderOnly(4, 4, 24, 70, 16), "past the end"},
         {"gif 20000x20000", gifHeaderOnly(20000, 20000), "holds only"},
     };
     PDF* p = PDF_new();

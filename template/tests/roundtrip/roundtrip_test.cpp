@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/smartform.h"
@@ -24,6 +26,7 @@
 #include "model/outside_code.h"
 #include "model/random_pattern.h"
 #include "template/tests/roundtrip/design_props.h"
+#include "template/write_datasource.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "vcl/vcl_gui.h"
@@ -120,8 +123,8 @@ struct Layout {
 
 // A fixture opened as in a fresh program (the running name number from 0),
 // saved, reopened the same way and saved again: the same properties and
-// the same bytes.
-void samedesignandbytes(const QString& fixture) {
+// the same bytes. Answers the first save.
+QByteArray samedesignandbytes(const QString& fixture) {
     Layout layout;
     const QString opening = layout.copy(fixture);
     messages.clear();
@@ -137,15 +140,102 @@ void samedesignandbytes(const QString& fixture) {
     SmartForm->vdpfilename = String(layout.out + "b.vdp");
     SmartForm->savexml();
     const QByteArray a = readfile(layout.out + "a.vdp"), b = readfile(layout.out + "b.vdp");
-    ASSERT_FALSE(a.isEmpty());
+    EXPECT_FALSE(a.isEmpty());
     EXPECT_EQ(a, b) << firstdiff(a, b);
     EXPECT_EQ(complaints(), std::vector<std::string>{});
+    return a;
+}
+
+// The attributes of each element line of a template (the root, pages,
+// shapes and objects), the element known by its tag, kind, box and place
+// among the alike.
+using Attributes = std::map<std::string, std::map<std::string, std::string>>;
+Attributes attributes(const QByteArray& file) {
+    Attributes out;
+    static const QRegularExpression tag("^\\s*<(root|page|object|v_\\w+) (.*?)/?>\\s*$");
+    static const QRegularExpression pair("(\\w+)=\"([^\"]*)\"");
+    for (const QByteArray& line : file.left(file.indexOf("</root>")).split('\n')) {
+        const QRegularExpressionMatch m = tag.match(QString::fromLatin1(line));
+        if (!m.hasMatch()) continue;
+        std::map<std::string, std::string> a;
+        for (auto it = pair.globalMatch(m.captured(2)); it.hasNext();) {
+            const QRegularExpressionMatch p = it.next();
+            a[p.captured(1).toStdString()] = p.captured(2).toStdString();
+        }
+        std::string key = m.captured(1).toStdString() + " " + a["type"] + " " + a["foreground"] + a["style"];
+        for (int k = 2; out.count(key); ++k) key += "/" + std::to_string(k);
+        out[key] = a;
+    }
+    return out;
+}
+
+TEST(RoundTrip, HeldOutTemplatesKeepEveryAttributeTheyHold) {
+    // Every kind of the sample, with the code dialog's random and cross
+    // colour lists, a random QR's RGB caption, a bar height the writer would
+    // not compute and a connection whose password is kept outside.
+    const QByteArray held = readfile(QString(TAVIK_SOURCE_DIR) + "/fuzz/corpus/template_load/everykind.vdp");
+    ASSERT_FALSE(held.isEmpty());
+    const String stored =
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=\"text;HDR=Yes;FMT=Delimited\";User ID=admin;";
+    struct Variant {
+        const char* what;
+        const char* from;
+        const char* to;
+    } variants[] = {
+        {"as held", "", ""},
+        {"RGB random colours", "randomcolor=\"0_0_0_100:100_0_0_0:0_100_0_0:0_0_100_0:0_0_0_50\" randomnum=\"5\"",
+         "randomcolor=\"255_0_0:0_0_255:0_128_0\" randomnum=\"3\""},
+        {"CMYK caption", "fcolor=\"255_0_0\" hollow=\"false\" stroke=\"false\" vertical=\"false\" pathwidth=\"0\"",
+         "fcolor=\"0_100_100_0\" hollow=\"false\" stroke=\"false\" vertical=\"false\" pathwidth=\"0\" "
+         "color=\"0_100_100_0\""},
+        {"one cross colour row", "crosscolnum=\"3\" crossrownum=\"2\"", "crosscolnum=\"6\" crossrownum=\"1\""},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        QTemporaryDir dir;
+        QByteArray file = held;
+        if (*v.from) {
+            ASSERT_TRUE(file.contains(v.from));
+            file.replace(v.from, v.to);
+        }
+        {
+            QFile f(dir.filePath("held.vdp"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        tplwrite::storesecret(stored, "PWD=s3cr3t");
+        const QByteArray first = samedesignandbytes(dir.filePath("held.vdp"));
+        // Attribute by attribute, the first save holds what the file held;
+        // not compared: the root's name counter, which moves on with every
+        // load, and the references to files, which the save puts relative
+        // to the folder it writes to.
+        const std::set<std::string> moved = {"path", "filename", "pathname", "file", "mergefilename", "datafilename",
+                                             "connectstr"};
+        const Attributes before = attributes(file), after = attributes(first);
+        for (const auto& [element, attrs] : before) {
+            auto saved = after.find(element);
+            if (saved == after.end()) {
+                ADD_FAILURE() << element << " not saved";
+                continue;
+            }
+            for (const auto& [name, value] : attrs) {
+                if (moved.count(name) || (element.rfind("root", 0) == 0 && name == "picid")) continue;
+                EXPECT_EQ(saved->second.count(name) ? saved->second.at(name) : "(none)", value)
+                    << element << " " << name;
+            }
+        }
+        // The account stays in the connection, the password out of the
+        // template and in the credentials file.
+        EXPECT_TRUE(first.contains(";User ID=admin;\" sql=")) << first.left(first.indexOf("\n")).constData();
+        EXPECT_FALSE(first.contains("s3cr3t"));
+        EXPECT_EQ(tplwrite::connectionsecret(stored).toStdString(), "PWD=s3cr3t");
+    }
 }
 
 TEST(RoundTrip, EveryFixtureReopensPropertyByProperty) {
     const QString corpus = QString(TAVIK_SOURCE_DIR) + "/fuzz/corpus/template_load/";
     for (const QString& f : {Layout::sampledir() + "sample.vdp", corpus + "sample.vdp", corpus + "settings.vdp",
-                             corpus + "shapes.vdp"}) {
+                             corpus + "shapes.vdp", corpus + "everykind.vdp"}) {
         SCOPED_TRACE(f.toStdString());
         samedesignandbytes(f);
     }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/vcl.h"
@@ -202,6 +203,9 @@ private:
     TComponent* owner_ = nullptr;
     String name_;
     std::vector<TComponent*> components_;
+    // The named ones of components_ by their upper-case name: a window of
+    // thousands of elements finds each by name without a walk.
+    std::unordered_map<QString, TComponent*> byName_;
     std::vector<TComponent*> freeNotifies_;
 };
 
@@ -440,7 +444,13 @@ protected:
     TWinControl(TComponent* AOwner, QWidget* widget);
     void InsertControl(TControl* c);
     void RemoveControl(TControl* c);
+    // Puts every child's widget in the order of the lists (graphic ones under
+    // windowed ones, the focus overlay on top).
     void Restack();
+    // Puts c's widget alone where the lists place it, under the widget that
+    // stacks next: adding or showing one of thousands of children costs one
+    // move, not a restack of all of them.
+    void PlaceInStack(TControl* c);
     // Every child, the graphic ones first (the order of Controls[i]); a copy,
     // so the caller may move children while it walks them.
     std::vector<TControl*> Children() const;

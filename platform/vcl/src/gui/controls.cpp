@@ -28,6 +28,7 @@ TComponent::~TComponent()
     }
     freeNotifies_.clear();
     // Owned components go last-created first, as the platform frees them.
+    byName_.clear();
     while (!components_.empty()) {
         TComponent* c = components_.back();
         components_.pop_back();
@@ -37,6 +38,10 @@ TComponent::~TComponent()
     if (owner_) owner_->RemoveComponent(this);
 }
 
+namespace {
+QString namekey(const String& name) { return name.UpperCase().qt(); }
+}  // namespace
+
 void TComponent::SetName(const String& name)
 {
     if (name == name_) return;
@@ -44,6 +49,10 @@ void TComponent::SetName(const String& name)
         TComponent* other = owner_->FindComponent(name);
         if (other && other != this)
             throw EComponentError("A component named " + name + " already exists");
+    }
+    if (owner_) {
+        if (!name_.IsEmpty()) owner_->byName_.erase(namekey(name_));
+        if (!name.IsEmpty()) owner_->byName_[namekey(name)] = this;
     }
     name_ = name;
 }
@@ -64,9 +73,8 @@ int TComponent::ComponentIndex() const
 TComponent* TComponent::FindComponent(const String& name) const
 {
     if (name.IsEmpty()) return nullptr;
-    for (TComponent* c : components_)
-        if (SameText(c->name_, name)) return c;
-    return nullptr;
+    auto it = byName_.find(namekey(name));
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 void TComponent::InsertComponent(TComponent* c)
@@ -76,6 +84,7 @@ void TComponent::InsertComponent(TComponent* c)
         throw EComponentError("A component named " + c->name_ + " already exists");
     if (c->owner_) c->owner_->RemoveComponent(c);
     components_.push_back(c);
+    if (!c->name_.IsEmpty()) byName_[namekey(c->name_)] = c;
     c->owner_ = this;
 }
 
@@ -84,6 +93,7 @@ void TComponent::RemoveComponent(TComponent* c)
     auto it = std::find(components_.begin(), components_.end(), c);
     if (it != components_.end()) {
         components_.erase(it);
+        if (!c->name_.IsEmpty()) byName_.erase(namekey(c->name_));
         c->owner_ = nullptr;
         if (!ComponentState.Contains(csDestroying)) Notification(c, opRemove);
     }
@@ -270,7 +280,7 @@ void TControl::ApplyVisibility()
     if (!widget_) return;
     if (parent_) {
         widget_->setVisible(visible_);
-        if (visible_) parent_->Restack();
+        if (visible_) parent_->PlaceInStack(this);
     } else if (!widget_->isWindow() || !visible_) {
         widget_->hide();
     }
@@ -401,7 +411,7 @@ void TControl::MoveInZOrder(bool toFront)
         list.erase(it);
         list.insert(toFront ? list.end() : list.begin(), this);
     }
-    parent_->Restack();
+    parent_->PlaceInStack(this);
 }
 
 void TControl::Invalidate()
@@ -789,7 +799,7 @@ void TWinControl::InsertControl(TControl* c)
 {
     auto& list = c->IsWindowed() ? windowed_ : graphic_;
     list.push_back(c);
-    Restack();
+    PlaceInStack(c);
 }
 
 void TWinControl::RemoveControl(TControl* c)
@@ -799,6 +809,29 @@ void TWinControl::RemoveControl(TControl* c)
         if (it != list->end()) list->erase(it);
     }
     if (!ComponentState.Contains(csDestroying)) ChildrenChanged();
+}
+
+void TWinControl::PlaceInStack(TControl* c)
+{
+    if (!c->widget_) return;
+    const bool windowed = c->IsWindowed();
+    const auto& list = windowed ? windowed_ : graphic_;
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it == list.end()) return Restack();
+    // The widget that stacks right above c: the next of its own list, then
+    // the first windowed control over the graphic ones, then the overlay.
+    QWidget* above = nullptr;
+    for (++it; it != list.end() && !above; ++it) above = (*it)->widget_;
+    if (!windowed)
+        for (auto w = windowed_.begin(); w != windowed_.end() && !above; ++w) above = (*w)->widget_;
+    if (!above) above = overlay_;
+    if (!above) {
+        c->widget_->raise();
+    } else if (above->parentWidget() == c->widget_->parentWidget()) {
+        c->widget_->stackUnder(above);
+    } else {
+        Restack();
+    }
 }
 
 void TWinControl::Restack()

@@ -181,7 +181,13 @@ private:
     pending_.clear();
   }
 
-  void appendText(const QString& s) {
+  void appendText(QString s) {
+    // U+FFFC marks an embedded object in a document: as text it would be
+    // taken for one, and the writer has none to give back. U+FEFF (a byte
+    // order mark, or the old zero-width no-break space) is no text a
+    // document's fragments give back either.
+    s.remove(QChar(0xFFFC));
+    s.remove(QChar(0xFEFF));
     if (s.isEmpty() || cur().dest != Dest::Text) return;
     CharState st = cur().ch;
     if (st.dbch && st.assocFont >= 0) {

@@ -54,6 +54,35 @@ TEST(ControlTree, ControlsListsGraphicChildrenFirstThenWindowedInStackingOrder)
     EXPECT_LT(stackIndex(edit->Widget()), stackIndex(panel->Widget()));
 }
 
+// Each child added or shown takes its own place in the stack, whatever came
+// before: the widgets stack in the order of Controls[], graphic ones under
+// windowed ones, also for children that were hidden when others arrived.
+TEST(ControlTree, AddedAndShownChildrenStackInTheOrderOfTheLists)
+{
+    TForm form(nullptr);
+    std::vector<TControl*> made;
+    for (int i = 0; i < 12; ++i) {
+        TControl* c = i % 3 == 1 ? static_cast<TControl*>(new TPanel(&form)) : new TImage(&form);
+        if (i % 4 == 2) c->Visible = false;
+        c->Parent = &form;
+        made.push_back(c);
+    }
+    auto expectstacked = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 1; i < form.ControlCount(); ++i)
+            EXPECT_LT(stackIndex(form.Controls[i - 1]->Widget()), stackIndex(form.Controls[i]->Widget())) << i;
+    };
+    expectstacked("added");
+    for (TControl* c : made) c->Visible = true;
+    expectstacked("shown");
+    made[4]->BringToFront();
+    made[3]->SendToBack();
+    made[0]->Visible = false;
+    made[0]->Visible = true;
+    expectstacked("moved");
+    EXPECT_EQ(form.Controls[form.ControlCount() - 1], made[4]);
+}
+
 TEST(ControlTree, NamesAreUniquePerOwnerWithoutCase)
 {
     TForm form(nullptr);
@@ -75,6 +104,22 @@ TEST(ControlTree, NamesAreUniquePerOwnerWithoutCase)
     EXPECT_EQ(form.FindComponent("Button1"), nullptr);
     EXPECT_NO_THROW(b->Name = "Button1");
     EXPECT_EQ(form.ComponentCount(), 1);
+
+    // A renamed component is found by its new name only; one that changes
+    // owner takes its name along.
+    b->Name = "Renamed";
+    EXPECT_EQ(form.FindComponent("BUTTON1"), nullptr);
+    EXPECT_EQ(form.FindComponent("renamed"), b);
+    auto* d = new TButton(&other);
+    d->Name = "Moved";
+    form.InsertComponent(d);
+    EXPECT_EQ(form.FindComponent("MOVED"), d);
+    EXPECT_EQ(other.FindComponent("Moved"), nullptr);
+    auto* e = new TButton(&other);
+    EXPECT_THROW(e->Name = "Button1", EComponentError) << "c still holds the name in the other form";
+    form.RemoveComponent(d);
+    EXPECT_EQ(form.FindComponent("Moved"), nullptr);
+    delete d;
 }
 
 TEST(ControlTree, FreeingAParentFreesItsChildrenAndOwnedComponents)
