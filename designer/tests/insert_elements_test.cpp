@@ -135,6 +135,30 @@ TEST_F(Insert, ThePlacesOfTheKinds)
     EXPECT_EQ(selected()->Top, form->mmtoscreen(form->OriginY * bl, false) + form->ruler + 50);
 }
 
+// The Insert menu's code items make what their tool buttons make.
+TEST_F(Insert, MenuItemsInsertAsTheirButtons)
+{
+    struct Row {
+        TMenuItem* item;
+        const char* kind;
+    } rows[] = {
+        {form->NQRCode, "TQrCode"},
+        {form->N28, "TMonCode"},
+        {form->N2, "TRandQr"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        const int before = form->Scroll0->ControlCount();
+        r.item->Click();
+        ASSERT_GT(form->Scroll0->ControlCount(), before);
+        bool made = false;
+        for (int i = before; i < form->Scroll0->ControlCount(); ++i)
+            made = made || form->Scroll0->GetControl(i)->ClassName() == String(r.kind);
+        EXPECT_TRUE(made);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Insert, NamesComeFromEachKindsCounterAndNeverClash)
 {
     form->QrBtn->Click();

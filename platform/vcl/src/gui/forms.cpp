@@ -791,7 +791,9 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // Only the loop ends: quit() would first close every window through its
+    // close handlers, and a main form's handler asks its own questions.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages()
