@@ -69,6 +69,11 @@ extern TSeldatasrcForm* SeldatasrcForm;
 // editor's list of all names.
 void clearfieldlists(bool keepColList);
 
+// True when the current source is a text file whose wizard query (closed;
+// the records come from the text reader) the sort and filter commands may
+// rewrite: the query over the file that the last connect made.
+bool textqueryready();
+
 // A connection-string template of datasource.ini with its "%s" filled in
 // order by the values, each quoted where the string's parser needs it.
 // Nothing else of the template is interpreted; "%s" beyond the values stay.

@@ -9,8 +9,19 @@ void TSortForm::FormShow(TObject*)
 {
     if (ListBox1->Items()->Count() > 0) return;
     TADOQuery* q = SeldatasrcForm ? SeldatasrcForm->ADOQuery1 : nullptr;
-    if (!q || !q->Active) return;
+    if (!q) return;
+    // A text file's query is closed between reads: opened here for its fields.
+    const bool opened = !q->Active && textqueryready();
+    if (opened) {
+        try {
+            q->Open();
+        } catch (const Exception&) {
+            return;
+        }
+    }
+    if (!q->Active) return;
     for (int i = 0; i < q->FieldCount; ++i) ListBox1->Items()->Add(q->Fields->Fields[i]->FieldName);
+    if (opened) q->Close();
 }
 
 void TSortForm::AddBtnClick(TObject*) { movename(ListBox1, ListBox2); }

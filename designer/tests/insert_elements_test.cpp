@@ -140,22 +140,20 @@ TEST_F(Insert, MenuItemsInsertAsTheirButtons)
 {
     struct Row {
         TMenuItem* item;
-        const char* kind;
+        const char* name;  // the element made, by its kind's first name
     } rows[] = {
-        {form->NQRCode, "TQrCode"},
-        {form->N28, "TMonCode"},
-        {form->N2, "TRandQr"},
+        {form->NQRCode, "QRCODE1"},
+        {form->N28, "BARCODE1"},
+        {form->N2, "cqrimage1"},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.kind);
-        const int before = form->Scroll0->ControlCount();
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(form->FindComponent(r.name));
         r.item->Click();
-        ASSERT_GT(form->Scroll0->ControlCount(), before);
-        bool made = false;
-        for (int i = before; i < form->Scroll0->ControlCount(); ++i)
-            made = made || form->Scroll0->GetControl(i)->ClassName() == String(r.kind);
-        EXPECT_TRUE(made);
+        EXPECT_TRUE(form->FindComponent(r.name));
     }
+    EXPECT_TRUE(named<TMonCode>("BARCODE1"));
+    EXPECT_TRUE(named<TRandQr>("cqrimage1"));
     EXPECT_TRUE(boxes.empty());
 }
 
