@@ -863,9 +863,15 @@ void returnSeesTheTypedValue()
     vle->Parent = &form;
     vle->SetBounds(0, 0, 200, 100);
     vle->Strings()->Add("width=10");
+    auto* other = new TEdit(&form);
+    other->Parent = &form;
+    other->SetBounds(0, 200, 80, 21);
     std::vector<std::string> seen;
     vle->OnKeyPress = [&](TObject*, WideChar& k) {
         seen.push_back(std::to_string(int(k)) + " width=" + vle->Values["width"]().toStdString());
+    };
+    vle->OnValidate = [&](TObject*, int, int, const String& key, const String& value) {
+        seen.push_back("validate " + key.toStdString() + "=" + value.toStdString());
     };
     form.Show();
     QApplication::setActiveWindow(form.Widget());
@@ -885,9 +891,16 @@ void returnSeesTheTypedValue()
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(editor, &ret);
     ASSERT_FALSE(seen.empty()) << "the grid never saw the Return";
-    EXPECT_EQ(seen.back(), "13 width=25");
+    EXPECT_EQ(seen, (std::vector<std::string>{"13 width=25", "validate width=25"}));
     QApplication::processEvents();
     EXPECT_EQ(vle->Values["width"](), "25");
+    // The edit ended with the Return: leaving the grid validates nothing more,
+    // also after the program has written other values into it.
+    seen.clear();
+    vle->Values["width"] = "10";
+    other->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen.empty()) << seen.front();
     form.Hide();
 }
 
