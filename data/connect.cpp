@@ -410,34 +410,57 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     f->recno = 1;
 }
 
-// The wizard's query over a text file just read, for the sort and filter
-// commands: its connection on the file and its base query, the whole file.
-// The query stays closed (the file's records are read by the text reader);
-// a file the query cannot name is still read, only those commands find no
-// query then.
-static void preparetextquery(TSmartForm* f, TSeldatasrcForm* w, bool header)
+// The query over the text file just read, for the sort and filter
+// commands: the file, its header setting and the query's text (the base
+// query over the whole file at first). The records are read by the text
+// reader; the wizard's connection and query stay what the template or the
+// wizard gave them.
+namespace {
+struct TextQuery {
+    String file, sql;
+    bool header = false;
+    bool pending = false;  // the commands' new text, for the next connect
+} textquery;
+}  // namespace
+
+static void preparetextquery(TSmartForm* f, bool header)
 {
-    TADOConnection* c = w->ADOConnection1;
+    textquery = {};
     try {
-        c->ConnectionString = textconnection(f->datafilename, header);
+        TADOConnection c;
+        c.ConnectionString = textconnection(f->datafilename, header);
         TStringList tables;
-        c->GetTableNames(&tables);
-        if (tables.Count() == 1) {
-            sel_sql = "select * from " + c->QuoteTable(tables.Get(0));
-            w->ADOQuery1->SQL->Text = sel_sql;
-        }
+        c.GetTableNames(&tables);
+        if (tables.Count() != 1) return;
+        textquery.sql = "select * from " + c.QuoteTable(tables.Get(0));
+        textquery.file = f->datafilename;
+        textquery.header = header;
+        sel_sql = textquery.sql;
     } catch (const Exception& e) {
+        textquery = {};
         WriteLog("数据文件 " + f->datafilename + " 无法排序或过滤：" + e.Message);
     }
-    c->Close();
 }
 
 bool textqueryready()
 {
     TSeldatasrcForm* w = SeldatasrcForm;
-    if (!w || !SmartForm || w->ListBox1->ItemIndex != kText) return false;
-    if (String(w->ADOQuery1->SQL->Text).Trim().IsEmpty()) return false;
-    return String(w->ADOConnection1->ConnectionString) == textconnection(SmartForm->datafilename, w->CheckBox2->Checked);
+    if (!w || !SmartForm || w->ListBox1->ItemIndex != kText || textquery.sql.IsEmpty()) return false;
+    return textquery.file == SmartForm->datafilename && textquery.header == bool(w->CheckBox2->Checked);
+}
+
+void settextquery(const String& sql)
+{
+    textquery.sql = String(sql).Trim();
+    textquery.pending = true;
+}
+
+void opentextquery(TADOConnection& c, TADOQuery& q)
+{
+    c.ConnectionString = textconnection(textquery.file, textquery.header);
+    q.Connection = &c;
+    q.SQL->Text = textquery.sql;
+    q.Open();
 }
 
 void TSmartForm::NnewconnectClick(TObject*)
@@ -463,8 +486,6 @@ void TSmartForm::NnewconnectClick(TObject*)
         if (Sheetfrm) Sheetfrm->ListBox2->Items()->Clear();
         emptyworkfolder("templ");
         if (w->ShowModal() == mrCancel) return;
-        // A text file chosen anew is read whole; its query is made below.
-        if (w->ListBox1->ItemIndex == kText) query->SQL->Clear();
     }
     query->Close();
     const int kind = w->ListBox1->ItemIndex;
@@ -484,24 +505,25 @@ void TSmartForm::NnewconnectClick(TObject*)
                                                                                  : String();
         if (!openfile(this, conn, q, workbook, sheet)) return;
         const bool header = workbook ? bool(w->CheckBox1->Checked) : bool(w->CheckBox2->Checked);
-        // The sort, filter and show-all commands rewrite the query made over
-        // this very file (its connection unchanged) and reconnect: the
-        // records are then the query's.
-        const bool requery = kind == kText && textqueryready();
+        // The sort, filter and show-all commands give the query over this
+        // very file a new text and reconnect: the records are then the
+        // query's.
+        const bool requery = kind == kText && textquery.pending && textqueryready();
+        textquery.pending = false;
         try {
             if (requery) {
-                query->Open();
-                readfilerecords(this, *query, header, false, true, true);
-                query->Close();
+                TADOConnection tc;
+                TADOQuery tq;
+                opentextquery(tc, tq);
+                readfilerecords(this, tq, header, false, true, true);
             } else {
                 readfilerecords(this, q, header, workbook);
             }
         } catch (const Exception& e) {
-            query->Close();
             report("读取数据文件 " + datafilename + " 出错：" + e.Message);
             return;
         }
-        if (kind == kText && !requery) preparetextquery(this, w, header);
+        if (kind == kText && !requery) preparetextquery(this, header);
         connectedstate(this, true);
         return;
     }

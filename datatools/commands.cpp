@@ -34,7 +34,8 @@ String switchcaption(int flag) { return geti18("66") + (flag == 1 ? "  √" : ""
 // with it (the connection and the sort dialog's lists stay).
 void requery(TSmartForm* f, const String& text)
 {
-    wizardquery()->SQL->Text = text;
+    if (!wizardquery()->Active && textqueryready()) settextquery(text);
+    else wizardquery()->SQL->Text = text;
     f->N1Click(nullptr);
     dbflag = 1;
     f->NnewconnectClick(nullptr);

@@ -100,23 +100,34 @@ c.commit()
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-TEST_F(Commands, TheConditionWithoutASourceSaysSoAndShowsNothing)
+// Without a source the condition and sort dialogs do not open: the user is
+// told; the sort switches still switch, and say so.
+TEST_F(Commands, TheConditionAndTheSortWithoutASourceSaySoAndShowNothing)
 {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        opened = SelectDataForm->Visible;
-        if (opened) SelectDataForm->ModalResult = mrCancel;
-    });
-    form->NWhereEdit->Click();
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(boxes.size(), 1u);
-    QCoreApplication::processEvents();
+    datatest::make(SortForm);
+    const std::pair<TMenuItem*, TForm*> rows[] = {{form->NWhereEdit, SelectDataForm}, {form->N15, SortForm}};
+    for (const auto& [item, dialog] : rows) {
+        SCOPED_TRACE(item->Name().toStdString());
+        boxes.clear();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = dialog->Visible;
+            if (opened) dialog->ModalResult = mrCancel;
+        });
+        item->Click();
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], geti18("288").toStdString());
+        QCoreApplication::processEvents();
+    }
+    SortFlag = 0;
+    form->SortOpen->Click();
+    EXPECT_EQ(form->SortOpen->Caption, geti18("66") + "  √");
+    form->SelectAll->Click();
+    EXPECT_EQ(form->SortOpen->Caption, geti18("66"));
+    EXPECT_EQ(SortFlag, 0);
 }
 
-// Sort, filter and show-all from their menu items, on a database source and
-// on a text file: the sort dialog's order applies while the sort switch is
-// on, the condition while the filter switch is on, and 显示全部数据 puts the
-// source back as it came, keeping the sort chosen.
 TEST_F(Commands, SortFilterAndShowAllRunTheSourceAgain)
 {
     struct Source {
@@ -218,29 +229,6 @@ c.commit()
         form->N1Click(form.get());
     }
     sel_sql = where_sql = order_sql = "";
-}
-
-// Without a source the sort dialog does not open: the user is told.
-TEST_F(Commands, TheSortWithoutASourceSaysSoAndShowsNothing)
-{
-    datatest::make(SortForm);
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        opened = SortForm->Visible;
-        if (opened) SortForm->ModalResult = mrCancel;
-    });
-    form->N15->Click();
-    EXPECT_FALSE(opened);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], geti18("288").toStdString());
-    // The switches still switch, and say so.
-    SortFlag = 0;
-    form->SortOpen->Click();
-    EXPECT_EQ(form->SortOpen->Caption, geti18("66") + "  √");
-    form->SelectAll->Click();
-    EXPECT_EQ(form->SortOpen->Caption, geti18("66"));
-    EXPECT_EQ(SortFlag, 0);
-    QCoreApplication::processEvents();
 }
 
 TEST_F(Commands, SplitterShowsBesideTheWindowAndTheGeneratorModal)
