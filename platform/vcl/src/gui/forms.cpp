@@ -785,7 +785,10 @@ TApplication::~TApplication() = default;
 void TApplication::Run()
 {
     if (mainForm_ && ShowMainForm) mainForm_->Show();
-    if (!terminated_) QApplication::exec();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate()
@@ -793,7 +796,9 @@ void TApplication::Terminate()
     terminated_ = true;
     // Only the loop ends: quit() would first close every window through its
     // close handlers, and a main form's handler asks its own questions.
-    QCoreApplication::exit(0);
+    // Without a running loop there is nothing to end (and exit() would end
+    // every modal loop started later at once).
+    if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages()

@@ -255,4 +255,17 @@ TEST(FormWindow, TerminateEndsTheLoopWithoutClosingTheMainForm)
     form.Hide();
 }
 
+// Outside the message loop Terminate only marks the end: a modal window
+// shown later still waits for its answer.
+TEST(FormWindow, TerminateOutsideTheLoopLeavesLaterModalWindowsWaiting)
+{
+    TApplication app(nullptr);
+    app.Terminate();
+    EXPECT_TRUE(app.Terminated());
+    TForm dialog(nullptr);
+    QObject scope;
+    QTimer::singleShot(50, &scope, [&] { dialog.ModalResult = mrOk; });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+}
+
 }  // namespace
