@@ -74,10 +74,17 @@ void TSmartForm::buildmenus() {
     separator(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
+    // The output commands open the output dialog first; the plain jobs they
+    // end in stay hidden, for the commands that call them.
+    Noutprint = item(this, Nfile, "Noutprint", "导出PDF");
+    Noutprint->ShortCut = TextToShortCut("Ctrl+E");
+    Nmakeprint = item(this, Nfile, "Nmakeprint", "拼版输出");
     Nexppdf = item(this, Nfile, "Nexppdf", "导出PDF");
+    Nexppdf->Visible = false;
     Ntopdf = item(this, Nfile, "Ntopdf", "拼版输出PDF");
     NExpImg = item(this, Nfile, "NExpImg", "导出图像");
     Nprint = item(this, Nfile, "Nprint", "打印");
+    Nprint->Visible = false;
     Nmakeup = item(this, Nfile, "Nmakeup", "拼版打印");
     NPPML = item(this, Nfile, "NPPML", "输出PPML");
     NMPPML = item(this, Nfile, "NMPPML", "拼版输出PPML");
@@ -192,8 +199,6 @@ void TSmartForm::buildmenus() {
     N571 = item(this, AlignMenu->Items(), "N571", "均分高度");
     PageMenu = new TPopupMenu(this);
     PageMenu->Name = "PageMenu";
-    Noutprint = item(this, PageMenu->Items(), "Noutprint", "输出PDF及打印");
-    Nmakeprint = item(this, PageMenu->Items(), "Nmakeprint", "打印");
 }
 
 namespace {

@@ -317,6 +317,12 @@ public:
     void NsplitClick(TObject* Sender);
     void NWhereEditClick(TObject* Sender);
     void NcodeClick(TObject* Sender);
+    // Sort and filter: the sort dialog, the two switches ("  √" while on)
+    // and "显示全部数据"; each runs the source's query again with its new text.
+    void N15Click(TObject* Sender);
+    void SortOpenClick(TObject* Sender);
+    void FilterOpenClick(TObject* Sender);
+    void SelectAllClick(TObject* Sender);
 
     // Pixels to millimetres with this window's screenX and screenY, rounded
     // to two decimals (ties to even).
@@ -656,6 +662,8 @@ public:
     // stacking order, and the mirror and ruler-guide switches.
     void JustifyButtonClick(TObject* Sender);
     void NfrontClick(TObject* Sender);
+    // Puts the selected QR element's picture on the clipboard.
+    void NClipBoardClick(TObject* Sender);
     void NbackClick(TObject* Sender);
     void NMirrorClick(TObject* Sender);
     void NAignClick(TObject* Sender);

@@ -79,7 +79,11 @@ void TStretchHandle::Attach(TControl* AChild)
         FDragStyle = dsMove;
         if (!ComponentState.Contains(csDesigning)) {
             TControl::BringToFront();
-            SetCaptureControl(this);
+            // A press that attaches goes on as a drag of the handle; an attach
+            // by a command (undo, redo, a new element) takes no capture, or
+            // the next click anywhere in the window would go to the handle.
+            if (GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0)
+                SetCaptureControl(this);
             TakeFocus();
         }
     }

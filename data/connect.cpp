@@ -112,7 +112,8 @@ void clearfieldlists(bool keepColList)
 // the connect) into the lists and grids. The first record gives the names
 // when `header` is set; a workbook stops at its first empty row. Without
 // `ui` only the value lists and names are filled (the output job's reload).
-static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workbook, bool ui = true)
+static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workbook, bool ui = true,
+                            bool named = false)
 {
     const int n = q.FieldCount;
     TStringGrid* rec = ui ? recordgrid() : nullptr;
@@ -128,6 +129,25 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     if (rec) resetrecordgrid(rec, n);
     std::vector<String> v;
     v.resize(size_t(n));
+    // The names: the first line's values with a header, "F1" ... without
+    // one, or (`named`) the query's own field names, every line a record.
+    auto setnames = [&] {
+        for (int i = 0; i < n; ++i) {
+            const String name = named ? String(q.Fields->Fields[i]->FieldName)
+                                      : header ? v[size_t(i)] : "F" + IntToStr(i + 1);
+            names->Add(name);
+            if (!ui) continue;
+            f->StringGrid1->Cells[0][i + 1] = name;
+            f->StringGrid1->Cells[1][i + 1] = header || named ? String() : v[size_t(i)];
+            f->StringGrid1->Cells[2][i + 1] = geti18("333");
+            if (rec) rec->Cells[i + 2][0] = name;
+            addfieldname(name, true);
+        }
+    };
+    if (named) {
+        setnames();
+        header = false;
+    }
     int line = 0;
     for (; !q.Eof; q.Next()) {
         bool any = false;
@@ -150,18 +170,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
                        " 行数据没有读入");
             break;
         }
-        if (line == 0) {
-            for (int i = 0; i < n; ++i) {
-                const String name = header ? v[size_t(i)] : "F" + IntToStr(i + 1);
-                names->Add(name);
-                if (!ui) continue;
-                f->StringGrid1->Cells[0][i + 1] = name;
-                f->StringGrid1->Cells[1][i + 1] = header ? String() : v[size_t(i)];
-                f->StringGrid1->Cells[2][i + 1] = geti18("333");
-                if (rec) rec->Cells[i + 2][0] = name;
-                addfieldname(name, true);
-            }
-        }
+        if (line == 0 && !named) setnames();
         if (!(header && line == 0)) {
             const int r = header ? line : line + 1;
             if (r <= limit) {
@@ -205,6 +214,13 @@ static void connectedstate(TSmartForm* f, bool textform)
     if (textform) f->recordcntbak = f->recordcnt;
 }
 
+// A text provider's connection on the data file itself.
+static String textconnection(const String& file, bool header)
+{
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quoted(file) + ";Extended Properties=\"Text;HDR=" +
+           (header ? "Yes" : "No") + ";FMT=" + textformat() + "\"";
+}
+
 // Opens a text file or a workbook sheet through a connection of its own.
 // Returns false, with the reason reported, when it cannot be read.
 static bool openfile(TSmartForm* f, TADOConnection& conn, TADOQuery& q, bool workbook, const String& sheet)
@@ -230,8 +246,7 @@ static bool openfile(TSmartForm* f, TADOConnection& conn, TADOQuery& q, bool wor
                 }
             q.SQL->Text = "select * from " + conn.QuoteTable(table);
         } else {
-            conn.ConnectionString = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + quoted(file) +
-                                    ";Extended Properties=\"Text;HDR=No;FMT=" + textformat() + "\"";
+            conn.ConnectionString = textconnection(file, false);
             conn.OnLog = [](const String& s) { WriteLog(s); };
             TStringList tables;
             conn.GetTableNames(&tables);
@@ -395,6 +410,59 @@ static void readquery(TSmartForm* f, TADOQuery& q)
     f->recno = 1;
 }
 
+// The query over the text file just read, for the sort and filter
+// commands: the file, its header setting and the query's text (the base
+// query over the whole file at first). The records are read by the text
+// reader; the wizard's connection and query stay what the template or the
+// wizard gave them.
+namespace {
+struct TextQuery {
+    String file, sql;
+    bool header = false;
+    bool pending = false;  // the commands' new text, for the next connect
+} textquery;
+}  // namespace
+
+static void preparetextquery(TSmartForm* f, bool header)
+{
+    textquery = {};
+    try {
+        TADOConnection c;
+        c.ConnectionString = textconnection(f->datafilename, header);
+        TStringList tables;
+        c.GetTableNames(&tables);
+        if (tables.Count() != 1) return;
+        textquery.sql = "select * from " + c.QuoteTable(tables.Get(0));
+        textquery.file = f->datafilename;
+        textquery.header = header;
+        sel_sql = textquery.sql;
+    } catch (const Exception& e) {
+        textquery = {};
+        WriteLog("数据文件 " + f->datafilename + " 无法排序或过滤：" + e.Message);
+    }
+}
+
+bool textqueryready()
+{
+    TSeldatasrcForm* w = SeldatasrcForm;
+    if (!w || !SmartForm || w->ListBox1->ItemIndex != kText || textquery.sql.IsEmpty()) return false;
+    return textquery.file == SmartForm->datafilename && textquery.header == bool(w->CheckBox2->Checked);
+}
+
+void settextquery(const String& sql)
+{
+    textquery.sql = String(sql).Trim();
+    textquery.pending = true;
+}
+
+void opentextquery(TADOConnection& c, TADOQuery& q)
+{
+    c.ConnectionString = textconnection(textquery.file, textquery.header);
+    q.Connection = &c;
+    q.SQL->Text = textquery.sql;
+    q.Open();
+}
+
 void TSmartForm::NnewconnectClick(TObject*)
 {
     // An output job reads the value lists from its own thread, from its
@@ -437,12 +505,25 @@ void TSmartForm::NnewconnectClick(TObject*)
                                                                                  : String();
         if (!openfile(this, conn, q, workbook, sheet)) return;
         const bool header = workbook ? bool(w->CheckBox1->Checked) : bool(w->CheckBox2->Checked);
+        // The sort, filter and show-all commands give the query over this
+        // very file a new text and reconnect: the records are then the
+        // query's.
+        const bool requery = kind == kText && textquery.pending && textqueryready();
+        textquery.pending = false;
         try {
-            readfilerecords(this, q, header, workbook);
+            if (requery) {
+                TADOConnection tc;
+                TADOQuery tq;
+                opentextquery(tc, tq);
+                readfilerecords(this, tq, header, false, true, true);
+            } else {
+                readfilerecords(this, q, header, workbook);
+            }
         } catch (const Exception& e) {
             report("读取数据文件 " + datafilename + " 出错：" + e.Message);
             return;
         }
+        if (kind == kText && !requery) preparetextquery(this, header);
         connectedstate(this, true);
         return;
     }

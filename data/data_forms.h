@@ -69,6 +69,15 @@ extern TSeldatasrcForm* SeldatasrcForm;
 // editor's list of all names.
 void clearfieldlists(bool keepColList);
 
+// The query over the current text file that the sort and filter commands
+// rewrite (the records come from the text reader; the wizard's connection
+// and query are not used for it). Ready once a text file has been read;
+// settextquery gives it a new text, which the next connect reads the file
+// through; opentextquery opens it on a connection of the caller's.
+bool textqueryready();
+void settextquery(const String& sql);
+void opentextquery(TADOConnection& c, TADOQuery& q);
+
 // A connection-string template of datasource.ini with its "%s" filled in
 // order by the values, each quoted where the string's parser needs it.
 // Nothing else of the template is interpreted; "%s" beyond the values stay.

@@ -10,6 +10,91 @@ void TSmartForm::binddatatools()
     Nsplit->OnClick = [this](TObject* s) { NsplitClick(s); };
     NWhereEdit->OnClick = [this](TObject* s) { NWhereEditClick(s); };
     Ncode->OnClick = [this](TObject* s) { NcodeClick(s); };
+    N15->OnClick = [this](TObject* s) { N15Click(s); };
+    SortOpen->OnClick = [this](TObject* s) { SortOpenClick(s); };
+    FilterOpen->OnClick = [this](TObject* s) { FilterOpenClick(s); };
+    SelectAll->OnClick = [this](TObject* s) { SelectAllClick(s); };
+}
+
+namespace {
+
+TADOQuery* wizardquery() { return SeldatasrcForm ? SeldatasrcForm->ADOQuery1 : nullptr; }
+
+// The source's query can be rewritten: a database source's open query, or
+// the query made over a text file.
+bool queryopen()
+{
+    TADOQuery* q = wizardquery();
+    return q && (q->Active || textqueryready());
+}
+
+String switchcaption(int flag) { return geti18("66") + (flag == 1 ? "  √" : ""); }
+
+// The query gets the text, the old records go and the source is read again
+// with it (the connection and the sort dialog's lists stay).
+void requery(TSmartForm* f, const String& text)
+{
+    if (!wizardquery()->Active && textqueryready()) settextquery(text);
+    else wizardquery()->SQL->Text = text;
+    f->N1Click(nullptr);
+    dbflag = 1;
+    f->NnewconnectClick(nullptr);
+}
+
+// The join dialog's text from the query parts and the switches, given to
+// the query.
+void recompose(TSmartForm* f)
+{
+    String text = composedsql();
+    if (SelectDataForm) {
+        SelectDataForm->MemoSql->Text = text;
+        text = SelectDataForm->MemoSql->Text;
+    }
+    requery(f, text);
+}
+
+}  // namespace
+
+void TSmartForm::N15Click(TObject*)
+{
+    if (!queryopen()) {
+        vcl::ShowMessageBox(geti18("288"), "Tavik", MB_OK);
+        return;
+    }
+    if (!SortForm || SortForm->ShowModal() != mrOk) return;
+    if (queryopen()) {
+        requery(this, SelectDataForm ? String(SelectDataForm->MemoSql->Text) : composedsql());
+        return;
+    }
+    // The source went meanwhile: nothing of its sort is kept.
+    wizardquery()->SQL->Clear();
+    if (SelectDataForm) SelectDataForm->MemoSql->Text = "";
+    SortForm->ListBox1->Items()->Clear();
+    SortForm->ListBox2->Items()->Clear();
+    N1Click(this);
+}
+
+void TSmartForm::SortOpenClick(TObject*)
+{
+    SortFlag = SortFlag == 1 ? 0 : 1;
+    SortOpen->Caption = switchcaption(SortFlag);
+    if (queryopen()) recompose(this);
+}
+
+void TSmartForm::FilterOpenClick(TObject*)
+{
+    FilterFlag = FilterFlag == 1 ? 0 : 1;
+    FilterOpen->Caption = switchcaption(FilterFlag);
+    if (queryopen()) recompose(this);
+}
+
+void TSmartForm::SelectAllClick(TObject*)
+{
+    if (SelectDataForm) SelectDataForm->MemoSql->Text = sel_sql;
+    FilterFlag = SortFlag = 0;
+    SortOpen->Caption = switchcaption(0);
+    FilterOpen->Caption = switchcaption(0);
+    if (queryopen()) requery(this, SelectDataForm ? String(SelectDataForm->MemoSql->Text) : sel_sql);
 }
 
 // The splitter is independent of the design: it is shown beside the main

@@ -9,7 +9,19 @@ void TSortForm::FormShow(TObject*)
 {
     if (ListBox1->Items()->Count() > 0) return;
     TADOQuery* q = SeldatasrcForm ? SeldatasrcForm->ADOQuery1 : nullptr;
-    if (!q || !q->Active) return;
+    if (!q) return;
+    // A text file's query is opened here, on its own, for its fields.
+    TADOConnection tc;
+    TADOQuery tq;
+    if (!q->Active && textqueryready()) {
+        try {
+            opentextquery(tc, tq);
+        } catch (const Exception&) {
+            return;
+        }
+        q = &tq;
+    }
+    if (!q->Active) return;
     for (int i = 0; i < q->FieldCount; ++i) ListBox1->Items()->Add(q->Fields->Fields[i]->FieldName);
 }
 

@@ -6,6 +6,8 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "model/mytrans.h"
+#include "model/qrcode.h"
+#include "vcl/clipbrd.h"
 #include "vcl/messages.h"
 
 namespace {
@@ -145,6 +147,17 @@ void TSmartForm::JustifyButtonClick(TObject*)
     }
 }
 
+void TSmartForm::NClipBoardClick(TObject*)
+{
+    if (StretchHandle1->GetChildCount() != 1) return;
+    TControl* c = StretchHandle1->GetChildControl(0);
+    TPicture* picture = nullptr;
+    if (auto* qr = dynamic_cast<TQrCode*>(c)) picture = qr->Picture();
+    else if (auto* rq = dynamic_cast<TRandQr*>(c)) picture = rq->Picture();
+    if (!picture || !picture->Graphic) return;
+    Clipboard()->Assign(picture);
+}
+
 void TSmartForm::NfrontClick(TObject*)
 {
     if (StretchHandle1->GetChildCount() < 1) return;
@@ -164,6 +177,7 @@ void TSmartForm::bindformatcommands()
     CodeMenu->OnPopup = [this](TObject* s) { CodeMenuPopup(s); };
     NText->OnClick = [this](TObject* s) { NTextClick(s); };
     NExp->OnClick = [this](TObject* s) { NExpClick(s); };
+    NClipBoard->OnClick = [this](TObject* s) { NClipBoardClick(s); };
     Nfront->OnClick = [this](TObject* s) { NfrontClick(s); };
     Nback->OnClick = [this](TObject* s) { NbackClick(s); };
     JustifyButton->OnClick = [this](TObject* s) { JustifyButtonClick(s); };

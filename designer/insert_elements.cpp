@@ -344,8 +344,10 @@ void TSmartForm::bindinsertcommands()
     QrBtn->OnClick = [this](TObject* s) { QrBtnClick(s); };
     NQRCode->OnClick = QrBtn->OnClick;
     MonBtn->OnClick = [this](TObject* s) { MonBtnClick(s); };
+    N28->OnClick = MonBtn->OnClick;
     MatrxBtn->OnClick = [this](TObject* s) { MatrxBtnClick(s); };
     RandQr->OnClick = [this](TObject* s) { RandQrClick(s); };
+    N2->OnClick = RandQr->OnClick;
     RandLine->OnClick = [this](TObject* s) { RandLineClick(s); };
     RandGrid->OnClick = [this](TObject* s) { RandGridClick(s); };
     CurveT->OnClick = [this](TObject* s) { CurveTClick(s); };

@@ -82,9 +82,23 @@ void TSmartForm::NexitClick(TObject*)
     Application->Terminate();
 }
 
+namespace {
+
+// A step is applied with the focus out of the property grid, as a click on
+// the tool bar leaves it: the grid's exit check then runs first, on the box
+// it shows, and not halfway through the step, when the selection takes the
+// focus while the grid still shows the box the step takes back.
+void leavepropertygrid(TSmartForm* f)
+{
+    if (f->ValueListEditor1->Focused()) f->SetFocus();
+}
+
+}  // namespace
+
 void TSmartForm::SundoClick(TObject*)
 {
     if (!undolist) return;
+    leavepropertygrid(this);
     undolist->Undo();
     showundostate(this);
 }
@@ -92,6 +106,7 @@ void TSmartForm::SundoClick(TObject*)
 void TSmartForm::SredoClick(TObject*)
 {
     if (!undolist) return;
+    leavepropertygrid(this);
     undolist->Redo();
     showundostate(this);
 }

@@ -81,10 +81,10 @@ void TPageSetForm::FormCreate(TObject*)
     OnShow = [this](TObject* s) { FormShow(s); };
     OnHide = [this](TObject* s) { FormHide(s); };
 
-    // With exactly one command-line argument the dialog confirms itself
-    // 500 ms after it is shown (the main window handles that argument).
-    commandLine_ = ParamCount() == 1;
-    Timer1->Enabled = false;
+    // With exactly one command-line argument the timer is armed once, here:
+    // a page setup shown at once confirms itself; the first OK switches the
+    // timer off, so the user's own page setups wait for the user.
+    Timer1->Enabled = ParamCount() == 1;
 }
 
 void TPageSetForm::attachSize()
@@ -213,7 +213,6 @@ void TPageSetForm::SetSizeMM(double w, double h)
 void TPageSetForm::FormShow(TObject*)
 {
     if (SmartForm) SmartForm->Enabled = false;
-    if (commandLine_) Timer1->Enabled = true;
 }
 
 void TPageSetForm::FormHide(TObject*)

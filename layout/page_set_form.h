@@ -52,6 +52,5 @@ private:
     void writeSize(const String& w, const String& h);
     void checkOrientation(bool landscape);
     double mmw_ = 210, mmh_ = 297;
-    bool commandLine_ = false;
 };
 extern TPageSetForm* PageSetForm;

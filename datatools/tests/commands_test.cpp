@@ -2,10 +2,12 @@
 // clicks them: the splitter beside the window, the record condition that
 // reconnects the source with the new query, the code generator.
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 
 #include <functional>
 
+#include "app/i18.h"
 #include "data/tests/data_window.h"
 #include "testsupport/modal_guard.h"
 
@@ -100,17 +102,135 @@ c.commit()
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-TEST_F(Commands, TheConditionWithoutASourceSaysSoAndShowsNothing)
+// Without a source the condition and sort dialogs do not open: the user is
+// told; the sort switches still switch, and say so.
+TEST_F(Commands, TheConditionAndTheSortWithoutASourceSaySoAndShowNothing)
 {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        opened = SelectDataForm->Visible;
-        if (opened) SelectDataForm->ModalResult = mrCancel;
-    });
-    form->NWhereEdit->Click();
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(boxes.size(), 1u);
-    QCoreApplication::processEvents();
+    datatest::make(SortForm);
+    const std::pair<TMenuItem*, TForm*> rows[] = {{form->NWhereEdit, SelectDataForm}, {form->N15, SortForm}};
+    for (const auto& [item, dialog] : rows) {
+        SCOPED_TRACE(item->Name().toStdString());
+        boxes.clear();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            opened = dialog->Visible;
+            if (opened) dialog->ModalResult = mrCancel;
+        });
+        item->Click();
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], geti18("288").toStdString());
+        QCoreApplication::processEvents();
+    }
+    SortFlag = 0;
+    form->SortOpen->Click();
+    EXPECT_EQ(form->SortOpen->Caption, geti18("66") + "  √");
+    form->SelectAll->Click();
+    EXPECT_EQ(form->SortOpen->Caption, geti18("66"));
+    EXPECT_EQ(SortFlag, 0);
+}
+
+TEST_F(Commands, SortFilterAndShowAllRunTheSourceAgain)
+{
+    struct Source {
+        const char* name;
+        std::function<void()> connect;
+        const char* condition;  // as the join dialog leaves where_sql
+    };
+    const Source sources[] = {
+        {"SQLite",
+         [&] {
+             ASSERT_TRUE(databasesource(R"PY(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.execute('create table t (name varchar(20), qty varchar(4), ref varchar(4))')
+c.executemany('insert into t values (?, ?, ?)', [('苹果', '3', '3'), ('梨', '5', '0'), ('桃', '1', '1')])
+c.commit()
+)PY"));
+             SeldatasrcForm->ADOQuery1->SQL->Text = "select * from t";
+             form->NnewconnectClick(nullptr);
+         },
+         " where qty=ref"},
+        {"CSV",
+         [&] {
+             QFile f(dir.filePath("fruit.csv"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("name,qty,ref\r\n苹果,3,3\r\n梨,5,0\r\n桃,1,1\r\n");
+             f.close();
+             connect(dir.filePath("fruit.csv"), 0, true);
+         },
+         " where qty=ref"},
+    };
+    datatest::make(SortForm);
+    const String off = geti18("66"), on = off + "  √";
+    for (const Source& src : sources) {
+        SCOPED_TRACE(src.name);
+        dbflag = 1;
+        sel_sql = where_sql = order_sql = "";
+        SortFlag = FilterFlag = 0;
+        SortForm->ListBox1->Items()->Clear();
+        SortForm->ListBox2->Items()->Clear();
+        SortForm->RadioAsc->Checked = true;
+        src.connect();
+        ASSERT_EQ(form->recordcnt, 3);
+        ASSERT_FALSE(sel_sql.IsEmpty());
+
+        // The sort dialog lists the source's fields; qty descending is chosen.
+        std::vector<String> listed;
+        clickwith(form->N15, SortForm, [&] {
+            for (int i = 0; i < SortForm->ListBox1->Items()->Count(); ++i) listed.push_back(SortForm->ListBox1->Items()->Get(i));
+            SortForm->ListBox1->ItemIndex = 1;
+            SortForm->AddBtn->Click();
+            SortForm->RadioDesc->Checked = true;
+            SortForm->ConfirmBtn->Click();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(listed, (Strings{"name", "qty", "ref"}));
+        EXPECT_EQ(order_sql, String(" order by qty desc"));
+        // With the sort off the order is the source's own.
+        ASSERT_EQ(form->recordcnt, 3);
+        EXPECT_EQ(record(1), (Strings{"苹果", "3", "3"}));
+
+        form->SortOpen->Click();
+        EXPECT_EQ(SortFlag, 1);
+        EXPECT_EQ(form->SortOpen->Caption, on);
+        ASSERT_EQ(form->recordcnt, 3);
+        EXPECT_EQ(record(1), (Strings{"梨", "5", "0"}));
+        EXPECT_EQ(record(2), (Strings{"苹果", "3", "3"}));
+        EXPECT_EQ(record(3), (Strings{"桃", "1", "1"}));
+        EXPECT_EQ(names(), (Strings{"name", "qty", "ref"}));
+
+        where_sql = src.condition;
+        form->FilterOpen->Click();
+        EXPECT_EQ(FilterFlag, 1);
+        EXPECT_EQ(form->FilterOpen->Caption, on);
+        ASSERT_EQ(form->recordcnt, 2);
+        EXPECT_EQ(record(1), (Strings{"苹果", "3", "3"}));
+        EXPECT_EQ(record(2), (Strings{"桃", "1", "1"}));
+
+        // The sort switched off again: the filter alone.
+        form->SortOpen->Click();
+        EXPECT_EQ(form->SortOpen->Caption, off);
+        EXPECT_EQ(form->recordcnt, 2);
+
+        form->SortOpen->Click();
+        form->SelectAll->Click();
+        EXPECT_EQ(SortFlag, 0);
+        EXPECT_EQ(FilterFlag, 0);
+        EXPECT_EQ(form->SortOpen->Caption, off);
+        EXPECT_EQ(form->FilterOpen->Caption, off);
+        EXPECT_EQ(order_sql, String(" order by qty desc"));  // kept for the next switch-on
+        EXPECT_EQ(String(SelectDataForm->MemoSql->Text).Trim(), sel_sql);
+        ASSERT_EQ(form->recordcnt, 3);
+        EXPECT_EQ(record(1), (Strings{"苹果", "3", "3"}));
+        EXPECT_EQ(record(3), (Strings{"桃", "1", "1"}));
+        // The sort's choice survives the re-reads.
+        EXPECT_EQ(SortForm->ListBox2->Items()->Count(), 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        boxes.clear();
+        form->N1Click(form.get());
+    }
+    sel_sql = where_sql = order_sql = "";
 }
 
 TEST_F(Commands, SplitterShowsBesideTheWindowAndTheGeneratorModal)

@@ -15,7 +15,11 @@
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
 #include "vcl/buttons.h"
+#include "vcl/clipbrd.h"
 #include "vcl/menus.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -274,6 +278,64 @@ TEST_F(ElementMenu, FrontAndBackMoveTheFirstMemberAndKeepTheSheetBehind)
     form->Nback->Click();
     EXPECT_LT(index(a), index(b));
     EXPECT_LT(index(form->Image1), index(a));
+}
+
+}  // namespace
+
+namespace {
+
+// "复制到剪贴板" puts a QR element's picture on the clipboard, as it shows;
+// for other kinds it leaves the clipboard alone.
+TEST_F(ElementMenu, CopyToClipboardTakesTheQrPicture)
+{
+    struct Row {
+        const char* kind;
+        std::function<TImage*()> select;
+        bool copies;
+    } rows[] = {
+        {"QR code",
+         [this] {
+             form->QrBtn->Click();
+             return dynamic_cast<TImage*>(form->StretchHandle1->GetChildControl(0));
+         },
+         true},
+        {"random QR",
+         [this]() -> TImage* {
+             auto* rq = place<TRandQr>(300, 100, 80, 80);
+             rq->caption = "R0001";
+             if (rq->setdata() != 0) return nullptr;
+             click(rq);
+             return rq;
+         },
+         true},
+        {"barcode",
+         [this] {
+             form->CodeButton->Click();
+             return dynamic_cast<TImage*>(form->StretchHandle1->GetChildControl(0));
+         },
+         false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        Clipboard()->SetAsText("before");
+        TImage* e = r.select();
+        ASSERT_TRUE(e);
+        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
+        ASSERT_EQ(form->StretchHandle1->GetChildControl(0), e);
+        form->NClipBoard->Click();
+        const QImage got = QGuiApplication::clipboard()->image();
+        if (!r.copies) {
+            EXPECT_TRUE(got.isNull());
+            EXPECT_EQ(Clipboard()->AsText, String("before"));
+            continue;
+        }
+        ASSERT_FALSE(got.isNull());
+        EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+        const QImage shown = e->Picture()->Graphic->ToImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(got.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+        form->StretchHandle1->Detach();
+    }
 }
 
 }  // namespace

@@ -135,6 +135,28 @@ TEST_F(Insert, ThePlacesOfTheKinds)
     EXPECT_EQ(selected()->Top, form->mmtoscreen(form->OriginY * bl, false) + form->ruler + 50);
 }
 
+// The Insert menu's code items make what their tool buttons make.
+TEST_F(Insert, MenuItemsInsertAsTheirButtons)
+{
+    struct Row {
+        TMenuItem* item;
+        const char* name;  // the element made, by its kind's first name
+    } rows[] = {
+        {form->NQRCode, "QRCODE1"},
+        {form->N28, "BARCODE1"},
+        {form->N2, "cqrimage1"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(form->FindComponent(r.name));
+        r.item->Click();
+        EXPECT_TRUE(form->FindComponent(r.name));
+    }
+    EXPECT_TRUE(named<TMonCode>("BARCODE1"));
+    EXPECT_TRUE(named<TRandQr>("cqrimage1"));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Insert, NamesComeFromEachKindsCounterAndNeverClash)
 {
     form->QrBtn->Click();

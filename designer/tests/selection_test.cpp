@@ -1,6 +1,7 @@
 // Selecting elements with the mouse: presses with and without Shift, clicks,
 // the handle's own press, click and double-click, clicks beside the page, the
 // format bar a press sets, and the handlers loaded templates get.
+#include <functional>
 #include <set>
 
 #include "designer/tests/canvas_window.h"
@@ -352,6 +353,39 @@ TEST_F(CanvasWindow, LoadedTemplatesAnswerTheMouseWithTheCanvasHandlers)
     }
     EXPECT_EQ(shapes, 5);
     EXPECT_GE(pictures, 12);
+}
+
+}  // namespace
+
+namespace {
+
+// A command that selects again (undo, redo, a new element) leaves the mouse
+// free: the next click on another element selects that one.
+TEST_F(CanvasWindow, AfterACommandSelectsTheNextClickSelects)
+{
+    TMyShape* a = place<TMyShape>(100, 100);
+    TMyShape* b = place<TMyShape>(400, 300);
+    struct Row {
+        const char* name;
+        std::function<void()> command;
+    } rows[] = {
+        {"undo button", [&] { form->Sundo->Click(); }},
+        {"redo button", [&] { form->Sredo->Click(); }},
+        {"undo menu item", [&] { form->NUndo->Click(); }},
+        {"a new element", [&] { form->QrBtn->Click(); }},
+    };
+    click(a);
+    moveselection(20, 10);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        click(a);
+        ASSERT_EQ(members(form->StretchHandle1), std::vector<TControl*>{a});
+        r.command();
+        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        click(b);
+        EXPECT_EQ(members(form->StretchHandle1), std::vector<TControl*>{b});
+    }
 }
 
 }  // namespace

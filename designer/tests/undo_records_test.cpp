@@ -398,3 +398,34 @@ TEST_F(UndoRecords, TenThousandMovesAreAllUndoneAndRedone)
 }
 
 }  // namespace
+
+namespace {
+
+// Undo given while the property grid has the focus (Ctrl+Z after typing a
+// box there): the box goes back, and the grid losing the focus to the
+// selection does not put the undone box in again.
+TEST_F(UndoRecords, UndoFromThePropertyGridPutsTheBoxBack)
+{
+    TMyShape* s = place<TMyShape>(100, 100);
+    click(s);
+    ReleaseCapture();
+    QApplication::setActiveWindow(form->Widget());
+    form->ValueListEditor1->SetFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ValueListEditor1->Focused());
+    const int left = s->Left;
+    const double x = s->x;
+    datetime = Now() - 2.0 / 86400;  // the selection made long enough ago
+    form->ValueListEditor1->Values[geti18("100")] = FloatToStr(x + 30);
+    WideChar enter = 13;
+    form->ValueListEditor1KeyPress(form->ValueListEditor1, enter);
+    ASSERT_GT(s->Left, left);
+    ASSERT_TRUE(form->ValueListEditor1->Focused());
+    form->NUndo->Click();
+    QApplication::processEvents();
+    EXPECT_EQ(s->Left, left);
+    EXPECT_DOUBLE_EQ(s->x, x);
+    EXPECT_DOUBLE_EQ(StrToFloat(form->ValueListEditor1->Values[geti18("100")]), x);
+}
+
+}  // namespace

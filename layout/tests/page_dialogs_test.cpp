@@ -117,6 +117,14 @@ TEST_F(Dialogs, OneArgumentConfirmsThePageSetupByItself)
     EXPECT_FALSE(stuck);
     EXPECT_GE(t.elapsed(), 450);
 
+    // The timer is armed once: every later showing waits for the user.
+    QTimer::singleShot(1200, &watchdogScope, [&] {
+        if (d.Modal()) d.Button2->Click();
+    });
+    t.restart();
+    EXPECT_EQ(d.ShowModal(), mrCancel);
+    EXPECT_GE(t.elapsed(), 1100);
+
     // Without the argument it waits for the user.
     TPageSetForm plain(nullptr);
     QTimer::singleShot(700, [&] { plain.Button2->Click(); });

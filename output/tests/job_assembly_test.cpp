@@ -529,6 +529,54 @@ TEST_F(Assembly, EverySheetComesAsOftenAsTheOutputDialogAsks)
     }
 }
 
+// File → 导出PDF as a user reaches it: the output dialog comes first, and
+// the records chosen there are the pages of the file.
+TEST_F(Assembly, TheFileMenusExportOpensTheOutputDialogForTheChosenRecords)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    QString csv = "id,name,ean13,url\n";
+    for (int i = 1; i <= 12; ++i)
+        csv += QString("%1,Item-%1,6901234567892,https://trace.example.org/q?id=%1\n").arg(i);
+    folder->write("bound.csv", csv);
+    open(folder->path("bound.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 12);
+
+    // One visible 导出PDF in the File menu, with its shortcut; the plain job
+    // it ends in is hidden.
+    TMenuItem* exportitem = nullptr;
+    int visible = 0;
+    for (int i = 0; i < SmartForm->Nfile->Count(); ++i) {
+        TMenuItem* it = SmartForm->Nfile->GetItem(i);
+        if (it->Visible && it->Caption == String("导出PDF")) ++visible, exportitem = it;
+    }
+    ASSERT_EQ(visible, 1);
+    EXPECT_EQ(exportitem, SmartForm->Noutprint);
+    EXPECT_EQ(exportitem->ShortCut, TextToShortCut("Ctrl+E"));
+    EXPECT_FALSE(SmartForm->Nexppdf->Visible);
+    EXPECT_FALSE(SmartForm->Nprint->Visible);
+    EXPECT_TRUE(SmartForm->Nmakeprint->Visible);
+    EXPECT_EQ(SmartForm->Nmakeprint->Parent(), SmartForm->Nfile);
+
+    output = folder->path("chosen.pdf").toStdString();
+    bool dialogshown = false;
+    QTimer::singleShot(0, [&] {
+        dialogshown = PrinterFrm->Visible && PrinterFrm->Modal();
+        PrinterFrm->Edit1->Text = "5-9";
+        PrinterFrm->Edit1->OnExit(PrinterFrm->Edit1);
+        PrinterFrm->ExportPDFBtn->Click();
+    });
+    exportitem->Click();
+    EXPECT_TRUE(dialogshown);
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    ASSERT_EQ(testsupport::pdfPageCount(output), 5);
+    auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(words.size(), 5u);
+    EXPECT_NE(pagetext(words[0]).find("Item-5"), std::string::npos) << pagetext(words[0]);
+    EXPECT_NE(pagetext(words[4]).find("Item-9"), std::string::npos) << pagetext(words[4]);
+}
+
 }  // namespace
 
 namespace {

@@ -21,6 +21,9 @@ public:
     // Rich text as RTF (the rich edit's own clipboard format), or empty.
     QByteArray GetRtf() const;
     void SetRtf(const QByteArray& rtf, const String& plainText);
+    // A picture or graphic goes on the clipboard as an image; an empty
+    // picture clears it. Anything else raises EConvertError.
+    void Assign(TPersistent* source);
 };
 
 TClipboard* Clipboard();

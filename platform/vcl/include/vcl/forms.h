@@ -263,6 +263,7 @@ public:
 private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;  // inside Run's message loop
 };
 
 // ------------------------------------------------------------ screen

@@ -33,6 +33,9 @@ public:
     TNotifyEvent OnStringsChange;
     // An edit still open when the grid loses the focus is validated before OnExit.
     void DoExit() override;
+    // Return ends the cell's edit as leaving it does: after OnKeyPress the
+    // edit is validated, and leaving the grid later validates it no more.
+    void KeyPress(WideChar& Key) override;
 
 protected:
     void CellEdited(int c, int r, const String& s) override;

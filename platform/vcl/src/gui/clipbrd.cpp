@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "vcl/graphics.h"
+
 String TClipboard::GetAsText() const
 {
     QString t = QGuiApplication::clipboard()->text();
@@ -43,4 +45,18 @@ TClipboard* Clipboard()
 {
     static TClipboard clipboard;
     return &clipboard;
+}
+
+void TClipboard::Assign(TPersistent* source)
+{
+    TGraphic* g = nullptr;
+    if (auto* p = dynamic_cast<TPicture*>(source)) g = p->Graphic;
+    else if (!(g = dynamic_cast<TGraphic*>(source)))
+        throw EConvertError("Cannot assign a " + (source ? source->ClassName() : String("nil")) + " to a TClipboard");
+    const QImage image = g ? g->ToImage() : QImage();
+    if (image.isNull()) {
+        Clear();
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(image);
 }

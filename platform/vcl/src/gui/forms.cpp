@@ -785,13 +785,20 @@ TApplication::~TApplication() = default;
 void TApplication::Run()
 {
     if (mainForm_ && ShowMainForm) mainForm_->Show();
-    if (!terminated_) QApplication::exec();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // Only the loop ends: quit() would first close every window through its
+    // close handlers, and a main form's handler asks its own questions.
+    // Without a running loop there is nothing to end (and exit() would end
+    // every modal loop started later at once).
+    if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages()

@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -45,6 +46,24 @@ public:
             g_->Canvas()->EndPaint();
             p->restore();
         }
+    }
+
+    // Return in a cell editor hands the typed text to the cell and ends the
+    // edit at once, then goes on to the grid as its key press (the item view
+    // itself would store the text only later, after the grid had seen the
+    // key, and store it a second time).
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                auto* editor = static_cast<QWidget*>(o);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
     }
 
 private:

@@ -54,6 +54,13 @@ void TValueListEditor::DoExit()
     TStringGrid::DoExit();
 }
 
+void TValueListEditor::KeyPress(WideChar& Key)
+{
+    const bool ends = Key == 13;
+    TStringGrid::KeyPress(Key);
+    if (ends && lastEditRow_ >= 1) ValidateCell(lastEditCol_, lastEditRow_);
+}
+
 TValueListEditor::~TValueListEditor()
 {
     strings_->OnChange = nullptr;

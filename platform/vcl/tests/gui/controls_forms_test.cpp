@@ -16,6 +16,7 @@
 #include <set>
 
 #include "testsupport/gui_test_app.h"
+#include "testsupport/x_window.h"
 #include "vcl/buttons.h"
 #include "vcl/comctrls.h"
 #include "vcl/dialogs.h"
@@ -850,6 +851,68 @@ TEST(Rendering, ControlsAppearWhereTheirBoundsSay)
     }
     if (qEnvironmentVariableIsSet("TAVIK_SCREENSHOT")) shot.save(qEnvironmentVariable("TAVIK_SCREENSHOT"));
     form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Typing a value into a cell of the value list and pressing Return, as a
+// user does: the grid's key press (character 13) sees the typed value.
+void returnSeesTheTypedValue()
+{
+    TForm form(nullptr);
+    auto* vle = new TValueListEditor(&form);
+    vle->Parent = &form;
+    vle->SetBounds(0, 0, 200, 100);
+    vle->Strings()->Add("width=10");
+    auto* other = new TEdit(&form);
+    other->Parent = &form;
+    other->SetBounds(0, 200, 80, 21);
+    std::vector<std::string> seen;
+    vle->OnKeyPress = [&](TObject*, WideChar& k) {
+        seen.push_back(std::to_string(int(k)) + " width=" + vle->Values["width"]().toStdString());
+    };
+    vle->OnValidate = [&](TObject*, int, int, const String& key, const String& value) {
+        seen.push_back("validate " + key.toStdString() + "=" + value.toStdString());
+    };
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    vle->SetFocus();
+    QTableView* t = vle->Table();
+    const QModelIndex cell = t->model()->index(1, 1);
+    t->setCurrentIndex(cell);
+    t->edit(cell);
+    QApplication::processEvents();
+    auto* editor = t->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const char* c : {"2", "5"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (c[0] - '0'), Qt::NoModifier, QString::fromLatin1(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(editor, &ret);
+    ASSERT_FALSE(seen.empty()) << "the grid never saw the Return";
+    EXPECT_EQ(seen, (std::vector<std::string>{"13 width=25", "validate width=25"}));
+    QApplication::processEvents();
+    EXPECT_EQ(vle->Values["width"](), "25");
+    // The edit ended with the Return: leaving the grid validates nothing more,
+    // also after the program has written other values into it.
+    seen.clear();
+    vle->Values["width"] = "10";
+    other->SetFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    form.Hide();
+}
+
+TEST(Grids, ReturnInACellEditorReachesTheGridWithTheTypedValue) { returnSeesTheTypedValue(); }
+
+TEST(OnXServer, ReturnInACellEditorReachesTheGridWithTheTypedValue)
+{
+    if (!testsupport::onXServer()) GTEST_SKIP() << "needs an X server";
+    returnSeesTheTypedValue();
 }
 
 }  // namespace

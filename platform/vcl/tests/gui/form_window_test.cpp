@@ -226,3 +226,48 @@ TEST(OnXServer, TitleFixedSizeAndMaximisedStateReachTheServer)
 }
 
 }  // namespace
+
+namespace {
+
+// Ending the message loop closes no window: the main form's close handler
+// (which may ask questions of its own) runs only when the form is closed.
+TEST(FormWindow, TerminateEndsTheLoopWithoutClosingTheMainForm)
+{
+    TApplication app(nullptr);
+    TForm form(nullptr), other(nullptr);
+    app.SetMainForm(&form);
+    int closes = 0, queries = 0;
+    for (TForm* f : {&form, &other}) {
+        f->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+        f->OnCloseQuery = [&](TObject*, bool&) { ++queries; };
+    }
+    other.Show();
+    bool returned = false;
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { app.Terminate(); });
+    // A loop that does not end is ended here, and the test fails.
+    QTimer::singleShot(3000, &scope, [&] { QCoreApplication::exit(1); });
+    app.Run();
+    returned = true;
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(queries, 0);
+    other.Hide();
+    form.Hide();
+}
+
+// Outside the message loop Terminate only marks the end: a modal window
+// shown later still waits for its answer.
+TEST(FormWindow, TerminateOutsideTheLoopLeavesLaterModalWindowsWaiting)
+{
+    TApplication app(nullptr);
+    app.Terminate();
+    EXPECT_TRUE(app.Terminated());
+    TForm dialog(nullptr);
+    QObject scope;
+    QTimer::singleShot(50, &scope, [&] { dialog.ModalResult = mrOk; });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+}
+
+}  // namespace
