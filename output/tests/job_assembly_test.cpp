@@ -238,6 +238,27 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     EXPECT_EQ(SmartForm->errorstr.Pos("字体"), 0) << SmartForm->errorstr.toStdString();
     EXPECT_TRUE(embeds(output, "NotoSerifCJKsc")) << fontnames(output);
     EXPECT_EQ(testsupport::notdefGlyphs(output), 0);
+    // A new user's first export: the variable picture finds the file named
+    // by the record's 名称 beside the sample, blue for the first record and
+    // green for the second, over most of its box. The curve text, which the
+    // job cannot draw yet, is the only thing it reports.
+    EXPECT_EQ(SmartForm->errorstr.Pos("图片"), 0) << SmartForm->errorstr.toStdString();
+    EXPECT_EQ(SmartForm->errorstr.Pos("曲线文字未输出"), 1) << SmartForm->errorstr.toStdString();
+    const int dpi = 50;
+    for (int page : {0, 2}) {
+        const testsupport::RgbImage g = testsupport::renderPdfPageRgb(output, page, dpi);
+        int blue = 0, green = 0, all = 0;
+        for (int y = int(54 / 25.4 * dpi); y < int(84 / 25.4 * dpi) && y < g.height; ++y)
+            for (int x = int(150 / 25.4 * dpi); x < int(190 / 25.4 * dpi) && x < g.width; ++x, ++all) {
+                const uint8_t* c = g.at(x, y);
+                blue += c[2] > c[0] + 80 && c[2] > c[1] + 40;
+                green += c[1] > c[0] + 80 && c[1] > c[2] + 30;
+            }
+        SCOPED_TRACE(page);
+        EXPECT_GT(all, 0);
+        EXPECT_GT(page == 0 ? blue : green, all / 3);
+        EXPECT_EQ(page == 0 ? green : blue, 0);
+    }
 }
 
 // The standard label of bench/job as a user prints it, with the shipped
