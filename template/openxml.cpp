@@ -342,11 +342,19 @@ void TSmartForm::Timer3Timer(TObject* Sender) {
     (void)Sender;
     if (jobtick()) return;
     if (ParamCount() != 1) return;
-    const String file = ParamStr(1);
+    // Taken from where the program was started: the window works in the
+    // program's folder by now.
+    const String file = ParamFile(1);
     if (!SameText(ExtractFileExt(file), ".vdp")) return;
+    if (!FileExists(file)) {
+        // openxml passes a missing file by in silence; started with one, the
+        // user would see an empty page without a word.
+        ShowMessage(file + "文件不存在！");
+        return;
+    }
     try {
-        openxml(ExpandFileName(file));
-        vdpfilename = ExpandFileName(file);
+        openxml(file);
+        vdpfilename = file;
         if (SaveDialog1) SaveDialog1->FileName = vdpfilename;
         Caption = "Tavik - [" + ExtractFileName(file) + "]";
         // The design shows as the open command leaves it: laid out at the

@@ -204,21 +204,55 @@ TEST_F(Template, TheSampleOpensWithEveryKindOnItsPage) {
 }
 
 // The template given as the program's only argument opens as the open
-// command leaves a design: its first page shown, no undo steps.
+// command leaves a design: its first page shown, no undo steps. A relative
+// argument is taken from the folder the program was started in, though the
+// window works in another by then; one that names no file says so.
 TEST_F(Template, TheStartUpArgumentOpensOnTheFirstPage) {
-    const std::string sample = std::string(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp";
+    const QString sampledir = QString(TAVIK_SOURCE_DIR) + "/resources/sample";
+    const String sample = String(sampledir + "/sample.vdp");
+    const QString started = tmp.filePath("started");
+    QDir().mkpath(started + "/sample");
+    for (const QString& f : QDir(sampledir).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(sampledir + "/" + f, started + "/sample/" + f));
+    const QString before = QDir::currentPath();
+    struct {
+        std::string argument;  // relative ones from `started`
+        String opens;          // "" when nothing opens
+    } cases[] = {
+        {sample.toStdString(), sample},
+        {"sample/sample.vdp", String(started + "/sample/sample.vdp")},
+        {"./sample/../sample/sample.vdp", String(started + "/sample/sample.vdp")},
+        {"sample/missing.vdp", ""},
+    };
     std::string program = "tavik";
-    char* argv[] = {program.data(), const_cast<char*>(sample.c_str()), nullptr};
-    SetCommandLine(2, argv);
-    SmartForm->Timer3Timer(nullptr);
-    char* none[] = {program.data(), nullptr};
-    SetCommandLine(1, none);
-    ASSERT_EQ(SmartForm->PageControl1->PageCount(), 2);
-    EXPECT_EQ(SmartForm->PageControl1->ActivePageIndex, 0);
-    EXPECT_EQ(SmartForm->Caption, "Tavik - [sample.vdp]");
-    EXPECT_EQ(SmartForm->vdpfilename, ExpandFileName(String(sample.c_str())));
-    EXPECT_TRUE(undolist->IsUndoEmpty());
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        boxes.clear();
+        SmartForm->vdpfilename = "";
+        SmartForm->Caption = "Tavik";
+        std::string arg = c.argument;
+        ASSERT_TRUE(QDir::setCurrent(started));
+        char* argv[] = {program.data(), arg.data(), nullptr};
+        SetCommandLine(2, argv);
+        ASSERT_TRUE(QDir::setCurrent(ProgramDir().qt()));  // as the main window does at its start
+        SmartForm->Timer3Timer(nullptr);
+        char* none[] = {program.data(), nullptr};
+        SetCommandLine(1, none);
+        QDir::setCurrent(before);
+        if (c.opens.IsEmpty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], (started + "/sample/missing.vdp文件不存在！").toStdString());
+            EXPECT_EQ(SmartForm->vdpfilename, "");
+            EXPECT_EQ(SmartForm->Caption, "Tavik");
+            continue;
+        }
+        ASSERT_EQ(SmartForm->PageControl1->PageCount(), 2);
+        EXPECT_EQ(SmartForm->PageControl1->ActivePageIndex, 0);
+        EXPECT_EQ(SmartForm->Caption, "Tavik - [sample.vdp]");
+        EXPECT_EQ(SmartForm->vdpfilename, c.opens);
+        EXPECT_TRUE(undolist->IsUndoEmpty());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 TEST_F(Template, ShapesKeepTheirGeometryAndColours) {

@@ -281,8 +281,13 @@ String ProgramDir();
 void SetProgramDir(const String& dir);   // "" returns to the real folder
 String ParamStr(int index);
 int ParamCount();
-// Remembers the command line for ParamStr/ParamCount (main calls it).
+// Remembers the command line for ParamStr/ParamCount (main calls it), and the
+// folder that is current then.
 void SetCommandLine(int argc, char** argv);
+// Argument `index` taken as a file: a relative path is made full against the
+// folder that was current when SetCommandLine ran, whatever folder the
+// program works in since; "" when there is no such argument.
+String ParamFile(int index);
 
 // ---------------------------------------------------------------- random numbers
 

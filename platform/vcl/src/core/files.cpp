@@ -267,6 +267,12 @@ std::vector<String>& args() {
     static std::vector<String> a;
     return a;
 }
+// The working folder when the command line was recorded: the program later
+// works in folders of its own, and a relative argument was meant from here.
+String& startDir() {
+    static String s;
+    return s;
+}
 
 // The running program's path, read once: it does not change while it runs.
 const String& realExe() {
@@ -301,6 +307,14 @@ void SetCommandLine(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(progMutex());
     args().clear();
     for (int i = 0; i < argc; ++i) args().push_back(String(QString::fromLocal8Bit(argv[i])));
+    startDir() = String(QDir::currentPath());
+}
+
+String ParamFile(int index) {
+    const String arg = ParamStr(index);
+    if (arg.IsEmpty() || index == 0) return arg;
+    std::lock_guard<std::mutex> lock(progMutex());
+    return String(QDir::cleanPath(QDir(startDir().qt()).absoluteFilePath(arg.qt())));
 }
 
 String ParamStr(int index) {
