@@ -185,9 +185,18 @@ std::unique_ptr<Provider> makeProvider(const String& connectionString, const TTe
         // tables: the file must begin with a Jet or ACE header page.
         {
             QFile f(path);
-            const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+            const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(24) : QByteArray();
             if (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")
                 throw EADOError("the file " + ds + " is not an Access database");
+            // The format version (Jet 3 and 4, ACE 12 to 16): mdbtools does
+            // not open others, and its driver then leaves its answers
+            // unterminated, which the driver manager reads past.
+            const unsigned char* v = reinterpret_cast<const unsigned char*>(head.constData());
+            const unsigned version = head.size() < 24 ? 0xFFFFFFFFu : unsigned(v[20]) | unsigned(v[21]) << 8 |
+                                                                           unsigned(v[22]) << 16 | unsigned(v[23]) << 24;
+            if (version > 6)
+                throw EADOError("the file " + ds + " is not an Access database that the mdbtools driver can read"
+                                " (unknown format version)");
         }
         requireDriver("MDBTools");
         // A damaged file behind a good header: mdbtools either refuses it

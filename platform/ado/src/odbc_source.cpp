@@ -106,10 +106,12 @@ public:
             throw EADOError("the ODBC driver manager cannot make a connection handle");
         SQLSetConnectAttrW(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
         const QString in = odbc.qt();
-        SQLWCHAR out[2048];
-        SQLSMALLINT outLen = 0;
-        const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(w(in)), SQL_NTS, out,
-                                               SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
+        // No completed connection string is asked for: nothing reads it, and
+        // the driver manager measures a narrow driver's answer with strlen
+        // even when a failing driver (mdbtools on a damaged file) left it
+        // unterminated.
+        const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(w(in)), SQL_NTS, nullptr, 0,
+                                               nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc)) {
             QString state;
             const QString why = diagnostics(SQL_HANDLE_DBC, dbc_, secret_, &state);
@@ -120,6 +122,13 @@ public:
         connected_ = true;
         if (readOnly)
             SQLSetConnectAttrW(dbc_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+        // The mdbtools driver answers these with strings it does not
+        // terminate, which the driver manager then reads past: an Access
+        // source takes the brackets Access names are written in.
+        if (kind == "access") {
+            quote_ = QStringLiteral("[");
+            return;
+        }
         SQLWCHAR buf[64] = {};
         SQLSMALLINT len = 0;
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_, SQL_IDENTIFIER_QUOTE_CHAR, buf, sizeof buf, &len)))
