@@ -246,8 +246,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
         gapless = gapless && w->wholerange_ && !w->stopped_;
         if (w->pfile) std::fclose(w->pfile);
         w->pfile = nullptr;
-        std::error_code ec;
-        std::filesystem::remove(w->tempdir.toStdString(), ec);  // only when empty
+        teamdirs_.push_back(w->tempdir.toStdString());
     }
     team_.clear();
     lastsheet_ = sheetswritten - 1;

@@ -559,6 +559,10 @@ void PDFThread::genpdf()
         if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
         printoutputs();
     }
+    for (const std::string& dir : teamdirs_) {
+        std::error_code ec;
+        std::filesystem::remove(dir, ec);  // only when empty: a failed job's documents stay for the log
+    }
 }
 
 bool PDFThread::printjob() const

@@ -411,6 +411,7 @@ private:
     bool wholerange_ = false;   // every sheet of the worker's range was written
     bool teamed_ = false;       // the job has several workers
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
+    std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
     void takejob(const PDFThread& lead);
     // Draws sheets first..last - 1 with `n` workers; false when the job
