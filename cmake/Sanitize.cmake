@@ -18,6 +18,11 @@ if(TAVIK_SANITIZE)
     # set aside a fault already known while looking for others.
     add_compile_options(-fno-sanitize-recover=all)
   endif()
+  if(TAVIK_SANITIZE MATCHES "thread")
+    # Every program: process starts the sanitizer can follow (see the file).
+    add_library(tsan_vfork OBJECT ${CMAKE_SOURCE_DIR}/cmake/tsan_vfork.cpp)
+    link_libraries(tsan_vfork ${CMAKE_DL_LIBS})
+  endif()
 endif()
 
 if(TAVIK_FUZZ)

@@ -112,6 +112,9 @@ void TSeldatasrcForm::buildwizard()
     ClientWidth = 685;
     ClientHeight = 340;
     BorderStyle = fbsSingle;
+    // Without a position the window would open at the screen's corner with
+    // its title bar above the screen.
+    Position = poMainFormCenter;
     GroupBox1 = MakeControl<TGroupBox>(this, this, "GroupBox1", 8, 8, 240, 290);
     GroupBox1->Caption = t.text("266", "第一步：选择数据类型");
     ListBox1 = MakeControl<TListBox>(this, GroupBox1, "ListBox1", 8, 20, 224, 262);

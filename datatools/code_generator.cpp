@@ -99,8 +99,15 @@ void Tgencodefrm::ConfirmBtnClick(TObject*)
             fail(geti18("342"));
             return;
         }
-        if (b.value < b.low || b.value > b.high) {
-            fail(Format(geti18("334"), int(b.value < b.low ? b.low : b.high)));
+        // "cannot be greater than" only fits a value above the range; one
+        // below it is simply not a valid value. The bounds pass on as
+        // 64-bit numbers: the start's upper bound does not fit an int.
+        if (b.value < b.low) {
+            fail(geti18("342"));
+            return;
+        }
+        if (b.value > b.high) {
+            fail(Format(geti18("334"), b.high));
             return;
         }
     }
@@ -109,7 +116,7 @@ void Tgencodefrm::ConfirmBtnClick(TObject*)
     long long limit = 1;
     for (int i = 0; i < width; ++i) limit *= 10;
     if (start + count - 1 >= limit) {
-        fail(Format(geti18("334"), int(limit - count)));
+        fail(Format(geti18("334"), limit - count));
         return;
     }
     const String prefix = Edit1->Text;

@@ -5,6 +5,7 @@
 
 #include "app/i18.h"
 #include "app/trans_edit.h"
+#include "output/pdf_levels.h"
 
 namespace {
 
@@ -130,6 +131,18 @@ void TSmartForm::drawcell()
         }
         c->Unlock();
     } else {
+        // The paint box keeps what was drawn on it: the work area is cleared
+        // before the background is drawn, or the background drawn at an
+        // earlier origin (the import draws once before the zoom centres the
+        // page) stays beside the page.
+        if (pagebackground(*this)) {
+            TCanvas* c = Image1->Canvas();
+            c->Lock();
+            c->Brush->Style = bsSolid;
+            c->Brush->Color = clSilver;
+            c->FillRect(Rect(0, 0, 6000, 6000));
+            c->Unlock();
+        }
         PDF2image(1);
     }
 }

@@ -12,6 +12,13 @@ TCostForm::TCostForm(TComponent* AOwner) : TForm(AOwner)
     SetBounds(0, 0, 640, 480);
     Panel2 = MakeControl<TPanel>(this, this, "Panel2", 0, 380, 640, 100);
     Panel2->Align = alBottom;
+    // Between the grid and the bottom panel: dragging it gives the summary
+    // more room or the grid.
+    Splitter1 = MakeControl<TSplitter>(this, this, "Splitter1", 0, 377, 640, 3);
+    Splitter1->Align = alBottom;
+    // A splitter starts aligned to the left, where it took the full height.
+    Splitter1->Height = 3;
+    Splitter1->Cursor = crVSplit;
     Panel1 = MakeControl<TPanel>(this, this, "Panel1", 0, 0, 640, 380);
     Panel1->Align = alClient;
     StringGrid1 = MakeControl<TStringGrid>(this, Panel1, "StringGrid1", 0, 0, 640, 380);

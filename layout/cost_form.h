@@ -4,6 +4,7 @@
 // to an .xlsx workbook.
 #pragma once
 
+#include "vcl/splitter.h"
 #include "vcl/vcl_gui.h"
 
 class TCostForm : public TForm {
@@ -12,6 +13,7 @@ public:
     String ClassName() const override { return "TCostForm"; }
     TPanel* Panel1 = nullptr;
     TPanel* Panel2 = nullptr;
+    TSplitter* Splitter1 = nullptr;
     TStringGrid* StringGrid1 = nullptr;
     TMemo* Memo1 = nullptr;
     TLabel* Label1 = nullptr;

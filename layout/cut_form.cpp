@@ -11,6 +11,74 @@
 
 TCutForm* CutForm = nullptr;
 
+namespace {
+
+// The picture beside the cut-mark boxes: the top-left corner of an imposed
+// cell, its bleed, its trim corner and the two mark pairs, with the three
+// distances the boxes set (bleed, mark length, distance of the marks).
+void drawcutmarks(TImage* image)
+{
+    const int w = image->Width, h = image->Height;
+    TBitmap* bmp = image->Picture()->Bitmap;
+    bmp->SetSize(w, h);
+    TCanvas* c = bmp->Canvas();
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = clWhite;
+    c->FillRect(TRect(0, 0, w, h));
+    // 4 pixels a millimetre: bleed 2, distance 3, mark length 8.
+    const int b = 8, o = 12, L = 32;
+    const int cx = 90, cy = 80;  // the trim corner
+    c->Brush->Color = TColor(0xE0E0E0);  // the bleed around the trim area
+    c->FillRect(TRect(cx - b, cy - b, w, h));
+    c->Brush->Color = clWhite;
+    c->FillRect(TRect(cx, cy, w, h));
+    c->Pen->Width = 1;
+    c->Pen->Color = TColor(0x808080);
+    c->Pen->Style = psDot;
+    c->MoveTo(cx, cy);
+    c->LineTo(w, cy);
+    c->MoveTo(cx, cy);
+    c->LineTo(cx, h);
+    // The marks, outside the trim area, each pair o apart.
+    c->Pen->Style = psSolid;
+    c->Pen->Color = clBlack;
+    c->MoveTo(cx - o - L, cy);
+    c->LineTo(cx - o, cy);
+    c->MoveTo(cx - o - L, cy - o);
+    c->LineTo(cx, cy - o);
+    c->MoveTo(cx, cy - o - L);
+    c->LineTo(cx, cy - o);
+    c->MoveTo(cx - o, cy - o - L);
+    c->LineTo(cx - o, cy);
+    // Dimensions, in red: the mark length, the distance and the bleed.
+    c->Pen->Color = clRed;
+    c->MoveTo(cx - o - L, cy + 10);
+    c->LineTo(cx - o, cy + 10);
+    c->MoveTo(cx - o - L, cy + 6);
+    c->LineTo(cx - o - L, cy + 15);
+    c->MoveTo(cx - o, cy + 6);
+    c->LineTo(cx - o, cy + 15);
+    c->MoveTo(cx + 6, cy - o);
+    c->LineTo(cx + 6, cy);
+    c->MoveTo(cx + 3, cy - o);
+    c->LineTo(cx + 10, cy - o);
+    c->MoveTo(cx + 3, cy);
+    c->LineTo(cx + 10, cy);
+    c->Brush->Style = bsClear;
+    c->Font->Size = 8;
+    c->Font->Color = clRed;
+    c->TextOut(cx - o - L, cy + 16, "标记长度");
+    c->TextOut(cx + 12, cy - o - 2, "标记到页边");
+    c->TextOut(cx - b, cy + 30, "出血");
+    c->MoveTo(cx - b, cy + 28);
+    c->LineTo(cx, cy + 28);
+    c->Font->Color = clBlack;
+    c->TextOut(cx + 20, cy + 40, "裁切线");
+    image->Invalidate();
+}
+
+}  // namespace
+
 TCutForm::TCutForm(TComponent* AOwner) : TForm(AOwner)
 {
     Name = "CutForm";
@@ -55,6 +123,7 @@ TCutForm::TCutForm(TComponent* AOwner) : TForm(AOwner)
     CutBtn = MakeControl<TButton>(this, this, "CutBtn", 40, 238, 200, 26);
     CutBtn->Caption = f.text("218", "裁切标记使用默认值");
     Image1 = MakeControl<TImage>(this, this, "Image1", 300, 100, 200, 160);
+    drawcutmarks(Image1);
     SpaceChk = MakeControl<TCheckBox>(this, this, "SpaceChk", 20, 272, 200, 22);
     SpaceChk->Caption = f.text("219", "边距间距高级设置");
     SpaceBtn = MakeControl<TButton>(this, this, "SpaceBtn", 230, 270, 90, 26);

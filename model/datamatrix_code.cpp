@@ -76,7 +76,7 @@ void TMatrxCode::setdata(const String& text)
         for (int j = 0; j < fh; ++j) {
             const size_t at = size_t(j) * size_t(fw) + size_t(i);
             c->Brush->Color = at < m.size() && m[at] == 1 ? clBlack : clWhite;
-            c->FillRect(TRect(int(i * mw), int(j * mh), int(i * mw + mw), int(j * mh + mh)));
+            c->FillRect(TRect(int(i * mw), int(j * mh), int((i + 1) * mw), int((j + 1) * mh)));
         }
 
     TBitmap out(W, H);

@@ -77,7 +77,9 @@ TColor gradient(TColor from, TColor to, int t, int size)
 void fillmodule(TCanvas* c, int x, int y, float m, TColor colour)
 {
     c->Brush->Color = colour;
-    c->FillRect(TRect(int(x * m), int(y * m), int(x * m + m), int(y * m + m)));
+    // Each edge is computed the same way for both neighbours, so modules
+    // tile without a gap or an overlap whatever the module size.
+    c->FillRect(TRect(int(x * m), int(y * m), int((x + 1) * m), int((y + 1) * m)));
 }
 
 // Turns the square picture of side n counter-clockwise by degree (0, 90,

@@ -36,8 +36,11 @@ void TSmartForm::saveoneup()
     savedsheet.rownum = im->rownum;
     iwidth1 = int(StrToFloatDef(im->WidthEdt->Text->Trim(), 0));
     iheight1 = int(StrToFloatDef(im->HeightEdt->Text->Trim(), 0));
-    icolnum1 = im->colnum;
-    irownum1 = im->rownum;
+    // The counts the user asked for (what the boxes show and a template
+    // stores), not the grid that fitted: put back, they must give the same
+    // grid again, not shrink the boxes to it.
+    icolnum1 = im->ColNum->Value;
+    irownum1 = im->RowNum->Value;
     im->WidthEdt->Text = FloatToStr(PageWidth);
     im->HeightEdt->Text = FloatToStr(PageHeight);
     im->ColNum->Text = "1";
@@ -80,6 +83,9 @@ void TSmartForm::restoreimposition()
         Imposition->RowNum->Value = irownum1;
         Imposition->rownum = irownum1;
     }
+    // The grid in use is what fits of the counts on the sheet, as the
+    // dialog's own calculation gives it.
+    if ((icolnum1 > 0 || irownum1 > 0) && SmartForm == this && PageWidth > 0 && PageHeight > 0) Imposition->Calc();
 }
 
 // Shows the output dialog for a command; false (with the imposition dialog

@@ -311,16 +311,19 @@ void TSmartForm::Timer1Timer(TObject*) {
     Image1->Invalidate();
 }
 
+TBitmap* pagebackground(const TSmartForm& f) {
+    if (f.PDFImage->Count() == 0 && f.FONTImage->Count() == 0) return nullptr;
+    const int i = f.PageControl1->ActivePageIndex;
+    if (i < 0 || i >= f.PDFImage->Count() || !f.pdflevels) return nullptr;
+    if (TBitmap* img = f.pdflevels->imageforzoom(i, bl)) return img;
+    if (TPdfLevels::levelforzoom(bl) >= 0) return nullptr;  // no background for this page
+    return bmpPDF;  // a zoom between the levels shows the last one again
+}
+
 void TSmartForm::PDF2image(int) {
-    if (PDFImage->Count() == 0 && FONTImage->Count() == 0) return;
-    const int i = PageControl1->ActivePageIndex;
-    if (i < 0 || i >= PDFImage->Count() || !pdflevels) return;
-    TBitmap* img = pdflevels->imageforzoom(i, bl);
-    if (img)
-        bmpPDF = img;
-    else if (TPdfLevels::levelforzoom(bl) >= 0)
-        return;  // no background for this page
-    if (!bmpPDF) return;
+    TBitmap* img = pagebackground(*this);
+    if (!img) return;
+    bmpPDF = img;
     TCanvas* canvas = Image1->Canvas();
     canvas->Lock();
     Image1->Left = 0;

@@ -82,3 +82,8 @@ private:
     std::vector<std::unique_ptr<TBitmap>> owned_;
     std::vector<TBitmap*> slots_;
 };
+
+class TSmartForm;
+// The background picture of the window's shown page at the zoom bl, null
+// when it has none; what PDF2image draws.
+TBitmap* pagebackground(const TSmartForm& form);

@@ -10,6 +10,7 @@
 #include "app/smartform.h"
 #include "output/pdf_pages.h"
 #include "vcl/dialogs.h"
+#include "vcl/filemode.h"
 
 String greycopyname(String input) {
     QString p = input.qt();
@@ -56,6 +57,8 @@ bool pdfgray(const String& input, String* error) {
                       String(QString::fromLocal8Bit(printed.c_str()).trimmed()));
     QFile f(tmp.fileName());
     if (f.size() == 0) return failed("Ghostscript 没有写出文件");
+    // The temporary was private; the copy is an ordinary file of the user.
+    GiveNewFileMode(String(tmp.fileName()));
     QFile::remove(out);
     if (!f.rename(out)) return failed("无法写入 " + String(out));
     tmp.setAutoRemove(false);

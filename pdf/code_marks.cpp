@@ -158,6 +158,33 @@ void MarkWriter::writeFilled(const std::vector<Mark>& marks)
     for (const Mark& r : open_) put(r);
 }
 
+// Blocks are joined already: written as they stand, those of whole units
+// (the modules of a code drawn in module units) as integers.
+void MarkWriter::writeBlocks(const std::vector<Mark>& marks)
+{
+    std::vector<int>& whole = lists_->whole;
+    whole.resize(4 * marks.size());
+    auto integral = [](double v) { return v >= -1e9 && v <= 1e9 && double(int(v)) == v; };
+    bool all = !marks.empty();
+    int* q = whole.data();
+    for (const Mark& m : marks) {
+        if (m.round || !integral(m.x) || !integral(m.y) || !integral(m.w) || !integral(m.h)) {
+            all = false;
+            break;
+        }
+        q[0] = int(m.x), q[1] = int(m.y), q[2] = int(m.w), q[3] = int(m.h);
+        q += 4;
+    }
+    if (all) {
+        PDF_rects(p_, whole.data(), int(whole.size() / 4));
+        return;
+    }
+    for (const Mark& m : marks) {
+        if (m.round) PDF_circle(p_, m.x, m.y, m.w);
+        else PDF_rect(p_, m.x, m.y, m.w, m.h);
+    }
+}
+
 void MarkWriter::flush()
 {
     const std::vector<Group>& groups = lists_->groups;
@@ -184,9 +211,10 @@ void MarkWriter::flush()
                 PDF_setcolor(p_, "fillstroke", ink.space == Ink::rgb ? "rgb" : "cmyk", ink.v[0], ink.v[1], ink.v[2],
                              ink.v[3]);
             }
-            if (g.stroke || g.joined) {
-                // Outlines stay apart (each has its own edges), blocks are
-                // joined already.
+            if (g.joined) {
+                writeBlocks(g.marks);
+            } else if (g.stroke) {
+                // Outlines stay apart (each has its own edges).
                 for (const Mark& m : g.marks) {
                     if (m.round) PDF_circle(p_, m.x, m.y, m.w);
                     else PDF_rect(p_, m.x, m.y, m.w, m.h);

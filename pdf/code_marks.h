@@ -71,6 +71,7 @@ public:
         std::vector<Group> groups;  // the first `used` are this drawing's
         size_t used = 0;
         std::vector<Mark> open, column, next;  // working lists of the joining
+        std::vector<int> whole;                 // blocks of whole units, x y w h each
     };
 
     // The list of blocks of the current layer, state and colour, for a
@@ -80,6 +81,7 @@ public:
 private:
     Group& group(bool stroke, bool joined = false);
     void writeFilled(const std::vector<Mark>& marks);
+    void writeBlocks(const std::vector<Mark>& marks);
     PDF* p_;
     int layer_ = 0, state_ = -1;
     Ink ink_;

@@ -698,7 +698,9 @@ bool PDFThread::mergepdf()
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
     m.twin = xzdoc;
-    if (SmartForm) SmartForm->printflag = 0;
+    // The window's progress state belongs to its thread; its timer reads it
+    // meanwhile.
+    if (SmartForm) TThread::Synchronize(nullptr, [] { SmartForm->printflag = 0; });
     return mergedocuments(m, errors, outputs);
 }
 

@@ -556,14 +556,15 @@ struct Bits {
         for (int q = 0; q < W; ++q) r.w[q] = (w[q] << k) | (q > 0 ? w[q - 1] >> (64 - k) : 0);
         return r;
     }
+    // Hw: with the processor's popcount instruction (in code compiled for
+    // it); without it the builtin is a library call.
+    template <bool Hw>
     int count() const
     {
         int c = 0;
-        for (int q = 0; q < W; ++q) c += popcount64(w[q]);
+        for (int q = 0; q < W; ++q) c += Hw ? __builtin_popcountll(w[q]) : popcount64(w[q]);
         return c;
     }
-    // Inline: without a popcount instruction in the target the builtin is a
-    // library call.
     static int popcount64(uint64_t x)
     {
         x = x - ((x >> 1) & 0x5555555555555555ULL);
@@ -628,8 +629,12 @@ constexpr MaskLines makeMaskLines()
 
 constexpr MaskLines kMaskLines = makeMaskLines();
 
-template <int W>
-int linePenalty(const Bits<W>& dark, const Bits<W>& ends)
+// Inlined into their callers, which may be compiled for the popcount
+// instruction.
+#define QR_INLINE [[gnu::always_inline]] inline
+
+template <int W, bool Hw>
+QR_INLINE int linePenalty(const Bits<W>& dark, const Bits<W>& ends)
 {
     // Rule 1: every run of k >= 5 modules of one colour adds k - 2. Such a
     // run holds k - 4 windows of five equal modules, so the penalty is the
@@ -638,7 +643,7 @@ int linePenalty(const Bits<W>& dark, const Bits<W>& ends)
     // to i + 4 are.
     const Bits<W> same = ends.andNot(dark ^ dark.down(1));
     const Bits<W> window = same & same.down(1) & same.down(2) & same.down(3);
-    int penalty = window.count() + 2 * window.andNot(window.up(1)).count();
+    int penalty = window.template count<Hw>() + 2 * window.andNot(window.up(1)).template count<Hw>();
     // Rule 3: dark-light-dark-dark-dark-light-dark starting at i, light at
     // i - 1 and i + 7, and four light modules on at least one side. D(k) has
     // bit i set when module i + k is dark.
@@ -647,28 +652,28 @@ int linePenalty(const Bits<W>& dark, const Bits<W>& ends)
     if (core.any()) {
         const Bits<W> darkBefore = D(-2) | D(-3) | D(-4);
         const Bits<W> darkAfter = D(8) | D(9) | D(10);
-        penalty += 40 * core.andNot(darkBefore & darkAfter).count();
+        penalty += 40 * core.andNot(darkBefore & darkAfter).template count<Hw>();
     }
     return penalty;
 }
 
 // The score of a symbol given by its dark modules, row lines and column lines.
-template <int W>
-int symbolPenalty(const Bits<W>* rows, const Bits<W>* cols, int size)
+template <int W, bool Hw>
+QR_INLINE int symbolPenalty(const Bits<W>* rows, const Bits<W>* cols, int size)
 {
     const Bits<W> ends = Bits<W>::firstBits(size - 1);
     int penalty = 0;
     int darkCount = 0;
     for (int a = 0; a < size; ++a) {
-        penalty += linePenalty(rows[a], ends) + linePenalty(cols[a], ends);
-        darkCount += rows[a].count();
+        penalty += linePenalty<W, Hw>(rows[a], ends) + linePenalty<W, Hw>(cols[a], ends);
+        darkCount += rows[a].template count<Hw>();
     }
     // Rule 2: 2x2 blocks of one colour.
     for (int y = 0; y + 1 < size; ++y) {
         const Bits<W>& r0 = rows[y];
         const Bits<W>& r1 = rows[y + 1];
         const Bits<W> differ = (r0 ^ r0.down(1)) | (r1 ^ r1.down(1)) | (r0 ^ r1);
-        penalty += 3 * ends.andNot(differ).count();
+        penalty += 3 * ends.andNot(differ).template count<Hw>();
     }
     // Rule 4: balance of dark modules.
     const int P = darkCount * 100 / (size * size);
@@ -753,13 +758,13 @@ int countPenalty(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size)
             }
         }
     }
-    return symbolPenalty(rows, cols, size);
+    return symbolPenalty<W, false>(rows, cols, size);
 }
 
 // Scores the eight masks on bit lines without touching the matrix: the same
 // as applying each mask and its format information and counting.
-template <int W>
-int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, int level)
+template <int W, bool Hw>
+QR_INLINE int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, int level)
 {
     using L = Bits<W>;
     L funcRows[CQR_Encode::MAX_MODULESIZE], darkRows[CQR_Encode::MAX_MODULESIZE],
@@ -786,13 +791,31 @@ int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, i
             darkCols[x].w[0] = dark[x];
             dataCols[x].w[0] = data[x];
         }
-        transpose64(func);
-        transpose64(dark);
-        transpose64(data);
-        for (int y = 0; y < size; ++y) {
-            funcRows[y].w[0] = func[y];
-            darkRows[y].w[0] = dark[y];
-            dataRows[y].w[0] = data[y];
+        if (size <= 32) {
+            // All three in one transpose: column x's function and dark
+            // modules in word x (low and high half), its data modules in
+            // word 32 + x; row y's function and data modules come out in
+            // word y, its dark modules in word 32 + y.
+            for (int x = 0; x < 32; ++x) {
+                func[x] |= dark[x] << 32;
+                func[32 + x] = data[x];
+            }
+            transpose64(func);
+            const uint64_t low = 0xFFFFFFFFULL;
+            for (int y = 0; y < size; ++y) {
+                funcRows[y].w[0] = func[y] & low;
+                dataRows[y].w[0] = func[y] >> 32;
+                darkRows[y].w[0] = func[32 + y] & low;
+            }
+        } else {
+            transpose64(func);
+            transpose64(dark);
+            transpose64(data);
+            for (int y = 0; y < size; ++y) {
+                funcRows[y].w[0] = func[y];
+                darkRows[y].w[0] = dark[y];
+                dataRows[y].w[0] = data[y];
+            }
         }
     } else {
         for (int x = 0; x < size; ++x) {
@@ -846,7 +869,7 @@ int chooseMask(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, i
         }
         rows[size - 8].set(8);
         cols[8].set(size - 8);
-        const int score = symbolPenalty(rows, cols, size);
+        const int score = symbolPenalty<W, Hw>(rows, cols, size);
         if (n == 0 || score < bestScore) {
             best = n;
             bestScore = score;
@@ -864,10 +887,39 @@ int CQR_Encode::CountPenalty()
     return size <= 64 ? countPenalty<1>(m_byModuleData, size) : countPenalty<3>(m_byModuleData, size);
 }
 
+namespace {
+
+// The mask choice compiled for the popcount instruction, and without it.
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("popcnt")]] int chooseMaskPopcount(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size,
+                                                   int level)
+{
+    return size <= 64 ? chooseMask<1, true>(modules, size, level) : chooseMask<3, true>(modules, size, level);
+}
+bool hasPopcount()
+{
+    static const bool has = __builtin_cpu_supports("popcnt");
+    return has;
+}
+#else
+int chooseMaskPopcount(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, int level)
+{
+    return size <= 64 ? chooseMask<1, false>(modules, size, level) : chooseMask<3, false>(modules, size, level);
+}
+bool hasPopcount() { return false; }
+#endif
+
+int chooseMaskPlain(const uint8_t (*modules)[CQR_Encode::MAX_MODULESIZE], int size, int level)
+{
+    return size <= 64 ? chooseMask<1, false>(modules, size, level) : chooseMask<3, false>(modules, size, level);
+}
+
+}  // namespace
+
 int CQR_Encode::ChooseMask()
 {
-    const int size = m_nSymbleSize;
-    return size <= 64 ? chooseMask<1>(m_byModuleData, size, m_nLevel) : chooseMask<3>(m_byModuleData, size, m_nLevel);
+    return hasPopcount() ? chooseMaskPopcount(m_byModuleData, m_nSymbleSize, m_nLevel)
+                         : chooseMaskPlain(m_byModuleData, m_nSymbleSize, m_nLevel);
 }
 
 void CQR_Encode::SetFormatInfoPattern(int nPatternNo)
@@ -885,11 +937,30 @@ void CQR_Encode::SetFormatInfoPattern(int nPatternNo)
 
 void CQR_Encode::SetMaskingPattern(int nPatternNo)
 {
+    // Eight modules of a column at a time: a data module's kMasked bit
+    // becomes its data bit xor the mask's condition, function modules and
+    // the storage past the symbol's end stay as they are.
+    constexpr uint64_t ones = 0x0101010101010101ULL;
     const int size = m_nSymbleSize;
     for (int j = 0; j < size; ++j) {  // column
         uint8_t* col = m_byModuleData[j];
         const Line& cond = kMaskLines.cols[nPatternNo][j % 12];  // bit i: the condition at row i
-        for (int i = 0; i < size; ++i) {
+        int i = 0;
+        for (; i < size && i + 8 <= MAX_MODULESIZE; i += 8) {
+            uint64_t e;
+            std::memcpy(&e, col + i, 8);
+            // The condition's eight bits i .. i + 7, one to a byte.
+            const uint64_t bits = (cond.w[i >> 6] >> (i & 63)) & 0xFF;
+            const uint64_t spread = (((bits * ones) & 0x8040201008040201ULL) + 0x7F7F7F7F7F7F7F7FULL) >> 7 & ones;
+            const int here = std::min(8, size - i);
+            const uint64_t within = here == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * here)) - 1;
+            const uint64_t data = ((e >> 5) & ones) ^ ones;  // 1 in the bytes of data modules
+            const uint64_t change = (data * 0xFF) & within;
+            const uint64_t masked = (e & ~ones) | (((e >> 1) & ones) ^ spread);
+            e = (e & ~change) | (masked & change);
+            std::memcpy(col + i, &e, 8);
+        }
+        for (; i < size; ++i) {  // the last few modules of the largest symbols
             const uint8_t m = col[i];
             if (m & kFunction) continue;
             const unsigned bit = ((m & kDataBit) >> 1) ^ unsigned((cond.w[i >> 6] >> (i & 63)) & 1);

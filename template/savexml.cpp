@@ -22,6 +22,7 @@
 #include "template/write_forms.h"
 #include "template/write_root.h"
 #include "vcl/xmldoc.h"
+#include "vcl/filemode.h"
 
 namespace tplwrite {
 
@@ -68,9 +69,7 @@ void writeatomic(const String& path, const QByteArray& bytes) {
         fail(path, what, err);
     };
     // The template keeps the permissions a new file of the user gets.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    GiveNewFileMode(String(QFile::decodeName(tmpl)));
     if (!allowed(path, sinkWrite)) abandon("Cannot write", ENOSPC);
     const char* p = bytes.constData();
     qsizetype left = bytes.size();

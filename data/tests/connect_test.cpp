@@ -215,9 +215,11 @@ c.commit()
     SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
     form->NnewconnectClick(nullptr);
     EXPECT_EQ(names(), (Strings{"item name", "qty", "made"}));
-    EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), geti18("333"));
-    EXPECT_EQ(String(form->StringGrid1->Cells[2][2]), geti18("157"));
-    EXPECT_EQ(String(form->StringGrid1->Cells[2][3]), geti18("332"));
+    // The shipped language file names each kind for what it is: a text, a
+    // number, a date.
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), String("文本"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][2]), String("数字"));
+    EXPECT_EQ(String(form->StringGrid1->Cells[2][3]), String("日期"));
     // The record with an empty first field is kept.
     EXPECT_EQ(form->recordcnt, 3);
     EXPECT_EQ(record(2), (Strings{"", "7", "2023-01-01"}));

@@ -162,6 +162,21 @@ TEST_F(Wizard, ConnectingThroughTheWizardListsTheSourceAndCancelKeepsIt)
     EXPECT_EQ(record(2), (Strings{"梨", "4"}));
 }
 
+// The wizard opens over the main window, whole on the screen, not at the
+// screen's corner with its title bar above it.
+TEST_F(Wizard, OpensCentredOnTheMainWindow)
+{
+    form->SetBounds(100, 80, 700, 560);
+    form->Show();
+    QRect shown;
+    connectwith([&] { shown = QRect(w->Left, w->Top, w->Width, w->Height); });
+    const QRect main = form->Widget()->geometry();
+    EXPECT_NEAR(shown.center().x(), main.center().x(), 2);
+    EXPECT_NEAR(shown.center().y(), main.center().y(), 2);
+    EXPECT_GT(shown.top(), 0);
+    EXPECT_GT(shown.left(), 0);
+}
+
 TEST_F(Wizard, WorkbooksInAnyLetterCaseListTheirSheetsAndOkOpensThem)
 {
     const QString book = dir.filePath("TABLE.XLSX");

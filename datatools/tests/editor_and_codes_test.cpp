@@ -164,6 +164,42 @@ TEST_F(Codes, PlatformColumnsWithoutTheToken)
     EXPECT_EQ(file().indexOf("SECRET"), -1);
 }
 
+// Out-of-range boxes: above the range the message names the upper bound in
+// full (the start's bound is beyond an int), below it the value is refused
+// as invalid rather than "cannot be greater than" the lower bound.
+TEST_F(Codes, RangeMessagesNameTheRealBound)
+{
+    testsupport::ProgramFolder shipped;  // the language file the program ships
+    struct Case {
+        TEdit* Tgencodefrm::*box;
+        const char* text;
+        const char* start;
+        const char* message;
+    } cases[] = {
+        {&Tgencodefrm::CountEdt, "1000001", "1", "输入的数值不能大于1000000"},
+        {&Tgencodefrm::CountEdt, "0", "1", "请输入正确的数值"},
+        {&Tgencodefrm::SerialLenEdt, "0", "1", "请输入正确的数值"},
+        {&Tgencodefrm::StartEdt, "9999999999999", "", "输入的数值不能大于999999999999"},
+        {&Tgencodefrm::StartEdt, "-1", "", "请输入正确的数值"},
+        // 12-digit serials from 999999999999 on: the start may be at most
+        // 10^12 - count.
+        {&Tgencodefrm::CountEdt, "2", "999999999999", "输入的数值不能大于999999999998"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto fresh = std::make_unique<Tgencodefrm>(nullptr);
+        fresh->FileEdit->Text = f->FileEdit->Text;
+        fresh->SerialLenEdt->Text = "12";
+        if (*c.start) fresh->StartEdt->Text = c.start;
+        (fresh.get()->*c.box)->Text = c.text;
+        boxes.clear();
+        fresh->ConfirmBtn->Click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.message);
+        EXPECT_EQ(boxes[0].find('-'), std::string::npos);
+    }
+}
+
 TEST_F(Codes, BadBoxesAndAnUnwritableTargetLeaveTheOldFile)
 {
     f->CountEdt->Text = "1";

@@ -127,6 +127,43 @@ TEST_F(CodeApply, ConfirmWritesTheBarcodeAndItDecodesToItsNewData)
     EXPECT_EQ(r.bytes, "4006381333931") << r.error;
 }
 
+// A bar colour picked in the dialog shows on the design page for the kinds
+// whose bitmap twin paints the bars in the element's colour (Code 128 here),
+// while EAN-13 keeps black bars.
+TEST_F(CodeApply, PickedBarColourShowsOnTheDesignPage)
+{
+    constexpr TColor kBlue = TColor(0xFF0000);  // blue in the high byte
+    struct Row {
+        int kind;
+        const char* data;
+        bool coloured;
+    } rows[] = {{8, "ABC-12345", true}, {0, "400638133393", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        TMyCode* c = ean();
+        open(c, [&] {
+            goodEntries();
+            d()->Edit1->Text = r.data;
+            d()->BarType->ItemIndex = r.kind;
+            d()->BarTypeClick(d()->BarType);
+            d()->BarColor = kBlue;
+            d()->barcolor = "100_100_0_0";
+            d()->ConfirmBtn->Click();
+        });
+        const QImage img = c->Picture()->Bitmap()->image();
+        int blue = 0, black = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y) & 0xffffff;
+                if (p == 0x0000ffu) ++blue;
+                if (p == 0u) ++black;
+            }
+        if (r.coloured) EXPECT_GT(blue, 200);
+        else EXPECT_GT(black, 200);
+        delete c;
+    }
+}
+
 TEST_F(CodeApply, BoundCodeTakesTheCurrentRecordsValue)
 {
     form->StringGrid1->RowCount = 3;

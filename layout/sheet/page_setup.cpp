@@ -85,10 +85,17 @@ bool o2nCounts(int num, int rows, int cols, int colsPerSheet, int rowsPerSheet, 
         message = "一拖几设置错误：大包标签的行数和列数无效！";
         return false;
     }
-    out.cellsPerGroup = rows * cols + num;
-    out.rowsPerGroup = out.cellsPerGroup / colsPerSheet;
-    out.groupsPerSheet = out.rowsPerGroup > 0 ? rowsPerSheet / out.rowsPerGroup : 0;
+    // In 64 bits: a big label of 65536 x 65536 cells wraps an int to 0.
+    // A group with more cells than the sheet never fits on it.
+    const long long group = (long long)rows * cols + num;
+    const long long sheetCells = (long long)colsPerSheet * rowsPerSheet;
+    if (group <= sheetCells) {
+        out.cellsPerGroup = int(group);
+        out.rowsPerGroup = out.cellsPerGroup / colsPerSheet;
+        out.groupsPerSheet = out.rowsPerGroup > 0 ? rowsPerSheet / out.rowsPerGroup : 0;
+    }
     if (out.groupsPerSheet <= 0) {
+        out = O2nCounts{};
         message = "一拖几设置错误：一个大版放不下一组大包和小包标签！";
         return false;
     }

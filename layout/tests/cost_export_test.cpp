@@ -3,6 +3,7 @@
 #include "layout_dialogs.h"
 
 #include "libxl.h"
+#include "testsupport/gui_test_app.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/tool_run.h"
 
@@ -108,4 +109,38 @@ TEST_F(Dialogs, CostExportRefusesAnUnwritablePathAndCancelStartsNothing)
     vcl::SetDialogHook(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// The bar between the grid and the summary: dragged as a user drags it, it
+// moves the border between them, never past MinSize on either side.
+TEST_F(Dialogs, CostSplitterMovesTheBorderBetweenGridAndSummary)
+{
+    cost->Show();
+    cost->ClientHeight = 480;
+    TSplitter* bar = cost->Splitter1;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Neighbour(), cost->Panel2);
+    const int height = cost->ClientHeight;
+    struct Drag {
+        int dy, bottom;  // pointer movement; the bottom panel's height after it
+    } drags[] = {
+        {-50, 150},                        // up: the summary grows
+        {30, 70},                          // down: it shrinks
+        {-5000, height - 3 - bar->MinSize},  // the grid keeps MinSize
+        {5000, bar->MinSize},              // and so does the summary
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.dy);
+        cost->Panel2->Height = 100;
+        cost->Realign();
+        guitest::press(bar, 1, 1);
+        guitest::drag(bar, 1, 1 + d.dy);
+        guitest::release(bar, 1, 1 + d.dy);
+        EXPECT_EQ(cost->Panel2->Height, d.bottom);
+        // The three fill the form without gap or overlap.
+        EXPECT_EQ(bar->Top + bar->Height, cost->Panel2->Top);
+        EXPECT_EQ(cost->Panel1->Top + cost->Panel1->Height, bar->Top);
+        EXPECT_EQ(cost->Panel2->Top + cost->Panel2->Height, height);
+    }
+    cost->Hide();
 }

@@ -214,3 +214,23 @@ TEST_F(Dialogs, AdvancedMarginsKeepTheLastConfirmedTexts)
     });
     margin->ShowModal();
 }
+
+// The illustration beside the cut-mark boxes is drawn: marks in black, the
+// bleed in grey and the dimensions in red, over the control's whole size.
+TEST_F(Dialogs, CutMarkIllustrationIsDrawn)
+{
+    const QImage img = cut->Image1->Picture()->Bitmap->image();
+    ASSERT_EQ(img.width(), cut->Image1->Width);
+    ASSERT_EQ(img.height(), cut->Image1->Height);
+    int black = 0, grey = 0, red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (p == qRgb(0, 0, 0)) ++black;
+            else if (p == qRgb(0xE0, 0xE0, 0xE0)) ++grey;
+            else if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++red;
+        }
+    EXPECT_GT(black, 100);
+    EXPECT_GT(grey, 500);
+    EXPECT_GT(red, 30);
+}

@@ -159,4 +159,16 @@ TEST(OneToN, CountsAndRefusals)
     EXPECT_FALSE(o2nCounts(0, 1, 2, 2, 10, 500, c, msg));
     EXPECT_FALSE(msg.IsEmpty());
     EXPECT_FALSE(o2nCounts(4, 1, 2, 0, 10, 500, c, msg));
+
+    // Big labels whose cell count passes an int: 65536 x 65536 wraps to 0,
+    // which with 8 small labels would look like an 8-cell group.
+    struct Big {
+        int num, rows, cols;
+    } bigs[] = {{8, 65536, 65536}, {1, 46341, 46341}, {2147483647, 1, 1}, {8, 2, 2147483647}};
+    for (const Big& b : bigs) {
+        msg = "";
+        EXPECT_FALSE(o2nCounts(b.num, b.rows, b.cols, 4, 100, 500, c, msg)) << b.rows << " x " << b.cols;
+        EXPECT_EQ(msg, String("一拖几设置错误：一个大版放不下一组大包和小包标签！"));
+        EXPECT_EQ(c.cellsPerGroup, 0);
+    }
 }

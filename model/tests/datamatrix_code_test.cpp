@@ -31,9 +31,6 @@ TEST(DataMatrixPreview, DecodesSquareAndRectangularSizesAtEveryRotation)
         {"automatic rectangle", 48, 12, 0, "RECT123", 32, 8},
         {"8 x 18", 36, 16, 25, "AB12", 18, 8},
         {"12 x 26", 52, 24, 27, "rect 12x26", 26, 12},
-        // ZXing misreads the two-region 16-row rectangles when their modules
-        // are uneven (5 and 6 pixels mixed), which the fractional module
-        // size gives; these boxes give whole modules at both zooms.
         {"16 x 36", 57.15, 25.4, 29, "rectangular 16x36 data", 36, 16},
         {"16 x 48", 63.5, 21.1667, 30, "rectangular 16x48", 48, 16},
     };
@@ -57,6 +54,41 @@ TEST(DataMatrixPreview, DecodesSquareAndRectangularSizesAtEveryRotation)
                 ASSERT_TRUE(d.ok) << d.error;
                 EXPECT_EQ(d.bytes, vcl::toAnsi(QString::fromUtf8(r.text)).toStdString());
             }
+    }
+}
+
+// Module sizes that are not whole pixels: the modules tile, so the solid
+// bottom row of the finder has no white seam and the preview scans. The
+// widths are ones where adding a module's width to its left edge falls a
+// hair short of the next module's left edge.
+TEST(DataMatrixPreview, FractionalModulesTileAndScan)
+{
+    struct Row {
+        double w, h;
+        int ver;
+        const char* text;
+    } rows[] = {
+        {12, 12, 4, "DM16x16"},
+        {12.2, 12.2, 2, "DM12"},
+        {32.3, 14.4, 29, "rectangular 16x36 data"},
+        {40.7, 13.5, 30, "rectangular 16x48"},
+    };
+    for (double zoom : {1.0, 2.0}) {
+        ElementPage page(zoom, 700, 700);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << r.w << " x " << r.h << " mm, zoom " << zoom);
+            TMatrxCode c(nullptr);
+            page.place(&c, 5, 5, r.w, r.h);
+            c.ver = r.ver;
+            c.setdata(String(r.text));
+            const QImage img = page.grab(&c);
+            const int bottom = img.height() - 2;
+            for (int x = 0; x < img.width() - 1; ++x)
+                ASSERT_LT(qGray(img.pixel(x, bottom)), 128) << "white seam at x = " << x;
+            const auto d = codetest::decode(img, "DataMatrix");
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.text, r.text);
+        }
     }
 }
 

@@ -159,6 +159,30 @@ TEST(QrPreview, SquaresToTheSmallerSide)
         }
 }
 
+// Module sizes that are not whole pixels (a 13 mm version-1 symbol is 7/3
+// pixels a module at 100 %, 14/3 at 200 %): the modules tile with no white
+// seam, so the finder patterns stay whole and the preview scans.
+TEST(QrPreview, FractionalModulesTileAndScan)
+{
+    codetest::Host host;
+    for (double zoom : {1.0, 2.0})
+        for (double mm : {13.0, 17.5, 23.0}) {
+            SCOPED_TRACE(testing::Message() << mm << " mm at zoom " << zoom);
+            ElementPage page(zoom, 400, 400);
+            TQrCode c(nullptr);
+            page.place(&c, 5, 5, mm, mm);
+            ASSERT_EQ(c.setdata("QR13"), 0);
+            const QImage img = page.grab(&c);
+            // The top-left finder's top row is one dark run of 7 modules.
+            const int m7 = int(7 * double(img.width()) / 21);
+            for (int x = 0; x < m7 - 1; ++x)
+                ASSERT_LT(qGray(img.pixel(x, 1)), 128) << "white seam at x = " << x;
+            const auto d = codetest::decode(img, "QRCode");
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.text, "QR13");
+        }
+}
+
 // Every dark module checked at its centre: SquareColor in the finder area
 // that loctype gives, ForeColor elsewhere.
 TEST(QrPreview, FinderColoursFollowLoctypeModuleByModule)

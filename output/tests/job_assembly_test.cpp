@@ -560,6 +560,7 @@ protected:
     void printcommand(const char* queue, const char* copies)
     {
         bool asked = false;
+        testsupport::ModalExpected modal;
         QTimer::singleShot(0, [=, &asked] {
             asked = PrinterFrm->Visible && PrinterFrm->flag == 1;
             if (queue) PrinterFrm->ComboBox1->ItemIndex = PrinterFrm->ComboBox1->Items()->IndexOf(queue);

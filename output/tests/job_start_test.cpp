@@ -443,3 +443,42 @@ TEST(JobStart, LayoutOfImportedPagesInPlainOrder)
     EXPECT_FALSE(dark(25, 2.5));
     vcl::SetMessageBoxHook(nullptr);
 }
+
+// A one-up job (imposition off) makes the sheet 1 x 1 and puts it back at the
+// end: 3 x 8 labels of 60 x 40 mm asked for on A4, of which 3 x 6 fit, come
+// back as 3 x 8 in the boxes (what a template stores) with the 3 x 6 grid in
+// use, not cut down to 3 x 6 in the boxes.
+TEST(JobStart, AOneUpJobGivesTheAskedCountsBack)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    TSmartForm form(nullptr);
+    TSmartForm* const before = SmartForm;
+    SmartForm = &form;
+    std::unique_ptr<TImposition> imposition(Imposition = new TImposition(nullptr));
+    std::unique_ptr<TCutForm> cutform(CutForm = new TCutForm(nullptr));
+    form.PageWidth = 60;
+    form.PageHeight = 40;
+    Imposition->WidthEdt->Text = "210";
+    Imposition->HeightEdt->Text = "297";
+    Imposition->RadioButton1->Checked = true;
+    Imposition->ColNum->Value = 3;
+    Imposition->RowNum->Value = 8;
+    Imposition->Calc();
+    ASSERT_EQ(Imposition->colnum, 3);
+    ASSERT_EQ(Imposition->rownum, 6);  // 6 mm margins, 3 mm gaps
+
+    form.saveoneup();
+    EXPECT_EQ(Imposition->RowNum->Value, 1);
+    form.savedsheet = {};  // the output dialog was confirmed: the job's end restores
+    form.restoreimposition();
+    EXPECT_EQ(Imposition->ColNum->Value, 3);
+    EXPECT_EQ(Imposition->RowNum->Value, 8);
+    EXPECT_EQ(Imposition->colnum, 3);
+    EXPECT_EQ(Imposition->rownum, 6);
+    EXPECT_EQ(Imposition->WidthEdt->Text, String("210"));
+    SmartForm = before;
+    Imposition = nullptr;
+    CutForm = nullptr;
+}

@@ -326,6 +326,33 @@ TEST_F(PdfImport, AFileThatCannotBeRenderedChangesNothing) {
     EXPECT_EQ(form->pdfname, String(good));
 }
 
+// A label-sized background in a large window: the import draws it once
+// before the zoom centres the page; only the centred page may show it, the
+// work area around is the plain silver of an empty sheet.
+TEST_F(PdfImport, TheBackgroundLiesUnderThePageOnly) {
+    chosen = pdf("label_red.ps", "label.pdf");
+    form->SetBounds(0, 0, 1500, 950);
+    form->ComboBox3Change(nullptr);
+    for (TMenuItem* way : {form->PDF1, form->Npdfback}) {
+        SCOPED_TRACE(way->Name().toStdString());
+        way->Click();
+        ASSERT_TRUE(messages.empty());
+        const int left = form->mmtoscreen(form->OriginX * bl, true), top = form->mmtoscreen(form->OriginY * bl, false);
+        const int right = form->mmtoscreen((form->OriginX + form->PageWidth) * bl, true);
+        const int bottom = form->mmtoscreen((form->OriginY + form->PageHeight) * bl, false);
+        // The page is centred, away from where the import first drew it.
+        ASSERT_GT(left, form->mmtoscreen(5 * bl, true) + 20);
+        EXPECT_EQ(pixel((left + right) / 2, (top + bottom) / 2), 0xff0000u);
+        const QImage& shown = form->Image1->BackingImage();
+        int red = 0;
+        for (int y = 0; y < std::min(shown.height(), 900); y += 2)
+            for (int x = 0; x < std::min(shown.width(), 1400); x += 2)
+                if ((x < left - 1 || x > right || y < top - 1 || y > bottom) && pixel(x, y) == 0xff0000u) ++red;
+        EXPECT_EQ(red, 0);
+        EXPECT_EQ(pixel(left / 2, std::max(top, 2) / 2), 0xc0c0c0u);
+    }
+}
+
 // An A4 background drawn at each zoom band: the level of the band, levels 5
 // and 6 showing level 4, red inside the rectangle and white outside.
 TEST_F(PdfImport, EachZoomDrawsItsLevelsBitmap) {

@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/smartform.h"
 #include "output/pdf_tools.h"
 #include "testsupport/gui_test_app.h"
@@ -93,6 +95,21 @@ TEST_F(GreyCopyFiles, ColourPagesBecomeGreyBesideAnUnchangedInput) {
         // Only the input and its copy are in the folder: no temporary left.
         EXPECT_EQ(QDir(QFileInfo(in).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
+}
+
+// The copy is an ordinary new file: what the umask leaves of 0666, whatever
+// the private temporary it was written into.
+TEST_F(GreyCopyFiles, TheCopyTakesTheUsersUmask) {
+    QString in = make("m/in.pdf");
+    const mode_t old = ::umask(0);
+    for (mode_t mask : {mode_t(022), mode_t(002), mode_t(027)}) {
+        ::umask(mask);
+        ASSERT_TRUE(pdfgray(in));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(greycopyname(in).qt()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+    ::umask(old);
 }
 
 TEST_F(GreyCopyFiles, FailuresAreReportedAndLeaveNoHalfFile) {

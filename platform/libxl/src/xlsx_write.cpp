@@ -1,6 +1,7 @@
 // .xlsx writing through libxlsxwriter: the book in memory is replayed into a
 // libxlsxwriter workbook in one go, each of our formats becoming one of its
 // formats however many cells share it.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -112,6 +113,11 @@ void writeXlsx(const BookImpl& constBook, const std::string& path)
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         throw Failure("cannot write beside " + path + ": " + std::strerror(errno));
+    // mkstemp makes the file private; the workbook is an ordinary file of
+    // the user and gets what the umask leaves of 0666.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     try {
         Writer w(tmp);

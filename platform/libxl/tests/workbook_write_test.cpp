@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -122,6 +125,25 @@ TEST(WorkbookWrite, WrittenBookReadsBack)
     EXPECT_EQ(s->firstCol(), 2);
     EXPECT_EQ(s->lastCol(), 5);
     EXPECT_EQ(s->lastRow(), 2);
+}
+
+// A saved workbook is an ordinary file of the user: its mode is what the
+// umask leaves of 0666, not the private mode of the temporary it was built in.
+TEST(WorkbookWrite, SavedBooksTakeTheUsersUmask)
+{
+    QTemporaryDir dir;
+    const mode_t old = ::umask(0);
+    for (mode_t mask : {mode_t(022), mode_t(002), mode_t(077)}) {
+        ::umask(mask);
+        const std::string path = dir.filePath("mode.xlsx").toStdString();
+        BookPtr book(xlCreateXMLBook());
+        book->addSheet("S")->writeStr(0, 0, "x");
+        ASSERT_TRUE(book->save(path.c_str())) << book->errorMessage();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+    ::umask(old);
 }
 
 TEST(WorkbookWrite, FailedSavesLeaveTheOldFile)

@@ -70,6 +70,9 @@ void PDF_moveto(PDF* p, double x, double y);
 void PDF_lineto(PDF* p, double x, double y);
 void PDF_curveto(PDF* p, double x1, double y1, double x2, double y2, double x3, double y3);
 void PDF_rect(PDF* p, double x, double y, double width, double height);
+// `count` rectangles of whole units, x y width height each in `xywh`, added
+// to the path as that many PDF_rect calls would add them (the same text).
+void PDF_rects(PDF* p, const int* xywh, int count);
 void PDF_circle(PDF* p, double x, double y, double r);
 // Counter-clockwise from alpha to beta (degrees); beta below alpha wraps by 360.
 void PDF_arc(PDF* p, double x, double y, double r, double alpha, double beta);

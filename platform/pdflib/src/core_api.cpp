@@ -368,6 +368,31 @@ void PDF_rect(PDF* p, double x, double y, double width, double height) {
     });
 }
 
+void PDF_rects(PDF* p, const int* xywh, int count) {
+    guardVoid(p, "PDF_rects", [&] {
+        if (count < 0 || (count > 0 && !xywh)) fail(ErrValue, "Rectangle count " + std::to_string(count) + " is not valid");
+        ContentFrame& f = drawFrame(p, "PDF_rects");
+        if (count == 0) return;
+        // Up to 4 x 11 digits and signs, 4 spaces and "re\n" a rectangle,
+        // written a few dozen at a time.
+        constexpr int chunk = 64;
+        char buf[chunk * (4 * 12 + 3)];
+        for (int from = 0; from < count; from += chunk) {
+            char* q = buf;
+            for (int k = from; k < std::min(count, from + chunk); ++k, xywh += 4) {
+                for (int i = 0; i < 4; ++i) {
+                    q = formatInt(q, xywh[i]);
+                    *q++ = ' ';
+                }
+                std::memcpy(q, "re\n", 3);
+                q += 3;
+            }
+            f.data.append(buf, size_t(q - buf));
+        }
+        f.inPath = true;
+    });
+}
+
 namespace {
 
 // Counter-clockwise arc from a1 to a2 (degrees, a2 > a1) in Bezier segments of at most 90 degrees.

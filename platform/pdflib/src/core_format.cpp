@@ -90,6 +90,31 @@ char* formatNum(char* out, double v) {
     return e;
 }
 
+char* formatInt(char* out, int v) {
+    char* q = out;
+    *q = '-';
+    q += v < 0;
+    // In unsigned arithmetic: the magnitude of INT_MIN is no int.
+    uint32_t n = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    if (n < 100) return writeWhole(q, n);
+    char digits[10];
+    char* e = digits + 10;
+    char* d = e;
+    while (n >= 100) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        d -= 2;
+        std::memcpy(d, digitPairs + 2 * n, 2);
+    } else {
+        *--d = char('0' + n);
+    }
+    std::memcpy(q, d, size_t(e - d));
+    return q + (e - d);
+}
+
 std::string fmtNum(double v) {
     char buf[numFieldSize];
     return std::string(buf, formatNum(buf, v));

@@ -189,6 +189,9 @@ void appendNum(std::string& out, double v);
 // returns the end of the text.
 constexpr size_t numFieldSize = 400;  // the largest double in fixed notation
 char* formatNum(char* out, double v);
+// A whole number as formatNum writes it, without its floating-point steps;
+// at most 11 bytes.
+char* formatInt(char* out, int v);
 // PdfError(ErrValue) unless every coordinate is a finite number.
 [[noreturn]] void failNotFinite();
 inline void requireFinite(std::initializer_list<double> coordinates) {

@@ -3,6 +3,7 @@
 #include "pdf_readback.h"
 #include "pdf_core.h"
 
+#include <climits>
 #include <random>
 #include <thread>
 
@@ -298,6 +299,9 @@ TEST(Errors, FailingCallsReturnAndTheDocumentStillFinishes) {
         {"pattern handle -3e9", [](PDF* p) { PDF_setcolor(p, "stroke", "pattern", -3e9, 0, 0, 0); return -1; },
          "not valid"},
         {"bad dash", [](PDF* p) { PDF_set_graphics_option(p, "dasharray={0 0}"); return -1; }, "dasharray"},
+        {"negative rectangle count", [](PDF* p) { const int r[4] = {1, 1, 1, 1}; PDF_rects(p, r, -1); return -1; },
+         "count -1"},
+        {"rectangles without a list", [](PDF* p) { PDF_rects(p, nullptr, 2); return -1; }, "count 2"},
         {"unknown import document", [](PDF* p) { return int(PDF_pcos_get_number(p, 12345, "length:pages")) - 1; }, "12345"},
     };
     for (const Case& c : cases) {
@@ -463,6 +467,30 @@ TEST(Streaming, PagesLargerThanTheWriteBlockArriveWhole) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(d.content(i) == drawn[i]) << d.content(i).size() << " bytes, drawn " << drawn[i].size();
     }
+}
+
+TEST(Drawing, WholeRectanglesGiveTheTextOfSingleRectangles) {
+    // The integer writer against the general one, at the edges of its digit
+    // pairs, either sign, int's limits, in one path with the ordinary calls.
+    const std::vector<int> v = {0, 1, -1, 9, 10, -10, 99, 100, -100, 999, 1000, 12345, -99999, 100000,
+                                1234567, -10000000, 123456789, 1000000000, INT_MAX, INT_MIN + 1, INT_MIN, 7, 64, 0};
+    ASSERT_EQ(v.size() % 4, 0u);
+    std::string want;
+    for (size_t k = 0; k < v.size(); ++k) want += pdflib::fmtNum(v[k]) + (k % 4 == 3 ? " re\n" : " ");
+    Writer single("rects1.pdf"), whole("rects2.pdf");
+    for (size_t k = 0; k < v.size(); k += 4) PDF_rect(single.p, v[k], v[k + 1], v[k + 2], v[k + 3]);
+    PDF_rects(whole.p, v.data(), int(v.size() / 4));
+    PDF_rects(whole.p, v.data(), 0);  // nothing, and no error
+    EXPECT_EQ(PDF_get_errnum(whole.p), 0) << PDF_get_errmsg(whole.p);
+    for (Writer* w : {&single, &whole}) {
+        PDF_rect(w->p, 0.5, 1, 2, 3);
+        PDF_fill(w->p);
+        w->finish();
+        expectValid(w->path);
+    }
+    const std::string a = Doc(single.path).content(0), b = Doc(whole.path).content(0);
+    EXPECT_NE(a.find(want + "0.5 1 2 3 re\nf\n"), std::string::npos) << a;
+    EXPECT_EQ(a, b);
 }
 
 TEST(Drawing, RoundedRectangleFromArcsAndLinesFillsAsDrawn) {

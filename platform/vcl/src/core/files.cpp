@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vcl/filemode.h"
 #include "vcl/sysutils.h"
 
 namespace {
@@ -167,6 +169,13 @@ bool CopyFile(const String& source, const String& dest, bool failIfExists) {
         return false;
     }
     return true;
+}
+
+bool GiveNewFileMode(const String& fileName) {
+    // The umask can only be read by setting it; it is put back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return ::chmod(QFile::encodeName(unix(fileName)).constData(), 0666 & ~mask) == 0;
 }
 
 long long FileSizeOf(const String& fileName) {

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <set>
 
@@ -53,15 +54,43 @@ void UnregisterWindow(TWinControl* w)
 
 }  // namespace vcl
 
+namespace {
+
+// Posted messages wait here, in order, under a lock of our own: the event
+// Qt queues for each carries nothing, so that what the poster wrote reaches
+// the window through this lock (which the thread checker sees), not through
+// Qt's internal one.
+struct Posted {
+    HWND wnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::mutex postedMutex;
+std::deque<Posted> posted;
+
+void deliverposted()
+{
+    Posted p;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        if (posted.empty()) return;
+        p = posted.front();
+        posted.pop_front();
+    }
+    if (alive(p.wnd)) vcl::Safely(p.wnd, [&] { p.wnd->Perform(p.msg, p.wParam, p.lParam); });
+}
+
+}  // namespace
+
 bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!wnd || !alive(wnd) || !QCoreApplication::instance()) return false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [wnd, msg, wParam, lParam] {
-            if (alive(wnd)) vcl::Safely(wnd, [&] { wnd->Perform(msg, wParam, lParam); });
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        posted.push_back({wnd, msg, wParam, lParam});
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { deliverposted(); }, Qt::QueuedConnection);
     return true;
 }
 
