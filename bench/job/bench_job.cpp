@@ -289,10 +289,15 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     for (size_t i = 0; i < shares.size(); ++i) {
         pid_t pid = fork();
         if (pid == 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(cores[i % cores.size()], &set);
-            sched_setaffinity(0, sizeof set, &set);
+            // A process of one worker takes one core of its own; a process of
+            // several workers keeps every core the bench may run on, or its
+            // workers would take turns on one.
+            if (benchworkers == 1) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cores[i % cores.size()], &set);
+                sched_setaffinity(0, sizeof set, &set);
+            }
             _exit(printjob(o.tmpl, shares[i], outs[i]));
         }
         pids.push_back(pid);
