@@ -5,3 +5,11 @@ int isBrisol = 0;
 std::atomic<int> threadalivecnt{0};
 std::atomic<int> printover{0};
 std::atomic<bool> printnumpending{false};
+
+namespace {
+thread_local int workerpage = 0;
+}
+
+int jobpage() { return workerpage > 0 ? workerpage : PAGENO.load(); }
+
+void setjobpage(int page) { workerpage = page; }

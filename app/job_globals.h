@@ -7,6 +7,11 @@
 // when a job starts, advanced by one for every page by the job engine;
 // "COUNT(" and the record preview's [PAGENO] read it.
 extern std::atomic<int> PAGENO;
+// The page number "COUNT(" counts with: that of the sheet the calling job
+// worker draws (each worker of a job draws its own sheets), PAGENO on any
+// other thread.
+int jobpage();
+void setjobpage(int page);  // by a worker, before each sheet; 0 when it ends
 // Non-zero when the program runs as its sibling edition.
 extern int isBrisol;
 

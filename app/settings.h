@@ -97,7 +97,7 @@ struct DesignSettings {
     int print = 0;
 
     // Read again before each output run (readoutputsettings).
-    int firstrow = 0, threadcount = 0, outsql = 0, qscale = 0, qtiff = 0, transp3 = 0;
+    int firstrow = 0, threadcount = 0, workers = 0, outsql = 0, qscale = 0, qtiff = 0, transp3 = 0;
     int barspace = 0, barmaxscale = 0, horizscaling = 0, colorPlane = 0, xDPI = 0, yDPI = 0, gray = 0;
     double poffseth = 0, offsetx1 = 0, offsetx2 = 0, offsetx3 = 0, offsetx4 = 0, upcfirstfont = 0;
     String shrinklimit, firstlinedist, supsize, supsplit;

@@ -64,6 +64,15 @@ public:
     String expstr;     // field expression evaluated per record
 };
 
+// A member that a copy of its element makes afresh instead of copying
+// (a parser's state belongs to the element that parsed).
+template <class T>
+struct FreshOnCopy : T {
+    FreshOnCopy() = default;
+    FreshOnCopy(const FreshOnCopy&) : T() {}
+    FreshOnCopy& operator=(const FreshOnCopy&) { return *this; }
+};
+
 class htext : public hobject {
 public:
     htext() = default;
@@ -71,7 +80,7 @@ public:
     String getcolor() const { return color; }
 
     String rtf;
-    rtf_parser par;
+    FreshOnCopy<rtf_parser> par;
     bool hollow = false;
     bool stroke = false;
     bool vertical = false;

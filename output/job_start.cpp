@@ -319,6 +319,9 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.snap.vargrid = varsnapshot();
     t.snap.hgap = hspacearr;
     t.snap.vgap = vspacearr;
+    // The job's workers as design.ini sets them (0: one per core); the job
+    // keeps one where its kind needs one sequence.
+    t.workers = workers;
     t.id = 0;
     t.Start = 0;
     t.layoutgrids = std::move(layoutgrids);

@@ -227,7 +227,7 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     if (!obj->expstr.IsEmpty()) {
         JobExpression e(obj->expstr);
         e.fill(*this);
-        e.expandcounts(PAGENO.load());
+        e.expandcounts(jobpage());
         e.replacetext("\r\n", "$");
         const QString vw = e.view().qt();
         JobExpression unevaluated = e;

@@ -137,7 +137,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
         if (type > 0) importedpage(p, side, cellside);
     }
     for (int j = 0; j < pg->count; ++j) {
-        hobject* e = pg->object ? pg->object[j] : nullptr;
+        hobject* e = element(side, j);
         if (!e) continue;
         if (previewchk == 1 &&
             (e->classname == "randqr" || e->classname == "datamatrx" || e->classname == "randline" ||

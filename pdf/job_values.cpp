@@ -475,7 +475,7 @@ void expression(PDFThread& job, htext& t, RunValues& v, String& text, bool& enda
     if (own.contains(u"\r\n")) e.replacetext("\r\n", " ");
     if (own.contains(u"[pageno]")) e.replacetext("[pageno]", IntToStr(job.pageno));
     e.fill(job);
-    e.expandcounts(PAGENO.load());
+    e.expandcounts(jobpage());
     const String filled = e.view();
     if (filled.qt().contains(u"FONTSIZE")) {
         emphasis(job, e, v, text);

@@ -277,6 +277,9 @@ void PDFThread::runjob()
     endmeasurer();
     obj.reset();
     // The message points at the log for the rest: every one is there.
+    setjobpage(0);
+    // A further worker hands its results to the first, which reports them.
+    if (lead_) return;
     for (size_t i = 0; i < errors.size() && i < 1000; ++i) ::WriteLog("作业错误：" + errors[i]);
     if (!errors.empty() && errorstr.IsEmpty()) {
         errorstr = errors.front();
@@ -542,15 +545,33 @@ void PDFThread::genpdf()
         if (!makeplates()) return;
         jet_ = true;
     }
-    int index = 0;
-    writesheets(first, last, sheets, index);
-    postlastcount(sheets);
-    closedocument();
+    if (lead_) {
+        // A further worker draws its range and leaves the merge to the first.
+        int index = indexbase_;
+        sheetcount_ = lead_->sheetcount_;
+        wholerange_ = writesheets(first, last, sheetcount_, index);
+        closedocument();
+        if (!wholerange_ || stopped_) lead_->teamstop_ = true;
+        return;
+    }
+    const int n = workercount(sheets);
+    if (n > 1) {
+        runteam(first, last, sheets, n);
+    } else {
+        int index = 0;
+        writesheets(first, last, sheets, index);
+        postlastcount(sheets);
+        closedocument();
+    }
     // A job error in the middle of a sheet leaves that sheet half drawn: the
     // temporary documents stay for the log, no output pretends to be whole.
     if (!docs.empty() && !stopped_ && mergepdf()) {
         if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
         printoutputs();
+    }
+    for (const std::string& dir : teamdirs_) {
+        std::error_code ec;
+        std::filesystem::remove(dir, ec);  // only when empty: a failed job's documents stay for the log
     }
 }
 
@@ -631,20 +652,28 @@ bool PDFThread::writesheets(int first, int last, int total, int& index)
             return false;
         }
         CheckSuspended();  // the shell's hold: Express, Printfile and the pause
+        // The window holds the job's first worker; the others hold with it.
+        while (lead_ && lead_->SuspendPending() && !printover)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (printover) return false;
+        // A job error in another worker ends this one too.
+        if (teamed_ && (lead_ ? lead_->teamstop_.load() : teamstop_.load())) return false;
         pageno = index + 1;
-        PAGENO = pageno;
+        if (!lead_) PAGENO = pageno;
+        setjobpage(pageno);
         if ((pageno - 1) % percnt == 0 || !pdfbegin) {
             closedocument();
             if (!opendocument()) return false;
         }
         drawsheet(g, s, index, total);
         if (stopped_) return false;
-        ++sheetswritten;
-        lastsheet_ = index;
+        // The window counts the sheets of every worker of the job.
+        const int done = ++(lead_ ? lead_->sheetswritten : sheetswritten);
+        const int shown = teamed_ ? done - 1 : index;
+        lastsheet_ = shown;
         if (SmartForm && !printnumpending.exchange(true)) {
-            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(index), LPARAM(total));
-            postedsheet_ = index;
+            PostMessage(SmartForm, WM_PRINTNUM, WPARAM(shown), LPARAM(total));
+            postedsheet_ = shown;
         }
         ++index;
     }

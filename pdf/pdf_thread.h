@@ -137,6 +137,19 @@ public:
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
+    // Workers of the job: 0 is one per core. A job of several temporary
+    // documents shares them out, in whole documents, to that many workers
+    // (at most one per document), each with its own writers, script engine,
+    // caches and copies of the elements; the first of them (this one) merges
+    // them all in record order. Kinds of job that write in one sequence (see
+    // workercount) keep one worker.
+    int workers = 1;
+    // The workers a job of `sheets` sheets gets.
+    int workercount(int sheets) const;
+    // Called for every further worker once it holds the job, before it
+    // starts (tests give it their operations).
+    std::function<void(PDFThread& worker)> prepareworker;
+
     // The drawing operation of each element kind; the constructor fills in
     // those that exist. A kind without one is logged and listed as not drawn.
     std::map<std::string, DrawOperation> operations;
@@ -390,6 +403,22 @@ protected:
     void Execute() override;
 
 private:
+    // The further workers of a job: each takes the job's settings from its
+    // first worker and draws sheets of its own.
+    PDFThread* lead_ = nullptr;
+    std::vector<std::unique_ptr<PDFThread>> team_;
+    int indexbase_ = 0;         // the job's index of this worker's first sheet
+    bool wholerange_ = false;   // every sheet of the worker's range was written
+    bool teamed_ = false;       // the job has several workers
+    std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
+    std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
+    std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
+    void takejob(const PDFThread& lead);
+    // Draws sheets first..last - 1 with `n` workers; false when the job
+    // stopped. The documents of the sheets written without a gap from the
+    // first are kept in `docs`, the others deleted.
+    bool runteam(int first, int last, int sheets, int n);
+    hobject* element(int side, int j) const;
     void genpdf();
     void genpdfplus();
     // Writes sheets first..last - 1 of the current layout's grid; `index`

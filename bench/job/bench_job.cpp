@@ -2,7 +2,10 @@
 // merge, offscreen, each in a child process with a program folder of its own.
 //
 //   bench_job [--template T.vdp] [--data D.csv] [--out O.pdf] [--records N]
-//             [--cores K] [--no-peer] [--memory]
+//             [--cores K] [--workers W] [--no-peer] [--memory]
+//
+// --workers W sets design.ini's [PRINT] workers=W for the job (one process,
+// the window's own job start with W workers; 0 is one per core).
 //
 // Without --template the committed standard label (bench/job/standard.vdp)
 // is printed; without --data the bench writes the standard data of N records
@@ -55,6 +58,7 @@ struct Options {
     std::string data, out = "bench_job.pdf";
     long records = 10000;
     int cores = 1;
+    int workers = 1;
     bool peer = true, memory = false;
     bool standarddata = true;
 };
@@ -124,6 +128,9 @@ double cpuseconds()
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + 1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
 }
 
+// The job's workers (--workers), as design.ini gets them.
+int benchworkers = 1;
+
 // One job in this (child) process: returns 0 when the output was written.
 int printjob(const std::string& tmpl, const std::string& data, const std::string& out)
 {
@@ -138,6 +145,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         s << in.rdbuf();
         std::string ini = s.str();
         ini = std::regex_replace(ini, std::regex("\nmaxsize=[^\n]*"), "\nmaxsize=5");
+        ini = std::regex_replace(ini, std::regex("\nworkers=[^\n]*"), "\nworkers=" + std::to_string(benchworkers));
         std::ofstream((dir + "/design.ini").toStdString()) << ini;
     }
     SetProgramDir(String(dir + "/"));
@@ -259,10 +267,15 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     for (size_t i = 0; i < shares.size(); ++i) {
         pid_t pid = fork();
         if (pid == 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            CPU_SET(cores[i % cores.size()], &set);
-            sched_setaffinity(0, sizeof set, &set);
+            // A process of one worker takes one core of its own; a process of
+            // several workers keeps every core the bench may run on, or its
+            // workers would take turns on one.
+            if (benchworkers == 1) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cores[i % cores.size()], &set);
+                sched_setaffinity(0, sizeof set, &set);
+            }
             _exit(printjob(o.tmpl, shares[i], outs[i]));
         }
         pids.push_back(pid);
@@ -331,6 +344,7 @@ bool parse(int argc, char** argv, Options& o)
         } else if (a == "--out") o.out = value();
         else if (a == "--records") o.records = std::atol(value().c_str());
         else if (a == "--cores") o.cores = std::atoi(value().c_str());
+        else if (a == "--workers") o.workers = std::atoi(value().c_str());
         else if (a == "--no-peer") o.peer = false;
         else if (a == "--memory") o.memory = true;
         else {
@@ -347,6 +361,7 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o)) return 2;
+    benchworkers = o.workers;
     QTemporaryDir work;
     const std::string dir = work.path().toStdString();
 

@@ -1780,3 +1780,208 @@ TEST(JobMemory, DISABLED_MillionLabelsWithFlatMemory)
     EXPECT_EQ(pagecount(j.dir + "/out.pdf"), total);
     fs::remove_all(j.dir);  // half a gigabyte of output
 }
+
+namespace {
+
+// Every stream of a PDF as qpdf writes them uncompressed, in object order.
+std::vector<std::string> streams(const std::string& pdf)
+{
+    std::vector<std::string> all;
+    const std::string text = texttests::qdf(pdf);
+    for (size_t at = text.find("\nstream\n"); at != std::string::npos; at = text.find("\nstream\n", at + 1))
+        all.push_back(text.substr(at, text.find("endstream", at) - at));
+    return all;
+}
+
+// A job of `sheets` sheets of 2 x 3 cells on two sides (fronts and backs),
+// every cell a record; the drawing shows the record, page number and
+// "COUNT(" page of each cell as boxes of those sizes.
+struct TeamJob : EngineJob {
+    explicit TeamJob(const std::string& name, int sheets) : EngineJob(name, 20, 10, 70, 40, 2, 3, 2)
+    {
+        std::vector<std::vector<String>> rows;
+        for (int i = 1; i <= sheets * 6; ++i) rows.push_back({IntToStr(i)});
+        records({"n"}, rows, 0);
+        records({"n"}, rows, 1);
+        grid.assign(size_t(sheets) * 6, 0);
+        for (int s = 0; s < sheets; ++s)
+            for (int k = 0; k < 6; ++k) grid[size_t(s) * 6 + k] = (s % 2) * 6553600 + s * 6 + k + 1;
+        pages.page[0]->pagecontainer = grid.data();
+        job.gridsize = (long long)grid.size();
+        job.percnt = 3;
+        job.copies = 2;
+        job.prepareworker = [this](PDFThread& w) { draw(w); };
+        draw(job);
+        add<hshape>(0, "mark", 2, 1);
+        add<hshape>(1, "mark", 3, 1);
+    }
+    void draw(PDFThread& w)
+    {
+        w.operations["mark"] = [&w](PDF* p, double, double, hobject* e) {
+            PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+            PDF_rect(p, 0, 0, e->w + w.recno * 0.01, w.pageno * 0.01 + jobpage() * 0.001);
+            PDF_fill(p);
+            return 0;
+        };
+    }
+};
+
+}  // namespace
+
+// Four workers give the pages one gives: records in their cells, sides,
+// page numbers, "COUNT(" pages and copies, in one output of the same parts.
+TEST(JobWorkers, FourWorkersWriteTheOneWorkerPages)
+{
+    std::vector<std::vector<std::string>> runs;
+    for (int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        TeamJob j("team" + std::to_string(n), 20);
+        j.job.workers = n;
+        j.job.snap.opercnt = 7;  // parts that do not end with the documents
+        EXPECT_EQ(j.job.workercount(20), n);
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        EXPECT_EQ(j.job.sheetswritten, 20);
+        ASSERT_EQ(j.job.outputs.size(), 3u);  // 40 pages with their copies, 14 a part
+        std::vector<std::string> all;
+        for (const auto& out : j.job.outputs) {
+            expectvalid(out);
+            auto s = streams(out);
+            all.insert(all.end(), s.begin(), s.end());
+        }
+        EXPECT_EQ(pagecount(j.job.outputs[2]), 12);
+        EXPECT_TRUE(j.tempfiles().empty());
+        runs.push_back(all);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The kinds of job that write in one sequence keep one worker; the others
+// get at most one worker per temporary document.
+TEST(JobWorkers, WorkerCountFollowsTheJob)
+{
+    TeamJob j("teamcount", 20);
+    j.job.workers = 16;
+    EXPECT_EQ(j.job.workercount(20), 7);  // 7 documents of 3 sheets
+    EXPECT_EQ(j.job.workercount(3), 1);
+    struct Case {
+        const char* what;
+        std::function<void(PDFThread&)> set;
+    } cases[] = {
+        {"preview", [](PDFThread& t) { t.previewchk = 2; }},
+        {"jet", [](PDFThread& t) { t.snap.design.tiff = 2; }},
+        {"ppml", [](PDFThread& t) { t.snap.ppml = 1; }},
+        {"colour export", [](PDFThread& t) { t.snap.design.excelexport = 1; }},
+        {"layout job", [](PDFThread& t) { t.type = 1; }},
+    };
+    for (const Case& c : cases) {
+        TeamJob k("teamcount", 20);
+        k.job.workers = 16;
+        c.set(k.job);
+        EXPECT_EQ(k.job.workercount(20), 1) << c.what;
+    }
+}
+
+// Random QR codes of four workers: each record's code traced once, in
+// record order, and the codes the same as one worker draws.
+TEST(JobWorkers, RandomCodeTraceInRecordOrder)
+{
+    const int sheets = 24;
+    EngineJob j("teamtrace", 50, 50, 60, 60, 1, 1);
+    j.window.outsql = 1;
+    j.window.loctype = 1;
+    j.window.pmaskno = -1;
+    j.job.takesnapshot(j.window);
+    std::vector<std::vector<String>> rows;
+    for (int i = 1; i <= sheets; ++i) rows.push_back({"https://t.example/CODE-" + IntToStr(1000 + i)});
+    j.records({"code"}, rows);
+    j.setgrid(sheets, [](int s, int, int) { return s; });
+    const std::string trace = j.dir + "/trace.sql";
+    j.job.pfile = std::fopen(trace.c_str(), "wb");
+    j.job.batchid = "42";
+    j.job.corpid = "7";
+    j.job.packno = "P1";
+    j.job.token = "tok";
+    j.job.spid = "sp";
+    j.job.qrurl = "https://t.example";
+    auto* q = j.add<hrandqr>(0, "randqr", 40, 40);
+    q->colname = "code";
+    q->l = 5;
+    q->t = 5;
+    q->level = 1;
+    q->qrtype = 3;
+    q->randomnum = 3;
+    q->rows = q->cols = 2;
+    q->crosscolor = "192_0_0:0_128_0:0_0_192:128_0_128";
+    for (int k = 0; k < 4; ++k) q->crosscolorarr[k] = TColor(0x400000 * (k + 1));
+    j.job.percnt = 2;
+    j.job.workers = 4;
+    ASSERT_EQ(j.job.workercount(sheets), 4);
+    j.run();
+    std::fclose(j.job.pfile);
+    j.job.pfile = nullptr;
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    std::ifstream in(trace);
+    std::vector<std::string> codes;
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("'CODE-");
+        ASSERT_NE(at, std::string::npos) << line;
+        codes.push_back(line.substr(at + 1, 9));
+    }
+    ASSERT_EQ(codes.size(), size_t(sheets));
+    for (int i = 0; i < sheets; ++i) EXPECT_EQ(codes[size_t(i)], "CODE-" + std::to_string(1001 + i));
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    const auto last = testsupport::decode(testsupport::renderPdfPageGray(j.job.outputs[0], sheets - 1, 300), "QRCode");
+    ASSERT_TRUE(last.ok) << last.error;
+    EXPECT_EQ(last.bytes, "https://t.example/CODE-" + std::to_string(1000 + sheets));
+}
+
+// A stop while four workers draw: the output holds the sheets written from
+// the first without a gap, whole; no part file, no temporary document is
+// left, and the pause held every worker.
+TEST(JobWorkers, StopAndPauseHoldEveryWorker)
+{
+    TeamJob j("teamstop", 400);
+    j.job.workers = 4;
+    auto slow = [](PDFThread& w) {
+        w.operations["mark"] = [&w](PDF* p, double, double, hobject* e) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            PDF_rect(p, 0, 0, e->w + w.recno * 0.01, 1);
+            PDF_fill(p);
+            return 0;
+        };
+    };
+    j.job.prepareworker = slow;
+    slow(j.job);
+    printover = 0;
+    threadalivecnt = 1;
+    hThreads[0] = &j.job;
+    j.job.Resume();
+    auto waitfor = [](const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    ASSERT_TRUE(waitfor([&] { return j.job.sheetswritten >= 20; }));
+    j.job.Suspend();
+    ASSERT_TRUE(waitfor([&] { return j.job.Suspended(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the others reach their sheet's end
+    const int held = j.job.sheetswritten;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(j.job.sheetswritten, held);
+    printover = 1;
+    j.job.Resume();
+    ASSERT_TRUE(j.job.WaitFor(20000u));
+    printover = 0;
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    EXPECT_LT(j.job.sheetswritten, 400);
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    expectvalid(j.job.outputs[0]);
+    const int pages = pagecount(j.job.outputs[0]);
+    EXPECT_GT(pages, 0);
+    EXPECT_EQ(pages % 2, 0);  // whole sheets with their copies
+    for (auto& e : fs::directory_iterator(j.dir))
+        EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".pdf") << e.path();
+    EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
+}

@@ -381,6 +381,8 @@ public:
     void Terminate();
     bool Terminated() const;
     bool Suspended() const;
+    // A Suspend is asked for and no Resume has followed yet.
+    bool SuspendPending() const;
     bool Finished() const { return finished_.load(); }
     // Waits for Execute to end; the ReturnValue.
     int WaitFor();

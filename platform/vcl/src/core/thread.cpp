@@ -138,6 +138,11 @@ bool TThread::Suspended() const {
     return !started_ || paused_;
 }
 
+bool TThread::SuspendPending() const {
+    std::lock_guard<std::mutex> lock(m_);
+    return suspendRequested_;
+}
+
 int TThread::WaitFor() {
     if (!WaitFor(INFINITE)) throw EThread("Thread wait failed");
     return ReturnValue;
