@@ -580,6 +580,7 @@ TEST_F(Assembly, TheFileMenusExportOpensTheOutputDialogForTheChosenRecords)
 
     output = folder->path("chosen.pdf").toStdString();
     bool dialogshown = false;
+    testsupport::ModalExpected modal;
     QTimer::singleShot(0, [&] {
         dialogshown = PrinterFrm->Visible && PrinterFrm->Modal();
         PrinterFrm->Edit1->Text = "5-9";

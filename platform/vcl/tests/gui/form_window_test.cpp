@@ -266,6 +266,7 @@ TEST(FormWindow, TerminateOutsideTheLoopLeavesLaterModalWindowsWaiting)
     EXPECT_TRUE(app.Terminated());
     TForm dialog(nullptr);
     QObject scope;
+    testsupport::ModalExpected modal;
     QTimer::singleShot(50, &scope, [&] { dialog.ModalResult = mrOk; });
     EXPECT_EQ(dialog.ShowModal(), mrOk);
 }
