@@ -108,7 +108,9 @@ TEST_F(Commands, TheConditionAndTheSortWithoutASourceSaySoAndShowNothing)
 {
     datatest::make(SortForm);
     const std::pair<TMenuItem*, TForm*> rows[] = {{form->NWhereEdit, SelectDataForm}, {form->N15, SortForm}};
-    for (const auto& [item, dialog] : rows) {
+    for (const auto& row : rows) {
+        TMenuItem* item = row.first;
+        TForm* dialog = row.second;
         SCOPED_TRACE(item->Name().toStdString());
         boxes.clear();
         bool opened = false;
