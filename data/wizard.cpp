@@ -481,7 +481,7 @@ void TSeldatasrcForm::Button2Click(TObject*)
         for (int i = 1; i <= count && written; ++i) {
             block += QByteArray::number(i);
             block += "\r\n";
-            if (block.size() >= (1 << 20) - 16 || i == count) {
+            if (block.size() >= (1 << 20) - 16) {
                 written = out.write(block) == block.size();
                 block.truncate(0);
             }

@@ -202,9 +202,11 @@ void readdatasource(TemplateLoad& load) {
     if (f->SaveDialog1 && f->SaveDialog1->FileName == load.programfolder + "temp/temp.vdp") return;
 
     const bool filesource = isfilesource(f->datafilename, conn);
+    // A workbook or database file is one working copy; a text source a folder.
+    const String lower = LowerCase(f->datafilename);
+    const bool single = lower.Pos(".xls") > 0 || lower.Pos(".mdb") > 0 || lower.Pos(".accdb") > 0;
     if (filesource && !f->datafilename.IsEmpty() && FileExists(f->datafilename) && f->datafilename != copy) {
-        const String lower = LowerCase(f->datafilename);
-        if (lower.Pos(".xls") == 0 && lower.Pos(".mdb") == 0 && lower.Pos(".accdb") == 0) {
+        if (!single) {
             // A text file is refused while it is copied, at its first line
             // too long for the reader, rather than after a copy of all of it.
             try {
@@ -222,8 +224,6 @@ void readdatasource(TemplateLoad& load) {
     }
     // Only file sources are pointed at the work copy; a server keeps its own.
     if (filesource) {
-        const String lower = LowerCase(f->datafilename);
-        const bool single = lower.Pos(".xls") > 0 || lower.Pos(".mdb") > 0 || lower.Pos(".accdb") > 0;
         const String location = single ? copy : load.programfolder + templname() + "/";
         const int p = conn.Pos("Data Source=");
         if (p > 0) {

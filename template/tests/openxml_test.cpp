@@ -83,6 +83,10 @@ struct Environment : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Environment);
 
+// The root attributes of a template whose CSV source "data.csv" lies beside it.
+const char* const kCsvSource =
+    " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+    "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\"";
 const char* const kRoot =
     "width=\"100\" height=\"80\" tmargin=\"1\" bmargin=\"2\" lmargin=\"3\" rmargin=\"4\" originx=\"0\" "
     "originy=\"0\" bl=\"1\"";
@@ -380,8 +384,7 @@ TEST_F(Template, ACsvSourceBesideTheTemplateReconnects) {
         f.write(enc.encode(QString::fromUtf8("名称,编号\r\n镕钢,A1\r\n𠀀,A2\r\n")));
     }
     SmartForm->openxml(page("", QString(kRoot) +
-                                    " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
-                                    "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+                                    kCsvSource));
     EXPECT_EQ(dbflag, 0);
     ASSERT_GE(SmartForm->StringGrid1->RowCount, 3);
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), QString::fromUtf8("名称"));
@@ -399,9 +402,7 @@ TEST_F(Template, BoundCodesShowRecordOneOfTheReconnectedSource) {
         QStringEncoder enc("GB18030");
         f.write(enc.encode(QString::fromUtf8("名称,编号,码\r\n镕钢 𠀀,A1+%41,81000000000000000001\r\n第二,A2,82\r\n")));
     }
-    const QString source =
-        " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
-        "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\"";
+    const QString source = kCsvSource;
     const QString field = URLEncode(String("编号")).qt(), name = URLEncode(String("名称")).qt();
     const QString barcode =
         "<object type=\"barcode\" foreground=\"0,0,50,20\" colname=\"%1\" thin=\"0.3\" autothin=\"0\" "
@@ -964,8 +965,7 @@ TEST_F(Template, ASecondDesignerKeepsItsDataCopiesApart) {
         const String own = templname();
         EXPECT_NE(own, "templ");
         SmartForm->openxml(page("", QString(kRoot) +
-                                        " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
-                                        "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+                                        kCsvSource));
         EXPECT_EQ(SmartForm->recordcnt, 2);
         QFile theirs(shared.path("templ/da.csv"));
         ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
@@ -999,8 +999,7 @@ TEST_F(Template, AHugeDataLineIsRefusedWhileItIsCopied) {
         if (SeldatasrcForm && SeldatasrcForm->Visible) SeldatasrcForm->ModalResult = mrCancel;
     });
     SmartForm->openxml(page("", QString(kRoot) +
-                                    " datafilename=\"data.csv\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
-                                    "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from [data#csv]\""));
+                                    kCsvSource));
     const QFileInfo copy(QString(ProgramDir().qt()) + templname().qt() + "/da.csv");
     EXPECT_TRUE(!copy.exists() || copy.size() < (qint64(64) << 20)) << copy.size();
     bool named = false;
