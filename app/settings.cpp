@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/smartform.h"
+#include "model/csv_thread.h"
 #include "pdflib.h"
 
 #include <QRegularExpression>
@@ -199,6 +200,7 @@ void DesignSettings::readlimits(TCustomIniFile& ini) {
     };
     maxpixels = positive("maxpixels", "400000000");
     csvlinemb = positive("csvlinemb", "16");
+    CsvThread::defaultmaxlinebytes = (long long)csvlinemb << 20;
     virtualrecords = positive("virtualrecords", "10000000");
     pageelements = positive("pageelements", "20000");
     randcount = positive("randcount", "1000000");

@@ -32,6 +32,7 @@
 // that belong to the data stay (RFC 4180, as spreadsheet programs write).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -74,8 +75,10 @@ public:
     int flag = 0;      // 1 once a block was full
     int rowno = 0;     // lines read so far
     int step = 0;      // records of the current block
-    // The longest line taken, in bytes (design.ini [CSV] maxlinemb; 0: no bound).
-    long long maxlinebytes = 16LL * 1024 * 1024;
+    // The longest line taken, in bytes (0: no bound). A new reader starts
+    // with the program's bound, design.ini [LIMITS] csvlinemb.
+    long long maxlinebytes = defaultmaxlinebytes.load();
+    static inline std::atomic<long long> defaultmaxlinebytes{16LL * 1024 * 1024};
     // Why the reader ended with csvcannotopen or csvreaderror; read it after
     // WaitBlock has reported that state.
     String errortext;

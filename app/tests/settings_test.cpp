@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "app/settings.h"
+#include "model/csv_thread.h"
 #include "pdflib.h"
 #include "testsupport/program_folder.h"
 
@@ -341,7 +342,7 @@ TEST_F(Settings, MissingFontOffsetTable) {
     EXPECT_DOUBLE_EQ(s.getfontoffset(10, "Arial"), 0);
 }
 
-// The input limits come from design.ini and reach a PDF writer.
+// The input limits come from design.ini and reach a PDF writer and a data reader.
 TEST_F(Settings, InputLimitsReachTheWriter) {
     {
         DesignSettings d;
@@ -372,6 +373,9 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
     EXPECT_EQ(s.randgrid, 9);
     EXPECT_EQ(s.backgroundpages, 10);
     EXPECT_EQ(s.downloadseconds, 11);
+    // A data reader made after the settings were read takes their line bound.
+    EXPECT_EQ(CsvThread(true).maxlinebytes, 2LL << 20);
+    CsvThread::defaultmaxlinebytes = 16LL << 20;
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::black);
     ASSERT_TRUE(picture.save(folder.path("40x20.png")));
