@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/scratch.h"
 #include "barcodes/encode/element.h"
 #include "barcodes/render/pdf_twin.h"
 #include "testsupport/tool_run.h"
@@ -93,7 +94,7 @@ void referenceBaseline(PDF* p)
 std::vector<std::string> drawPages(const std::string& name, const std::vector<std::pair<int, CodeInput>>& elements,
                                    bool reference = false)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = testsupport::scratchPath(name);
     PDF* p = PDF_new();
     EXPECT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0) << PDF_get_errmsg(p);
     for (const auto& [index, in] : elements) {
@@ -254,7 +255,7 @@ TEST(LinearPdfGeometry, MarksStandWhereTheLayoutOfEachKindPutsThem)
             // Where a reader finds the first and the last digit: the same
             // element drawn with the origin moved onto the page (whose
             // units are points, as the element's here).
-            const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_digit_ends.pdf").string();
+            const std::string path = testsupport::scratchPath("tavik_linear_digit_ends.pdf");
             PDF* p = PDF_new();
             ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
             PDF_begin_page_ext(p, 600, 600, "");
@@ -384,7 +385,7 @@ TEST(LinearPdfGeometry, DigitsStandAtTheirModulesWithTheirGroupShifts)
     };
     constexpr double kSide = 100;  // page, mm
     const double shifts[5] = {0, 0.5, 0.25, -0.25, 0.75};
-    const std::string path = (std::filesystem::temp_directory_path() / "tavik_linear_digits_at.pdf").string();
+    const std::string path = testsupport::scratchPath("tavik_linear_digits_at.pdf");
     PDF* p = PDF_new();
     ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
     for (const Row& r : rows) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "testsupport/scratch.h"
 #include "barcodes/encode/element.h"
 #include "barcodes/encode/symbol.h"
 #include "barcodes/render/pdf_twin.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double kPageW = 90, kPageH = 90;  // mm
 
-std::string tempPath(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string tempPath(const std::string& name) { return testsupport::scratchPath(name); }
 
 // A page whose user space is in millimetres with its origin at the centre, as
 // a job sets it up before it draws an element.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <regex>
 
+#include "testsupport/scratch.h"
 #include "layout/sheet/fill_order.h"
 #include "layout/sheet/page_numbers.h"
 #include "layout/sheet/sheet.h"
@@ -29,12 +30,7 @@ namespace {
 
 constexpr double k = kPointsPerMm;
 
-std::string tempPath(const std::string& name)
-{
-    auto dir = std::filesystem::temp_directory_path() / ("tavik_layout_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string tempPath(const std::string& name) { return testsupport::scratchPath(name); }
 
 struct Case {
     const char* name;

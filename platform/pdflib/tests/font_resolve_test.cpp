@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "testsupport/scratch.h"
 #include "font_embed.h"
 #include "font_face.h"
 #include "font_resolve.h"
@@ -74,7 +75,7 @@ TEST(FontResolve, ResourcesFilesAndFamiliesFindTheirFiles)
 
 TEST(FontResolve, SearchPathFoldersComeBeforeThePlatformFolders)
 {
-    fs::path dir = fs::path(testing::TempDir()) / ("fontdir-" + std::to_string(getpid()));
+    fs::path dir = testsupport::scratchFolder() / "fontdir";
     fs::create_directories(dir);
     FontLocation sys = locateFont(parseFontName("DejaVu Sans"), FontEnvironment{}, false, false);
     fs::copy_file(sys.path, dir / "Mine.ttf", fs::copy_options::overwrite_existing);

@@ -20,6 +20,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "testsupport/scratch.h"
 #include "testsupport/mupdf_render.h"
 #include "pdflib.h"
 #include "testsupport/tool_run.h"
@@ -29,10 +30,7 @@ namespace readback {
 
 inline std::string tempFile(const std::string& name) {
     static std::atomic<int> n{0};
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) /
-                                ("pdflib-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / (std::to_string(n++) + "-" + name)).string();
+    return testsupport::scratchPath(std::to_string(n++) + "-" + name);
 }
 
 inline void writeBytes(const std::string& path, const std::string& bytes) {
