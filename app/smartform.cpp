@@ -73,20 +73,21 @@ void TSmartForm::buildmenus() {
     ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
     separator(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
-    MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
-    // The output commands open the output dialog first; the plain jobs they
-    // end in stay hidden, for the commands that call them.
+    // The output commands open the output dialog first; the jobs they end
+    // in (plain and imposed) and the older PPML and image commands stay
+    // hidden, for the commands that call them.
     Noutprint = item(this, Nfile, "Noutprint", "导出PDF");
     Noutprint->ShortCut = TextToShortCut("Ctrl+E");
     Nmakeprint = item(this, Nfile, "Nmakeprint", "拼版输出");
+    MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
     Nexppdf = item(this, Nfile, "Nexppdf", "导出PDF");
-    Nexppdf->Visible = false;
     Ntopdf = item(this, Nfile, "Ntopdf", "拼版输出PDF");
     NExpImg = item(this, Nfile, "NExpImg", "导出图像");
     Nprint = item(this, Nfile, "Nprint", "打印");
-    Nprint->Visible = false;
     Nmakeup = item(this, Nfile, "Nmakeup", "拼版打印");
     NPPML = item(this, Nfile, "NPPML", "输出PPML");
+    for (TMenuItem* hidden : {MakeUpPreview, Nexppdf, Ntopdf, NExpImg, Nprint, Nmakeup, NPPML})
+        hidden->Visible = false;
     NMPPML = item(this, Nfile, "NMPPML", "拼版输出PPML");
     separator(this, Nfile);
     Nexit = item(this, Nfile, "Nexit", "退出");

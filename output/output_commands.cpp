@@ -288,10 +288,7 @@ void TSmartForm::bindoutputcommands()
     bind(NMPPML, &TSmartForm::NMPPMLClick);
     bind(Nexppdf, &TSmartForm::NexppdfClick);
     bind(NExpImg, &TSmartForm::NexppdfClick);
-    // The File menu's "打印" is what a user prints with: it asks for the
-    // printer, copies and records first. The plain job it ends in is
-    // NprintClick, which the print command calls itself.
-    bind(Nprint, &TSmartForm::NmakeprintClick);
+    bind(Nprint, &TSmartForm::NprintClick);
     bind(Ntopdf, &TSmartForm::NtopdfClick);
     bind(Nmakeup, &TSmartForm::NmakeupClick);
     bind(MakeUpPreview, &TSmartForm::MakeUpPreviewClick);

@@ -35,26 +35,31 @@ bool pdfgray(const String& input, String* error) {
     if (QFileInfo(out).exists() && QFileInfo(out).canonicalFilePath() == QFileInfo(in).canonicalFilePath())
         return failed("输出文件与输入文件相同");
 
-    QTemporaryFile tmp(QFileInfo(out).absolutePath() + "/.tavik_gray_XXXXXX.pdf");
-    if (!tmp.open()) return failed("无法写入 " + String(QFileInfo(out).absolutePath()));
+    const QString dir = QFileInfo(out).absolutePath();
+    QTemporaryFile process(dir + "/.tavik_process_XXXXXX.pdf");
+    QTemporaryFile tmp(dir + "/.tavik_gray_XXXXXX.pdf");
+    if (!process.open() || !tmp.open()) return failed("无法写入 " + String(dir));
+    process.close();
     tmp.close();
-    const std::string tmpname = tmp.fileName().toStdString();
-    std::vector<std::string> args = {"pdf2tif",
-                                     "-dQUIET",
-                                     "-dSAFER",
-                                     "-dBATCH",
-                                     "-sDEVICE=pdfwrite",
-                                     "-dNOPAUSE",
-                                     "-sColorConversionStrategy=Gray",
-                                     "-dNOPROMPT",
-                                     "-o",
-                                     tmpname,
-                                     in.toStdString()};
-    std::string printed;
-    int code = gsrun(args, &printed);
-    if (code != 0)
-        return failed("Ghostscript " + IntToStr(code) + " " +
-                      String(QString::fromLocal8Bit(printed.c_str()).trimmed()));
+    // One pdfwrite run of Ghostscript from `from` to `to` with the given
+    // colour options; empty when it succeeded, else its code and what it said.
+    auto pdfwrite = [](std::vector<std::string> colour, const QString& from, const QTemporaryFile& to) {
+        std::vector<std::string> args = {"pdf2tif", "-dQUIET", "-dSAFER", "-dBATCH", "-sDEVICE=pdfwrite",
+                                         "-dNOPAUSE"};
+        args.insert(args.end(), colour.begin(), colour.end());
+        args.insert(args.end(), {"-dNOPROMPT", "-o", to.fileName().toStdString(), from.toStdString()});
+        std::string printed;
+        const int code = gsrun(args, &printed);
+        return code == 0 ? String()
+                         : "Ghostscript " + IntToStr(code) + " " +
+                               String(QString::fromLocal8Bit(printed.c_str()).trimmed());
+    };
+    // Converting to grey keeps Separation and DeviceN colours on plates of
+    // their own, and the copy must print on the black plate alone: so spot
+    // colours first become their process alternates, and that copy goes grey.
+    String why = pdfwrite({"-dPreserveSeparation=false", "-dPreserveDeviceN=false"}, in, process);
+    if (why.IsEmpty()) why = pdfwrite({"-sColorConversionStrategy=Gray"}, process.fileName(), tmp);
+    if (!why.IsEmpty()) return failed(why);
     QFile f(tmp.fileName());
     if (f.size() == 0) return failed("Ghostscript 没有写出文件");
     // The temporary was private; the copy is an ordinary file of the user.

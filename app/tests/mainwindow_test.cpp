@@ -236,6 +236,34 @@ TEST_F(MainWindow, TextsFromTheLanguageFile) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(form->ValueListEditor1->Strings()->Get(i), rows[i]);
 }
 
+// With the shipped language file a user's File menu offers each output
+// command once, by a caption that says what it does; the jobs those commands
+// end in are hidden but keep their handlers for the commands that call them.
+TEST_F(MainWindow, TheFileMenuOffersTheOutputCommandsOnce) {
+    start();
+    std::vector<std::string> shown;
+    for (int i = 0; i < form->Nfile->Count(); ++i) {
+        TMenuItem* it = form->Nfile->GetItem(i);
+        if (it->Visible && it->Caption != "-") shown.push_back(String(it->Caption).toStdString());
+    }
+    const std::vector<std::string> expected = {"新建", "从模板新建", "保存模板", "另存为...", "更改PDF背景",
+                                               "镜像", "生码工具", "合并数据", "拆分数据", "照片处理",
+                                               "页面设置", "拼版设置", "预览", "导出PDF", "打印",
+                                               "拼版输出PPML", "退出"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(form->Nmakeprint->Caption, "打印");
+    EXPECT_EQ(form->SButtonmakeup->Hint, "打印");
+    for (TMenuItem* it : {form->Noutprint, form->Nmakeprint, form->NMPPML}) {
+        EXPECT_TRUE(it->Visible) << String(it->Name).toStdString();
+        EXPECT_TRUE(bool(it->OnClick)) << String(it->Name).toStdString();
+    }
+    for (TMenuItem* it : {form->Nexppdf, form->Nprint, form->NPPML, form->Ntopdf, form->Nmakeup,
+                          form->MakeUpPreview, form->NExpImg}) {
+        EXPECT_FALSE(it->Visible) << String(it->Name).toStdString();
+        EXPECT_TRUE(bool(it->OnClick)) << String(it->Name).toStdString();
+    }
+}
+
 TEST_F(MainWindow, EnglishHidesTheWebCommands) {
     struct Row {
         const char* code;

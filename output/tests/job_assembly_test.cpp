@@ -637,7 +637,7 @@ protected:
             PrinterFrm->CopyEdt->Text = copies;
             PrinterFrm->PrintBtnClick(nullptr);
         });
-        SmartForm->Nprint->Click();
+        SmartForm->Nmakeprint->Click();
         EXPECT_TRUE(asked) << "the output dialog asks for the printer";
         ASSERT_TRUE(finish());
     }

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include "app/smartform.h"
 #include "output/pdf_tools.h"
+#include "testsupport/ghostscript_plates.h"
 #include "testsupport/gui_test_app.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
@@ -95,6 +97,47 @@ TEST_F(GreyCopyFiles, ColourPagesBecomeGreyBesideAnUnchangedInput) {
         // Only the input and its copy are in the folder: no temporary left.
         EXPECT_EQ(QDir(QFileInfo(in).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
+}
+
+// Share of a tiffsep plate's pixels that carry ink (0 is full ink, 255 none).
+double inked(const std::filesystem::path& plate) {
+    QImage image(QString::fromStdString(plate.string()));
+    if (image.isNull()) return -1;
+    image = image.convertToFormat(QImage::Format_Grayscale8);
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 250;
+    return double(n) / (image.width() * image.height());
+}
+
+// Spot colours, alone (Separation) and together (DeviceN), end on the black
+// plate like the process colours: separated, the copy inks no spot plate.
+TEST_F(GreyCopyFiles, SpotColoursGoToTheBlackPlate) {
+    QDir().mkpath(folder.path("s"));
+    const std::string in = folder.path("s/spot.pdf").toStdString();
+    std::string report;
+    ASSERT_TRUE(testsupport::psToPdf(fixture("spot.ps"), in, &report)) << report;
+    const auto names = testsupport::separationNames(in);
+    ASSERT_NE(std::find(names.begin(), names.end(), "Gold"), names.end());  // the fixture has spot plates
+    ASSERT_NE(std::find(names.begin(), names.end(), "Silver"), names.end());
+    ASSERT_GT(inked(testsupport::writeSeparations(in, 36) / "p(Gold).tif"), 0.1);
+
+    String error;
+    ASSERT_TRUE(pdfgray(QString::fromStdString(in), &error)) << error.toStdString();
+    const std::string out = greycopyname(QString::fromStdString(in)).qt().toStdString();
+    EXPECT_TRUE(testsupport::qpdfCheck(out, &report)) << report;
+    const auto dir = testsupport::writeSeparations(out, 36);
+    ASSERT_FALSE(dir.empty());
+    for (const char* plate : {"Cyan", "Magenta", "Yellow", "Gold", "Silver"}) {
+        const auto file = dir / (std::string("p(") + plate + ").tif");
+        if (std::filesystem::exists(file)) {
+            EXPECT_EQ(inked(file), 0) << plate;
+        }
+    }
+    // The two spot boxes, the DeviceN band and the cyan box, all on black.
+    EXPECT_GT(inked(dir / "p(Black).tif"), 0.4);
+    // Only the input, its copy and the plate folders are left.
+    EXPECT_EQ(QDir(folder.path("s")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // The copy is an ordinary new file: what the umask leaves of 0666, whatever
