@@ -56,6 +56,9 @@ struct SeenPage {
     int rowcnt9999 = 0, rowcnt10000 = 0;
     bool shared = false;  // the values are the window's own list
     std::vector<std::pair<std::string, std::string>> images;  // colname, pathname
+    // Texts tied to a random QR code: how many point at that code's record
+    // on the same page, and how many at something else.
+    int qrtexts = 0, qrtextsastray = 0;
 };
 
 class Assembly : public ::testing::Test {
@@ -125,6 +128,12 @@ protected:
             if (!e) continue;
             s.kinds.insert(e->classname.toStdString());
             if (auto* im = dynamic_cast<himage*>(e)) s.images.push_back({im->colname.toStdString(), im->pathname.toStdString()});
+            if (auto* t = dynamic_cast<htext*>(e); t && t->randqr) {
+                bool record = false;
+                for (int q = 0; q < pg->count; ++q)
+                    record = record || (t->randqr == static_cast<void*>(pg->object[q]) && dynamic_cast<hrandqr*>(pg->object[q]));
+                ++(record ? s.qrtexts : s.qrtextsastray);
+            }
         }
         s.rowcnt9999 = pg->rowcnt[9999];
         s.rowcnt10000 = pg->rowcnt[10000];
@@ -204,6 +213,9 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     EXPECT_EQ(seen[0].kinds, front);
     for (const char* kind : {"shape", "datamatrx", "randqr", "randline", "curvetext", "randgrid", "moncode", "text"})
         EXPECT_EQ(seen[1].kinds.count(kind), 1u + (std::string(kind) == "text")) << kind;  // randqr's caption is a text
+    // The caption is drawn from its code's job record, not from the control.
+    EXPECT_EQ(seen[1].qrtexts, 1);
+    EXPECT_EQ(seen[1].qrtextsastray, 0);
     for (const SeenPage& p : seen) {
         EXPECT_EQ(p.fields, (std::vector<std::string>{"名称", "编号", "数量"}));
         EXPECT_EQ(p.lines, 6);
