@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -847,27 +850,29 @@ std::string ean13(long n)
     return std::string(d, 12) + char('0' + (10 - sum % 10) % 10);
 }
 
+// The bound design with its text alone, as bound.vdp beside a source of
+// `records` records (bound.csv).
+bool textjob(const testsupport::ProgramFolder& folder, int records)
+{
+    QFile in(kFixtures + "bound.vdp");
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray kept;
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
+    std::string csv = "id,name,ean13,url\n";
+    for (int i = 1; i <= records; ++i)
+        csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
+               std::to_string(i) + "\n";
+    return folder.writeBytes("bound.vdp", kept) && folder.writeBytes("bound.csv", QByteArray::fromStdString(csv));
+}
+
 }  // namespace
 
 TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
 {
     // The bound design with its text alone: the job's own pace, not the
     // codes', is what is watched here.
-    {
-        QFile in(kFixtures + "bound.vdp");
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QByteArray kept;
-        for (const QByteArray& line : in.readAll().split('\n'))
-            if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
-        QFile out(folder->path("bound.vdp"));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(kept);
-    }
-    std::string csv = "id,name,ean13,url\n";
-    for (int i = 1; i <= 3000; ++i)
-        csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
-               std::to_string(i) + "\n";
-    folder->write("bound.csv", QString::fromStdString(csv));
+    ASSERT_TRUE(textjob(*folder, 3000));
     open(folder->path("bound.vdp"));
     ASSERT_EQ(SmartForm->recordcnt, 3000);
     SmartForm->percnt = 500;
@@ -946,4 +951,132 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_TRUE(testsupport::qpdfCheck(output));
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
     printover = 0;
+}
+
+namespace {
+
+// The further workers of a job draw their sheets slowly: the first text of
+// a sheet waits `sheetms` first; the first worker's sheets take no longer
+// than they do. The sheets each worker has drawn are counted.
+struct SlowSheets {
+    int sheetms;
+    std::mutex m;
+    std::map<const PDFThread*, int> drawn;
+
+    void install(PDFThread& w, int ms)
+    {
+        const DrawOperation text = w.operations["text"];
+        auto last = std::make_shared<int>(0);
+        w.operations["text"] = [this, &w, text, last, ms](PDF* p, double x, double y, hobject* e) {
+            if (*last != w.pageno) {
+                *last = w.pageno;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                std::lock_guard<std::mutex> l(m);
+                ++drawn[&w];
+            }
+            return text(p, x, y, e);
+        };
+    }
+    std::map<const PDFThread*, int> counts()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return drawn;
+    }
+};
+
+}  // namespace
+
+// Four workers drawing slow sheets from the output dialog's OK: the window's
+// count climbs through the job to its total, the pause holds every worker,
+// and the window's own loop is never held.
+TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
+{
+    const int sheets = 32;  // one label a sheet, 2 sheets a temporary document: 4 documents a worker
+    QString ini;
+    {
+        QFile f(folder->path("design.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini = QString::fromUtf8(f.readAll());
+    }
+    ASSERT_TRUE(ini.contains("\nworkers=1"));
+    folder->write("design.ini", ini.replace("\nworkers=1", "\nworkers=4"));
+    ASSERT_TRUE(textjob(*folder, sheets));
+    open(folder->path("bound.vdp"));
+    SmartForm->percnt = 2;
+    // A window that waited for a worker's sheet would stop for 300 ms; one
+    // that waited for the others once the first worker is through, for
+    // seconds.
+    SlowSheets slow{300, {}, {}};
+    int workers = 0;
+    SmartForm->jobprepare = [&](PDFThread& t) {
+        workers = t.workercount(sheets);
+        slow.install(t, 0);
+        t.prepareworker = [&](PDFThread& w) { slow.install(w, slow.sheetms); };
+    };
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    long long longest = 0;
+    std::vector<int> counts;     // the counts the window showed, in order
+    int midway = 0;              // counts shown between a quarter and three quarters, the job running
+    QTimer beat;
+    beat.setInterval(20);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        const QString shown = String(PrinterFrm->PrintLabel->Caption).qt();
+        if (!shown.endsWith("/" + QString::number(sheets))) return;
+        const int n = shown.section('/', 0, 0).toInt();
+        if (counts.empty() || counts.back() != n) counts.push_back(n);
+        if (n >= sheets / 4 && n <= 3 * sheets / 4 && SmartForm->jobrunning()) ++midway;
+    });
+    auto pump = [&](const std::function<bool()>& until, int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!until() && Clock::now() < end) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    };
+    auto total = [&] {
+        int n = 0;
+        for (const auto& [w, c] : slow.counts()) n += c;
+        return n;
+    };
+
+    output = folder->path("slow.pdf").toStdString();
+    PrinterFrm->PrintLabel->Caption = "";
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    last = Clock::now();
+    beat.start();
+    ASSERT_TRUE(pump([&] { return slow.counts().size() == 4 && total() >= 12; }, 60000));
+    EXPECT_EQ(workers, 4);
+    PrinterFrm->SuspendBtnClick(nullptr);
+    const bool paused = pump([&] { return hThreads[0] && hThreads[0]->Suspended(); }, 10000);
+    EXPECT_TRUE(paused) << "the first worker never held";
+    if (paused) {
+        // Every worker ends the sheet it is on, then holds.
+        pump([] { return false; }, 3 * slow.sheetms);
+        const auto held = slow.counts();
+        pump([] { return false; }, 1500);
+        EXPECT_EQ(slow.counts(), held) << "a worker drew on while the job was paused";
+    }
+    PrinterFrm->PrintBtnClick(nullptr);  // Print resumes a paused job
+    ASSERT_TRUE(pump([&] { return !SmartForm->jobrunning(); }, 60000));
+    beat.stop();
+    ASSERT_TRUE(finish());
+    SmartForm->jobprepare = nullptr;
+
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(total(), sheets);
+    EXPECT_TRUE(testsupport::qpdfCheck(output));
+    EXPECT_EQ(testsupport::pdfPageCount(output), sheets);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), sheets);
+    EXPECT_GT(midway, 0) << "the count rose while the workers drew: " << ::testing::PrintToString(counts);
+    // Sanitized builds run everything several times slower.
+    EXPECT_LT(longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
 }
