@@ -29,6 +29,8 @@
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
 #include "model/mycode.h"
+#include "model/mytrans.h"
+#include "model/qrcode.h"
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"
@@ -1079,4 +1081,30 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     EXPECT_GT(midway, 0) << "the count rose while the workers drew: " << ::testing::PrintToString(counts);
     // Sanitized builds run everything several times slower.
     EXPECT_LT(longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
+}
+
+// A random QR code's caption drawn in colour groups takes its text from the
+// code's job record: the code's data after its last "/".
+TEST_F(Assembly, ACaptionInColourGroupsDrawsItsCodesValues)
+{
+    open(QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
+    TMyTrans* caption = nullptr;
+    for (int i = 0; i < SmartForm->ComponentCount(); ++i)
+        if (auto* t = dynamic_cast<TMyTrans*>(SmartForm->GetComponent(i)); t && t->randqr) caption = t;
+    ASSERT_NE(caption, nullptr);
+    auto* code = static_cast<TRandQr*>(caption->randqr);
+    code->caption = "https://tavik.example/q/WXYZ";
+    caption->rows = 2;
+    caption->cols = 2;
+    output = folder->path("groups.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(words.size(), 4u);
+    for (int back : {1, 3}) {
+        bool drawn = false;
+        for (const auto& w : words[size_t(back)]) drawn = drawn || w.text == "WXYZ";
+        EXPECT_TRUE(drawn) << back << ": " << pagetext(words[size_t(back)]);
+    }
 }
