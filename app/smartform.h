@@ -203,6 +203,9 @@ public:
     int copies = 1;                // copies of every sheet
     int overprintbak = 0, cutbak = 0;  // overprint: with the template reader's members
     PDFThread* pdfthread = nullptr;  // the running worker, null between jobs
+    // Called with each job just before its worker starts (tests give it
+    // their drawing operations); empty in the program.
+    std::function<void(PDFThread&)> jobprepare;
     // Finishes the job in `pages` (cell grid, the worker's fields and its own
     // copy of the settings), runs the worker and waits for it, pumping the
     // window's messages when called on the user-interface thread; frees the

@@ -112,7 +112,7 @@ public:
     String color_colname;
     String spotcolor;
     String lspotcolor;
-    void* randqr = nullptr;  // the text control's link; not owned
+    void* randqr = nullptr;  // the job record (hrandqr) of the code this text belongs to; not owned
     int rotatedir = 0;
     int rangle = 0;
     int patternindex = 0;

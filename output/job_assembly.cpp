@@ -657,6 +657,19 @@ bool TSmartForm::MPDFPrint()
             if (!pg->object[k]->colname.IsEmpty()) bound.emplace_back(pg->object[k]->colname, elements[k]->Name());
             for (const String& name : placeholders(pg->object[k]->expstr)) bound.emplace_back(name, elements[k]->Name());
         }
+        // A caption text carries its code's control; the job draws it from
+        // the record made of that control, whose values the code's drawing
+        // sets for each label. A link to no code of this page is dropped.
+        for (size_t k = 0; k < elements.size(); ++k) {
+            auto* t = dynamic_cast<htext*>(pg->object[k]);
+            if (!t || !t->randqr) continue;
+            void* control = t->randqr;
+            t->randqr = nullptr;
+            for (size_t q = 0; q < elements.size(); ++q)
+                if (auto* code = dynamic_cast<TRandQr*>(elements[q]);
+                    code && static_cast<void*>(code) == control && dynamic_cast<hrandqr*>(pg->object[q]))
+                    t->randqr = pg->object[q];
+        }
     }
 
     // 10. A job that stopped here is dropped: nothing reads it.

@@ -368,6 +368,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     threadalivecnt = 1;
     pdfthread = job.get();
     hThreads[0] = job.get();
+    if (jobprepare) jobprepare(t);
     job->Resume();
     return job;
 }

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -26,6 +29,8 @@
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
 #include "model/mycode.h"
+#include "model/mytrans.h"
+#include "model/qrcode.h"
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"
@@ -56,6 +61,9 @@ struct SeenPage {
     int rowcnt9999 = 0, rowcnt10000 = 0;
     bool shared = false;  // the values are the window's own list
     std::vector<std::pair<std::string, std::string>> images;  // colname, pathname
+    // Texts tied to a random QR code: how many point at that code's record
+    // on the same page, and how many at something else.
+    int qrtexts = 0, qrtextsastray = 0;
 };
 
 class Assembly : public ::testing::Test {
@@ -125,6 +133,12 @@ protected:
             if (!e) continue;
             s.kinds.insert(e->classname.toStdString());
             if (auto* im = dynamic_cast<himage*>(e)) s.images.push_back({im->colname.toStdString(), im->pathname.toStdString()});
+            if (auto* t = dynamic_cast<htext*>(e); t && t->randqr) {
+                bool record = false;
+                for (int q = 0; q < pg->count; ++q)
+                    record = record || (t->randqr == static_cast<void*>(pg->object[q]) && dynamic_cast<hrandqr*>(pg->object[q]));
+                ++(record ? s.qrtexts : s.qrtextsastray);
+            }
         }
         s.rowcnt9999 = pg->rowcnt[9999];
         s.rowcnt10000 = pg->rowcnt[10000];
@@ -204,6 +218,9 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     EXPECT_EQ(seen[0].kinds, front);
     for (const char* kind : {"shape", "datamatrx", "randqr", "randline", "curvetext", "randgrid", "moncode", "text"})
         EXPECT_EQ(seen[1].kinds.count(kind), 1u + (std::string(kind) == "text")) << kind;  // randqr's caption is a text
+    // The caption is drawn from its code's job record, not from the control.
+    EXPECT_EQ(seen[1].qrtexts, 1);
+    EXPECT_EQ(seen[1].qrtextsastray, 0);
     for (const SeenPage& p : seen) {
         EXPECT_EQ(p.fields, (std::vector<std::string>{"名称", "编号", "数量"}));
         EXPECT_EQ(p.lines, 6);
@@ -835,27 +852,29 @@ std::string ean13(long n)
     return std::string(d, 12) + char('0' + (10 - sum % 10) % 10);
 }
 
+// The bound design with its text alone, as bound.vdp beside a source of
+// `records` records (bound.csv).
+bool textjob(const testsupport::ProgramFolder& folder, int records)
+{
+    QFile in(kFixtures + "bound.vdp");
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray kept;
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
+    std::string csv = "id,name,ean13,url\n";
+    for (int i = 1; i <= records; ++i)
+        csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
+               std::to_string(i) + "\n";
+    return folder.writeBytes("bound.vdp", kept) && folder.writeBytes("bound.csv", QByteArray::fromStdString(csv));
+}
+
 }  // namespace
 
 TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
 {
     // The bound design with its text alone: the job's own pace, not the
     // codes', is what is watched here.
-    {
-        QFile in(kFixtures + "bound.vdp");
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QByteArray kept;
-        for (const QByteArray& line : in.readAll().split('\n'))
-            if (!line.contains("<object") || line.contains("type=\"vtxt\"")) kept += line + "\n";
-        QFile out(folder->path("bound.vdp"));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(kept);
-    }
-    std::string csv = "id,name,ean13,url\n";
-    for (int i = 1; i <= 3000; ++i)
-        csv += std::to_string(i) + ",Item-" + std::to_string(i) + "," + ean13(i) + ",https://trace.example.org/q?id=" +
-               std::to_string(i) + "\n";
-    folder->write("bound.csv", QString::fromStdString(csv));
+    ASSERT_TRUE(textjob(*folder, 3000));
     open(folder->path("bound.vdp"));
     ASSERT_EQ(SmartForm->recordcnt, 3000);
     SmartForm->percnt = 500;
@@ -934,4 +953,158 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_TRUE(testsupport::qpdfCheck(output));
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
     printover = 0;
+}
+
+namespace {
+
+// The further workers of a job draw their sheets slowly: the first text of
+// a sheet waits `sheetms` first; the first worker's sheets take no longer
+// than they do. The sheets each worker has drawn are counted.
+struct SlowSheets {
+    int sheetms;
+    std::mutex m;
+    std::map<const PDFThread*, int> drawn;
+
+    void install(PDFThread& w, int ms)
+    {
+        const DrawOperation text = w.operations["text"];
+        auto last = std::make_shared<int>(0);
+        w.operations["text"] = [this, &w, text, last, ms](PDF* p, double x, double y, hobject* e) {
+            if (*last != w.pageno) {
+                *last = w.pageno;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                std::lock_guard<std::mutex> l(m);
+                ++drawn[&w];
+            }
+            return text(p, x, y, e);
+        };
+    }
+    std::map<const PDFThread*, int> counts()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return drawn;
+    }
+};
+
+}  // namespace
+
+// Four workers drawing slow sheets from the output dialog's OK: the window's
+// count climbs through the job to its total, the pause holds every worker,
+// and the window's own loop is never held.
+TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
+{
+    const int sheets = 32;  // one label a sheet, 2 sheets a temporary document: 4 documents a worker
+    QString ini;
+    {
+        QFile f(folder->path("design.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini = QString::fromUtf8(f.readAll());
+    }
+    ASSERT_TRUE(ini.contains("\nworkers=1"));
+    folder->write("design.ini", ini.replace("\nworkers=1", "\nworkers=4"));
+    ASSERT_TRUE(textjob(*folder, sheets));
+    open(folder->path("bound.vdp"));
+    SmartForm->percnt = 2;
+    // A window that waited for a worker's sheet would stop for 300 ms; one
+    // that waited for the others once the first worker is through, for
+    // seconds.
+    SlowSheets slow{300, {}, {}};
+    int workers = 0;
+    SmartForm->jobprepare = [&](PDFThread& t) {
+        workers = t.workercount(sheets);
+        slow.install(t, 0);
+        t.prepareworker = [&](PDFThread& w) { slow.install(w, slow.sheetms); };
+    };
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    long long longest = 0;
+    std::vector<int> counts;     // the counts the window showed, in order
+    int midway = 0;              // counts shown between a quarter and three quarters, the job running
+    QTimer beat;
+    beat.setInterval(20);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+        const QString shown = String(PrinterFrm->PrintLabel->Caption).qt();
+        if (!shown.endsWith("/" + QString::number(sheets))) return;
+        const int n = shown.section('/', 0, 0).toInt();
+        if (counts.empty() || counts.back() != n) counts.push_back(n);
+        if (n >= sheets / 4 && n <= 3 * sheets / 4 && SmartForm->jobrunning()) ++midway;
+    });
+    auto pump = [&](const std::function<bool()>& until, int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!until() && Clock::now() < end) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    };
+    auto total = [&] {
+        int n = 0;
+        for (const auto& [w, c] : slow.counts()) n += c;
+        return n;
+    };
+
+    output = folder->path("slow.pdf").toStdString();
+    PrinterFrm->PrintLabel->Caption = "";
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    last = Clock::now();
+    beat.start();
+    ASSERT_TRUE(pump([&] { return slow.counts().size() == 4 && total() >= 12; }, 60000));
+    EXPECT_EQ(workers, 4);
+    PrinterFrm->SuspendBtnClick(nullptr);
+    const bool paused = pump([&] { return hThreads[0] && hThreads[0]->Suspended(); }, 10000);
+    EXPECT_TRUE(paused) << "the first worker never held";
+    if (paused) {
+        // Every worker ends the sheet it is on, then holds.
+        pump([] { return false; }, 3 * slow.sheetms);
+        const auto held = slow.counts();
+        pump([] { return false; }, 1500);
+        EXPECT_EQ(slow.counts(), held) << "a worker drew on while the job was paused";
+    }
+    PrinterFrm->PrintBtnClick(nullptr);  // Print resumes a paused job
+    ASSERT_TRUE(pump([&] { return !SmartForm->jobrunning(); }, 60000));
+    beat.stop();
+    ASSERT_TRUE(finish());
+    SmartForm->jobprepare = nullptr;
+
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_EQ(total(), sheets);
+    EXPECT_TRUE(testsupport::qpdfCheck(output));
+    EXPECT_EQ(testsupport::pdfPageCount(output), sheets);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), sheets);
+    EXPECT_GT(midway, 0) << "the count rose while the workers drew: " << ::testing::PrintToString(counts);
+    // Sanitized builds run everything several times slower.
+    EXPECT_LT(longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
+}
+
+// A random QR code's caption drawn in colour groups takes its text from the
+// code's job record: the code's data after its last "/".
+TEST_F(Assembly, ACaptionInColourGroupsDrawsItsCodesValues)
+{
+    open(QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
+    TMyTrans* caption = nullptr;
+    for (int i = 0; i < SmartForm->ComponentCount(); ++i)
+        if (auto* t = dynamic_cast<TMyTrans*>(SmartForm->GetComponent(i)); t && t->randqr) caption = t;
+    ASSERT_NE(caption, nullptr);
+    auto* code = static_cast<TRandQr*>(caption->randqr);
+    code->caption = "https://tavik.example/q/WXYZ";
+    caption->rows = 2;
+    caption->cols = 2;
+    output = folder->path("groups.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(words.size(), 4u);
+    for (int back : {1, 3}) {
+        bool drawn = false;
+        for (const auto& w : words[size_t(back)]) drawn = drawn || w.text == "WXYZ";
+        EXPECT_TRUE(drawn) << back << ": " << pagetext(words[size_t(back)]);
+    }
 }
