@@ -71,6 +71,7 @@ void TSmartForm::buildmenus() {
     ImpositeSet = item(this, Nfile, "ImpositeSet", "拼版设置");
     Npageset->OnClick = [this](TObject* s) { NpagesetClick(s); };
     ImpositeSet->OnClick = [this](TObject* s) { ImpositeSetClick(s); };
+    ImpositeSet->ShortCut = TextToShortCut("Ctrl+I");
     separator(this, Nfile);
     Npreviewall = item(this, Nfile, "Npreviewall", "预览");
     // The output commands open the output dialog first; the jobs they end
@@ -81,7 +82,9 @@ void TSmartForm::buildmenus() {
     Nmakeprint = item(this, Nfile, "Nmakeprint", "拼版输出");
     MakeUpPreview = item(this, Nfile, "MakeUpPreview", "拼版预览打印");
     Nexppdf = item(this, Nfile, "Nexppdf", "导出PDF");
+    Nexppdf->ShortCut = TextToShortCut("Ctrl+F");
     Ntopdf = item(this, Nfile, "Ntopdf", "拼版输出PDF");
+    Ntopdf->ShortCut = TextToShortCut("Ctrl+O");
     NExpImg = item(this, Nfile, "NExpImg", "导出图像");
     Nprint = item(this, Nfile, "Nprint", "打印");
     Nmakeup = item(this, Nfile, "Nmakeup", "拼版打印");

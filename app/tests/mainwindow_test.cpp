@@ -262,6 +262,11 @@ TEST_F(MainWindow, TheFileMenuOffersTheOutputCommandsOnce) {
         EXPECT_FALSE(it->Visible) << String(it->Name).toStdString();
         EXPECT_TRUE(bool(it->OnClick)) << String(it->Name).toStdString();
     }
+    // Their keys, hidden items' included, reach the item.
+    const std::pair<const char*, TMenuItem*> keys[] = {
+        {"Ctrl+E", form->Noutprint}, {"Ctrl+I", form->ImpositeSet}, {"Ctrl+F", form->Nexppdf}, {"Ctrl+O", form->Ntopdf}};
+    for (const auto& key : keys)
+        EXPECT_EQ(form->Nfile->FindShortCut(TextToShortCut(key.first)), key.second) << key.first;
 }
 
 TEST_F(MainWindow, EnglishHidesTheWebCommands) {
