@@ -10,6 +10,16 @@
 // (bench/job/standard.vdp: two texts, an EAN-13 and a QR code) side by side
 // on one page, with their rich-text blocks, and no data source. The goal is
 // about linear growth: 1,200 elements within a second and 100 MB.
+//
+// Measured (RelWithDebInfo, shared machine): 0 elements 62 MB; 300 0.17 s
+// 79 MB; 1,200 0.66 s 113 MB; 5,000 2.9 s 258 MB: linear, about 38 KB an
+// element, still above the memory goal. A heap profile (--here 1200 under
+// heaptrack: 64 MB peak heap against 18 MB for the empty window) puts most
+// of it in the text elements: each keeps a hidden rich-edit widget (its
+// scroll bars, viewport and document, about 22 KB), the document its RTF is
+// read into (about 13 KB), its preview bitmap (about 8 KB) and the element
+// object itself (about 8 KB); the XML document and the file's lines held
+// during the load are a few MB in all.
 #include <QTemporaryDir>
 
 #include <chrono>
