@@ -206,6 +206,7 @@ void DesignSettings::readlimits(TCustomIniFile& ini) {
     randcount = positive("randcount", "1000000");
     randgrid = positive("randgrid", "1000");
     backgroundpages = positive("backgroundpages", "10000");
+    importpages = positive("importpages", "100000");
     downloadseconds = positive("downloadseconds", "60");
 }
 

@@ -122,6 +122,8 @@ struct DesignSettings {
     int randgrid = 1000;
     // The most pages of a background PDF ([LIMITS] backgroundpages).
     int backgroundpages = 10000;
+    // The most pages of an imported page file ([LIMITS] importpages).
+    int importpages = 100000;
     // The most seconds one web picture may take to download
     // ([LIMITS] downloadseconds).
     int downloadseconds = 60;

@@ -422,14 +422,24 @@ bool PDFThread::openbackgrounds(PDF* p)
 bool PDFThread::openimportedpages(PDF* p)
 {
     Backgrounds& b = backgrounds_[p];
+    const std::string options =
+        "maxpages=" + std::to_string(settings ? settings->importpages : DesignSettings().importpages);
     for (int l = 0; l < pages->count; ++l) {
         const String& file = pages->page[l]->filename;
         if (!pagefilelayout(file.toStdString()) || b.layoutdocs.count(l)) continue;
-        int doc = FileExists(file) ? PDF_open_pdi_document(p, U8(file), 0, "") : -1;
+        if (!FileExists(file)) {
+            ::WriteLog("导入页面文件无法打开：" + file);
+            errors.push_back("导入页面文件无法打开：" + file);
+            return false;
+        }
+        // A file that is there but cannot be used (no PDF, damaged, too many
+        // pages) says why.
+        int doc = PDF_open_pdi_document(p, U8(file), 0, options.c_str());
         int n = doc == -1 ? 0 : int(PDF_pcos_get_number(p, doc, "length:pages"));
         if (doc == -1 || n < 1) {
-            ::WriteLog("导入页面文件无法打开：" + file + " " + String(PDF_get_errmsg(p)));
-            errors.push_back("导入页面文件无法打开：" + file);
+            const String why = String(PDF_get_errmsg(p));
+            ::WriteLog("导入页面文件无法打开：" + file + " " + why);
+            errors.push_back("导入页面文件无法打开：" + file + "：" + why);
             return false;
         }
         b.layoutdocs[l] = {doc, n};

@@ -50,7 +50,9 @@ std::unique_ptr<TStringList> readlines(const String& filename) {
                              " MB）");
     QFile f(filename.qt());
     if (!f.open(QIODevice::ReadOnly)) throw ETemplateError("模板无法打开：" + filename + "：" + String(f.errorString()));
-    QByteArray bytes = f.read(kMaxTemplateBytes + 1);
+    // Asked for its size and one byte more (a file that grew since is seen),
+    // not for the cap: read() reserves all it is asked for.
+    QByteArray bytes = f.read(static_cast<qint64>(size) + 1);
     if (bytes.size() > kMaxTemplateBytes) throw ETemplateError("模板无法打开：" + filename + " 太大");
     // No GB18030 sequence holds a CR or LF byte: the lines are counted on the
     // bytes, before any is decoded.

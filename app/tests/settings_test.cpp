@@ -354,6 +354,7 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
         EXPECT_EQ(d.randcount, 1000000);
         EXPECT_EQ(d.randgrid, 1000);
         EXPECT_EQ(d.backgroundpages, 10000);
+        EXPECT_EQ(d.importpages, 100000);
         EXPECT_EQ(d.downloadseconds, 60);
     }
     for (const char* bad : {"[LIMITS]\nmaxpixels=0\n", "[LIMITS]\ncsvlinemb=-1\n", "[LIMITS]\nmaxpixels=lots\n",
@@ -364,7 +365,7 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
         EXPECT_NE(msg.find("[LIMITS]"), std::string::npos) << bad << " gave: " << msg;
     }
     design("[LIMITS]\nmaxpixels=100\ncsvlinemb=2\npageelements=7\nrandcount=8\nrandgrid=9\nbackgroundpages=10\n"
-           "downloadseconds=11\n");
+           "downloadseconds=11\nimportpages=12\n");
     TIniFile ini(designpath());
     s.readlimits(ini);
     EXPECT_EQ(s.csvlinemb, 2);
@@ -373,6 +374,7 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
     EXPECT_EQ(s.randgrid, 9);
     EXPECT_EQ(s.backgroundpages, 10);
     EXPECT_EQ(s.downloadseconds, 11);
+    EXPECT_EQ(s.importpages, 12);
     // A data reader made after the settings were read takes their line bound.
     EXPECT_EQ(CsvThread(true).maxlinebytes, 2LL << 20);
     CsvThread::defaultmaxlinebytes = 16LL << 20;

@@ -3,11 +3,23 @@
 // own (the peak is the child's, with the window set up: see the 0 line).
 //
 //   bench_open [N ...]     (default 0 300 1200 5000)
+//   bench_open --here N    one size in this process, for a heap profiler
+//                          (heaptrack, massif) that follows no child
 //
 // A template of N elements holds N / 4 copies of the standard label's four
 // (bench/job/standard.vdp: two texts, an EAN-13 and a QR code) side by side
 // on one page, with their rich-text blocks, and no data source. The goal is
 // about linear growth: 1,200 elements within a second and 100 MB.
+//
+// Measured (RelWithDebInfo, shared machine): 0 elements 62 MB; 300 0.17 s
+// 79 MB; 1,200 0.66 s 113 MB; 5,000 2.9 s 258 MB: linear, about 38 KB an
+// element, still above the memory goal. A heap profile (--here 1200 under
+// heaptrack: 64 MB peak heap against 18 MB for the empty window) puts most
+// of it in the text elements: each keeps a hidden rich-edit widget (its
+// scroll bars, viewport and document, about 22 KB), the document its RTF is
+// read into (about 13 KB), its preview bitmap (about 8 KB) and the element
+// object itself (about 8 KB); the XML document and the file's lines held
+// during the load are a few MB in all.
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -97,7 +109,8 @@ int openone(const QString& folder, const std::string& file, double& seconds)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const bool here = argc == 3 && std::string(argv[1]) == "--here";
+    for (int i = here ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {0, 300, 1200, 5000};
     QTemporaryDir work;
     const QString folder = work.path() + "/program";
@@ -109,6 +122,12 @@ int main(int argc, char** argv)
         if (n > 0) {
             file = (work.path() + "/t" + QString::number(n) + ".vdp").toStdString();
             std::ofstream(file, std::ios::binary) << manyelements(n);
+        }
+        if (here) {
+            double s = 0;
+            const int rc = openone(folder, file, s);
+            std::printf("%8d %10.3f %10s %12.3f\n", n, s, "-", n ? 1000 * s / n : 0.0);
+            return rc;
         }
         const std::string timing = (work.path() + "/time").toStdString();
         const bench::ChildRun r = bench::exitInChild([&] {

@@ -1553,10 +1553,15 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
         const char* file;  // null: the two-page file below
         std::vector<std::int32_t> grid;
         const char* error;
+        int limit = 100000;           // [LIMITS] importpages
+        const char* reason = nullptr;  // after the file's name, for a file that is there
     } cases[] = {
         {"two pages, one per side", nullptr, {1, 6553600 + 1}, nullptr},
         {"file missing", "missing.pdf", {1, 6553600 + 1}, "导入页面文件无法打开："},
         {"side past the pages", nullptr, {1, 2 * 6553600 + 1}, "导入页面不存在："},
+        {"more pages than the limit", nullptr, {1, 6553600 + 1}, "导入页面文件无法打开：", 1,
+         "2 pages, more than the limit of 1"},
+        {"not a PDF", "words.pdf", {1, 6553600 + 1}, "导入页面文件无法打开：", 100000, "words.pdf"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -1572,6 +1577,8 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
         L->pagecnt = 2;
         L->filename = k.file ? String(j.dir + "/" + k.file)
                              : String(boxpdf(j.dir + "/art.pdf", 20, 12, {{{0, 0, 10, 6}}, {{10, 6, 10, 6}}}));
+        if (k.file && std::string(k.file) == "words.pdf") std::ofstream(j.dir + "/words.pdf") << "words, no PDF";
+        j.job.snap.design.importpages = k.limit;
         j.job.layoutgrids = {k.grid};
         // The layout's own element: a box in the label's centre, drawn over the page.
         j.add<hshape>(0, "shape", 4, 2);
@@ -1585,7 +1592,15 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
         const std::string out = j.dir + "/out.pdf";
         if (k.error && std::string(k.error) == "导入页面文件无法打开：") {
             ASSERT_FALSE(j.job.errors.empty());
-            EXPECT_EQ(j.job.errors.front().toStdString().rfind(k.error, 0), 0u) << j.job.errors.front().toStdString();
+            const std::string said = j.job.errors.front().toStdString();
+            const std::string head = k.error + L->filename.toStdString();
+            EXPECT_EQ(said.rfind(head, 0), 0u) << said;
+            if (k.reason) {
+                EXPECT_EQ(said.substr(head.size(), 3), "：") << said;
+                EXPECT_NE(said.find(k.reason, head.size()), std::string::npos) << said;
+            } else {
+                EXPECT_EQ(said, head);
+            }
             EXPECT_FALSE(fs::exists(out));
             continue;
         }

@@ -2,6 +2,7 @@
 // objects are copied into the output with new numbers, once per output
 // document however often the page is placed.
 #include "pdf_core.h"
+#include "pdi_pagecount.h"
 
 #define POINTERHOLDER_TRANSITION 4
 #include <fcntl.h>
@@ -702,11 +703,13 @@ void closeAllPdi(PDF* p) {
 // stopping at the first node past the limit, so a document of a million
 // pages costs no more than one of `most` pages; a tree whose kids lead back
 // to a node already met is refused as damaged.
+[[noreturn]] void tooManyPages(const std::string& name, const std::string& count, uint64_t most) {
+    fail(ErrPdi, "Cannot import '" + name + "': the document has " + count + " pages, more than the limit of " +
+                     std::to_string(most));
+}
+
 void checkPageTree(QPDF& pdf, const std::string& name, uint64_t most) {
-    auto toomany = [&](const std::string& count) {
-        fail(ErrPdi, "Cannot import '" + name + "': the document has " + count + " pages, more than the limit of " +
-                         std::to_string(most));
-    };
+    auto toomany = [&](const std::string& count) { tooManyPages(name, count, most); };
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     QPDFObjectHandle count = root.getKey("/Count");
     if (count.isInteger() && count.getIntValue() > 0 && uint64_t(count.getIntValue()) > most)
@@ -745,6 +748,13 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         std::string name = cleanName(filename, len);
         if (name.empty()) fail(ErrValue, "Empty file name");
         std::string path = p->findFile(name);
+        // The count the file states is read first from its own bytes: qpdf
+        // would read every cross-reference entry and the root's kids first.
+        if (maxpages >= 1) {
+            const std::optional<int64_t> stated = statedPageCount(path);
+            if (stated && *stated > 0 && uint64_t(*stated) > uint64_t(maxpages))
+                tooManyPages(name, std::to_string(*stated), uint64_t(maxpages));
+        }
         auto doc = std::make_shared<PdiDoc>();
         doc->path = name;
         try {

@@ -1,0 +1,455 @@
+// The stated page count, read from a mapping of the file: only the tail, the
+// cross-reference entries asked for and the two objects (the catalog and the
+// page tree's root) are touched, so a document of a million pages costs what
+// its cross-reference stream inflates to at most.
+#include "pdi_pagecount.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace pdflib {
+
+namespace {
+
+constexpr size_t kMaxInflated = size_t(64) << 20;  // one cross-reference or object stream
+constexpr int kMaxSections = 64;                    // sections reached by /Prev
+constexpr int kMaxDepth = 256;                      // nesting of a skipped value
+
+struct Unknown {};  // thrown where the bytes are not as expected
+
+bool isWhite(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool isDelim(char c) { return std::strchr("()<>[]{}/%", c) != nullptr; }
+
+// A cursor over bytes that knows just enough PDF syntax to find one key of a
+// dictionary and step over any other value.
+struct Lex {
+    std::string_view s;
+    size_t at = 0;
+
+    void white()
+    {
+        while (at < s.size()) {
+            if (isWhite(s[at])) ++at;
+            else if (s[at] == '%') while (at < s.size() && s[at] != '\n' && s[at] != '\r') ++at;
+            else break;
+        }
+    }
+    bool take(std::string_view word)
+    {
+        white();
+        if (s.substr(at, word.size()) != word) return false;
+        at += word.size();
+        return true;
+    }
+    void need(std::string_view word) { if (!take(word)) throw Unknown{}; }
+    std::string_view token()
+    {
+        white();
+        const size_t from = at;
+        if (at < s.size() && s[at] == '/') ++at;
+        while (at < s.size() && !isWhite(s[at]) && !isDelim(s[at])) ++at;
+        if (at == from) throw Unknown{};
+        return s.substr(from, at - from);
+    }
+    int64_t integer()
+    {
+        const std::string_view t = token();
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc() || end != t.data() + t.size()) throw Unknown{};
+        return v;
+    }
+    bool isInteger()
+    {
+        white();
+        size_t i = at;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        const size_t digits = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i > digits && (i == s.size() || isWhite(s[i]) || isDelim(s[i]));
+    }
+    // "n g R" after a value's first integer, else the integer alone.
+    void skipNumberOrRef()
+    {
+        integer();
+        const size_t keep = at;
+        if (isInteger()) {
+            integer();
+            if (take("R") && (at == s.size() || isWhite(s[at]) || isDelim(s[at]))) return;
+        }
+        at = keep;
+    }
+    void skipString()
+    {
+        int depth = 0;
+        for (; at < s.size(); ++at) {
+            if (s[at] == '\\') ++at;
+            else if (s[at] == '(') ++depth;
+            else if (s[at] == ')' && --depth == 0) { ++at; return; }
+        }
+        throw Unknown{};
+    }
+    void skipValue(int depth = 0)
+    {
+        if (depth > kMaxDepth) throw Unknown{};
+        white();
+        if (at >= s.size()) throw Unknown{};
+        if (take("<<")) {
+            while (!take(">>")) {
+                token();
+                skipValue(depth + 1);
+            }
+        } else if (take("[")) {
+            while (!take("]")) skipValue(depth + 1);
+        } else if (s[at] == '(') {
+            skipString();
+        } else if (s[at] == '<') {
+            const size_t end = s.find('>', at);
+            if (end == std::string_view::npos) throw Unknown{};
+            at = end + 1;
+        } else if (isInteger()) {
+            skipNumberOrRef();
+        } else {
+            token();
+        }
+    }
+    // At a dictionary: the cursor moved to the value of key, false when the
+    // dictionary has no such key.
+    bool find(std::string_view key)
+    {
+        need("<<");
+        while (!take(">>")) {
+            if (token() == key) return true;
+            skipValue();
+        }
+        return false;
+    }
+    std::pair<int64_t, int64_t> ref()
+    {
+        const int64_t n = integer(), g = integer();
+        need("R");
+        return {n, g};
+    }
+};
+
+std::string inflated(std::string_view raw)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw Unknown{};
+    std::string out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    int rc = Z_OK;
+    char chunk[65536];
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+        if (out.size() > kMaxInflated || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || out.size() > kMaxInflated) throw Unknown{};
+    return out;
+}
+
+// PNG row predictors, as cross-reference streams often use them.
+std::string unpredicted(const std::string& data, int64_t columns)
+{
+    if (columns < 1 || columns > 64) throw Unknown{};
+    const size_t row = size_t(columns) + 1;
+    if (data.size() % row) throw Unknown{};
+    std::string out;
+    out.reserve(data.size() / row * size_t(columns));
+    std::vector<unsigned char> prev(size_t(columns), 0), cur(size_t(columns), 0);
+    for (size_t r = 0; r < data.size(); r += row) {
+        const int type = static_cast<unsigned char>(data[r]);
+        for (size_t i = 0; i < size_t(columns); ++i) {
+            const int x = static_cast<unsigned char>(data[r + 1 + i]);
+            const int a = i ? cur[i - 1] : 0, b = prev[i], c = i ? prev[i - 1] : 0;
+            int pred = 0;
+            switch (type) {
+            case 0: break;
+            case 1: pred = a; break;
+            case 2: pred = b; break;
+            case 3: pred = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                break;
+            }
+            default: throw Unknown{};
+            }
+            cur[i] = static_cast<unsigned char>(x + pred);
+        }
+        out.append(reinterpret_cast<const char*>(cur.data()), cur.size());
+        prev = cur;
+    }
+    return out;
+}
+
+struct Entry {
+    int type = -1;  // 0 free, 1 at an offset, 2 in an object stream; -1 not in the section
+    int64_t a = 0, b = 0;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view file) : file_(file) {}
+
+    int64_t pageCount()
+    {
+        const size_t tail = file_.size() > 2048 ? file_.size() - 2048 : 0;
+        const size_t sx = file_.rfind("startxref");
+        if (sx == std::string_view::npos || sx < tail) throw Unknown{};
+        Lex l{file_, sx + 9};
+        int64_t offset = l.integer();
+        std::set<int64_t> seen;
+        while (offset >= 0) {
+            if (int(sections_.size()) >= kMaxSections || !seen.insert(offset).second) throw Unknown{};
+            offset = section(offset);
+        }
+        if (root_.first <= 0) throw Unknown{};
+        Lex catalog = object(root_.first);
+        if (!catalog.find("/Pages")) throw Unknown{};
+        Lex pages = object(catalog.ref().first);
+        if (!pages.find("/Count")) throw Unknown{};
+        return pages.integer();
+    }
+
+private:
+    struct Section {
+        // A table: (first object, count, offset of its first entry) per part.
+        std::vector<std::array<int64_t, 3>> parts;
+        // A stream: its decoded rows, field widths and (first, count) parts.
+        std::string rows;
+        int w[3] = {0, 0, 0};
+        std::vector<std::pair<int64_t, int64_t>> index;
+        bool stream = false;
+    };
+
+    std::string_view file_;
+    std::vector<Section> sections_;
+    std::pair<int64_t, int64_t> root_{0, 0};
+    std::vector<std::string> held_;  // inflated object streams the cursors point into
+
+    // Reads the section at offset; the offset of the one before it, or -1.
+    int64_t section(int64_t offset)
+    {
+        if (offset < 0 || uint64_t(offset) >= file_.size()) throw Unknown{};
+        Lex l{file_, size_t(offset)};
+        Section sec;
+        size_t trailerAt;
+        if (l.take("xref")) {
+            while (l.isInteger()) {
+                const int64_t first = l.integer(), count = l.integer();
+                l.white();
+                if (first < 0 || count < 0 || count > int64_t(file_.size() / 18)) throw Unknown{};
+                sec.parts.push_back({first, count, int64_t(l.at)});
+                l.at += size_t(count) * 20;
+                if (l.at > file_.size()) throw Unknown{};
+            }
+            l.need("trailer");
+            trailerAt = l.at;
+            Lex t{file_, trailerAt};
+            if (t.find("/XRefStm")) throw Unknown{};  // a hybrid file: left to qpdf
+        } else {
+            header(l);
+            trailerAt = l.at;
+            sec.stream = true;
+            Lex t{file_, trailerAt};
+            if (!t.find("/Type") || t.token() != "/XRef") throw Unknown{};
+            t.at = trailerAt;
+            if (!t.find("/W")) throw Unknown{};
+            t.need("[");
+            for (int& w : sec.w) {
+                const int64_t v = t.integer();
+                if (v < 0 || v > 8) throw Unknown{};
+                w = int(v);
+            }
+            t.at = trailerAt;
+            if (t.find("/Index")) {
+                t.need("[");
+                while (!t.take("]")) {
+                    const int64_t first = t.integer(), count = t.integer();
+                    if (first < 0 || count < 0) throw Unknown{};
+                    sec.index.emplace_back(first, count);
+                }
+            } else {
+                t.at = trailerAt;
+                if (!t.find("/Size")) throw Unknown{};
+                sec.index.emplace_back(0, t.integer());
+            }
+            sec.rows = streamData(trailerAt);
+        }
+        Lex t{file_, trailerAt};
+        if (root_.first == 0 && t.find("/Root")) root_ = t.ref();
+        t.at = trailerAt;
+        const int64_t prev = t.find("/Prev") ? t.integer() : -1;
+        sections_.push_back(std::move(sec));
+        return prev;
+    }
+
+    // "n g obj" at the cursor; the object number.
+    static int64_t header(Lex& l)
+    {
+        const int64_t n = l.integer();
+        l.integer();
+        l.need("obj");
+        return n;
+    }
+
+    // The decoded data of the stream whose dictionary starts at dict.
+    std::string streamData(size_t dict)
+    {
+        const std::string_view in = file_;
+        Lex d{in, dict};
+        if (!d.find("/Length") || !d.isInteger()) throw Unknown{};
+        const int64_t length = d.integer();
+        d.at = dict;
+        const bool flate = d.find("/Filter") && d.token() == "/FlateDecode";
+        d.at = dict;
+        if (!flate && d.find("/Filter")) throw Unknown{};
+        d.at = dict;
+        int64_t predictor = 1, columns = 1;
+        if (d.find("/DecodeParms")) {
+            const size_t parms = d.at;
+            if (d.find("/Predictor")) predictor = d.integer();
+            d.at = parms;
+            if (d.find("/Columns")) columns = d.integer();
+        }
+        d.at = dict;
+        d.skipValue();
+        d.need("stream");
+        if (d.at < in.size() && in[d.at] == '\r') ++d.at;
+        if (d.at < in.size() && in[d.at] == '\n') ++d.at;
+        if (length < 0 || uint64_t(length) > in.size() - d.at) throw Unknown{};
+        const std::string_view raw = in.substr(d.at, size_t(length));
+        std::string data = flate ? inflated(raw) : std::string(raw);
+        if (predictor >= 10) data = unpredicted(data, columns);
+        else if (predictor != 1) throw Unknown{};
+        return data;
+    }
+
+    static int64_t field(const std::string& rows, size_t at, int width, int64_t none)
+    {
+        if (width == 0) return none;
+        int64_t v = 0;
+        for (int i = 0; i < width; ++i) v = (v << 8) | static_cast<unsigned char>(rows[at + size_t(i)]);
+        return v;
+    }
+
+    Entry lookup(const Section& sec, int64_t n) const
+    {
+        Entry e;
+        if (!sec.stream) {
+            for (const auto& [first, count, at] : sec.parts) {
+                if (n < first || n >= first + count) continue;
+                const std::string_view line = file_.substr(size_t(at + (n - first) * 20), 20);
+                Lex l{line, 0};
+                e.a = l.integer();
+                e.b = l.integer();
+                const std::string_view kind = l.token();
+                if (kind != "n" && kind != "f") throw Unknown{};
+                e.type = kind == "n" ? 1 : 0;
+                return e;
+            }
+            return e;
+        }
+        const size_t width = size_t(sec.w[0] + sec.w[1] + sec.w[2]);
+        int64_t row = 0;
+        for (const auto& [first, count] : sec.index) {
+            if (n >= first && n < first + count) {
+                const size_t at = size_t(row + n - first) * width;
+                if (at + width > sec.rows.size()) throw Unknown{};
+                e.type = int(field(sec.rows, at, sec.w[0], 1));
+                e.a = field(sec.rows, at + size_t(sec.w[0]), sec.w[1], 0);
+                e.b = field(sec.rows, at + size_t(sec.w[0] + sec.w[1]), sec.w[2], 0);
+                return e;
+            }
+            row += count;
+        }
+        return e;
+    }
+
+    Entry entry(int64_t n) const
+    {
+        for (const Section& sec : sections_) {
+            const Entry e = lookup(sec, n);
+            if (e.type >= 0) return e;
+        }
+        throw Unknown{};
+    }
+
+    // A cursor at the value of object n.
+    Lex object(int64_t n)
+    {
+        const Entry e = entry(n);
+        if (e.type == 1) {
+            if (e.a < 0 || uint64_t(e.a) >= file_.size()) throw Unknown{};
+            Lex l{file_, size_t(e.a)};
+            if (header(l) != n) throw Unknown{};
+            return l;
+        }
+        if (e.type != 2) throw Unknown{};
+        // In an object stream: its header pairs name each object's place.
+        const Entry s = entry(e.a);
+        if (s.type != 1 || s.a < 0 || uint64_t(s.a) >= file_.size()) throw Unknown{};
+        Lex l{file_, size_t(s.a)};
+        if (header(l) != e.a) throw Unknown{};
+        const size_t dict = l.at;
+        if (!l.find("/First")) throw Unknown{};
+        const int64_t first = l.integer();
+        l.at = dict;
+        if (!l.find("/N")) throw Unknown{};
+        const int64_t count = l.integer();
+        held_.push_back(streamData(dict));
+        const std::string& data = held_.back();
+        Lex h{data, 0};
+        for (int64_t i = 0; i < count; ++i) {
+            const int64_t num = h.integer(), off = h.integer();
+            if (num != n) continue;
+            if (first < 0 || off < 0 || uint64_t(first + off) >= data.size()) throw Unknown{};
+            return Lex{data, size_t(first + off)};
+        }
+        throw Unknown{};
+    }
+};
+
+} // namespace
+
+std::optional<int64_t> statedPageCount(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const size_t size = size_t(st.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return std::nullopt;
+    std::optional<int64_t> count;
+    try {
+        count = Reader(std::string_view(static_cast<const char*>(map), size)).pageCount();
+    } catch (const Unknown&) {
+    } catch (const std::exception&) {
+    }
+    ::munmap(map, size);
+    return count;
+}
+
+} // namespace pdflib

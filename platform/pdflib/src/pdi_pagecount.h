@@ -1,0 +1,19 @@
+// The page count a PDF states at the root of its page tree, read from the
+// file's own bytes before qpdf reads its whole cross-reference and builds the
+// objects of the page tree's root.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pdflib {
+
+// The /Count of the page tree's root, found through the last cross-reference
+// section (a table or a stream, and the sections before it by /Prev) and, for
+// an object kept in an object stream, that stream. Nothing when any step
+// finds other than it expects (a damaged file, a hybrid one, an encrypted
+// object stream): the caller leaves that file to the full reader.
+std::optional<int64_t> statedPageCount(const std::string& path);
+
+} // namespace pdflib
