@@ -248,6 +248,13 @@ std::vector<win::FontRecord> GetFontNameFromFileTTC(const String& path) {
     return r;
 }
 
+std::vector<String> fontboxitems(const String& name) {
+    // Split at " & " itself: a face name may hold any other character.
+    std::vector<String> out;
+    for (const QString& part : name.qt().split(QStringLiteral(" & "))) out.push_back(String(part));
+    return out;
+}
+
 int EnumFontFamExProc(const String& fullName, int fontType, TComboBox* box) {
     if (!box) return 1;
     if (fontType != 4 && fontType != 2) return 1;

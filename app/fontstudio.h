@@ -98,6 +98,10 @@ extern FontStudio fontstudio;
 std::vector<win::FontRecord> GetFontNameFromFileTTC(const String& path);
 extern int fbufsize;
 
+// The font box's items for one catalogue name: the names of a collection,
+// which the catalogue joins with " & ", one item each; any other name as it is.
+std::vector<String> fontboxitems(const String& name);
+
 // Fills the font box from one enumerated family: TrueType (4) and device (2)
 // fonts only, no vertical "@" names, no name the box already has. Returns 1.
 int EnumFontFamExProc(const String& fullName, int fontType, TComboBox* box);

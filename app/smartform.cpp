@@ -533,18 +533,8 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     ThreadRunFONT(nullptr);
     {
         std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
-        for (int i = 0; i < fontstudio.fontlist->Count(); ++i) {
-            String name = fontstudio.fontlist->Get(i);
-            if (name.Pos(" & ") > 0) {
-                TStringList parts;
-                parts.Delimiter = '#';
-                parts.StrictDelimiter = true;
-                parts.DelimitedText = StringReplace(name, " & ", "#", TReplaceFlags() << rfReplaceAll);
-                for (int j = 0; j < parts.Count(); ++j) ComboBox1->Items()->Add(parts.Get(j));
-            } else {
-                ComboBox1->Items()->Add(name);
-            }
-        }
+        for (int i = 0; i < fontstudio.fontlist->Count(); ++i)
+            for (const String& item : fontboxitems(fontstudio.fontlist->Get(i))) ComboBox1->Items()->Add(item);
     }
     // The per-user font folder receives the copies of fonts whose path holds
     // a space; it is made (one level) when the user's data folder exists.

@@ -143,20 +143,23 @@ int PDFThread::DrawLabel(PDF* p, double x, double y, htext* obj)
                     charw = (ex - left) / n;
                 }
             }
-            double baseline = ypos - lineheight;
+            // The name and its colon sit on the baseline of the value's first
+            // line: a text line is placed by its bottom, its descender below
+            // the baseline, and that depends on the font (and its fallbacks).
+            const double baseline = ypos - lineheight;
+            auto onbaseline = [&](const String& ch, double at) {
+                const double descender = PDF_info_textline(p, U8(ch), 0, "descender", U8(nameopts));
+                if (!checked(c, p, "PDF_info_textline")) return;
+                PDF_fit_textline(p, U8(ch), 0, at, baseline + descender, U8(nameopts));
+                checked(c, p, "PDF_fit_textline");
+            };
             double nx = left;
             double gap = n > 1 ? (a - charw - charw * n) / (n - 1) : 0;
             for (int k = 1; k <= n; ++k) {
-                PDF_fit_textline(p, U8(name.SubString(k, 1)), 0, nx, baseline - 0.22 * lineheight,
-                                 U8(nameopts));
-                checked(c, p, "PDF_fit_textline");
+                onbaseline(name.SubString(k, 1), nx);
                 nx += charw + gap;
             }
-            if (n > 0) {
-                PDF_fit_textline(p, U8("："), 0, left + a - charw, baseline - 0.22 * lineheight,
-                                 U8(nameopts));
-                checked(c, p, "PDF_fit_textline");
-            }
+            if (n > 0) onbaseline("：", left + a - charw);
             if (lines.empty()) lines.push_back("");
             for (size_t li = 0; li < lines.size(); ++li) {
                 String l = padded(lines[li], int(cw));

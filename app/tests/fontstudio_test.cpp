@@ -205,6 +205,23 @@ TEST_F(Catalogue, UserFolderRules) {
     EXPECT_EQ(s.fontlist->Count(), 2);
 }
 
+// A catalogue name of a collection lists its faces' names joined by " & ";
+// the font box shows each of them, and splits nothing else.
+TEST(FontBox, ACollectionsNamesAreOneItemEach) {
+    const struct {
+        const char* name;
+        std::vector<String> items;
+    } cases[] = {
+        {"Face A & Face B & Face C", {"Face A", "Face B", "Face C"}},
+        {"宋体 & 新宋体", {"宋体", "新宋体"}},
+        {"Liberation Sans", {"Liberation Sans"}},
+        {"AT&T Sans", {"AT&T Sans"}},         // no blanks around the "&"
+        {"Rock &Roll", {"Rock &Roll"}},
+        {"A & B#C", {"A", "B#C"}},             // the splitting's own delimiter in a name
+    };
+    for (const auto& c : cases) EXPECT_EQ(fontboxitems(c.name), c.items) << c.name;
+}
+
 // The family of face `face` of a font file, as fontconfig reads it.
 std::string familyOf(const QString& file, int face) {
     return testsupport::runTool({"fc-query", "-i", std::to_string(face), "-f", "%{family[0]}", file.toStdString()}).output;

@@ -68,7 +68,6 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     folder.write("temp/old.pdf", "x");
     QDir().mkpath(folder.path("templ/sub"));
     folder.write("templ/sub/old.txt", "x");
-    fontstudio.insert("/nowhere/three.ttc", "Face A & Face B & Face C");
     start();
     EXPECT_TRUE(QDir(folder.path("temp")).exists());
     EXPECT_TRUE(QDir(folder.path("temp")).isEmpty());
@@ -77,10 +76,15 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
     EXPECT_GT(form->ComboBox1->Items()->Count(), 3);
     EXPECT_GE(form->ComboBox1->Items()->IndexOf("文泉驿微米黑"), 0);
     EXPECT_EQ(form->ComboBox1->ItemIndex, 0);
-    int a = form->ComboBox1->Items()->IndexOf("Face A");   // a collection's " & " names, one item each
-    ASSERT_GE(a, 0);
-    EXPECT_EQ(form->ComboBox1->Items()->Get(a + 1), "Face B");
-    EXPECT_EQ(form->ComboBox1->Items()->Get(a + 2), "Face C");
+    // One item for each name of each catalogue entry, in the catalogue's order.
+    {
+        std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
+        int k = 0;
+        for (int i = 0; i < fontstudio.fontlist->Count(); ++i)
+            for (const String& item : fontboxitems(fontstudio.fontlist->Get(i)))
+                EXPECT_EQ(form->ComboBox1->Items()->Get(k++), item) << i;
+        EXPECT_EQ(form->ComboBox1->Items()->Count(), k);
+    }
     EXPECT_EQ(form->ComboBox2->Items()->Count(), 19);
     EXPECT_EQ(form->LineStyle->Items()->Get(0), "无");
     EXPECT_DOUBLE_EQ(form->screenX, 25.39999968 / 96);

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -40,14 +41,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/fontstudio.h"
 #include "app/job_globals.h"
+#include "app/settings.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "bench/support/bench_support.h"
 #include "bench/support/offscreen_designer.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
-#include "win/fontfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -299,17 +301,43 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     return r;
 }
 
+// The peer's fonts from the shipped settings, as "file#face": the font of
+// the texts' Arial, then the stand-ins of 宋体 and the fallback fonts, in
+// the order a job tries them (the peer takes the first it can embed).
+std::vector<std::string> peerfonts()
+{
+    QTemporaryDir home;
+    bench::copytree(QString(TAVIK_SOURCE_DIR) + "/resources", home.path());
+    SetProgramDir(String(home.path() + "/"));
+    ThreadRunFONT(nullptr);
+    std::vector<std::string> out;
+    auto add = [&](const QString& name) {
+        const String file = fontstudio.getdir(String(name));
+        if (!file.IsEmpty()) out.push_back(file.toStdString() + "#" + std::to_string(fontstudio.getface(String(name))));
+    };
+    add("Arial");
+    for (const auto& [name, standins] : fontstudio.substitutions())
+        if (name == "宋体")
+            for (const QString& s : standins) add(s);
+    const QString fallback = TIniFile(designpath()).ReadString("FONT", "fallbackfonts", "").qt();
+    QRegularExpression fontname("fontname=\\{([^}]*)\\}");
+    for (auto it = fontname.globalMatch(fallback); it.hasNext();) add(it.next().captured(1));
+    SetProgramDir("");
+    return out;
+}
+
 Run peer(const std::string& data, const std::string& out)
 {
+    const std::vector<std::string> fonts = peerfonts();
     std::fflush(stdout);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         std::string script = std::string(TAVIK_SOURCE_DIR) + "/bench/job/peer.py";
-        std::string cjk = win::MatchFontFile("Droid Sans Fallback").toStdString();
-        std::string latin = win::MatchFontFile("DejaVu Sans").toStdString();
-        execl("/usr/bin/python3", "python3", script.c_str(), data.c_str(), out.c_str(), cjk.c_str(), latin.c_str(),
-              (char*)nullptr);
+        std::vector<const char*> args = {"python3", script.c_str(), data.c_str(), out.c_str()};
+        for (const std::string& f : fonts) args.push_back(f.c_str());
+        args.push_back(nullptr);
+        execv("/usr/bin/python3", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     int status = 0;

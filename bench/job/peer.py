@@ -1,9 +1,15 @@
 #!/usr/bin/python3
 """The standard label written by ReportLab, the bench's peer: one 60 x 40 mm
 page per record of the bench's CSV (id,name,batch,ean13,url), the name and
-the batch line with their Chinese in Droid Sans Fallback and the rest in
-DejaVu Sans, the EAN-13 and its digits scaled into
-its 37 x 23 mm box, the QR code of the url (level M) in 17 x 17 mm."""
+the batch line with their Chinese in the first CJK font ReportLab can embed
+and the rest in the Latin font, the EAN-13 and its digits scaled into its
+37 x 23 mm box, the QR code of the url (level M) in 17 x 17 mm.
+
+Fonts are given as FILE#FACE (FACE: the face of a collection). The bench
+passes the shipped settings' fonts: Arial's stand-in as the Latin font, then
+宋体's stand-ins and the fallback fonts as CJK candidates. ReportLab embeds
+TrueType outlines only, so a CJK candidate with CFF outlines (Noto CJK) is
+passed over for the next one."""
 import csv
 import sys
 
@@ -12,8 +18,21 @@ from reportlab.graphics.barcode import eanbc, qr
 from reportlab.graphics.shapes import Drawing
 from reportlab.lib.units import mm
 from reportlab.pdfbase import pdfmetrics
-from reportlab.pdfbase.ttfonts import TTFont
+from reportlab.pdfbase.ttfonts import TTFError, TTFont
 from reportlab.pdfgen import canvas
+
+
+def load(alias, spec):
+    """Registers FILE#FACE under alias; False when ReportLab cannot embed it."""
+    path, _, face = spec.rpartition("#")
+    if not path:
+        path, face = spec, "0"
+    try:
+        pdfmetrics.registerFont(TTFont(alias, path, subfontIndex=int(face)))
+    except (TTFError, OSError, ValueError) as e:
+        print("peer: %s not used: %s" % (spec, e), file=sys.stderr)
+        return False
+    return True
 
 
 def runs(text):
@@ -38,11 +57,15 @@ def line(c, x, y, size, text):
 
 
 def main():
-    if len(sys.argv) != 5:
-        sys.exit("usage: peer.py DATA.csv OUT.pdf CJK.ttf LATIN.ttf")
-    data, out, cjk, latin = sys.argv[1:]
-    pdfmetrics.registerFont(TTFont("CJK", cjk))
-    pdfmetrics.registerFont(TTFont("Latin", latin))
+    if len(sys.argv) < 5:
+        sys.exit("usage: peer.py DATA.csv OUT.pdf LATIN CJK [CJK...]  (fonts as FILE#FACE)")
+    data, out, latin = sys.argv[1:4]
+    if not load("Latin", latin):
+        sys.exit("peer: the Latin font cannot be embedded")
+    used = next((spec for spec in sys.argv[4:] if load("CJK", spec)), None)
+    if used is None:
+        sys.exit("peer: none of the CJK fonts can be embedded")
+    print("peer: Latin %s, CJK %s" % (latin, used), file=sys.stderr)
     w, h = 60 * mm, 40 * mm
     c = canvas.Canvas(out, pagesize=(w, h))
     with open(data, newline="", encoding="utf-8") as f:

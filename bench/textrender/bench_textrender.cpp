@@ -22,6 +22,7 @@
 #include "output/text_bytes.h"
 #include "pdf/pdf_thread.h"
 #include "pdflib.h"
+#include "testsupport/program_folder.h"
 
 #ifdef HAVE_PANGO
 #include <cairo-pdf.h>
@@ -39,19 +40,6 @@ long rsskb()
     long pages = 0, rss = 0;
     in >> pages >> rss;
     return rss * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string fontfile(const char* family)
-{
-    std::string cmd = std::string("fc-match -f '%{file}' '") + family + "'";
-    FILE* f = popen(cmd.c_str(), "r");
-    char buf[512] = {};
-    if (f) {
-        size_t n = fread(buf, 1, sizeof buf - 1, f);
-        buf[n] = 0;
-        pclose(f);
-    }
-    return buf;
 }
 
 struct Record {
@@ -87,16 +75,25 @@ void element(htext& t, double l, double top, double w, double h, const String& r
 
 int runtavik(long labels, const std::string& folder)
 {
-    const char* families[][2] = {{"宋体", "WenQuanYi Micro Hei"}, {"Arial", "DejaVu Sans"},
-                                 {"Microsoft Sans Serif", "DejaVu Sans"}};
+    // The fonts as a user's job has them: the shipped settings of a program
+    // folder of its own, the start-up scan, and the job's list (宋体 first,
+    // then the texts' Arial), each name resolved by the catalogue.
+    testsupport::ProgramFolder home;
+    ThreadRunFONT(nullptr);
+    fontstudio.clear();
     PDF* p = PDF_new();
-    for (int i = 0; i < 3; ++i) {
-        std::string file = fontfile(families[i][1]);
-        fontstudio.insert(String(file), String(families[i][0]));
-        fontstudio.cinsert(String(families[i][0]));
-        PDF_set_option(p, U8("FontOutline={font" + IntToStr(i) + "=" + String(file) + "}"));
+    int i = 0;
+    for (const char* name : {"宋体", "Arial"}) {
+        fontstudio.cinsert(name);
+        const String file = fontstudio.getdir(name);
+        if (file.IsEmpty()) {
+            std::fprintf(stderr, "%s has no installed font or stand-in\n", name);
+            return 1;
+        }
+        PDF_set_option(p, U8("FontOutline={font" + IntToStr(i++) + "=" + file + "}"));
     }
     DesignSettings s;
+    s.fallbackfonts = TIniFile(designpath()).ReadString("FONT", "fallbackfonts", "");
     s.fscale = 100, s.textmode = 1, s.shrinklimit = "50", s.firstlinedist = "100%", s.randrows = 4, s.randcols = 4;
     hpages pages;
     pages.count = 1;
@@ -173,8 +170,8 @@ int runpango(long labels, const std::string& folder)
     cairo_surface_t* surf = cairo_pdf_surface_create(out.c_str(), kW * kMm, kH * kMm);
     cairo_t* cr = cairo_create(surf);
     PangoLayout* lay = pango_cairo_create_layout(cr);
-    PangoFontDescription* cjk = pango_font_description_from_string("WenQuanYi Micro Hei 12");
-    PangoFontDescription* latin = pango_font_description_from_string("DejaVu Sans 12");
+    PangoFontDescription* cjk = pango_font_description_from_string("Noto Serif CJK SC 12");
+    PangoFontDescription* latin = pango_font_description_from_string("Liberation Sans 12");
     long tenth = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (long i = 0; i < labels; ++i) {

@@ -420,30 +420,31 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_TRUE(boxes.empty());
 
-    // A text whose font is not installed: the message names it, the output
-    // file is never asked for.
+    // A text whose font is neither installed nor in the substitution table, as
+    // in a template made elsewhere: the message names it, the output file is
+    // never asked for.
     output = folder->path("never.pdf").toStdString();
     {
-        std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
-        int i = fontstudio.fontlist->IndexOf("DejaVu Sans");
-        ASSERT_GE(i, 0);
-        fontstudio.fontlist->Put(i, "Not Installed Sans");
+        QFile f(kFixtures + "bound.vdp");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(folder->writeBytes("bound.vdp", f.readAll().replace("DejaVu Sans", "Not Installed Sans")));
     }
+    open(folder->path("bound.vdp"));
     EXPECT_FALSE(SmartForm->MPDFPrint());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "字体DejaVu Sans不存在！");
+    EXPECT_EQ(boxes[0], "字体Not Installed Sans不存在！");
     {
         QFile log(logpath().qt());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("字体DejaVu Sans不存在！")) << "the log says it too";
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("字体Not Installed Sans不存在！")) << "the log says it too";
     }
     EXPECT_EQ(savedialogs, 1);
     EXPECT_FALSE(SmartForm->jobrunning());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
-    {
-        std::lock_guard<std::recursive_mutex> l(fontstudio.lock());
-        fontstudio.fontlist->Put(fontstudio.fontlist->IndexOf("Not Installed Sans"), "DejaVu Sans");
-    }
+    QFile::remove(folder->path("bound.vdp"));
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    boxes.clear();
+    open(folder->path("bound.vdp"));
 
     // A barcode whose font is missing stops the job the same way.
     TMyCode* code = nullptr;

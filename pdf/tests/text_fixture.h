@@ -18,33 +18,65 @@
 #include "output/text_bytes.h"
 #include "pdf/pdf_thread.h"
 #include "testsupport/mupdf_render.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
 #include "win/script.h"
 
 namespace texttests {
 
-inline std::string fontfile(const std::string& family)
+// A program folder with the shipped settings, unless the test runs in one
+// already (its own, perhaps with settings it changed): then null.
+inline std::unique_ptr<testsupport::ProgramFolder> shippedfolder()
 {
-    auto r = testsupport::runTool({"fc-match", "-f", "%{file}", family});
-    return r.output;
+    if (FileExists(ProgramDir() + "fontsubst.ini")) return nullptr;
+    return std::make_unique<testsupport::ProgramFolder>();
 }
 
-// The job's font list: 宋体 first (as the job builder puts it), then the
-// families the tests name. Index i is the resource "font" + i.
+// The shipped program folder and the start-up font scan, once per test
+// program, as a user's program starts: the fonts the tests draw in are the
+// installed ones and the stand-ins of the shipped fontsubst.ini.
+inline void shippedfonts()
+{
+    static const bool scanned = [] {
+        const auto folder = shippedfolder();
+        ThreadRunFONT(nullptr);
+        return true;
+    }();
+    (void)scanned;
+}
+
+// A font file that cannot be opened, made by the test for the error paths:
+// its name is "Broken" in the catalogue. Nothing of it is a shipped setting.
+inline const char* kBrokenFixture = "Broken";
+inline std::string brokenfontfixture()
+{
+    static const std::string file = [] {
+        std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("pdftext-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::string f = (dir / "broken-font-fixture.ttf").string();
+        std::ofstream(f, std::ios::binary) << "this file is no font";
+        return f;
+    }();
+    return file;
+}
+
+// The job's font list, as the job builder makes it for a design whose texts
+// name 宋体 (always first), Arial and SimHei, each resolved by the catalogue
+// as a user's job resolves it; then the broken-font fixture. Index i is the
+// resource "font" + i. A text without a font of its own ("Microsoft Sans
+// Serif") is not in the list: the writer finds it among the installed fonts.
 inline const std::vector<std::pair<std::string, std::string>>& jobfonts()
 {
     static const std::vector<std::pair<std::string, std::string>> fonts = [] {
-        std::vector<std::pair<std::string, std::string>> f = {
-            {"宋体", fontfile("WenQuanYi Micro Hei")},
-            {"Microsoft Sans Serif", fontfile("DejaVu Sans")},
-            {"Arial", fontfile("DejaVu Sans")},
-            {"SimHei", fontfile("DejaVu Serif")},
-            {"Broken", "/nonexistent/broken-font.ttf"},
-        };
-        for (auto& [name, file] : f) {
-            fontstudio.insert(String(file), String(name));
+        shippedfonts();
+        const auto folder = shippedfolder();
+        fontstudio.insert(String(brokenfontfixture()), kBrokenFixture);
+        std::vector<std::pair<std::string, std::string>> f;
+        for (const char* name : {"宋体", "Arial", "SimHei", kBrokenFixture}) {
             fontstudio.cinsert(String(name));
+            f.emplace_back(name, fontstudio.getdir(String(name)).toStdString());
+            EXPECT_FALSE(f.back().second.empty()) << name << " has no installed font or stand-in";
         }
         return f;
     }();
@@ -68,6 +100,7 @@ inline std::string tempfile(const std::string& name)
 
 // A job with settings of its own and one page of data.
 struct Job {
+    std::unique_ptr<testsupport::ProgramFolder> folder;
     DesignSettings settings;
     hpages pages;
     PDFThread job;
@@ -91,6 +124,10 @@ struct Job {
         for (const auto& r : rows)
             for (const String& v : r) pages.page[0]->m_pDataTable->Add(v);
         testsupport::ensureQtApplication("pdf_tests");
+        // The shipped settings unless the test made a program folder of its own.
+        folder = shippedfolder();
+        jobfonts();
+        settings.fallbackfonts = TIniFile(designpath()).ReadString("FONT", "fallbackfonts", "");
         job.settings = &settings;
         job.pages = &pages;
         job.PageWidth = 100;

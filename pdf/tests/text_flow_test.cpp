@@ -228,8 +228,8 @@ TEST(Flows, FontExpressionSplitsTheRunAtItsMatches)
     EXPECT_NEAR(g[0].size, g[5].size, 0.01);
     EXPECT_LT(g[0].size, g[2].size);
     auto fonts = testsupport::runTool({"pdffonts", cell.path}).output;
-    EXPECT_NE(fonts.find("DejaVuSerif"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("NotoSansCJKsc"), std::string::npos) << fonts;   // SimHei's stand-in
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;  // Arial's
 }
 
 // Scattered characters: at most randrows x randcols of them, all inside

@@ -475,10 +475,8 @@ TEST(Lines, EachSettingOfALineComesOutTheSameAfterOthersWereDrawn)
         {"hollow", [](htext& t, DesignSettings&) { t.hollow = true; }},
         {"design font scale", [](htext&, DesignSettings& s) { s.fscale = 50; }},
         {"shrink limit", [](htext& t, DesignSettings& s) { t.type = "7", t.w = 8, s.shrinklimit = "90"; }},
-        {"fallback fonts", [](htext& t, DesignSettings& s) {
-             t.rtf = rtfof("Lot 가");  // not in the line's font
-             s.fallbackfonts = "{fontname={Droid Sans Fallback} encoding=unicode}";
-         }},
+        // Not in the line's font: from the shipped fallback fonts.
+        {"fallback fonts", [](htext& t, DesignSettings&) { t.rtf = rtfof("Lot 가"); }},
     };
     const size_t n = std::size(cases);
     Job j;

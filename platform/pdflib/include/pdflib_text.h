@@ -68,7 +68,9 @@ int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, c
 // enlarges it), never taller than boxsize's height when one is given.
 void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, const char* optlist);
 // keyword "textwidth": the width the text takes when placed with optlist
-// (fitting included), in user units. Returns 0 on failure.
+// (fitting included), in user units; "descender": the line's descender
+// (negative) in the same units: a line placed with its bottom at y has its
+// baseline at y - descender. Returns 0 on failure.
 double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword, const char* optlist);
 
 // Adds a point to path `path` (-1 starts a new path) and returns the path's

@@ -228,16 +228,19 @@ double PDF_info_textline(PDF* p, const char* text, int len, const char* keyword,
     static const char* fn = "PDF_info_textline";
     return guard(p, fn, 0.0, [&] {
         std::string kw = keyword ? keyword : "";
-        if (kw != "textwidth") fail(ErrValue, "Unknown keyword '" + kw + "'");
+        if (kw != "textwidth" && kw != "descender") fail(ErrValue, "Unknown keyword '" + kw + "'");
         PreparedLine pl = prepareLine(p, text, len, optlist);
         if (pl.glyphs.empty()) return 0.0;
-        if (pl.options->textpath || !pl.opts.has("boxsize")) return pl.width;
+        // The descender: how far the baseline lies above the bottom of the
+        // placed line, negative as the fonts give it (0 for vertical text).
+        const double extent = kw == "textwidth" ? pl.width : (pl.vertical ? 0.0 : -pl.baselineY);
+        if (pl.options->textpath || !pl.opts.has("boxsize")) return extent;
         checkBox(pl);
         Matrix stamp;
         double k = 1;
-        if (stampFit(pl, 0, 0, stamp, &k)) return pl.width * k;
+        if (stampFit(pl, 0, 0, stamp, &k)) return extent * k;
         FitResult fr = computeFit(pl.opts, pl.width, pl.height, 0, 0);
-        return pl.width * fr.scaleX;
+        return extent * (kw == "textwidth" ? fr.scaleX : fr.scaleY);
     });
 }
 

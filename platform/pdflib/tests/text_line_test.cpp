@@ -154,6 +154,36 @@ TEST(TextLine, TextWidthIsThePlacedWidth)
     pg.finish();
 }
 
+// The descender tells where the baseline of a line placed by its bottom lies:
+// fonts with very different descenders, and a line scaled into a box.
+TEST(TextLine, DescenderPutsTheBaselineOfALinePlacedByItsBottom)
+{
+    Page pg("descender.pdf");
+    PDF* p = pg.p;
+    const char* cases[] = {
+        "fontname={Liberation Sans} fontsize=20",
+        "fontname={Noto Serif CJK SC} fontsize=20",
+        "fontname={Noto Serif CJK SC} fontsize=20 boxsize={200 10} fitmethod=meet",
+    };
+    double d[3];
+    for (int i = 0; i < 3; ++i) {
+        d[i] = PDF_info_textline(p, "Ag", 0, "descender", cases[i]);
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        EXPECT_LT(d[i], 0) << cases[i];
+        PDF_fit_textline(p, "Ag", 0, 20, 50, cases[i]);
+        pg.nextPage();
+    }
+    pg.finish();
+    EXPECT_GT(std::abs(d[1] - d[0]), 0.5);  // the fonts differ enough to show a fixed guess
+    for (int i = 0; i < 3; ++i) {
+        auto g = testsupport::pageGlyphs(pg.path, i + 1);
+        ASSERT_FALSE(g.empty()) << cases[i];
+        EXPECT_NEAR(pg.height - g[0].y, 50 - d[i], 0.05) << cases[i];
+    }
+    EXPECT_EQ(PDF_info_textline(p, "Ag", 0, "ascender", "fontname={Liberation Sans} fontsize=20"), 0);
+    EXPECT_NE(PDF_get_errnum(p), 0);
+}
+
 TEST(TextLine, ErrorsGiveTheirMessageAndDrawNothing)
 {
     Page pg("errors.pdf");
