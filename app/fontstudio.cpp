@@ -13,6 +13,12 @@
 FontStudio fontstudio;
 int fbufsize = 0;
 
+namespace {
+// Unique over every catalogue of the process: a catalogue made where another
+// was never repeats the other's numbers.
+std::atomic<unsigned long long> namesgenerations{0};
+}  // namespace
+
 FontStudio::FontStudio()
     : fontlist(new TStringList()), dirlist(new TStringList()), cfontlist(new TStringList())
 {
@@ -23,12 +29,13 @@ FontStudio::FontStudio()
             found_.clear();
             faces_.clear();
         }
-        names_.clear();
+        forgetnames();
     };
     fontlist->OnChange = forget;
     dirlist->OnChange = forget;
     // The resource names are indexes into the job's font list.
-    cfontlist->OnChange = [this](TObject*) { names_.clear(); };
+    cfontlist->OnChange = [this](TObject*) { forgetnames(); };
+    namesgen_ = ++namesgenerations;
 }
 
 FontStudio::~FontStudio() {
@@ -58,7 +65,7 @@ void FontStudio::clear() {
     // that could not be copied before).
     found_.clear();
     faces_.clear();
-    names_.clear();
+    forgetnames();
 }
 
 int FontStudio::count() {
@@ -118,7 +125,7 @@ void FontStudio::followreloc() {
     if (foundreloc_ == relocdir.qt()) return;
     found_.clear();
     faces_.clear();
-    names_.clear();
+    forgetnames();
     foundreloc_ = relocdir.qt();
 }
 
@@ -197,6 +204,12 @@ int FontStudio::getface(const UnicodeString& name) {
     if (faces_.size() >= 4096) faces_.clear();
     faces_.insert(name.qt(), face);
     return face;
+}
+
+void FontStudio::forgetnames()
+{
+    names_.clear();
+    namesgen_.store(++namesgenerations, std::memory_order_release);
 }
 
 bool FontStudio::knownname(const QString& family, QString& res) {

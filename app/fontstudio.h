@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     // relocdir last changed or clear() was called.
     bool knownname(const QString& family, QString& res);
     void keepname(const QString& family, const QString& res);
+    // Changes whenever the answers kept by keepname are forgotten: a copy of
+    // them made under lock() holds while this stays the same.
+    unsigned long long namesgeneration() const { return namesgen_.load(std::memory_order_acquire); }
 
     std::recursive_mutex& lock() { return m_; }
     // Where relocated copies go (the user's font folder unless a test says).
@@ -78,6 +82,7 @@ private:
     UnicodeString finddir(const UnicodeString& name);
     void followreloc();
     void readtable();
+    void forgetnames();
     std::recursive_mutex m_;
     QHash<QString, QString> found_;         // name -> getdir's answer
     QHash<QString, int> faces_;             // name -> getface's answer
@@ -87,6 +92,7 @@ private:
     QString tablefile_;
     long long tablestamp_ = -1;
     QHash<QString, QString> names_;         // family -> getfontname's answer
+    std::atomic<unsigned long long> namesgen_{0};
     QString foundreloc_;                          // relocdir when found_ was filled
     bool relocating_ = false;                     // getdir itself updates dirlist
 };

@@ -1,18 +1,58 @@
 #include "designer/font_names.h"
 
+#include <QHash>
 #include <QStringList>
 #include <mutex>
 
 #include "app/fontstudio.h"
 
+namespace {
+
+// Each thread's copy of the catalogue's answers: the workers of a job ask
+// for every text of every record, and would otherwise queue for the
+// catalogue's lock each time.
+struct KnownNames {
+    const FontStudio* studio = nullptr;
+    unsigned long long generation = 0;
+    QString relocdir;
+    QHash<QString, QString> names;
+};
+
+thread_local KnownNames knownnames;
+
+String answer(FontStudio& fs, const QString& family, const QString& res)
+{
+    // Under the catalogue's lock: the generation read here is the one of
+    // the answer just found.
+    KnownNames& k = knownnames;
+    const unsigned long long generation = fs.namesgeneration();
+    if (k.studio != &fs || k.generation != generation || k.relocdir != fs.relocdir.qt() || k.names.size() >= 4096) {
+        k.names.clear();
+        k.studio = &fs;
+        k.generation = generation;
+        k.relocdir = fs.relocdir.qt();
+    }
+    k.names.insert(family, res);
+    return String(res);
+}
+
+}  // namespace
+
 String getfontname(const String& family, FontStudio* studio)
 {
     FontStudio& fs = studio ? *studio : fontstudio;
+    {
+        const KnownNames& k = knownnames;
+        if (k.studio == &fs && k.generation == fs.namesgeneration() && k.relocdir == fs.relocdir.qt()) {
+            auto it = k.names.constFind(family.qt());
+            if (it != k.names.cend()) return String(*it);
+        }
+    }
     std::lock_guard<std::recursive_mutex> hold(fs.lock());
     // The jobs ask for every text of every record; the answer only changes
     // with the job's font list or the catalogue, which forget it.
     QString known;
-    if (fs.knownname(family.qt(), known)) return String(known);
+    if (fs.knownname(family.qt(), known)) return answer(fs, family.qt(), known);
     String name = family;
     bool face0 = name.qt().endsWith(":0");
     if (face0) name = String(name.qt().chopped(2));
@@ -24,13 +64,13 @@ String getfontname(const String& family, FontStudio* studio)
         }
     if (k < 0) {
         fs.keepname(family.qt(), family.qt());
-        return family;
+        return answer(fs, family.qt(), family.qt());
     }
     String res = "font" + IntToStr(k);
     if (face0) res += ":0";
     else if (fs.getdir(name).qt().endsWith(".ttc", Qt::CaseInsensitive)) res += ":" + IntToStr(fs.getface(name));
     fs.keepname(family.qt(), res.qt());
-    return res;
+    return answer(fs, family.qt(), res.qt());
 }
 
 int getstrcnt(const String& text, const String& sub)

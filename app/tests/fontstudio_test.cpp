@@ -7,6 +7,10 @@
 #include <QFontInfo>
 #include <QTemporaryDir>
 
+#include <future>
+#include <thread>
+#include <vector>
+
 #include "app/fontstudio.h"
 #include "designer/font_names.h"
 #include "testsupport/program_folder.h"
@@ -167,6 +171,31 @@ TEST_F(Catalogue, ResourceNamesFollowTheJobsFontList) {
     s.cinsert("C");
     s.cinsert("A");
     check({{"C", "font0"}, {"A", "font1"}, {"B", "B"}}, "second job");
+}
+
+// A worker thread keeps the answers it was given, but not past a change of
+// the job's list made on another thread, nor into another catalogue.
+TEST_F(Catalogue, AWorkersKeptResourceNamesFollowChangesElsewhere) {
+    s.insert("/f/a.ttf", "A");
+    s.insert("/f/b.ttf", "B");
+    s.cinsert("A");
+    std::vector<std::string> seen;
+    std::promise<void> asked, changed;
+    FontStudio other;   // a catalogue of its own, where B is no job font
+    other.insert("/f/b.ttf", "B");
+    std::thread worker([&] {
+        for (int round = 0; round < 2; ++round) seen.push_back(getfontname("B", &s).toStdString());
+        asked.set_value();
+        changed.get_future().wait();
+        for (int round = 0; round < 2; ++round) seen.push_back(getfontname("B", &s).toStdString());
+        seen.push_back(getfontname("B", &other).toStdString());
+        seen.push_back(getfontname("B", &s).toStdString());
+    });
+    asked.get_future().wait();
+    s.cinsert("B");   // the window's thread changes the job's list
+    changed.set_value();
+    worker.join();
+    EXPECT_EQ(seen, (std::vector<std::string>{"B", "B", "font1", "font1", "B", "font1"}));
 }
 
 TEST_F(Catalogue, SystemFolderRules) {

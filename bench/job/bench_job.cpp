@@ -2,8 +2,12 @@
 // merge, offscreen, each in a child process with a program folder of its own.
 //
 //   bench_job [--template T.vdp] [--data D.csv] [--out O.pdf] [--records N]
-//             [--cores K] [--workers W] [--no-peer] [--memory]
+//             [--cores K] [--workers W] [--dialog] [--no-peer] [--memory]
 //
+// --dialog starts the job as a user does: the main window's export command
+// opens the output dialog, whose export button is pressed with the dialog's
+// own default pages per file (so the output comes in several files,
+// O.pdf, O1.pdf, ...), and the bench waits for the job's end.
 // --workers W sets design.ini's [PRINT] workers=W for the job (one process,
 // the window's own job start with W workers; 0 is one per core).
 //
@@ -28,6 +32,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cctype>
 #include <chrono>
@@ -48,6 +53,8 @@
 #include "app/startup.h"
 #include "bench/support/bench_support.h"
 #include "bench/support/offscreen_designer.h"
+#include "output/printer_form.h"
+#include "pdf/job_merge.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/tool_run.h"
 
@@ -61,7 +68,7 @@ struct Options {
     long records = 10000;
     int cores = 1;
     int workers = 1;
-    bool peer = true, memory = false;
+    bool peer = true, memory = false, dialog = false;
     bool standarddata = true;
 };
 
@@ -132,6 +139,7 @@ double cpuseconds()
 
 // The job's workers (--workers), as design.ini gets them.
 int benchworkers = 1;
+bool benchdialog = false;
 
 // One job in this (child) process: returns 0 when the output was written.
 int printjob(const std::string& tmpl, const std::string& data, const std::string& out)
@@ -167,12 +175,24 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     SmartForm->openxml(String(QString::fromStdString(job)));
     if (app.boxes) return 2;
     // One output file however many records (the output dialog's pages per file).
-    SmartForm->opercnt = 2000000;
+    if (!benchdialog) SmartForm->opercnt = 2000000;
     // The job alone (assembly to merged output), apart from opening the
     // template and loading its data into the record window.
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = cpuseconds();
-    if (!SmartForm->MPDFPrint()) return 3;
+    if (benchdialog) {
+        // The dialog as it opens, every record chosen; its export button
+        // closes it and the command starts the job.
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            if (PrinterFrm->Edit1->Text->IsEmpty()) PrinterFrm->Edit1->Text = "1...";
+            PrinterFrm->ExportPDFBtn->Click();
+            pressed = PrinterFrm->ModalResult == mrOk;
+            if (!pressed) PrinterFrm->Cancel->Click();
+        });
+        SmartForm->NoutprintClick(nullptr);
+        if (!pressed || app.boxes) return 3;
+    } else if (!SmartForm->MPDFPrint()) return 3;
     while (SmartForm->jobrunning()) {
         CheckSynchronize();
         Application->ProcessMessages();
@@ -181,7 +201,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     CheckSynchronize();
     Application->ProcessMessages();
     std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
-                                    << " " << cpuseconds() - cpu0;
+                                    << " " << cpuseconds() - cpu0 << " " << SmartForm->opercnt;
     if (!SmartForm->errorstr.IsEmpty()) {
         std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
         return 4;
@@ -233,19 +253,25 @@ long filesize(const std::string& path)
 
 struct Run {
     bool ok = false;
+    long perfile = 0;    // pages per output file of the first process's job
     double secs = 0, peakMb = 0;
     double jobsecs = 0;  // the longest job of the processes, without start-up and data loading
     double jobcpu = 0;   // the processor time of that longest job
 };
 
-std::pair<double, double> jobseconds(const std::string& out)
+struct JobTimes {
+    double secs = 0, cpu = 0;
+    long perfile = 0;
+};
+
+JobTimes jobseconds(const std::string& out)
 {
     std::ifstream in(out + ".time");
-    double t = 0, cpu = 0;
-    in >> t >> cpu;
+    JobTimes t;
+    in >> t.secs >> t.cpu >> t.perfile;
     in.close();
     fs::remove(out + ".time");
-    return {t, cpu};
+    return t;
 }
 
 // K processes at once, process i printing `shares[i]` into `outs[i]` on core i.
@@ -295,8 +321,9 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     }
     r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (const std::string& out : outs) {
-        const auto [t, cpu] = jobseconds(fs::absolute(out).string());
-        if (t > r.jobsecs) r.jobsecs = t, r.jobcpu = cpu;
+        const JobTimes t = jobseconds(fs::absolute(out).string());
+        if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu;
+        if (!r.perfile) r.perfile = t.perfile;
     }
     return r;
 }
@@ -374,6 +401,7 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--cores") o.cores = std::atoi(value().c_str());
         else if (a == "--workers") o.workers = std::atoi(value().c_str());
         else if (a == "--no-peer") o.peer = false;
+        else if (a == "--dialog") o.dialog = true;
         else if (a == "--memory") o.memory = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
@@ -390,6 +418,11 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o)) return 2;
     benchworkers = o.workers;
+    benchdialog = o.dialog;
+    if (o.dialog && (o.cores != 1 || o.memory || !o.standarddata)) {
+        std::fprintf(stderr, "--dialog prints the standard data in one process\n");
+        return 2;
+    }
     QTemporaryDir work;
     const std::string dir = work.path().toStdString();
 
@@ -431,6 +464,33 @@ int main(int argc, char** argv)
     Run ours = parallel(o, shares, outs);
     bool ok = ours.ok;
     long bytes = 0;
+    if (o.dialog && ok) {
+        // The dialog's pages per file: every part whole and valid, the
+        // first and last record's codes where they belong.
+        const long per = std::max(ours.perfile, 1L);
+        const long parts = (o.records + per - 1) / per;
+        for (long m = 0; m < parts && ok; ++m) {
+            const std::string part = partname(outs[0], int(m));
+            const long first = m * per + 1, last = std::min(o.records, (m + 1) * per);
+            std::string e = bench::checkPdf(part, int(last - first + 1));
+            if (e.empty() && m == 0) e = checkstandard(part, first, last);
+            if (e.empty() && m == parts - 1) e = checkpage(part, int(last - first), last);
+            if (!e.empty()) {
+                std::fprintf(stderr, "%s\n", e.c_str());
+                ok = false;
+            }
+            bytes += filesize(part);
+        }
+        if (ok && fs::exists(partname(outs[0], int(parts)))) {
+            std::fprintf(stderr, "more output files than %ld pages per file make\n", per);
+            ok = false;
+        }
+        if (ok) {
+            std::printf("(output dialog: %ld pages per file, %ld files)\n", per, parts);
+            report("tavik", ours, o.records, bytes);
+        }
+        return ok ? 0 : 1;
+    }
     for (size_t i = 0; i < outs.size() && ok; ++i) {
         std::string e = o.standarddata ? checkstandard(outs[i], ranges[i].first, ranges[i].second)
                                        : checkany(outs[i]);

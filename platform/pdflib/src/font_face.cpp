@@ -6,11 +6,14 @@
 #include FT_FONT_FORMATS_H
 #include <hb-ot.h>
 #include <hb.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace pdflib {
@@ -34,12 +37,75 @@ std::string psClean(const char* name)
     return out;
 }
 
+// One mapping per font file, whatever faces of it are used, while any writer
+// uses it; a file changed since it was mapped is mapped afresh.
+struct Blob {
+    hb_blob_t* blob = nullptr;
+    std::pair<long long, long long> stamp;  // size and modification time when mapped
+    ~Blob() { hb_blob_destroy(blob); }
+};
+
+std::mutex sharedLock;  // guards both maps below
+
+std::pair<long long, long long> fileStamp(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return {-1, -1};
+    return {(long long)st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+std::shared_ptr<Blob> fileBlob(const std::string& path, std::pair<long long, long long> stamp)
+{
+    static std::map<std::string, std::weak_ptr<Blob>> known;
+    auto& slot = known[path];
+    if (auto b = slot.lock(); b && b->stamp == stamp) return b;
+    auto b = std::make_shared<Blob>();
+    b->blob = hb_blob_create_from_file_or_fail(path.c_str());
+    b->stamp = stamp;
+    if (!b->blob) return nullptr;
+    slot = b;
+    return b;
+}
+
+}  // namespace
+
+struct SharedFace {
+    std::shared_ptr<Blob> file;
+    hb_face_t* face = nullptr;
+    ~SharedFace() { hb_face_destroy(face); }
+};
+
+namespace {
+
+std::shared_ptr<const SharedFace> sharedFace(const std::string& path, int faceIndex)
+{
+    static std::map<std::pair<std::string, int>, std::weak_ptr<const SharedFace>> known;
+    std::lock_guard<std::mutex> hold(sharedLock);
+    const auto stamp = fileStamp(path);
+    auto& slot = known[{path, faceIndex}];
+    if (auto s = slot.lock(); s && s->file->stamp == stamp) return s;
+    auto file = fileBlob(path, stamp);
+    if (!file) return nullptr;
+    auto s = std::make_shared<SharedFace>();
+    s->file = std::move(file);
+    s->face = hb_face_create(s->file->blob, static_cast<unsigned>(faceIndex));
+    // HarfBuzz builds its tables on first use, safely for several threads.
+    hb_face_make_immutable(s->face);
+    slot = s;
+    return s;
+}
+
 }  // namespace
 
 FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIndex_(faceIndex)
 {
-    if (faceIndex < 0 || FT_Init_FreeType(&ft_) != 0) throw openError(path);
-    if (FT_New_Face(ft_, path.c_str(), faceIndex, &face_) != 0 || !FT_IS_SFNT(face_) ||
+    if (faceIndex < 0) throw openError(path);
+    shared_ = sharedFace(path, faceIndex);
+    if (!shared_ || FT_Init_FreeType(&ft_) != 0) throw openError(path);
+    unsigned int size = 0;
+    const char* data = hb_blob_get_data(shared_->file->blob, &size);
+    if (FT_New_Memory_Face(ft_, reinterpret_cast<const FT_Byte*>(data), FT_Long(size), faceIndex, &face_) != 0 ||
+        !FT_IS_SFNT(face_) ||
         face_->units_per_EM == 0) {
         if (face_) FT_Done_Face(face_);
         face_ = nullptr;
@@ -79,9 +145,7 @@ FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIn
     metrics_.italic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     metrics_.fixedPitch = FT_IS_FIXED_WIDTH(face_);
 
-    blob_ = hb_blob_create_from_file_or_fail(path.c_str());
-    if (!blob_) throw openError(path);
-    hbFace_ = hb_face_create(blob_, static_cast<unsigned>(faceIndex));
+    hbFace_ = shared_->face;
     hbFont_ = hb_font_create(hbFace_);
     numGlyphs_ = static_cast<uint32_t>(face_->num_glyphs);
     advanceCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
@@ -94,8 +158,6 @@ FontFace::~FontFace()
 {
     if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
-    if (hbFace_) hb_face_destroy(hbFace_);
-    if (blob_) hb_blob_destroy(blob_);
     if (face_) FT_Done_Face(face_);
     if (ft_) FT_Done_FreeType(ft_);
 }

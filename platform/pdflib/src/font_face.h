@@ -77,7 +77,10 @@ private:
     FontMetrics metrics_;
     FT_Library ft_ = nullptr;
     FT_Face face_ = nullptr;
-    hb_blob_t* blob_ = nullptr;
+    // The file's mapping and HarfBuzz's face of it, one for every writer of
+    // the process that uses the face: several workers of a job read the same
+    // pages and share the tables HarfBuzz builds on first use.
+    std::shared_ptr<const struct SharedFace> shared_;
     hb_face_t* hbFace_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
     mutable std::vector<int32_t> advanceCache_;  // -1 = not yet read
