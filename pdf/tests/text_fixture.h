@@ -17,6 +17,7 @@
 #include "model/pages.h"
 #include "output/text_bytes.h"
 #include "pdf/pdf_thread.h"
+#include "testsupport/scratch.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -52,9 +53,7 @@ inline const char* kBrokenFixture = "Broken";
 inline std::string brokenfontfixture()
 {
     static const std::string file = [] {
-        std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("pdftext-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        std::string f = (dir / "broken-font-fixture.ttf").string();
+        std::string f = testsupport::scratchPath("broken-font-fixture.ttf");
         std::ofstream(f, std::ios::binary) << "this file is no font";
         return f;
     }();
@@ -92,10 +91,8 @@ inline void registerfonts(PDF* p)
 
 inline std::string tempfile(const std::string& name)
 {
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("pdftext-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
     static int n = 0;
-    return (dir / (std::to_string(n++) + "-" + name)).string();
+    return testsupport::scratchPath(std::to_string(n++) + "-" + name);
 }
 
 // A job with settings of its own and one page of data.
