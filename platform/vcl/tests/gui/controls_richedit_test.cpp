@@ -256,7 +256,7 @@ TEST(RichEdit, AHiddenEditWorksOnItsDocumentAloneWithTheSameResults)
         if (withEditor) {
             EXPECT_NE(e->Editor(), nullptr);
         }
-        load(e, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 first line that wraps somewhere\\par second}");
+        load(e, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 first line that wraps somewhere averyveryverylongwordthatcannotfitinthewidth\\par second}");
         e->SelectAll();
         e->SelAttributes()->Color = clRed;
         e->SelStart = 6;
