@@ -87,6 +87,9 @@ void readtiedtext(TemplateLoad& load, IXMLNode* n, TRandQr* code) {
     edit->type = integertext(n, "autotype");
     edit->Name = "cedit" + IntToStr(f->picid);
     ++f->picid;
+    // The page shows the element's picture; the edit, hidden until the text is
+    // edited, makes no Qt edit while it stays hidden.
+    edit->Visible = false;
     edit->Parent = load.scrollbox;
     f->transource = edit;
     loadrichtext(load, edit);

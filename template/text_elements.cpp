@@ -129,6 +129,9 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     edit->type = autotype;
     edit->Name = prefix + IntToStr(edit->id);
     image->Name = prefix + "image" + IntToStr(edit->id);
+    // The page shows the element's picture; the edit, hidden until the text is
+    // edited, makes no Qt edit while it stays hidden.
+    edit->Visible = false;
     edit->Parent = load.scrollbox;
     edit->Image = image;
     if (type == "vtxt") edit->expstr = expstr;

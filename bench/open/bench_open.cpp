@@ -11,15 +11,17 @@
 // on one page, with their rich-text blocks, and no data source. The goal is
 // about linear growth: 1,200 elements within a second and 100 MB.
 //
-// Measured (RelWithDebInfo, shared machine): 0 elements 62 MB; 300 0.17 s
-// 79 MB; 1,200 0.66 s 113 MB; 5,000 2.9 s 258 MB: linear, about 38 KB an
-// element, still above the memory goal. A heap profile (--here 1200 under
-// heaptrack: 64 MB peak heap against 18 MB for the empty window) puts most
-// of it in the text elements: each keeps a hidden rich-edit widget (its
-// scroll bars, viewport and document, about 22 KB), the document its RTF is
-// read into (about 13 KB), its preview bitmap (about 8 KB) and the element
-// object itself (about 8 KB); the XML document and the file's lines held
-// during the load are a few MB in all.
+// Measured (RelWithDebInfo, shared machine): 0 elements 61 MB; 300 0.09 s
+// 75 MB; 1,200 0.35 s 100 MB (99.7); 5,000 1.4 s 204 MB: linear, about
+// 29 KB an element. Before, each text element kept a hidden Qt rich edit
+// (scroll bars, viewport, text control: about 22 KB) besides its document;
+// the edit is now made only when the text is shown or edited, which took
+// 1,200 elements from 113 MB to 100 MB and 5,000 from 258 MB to 204 MB (a
+// heap profile of --here 1200 under heaptrack: 52 MB peak heap, was 64 MB).
+// What stays per text element: the document its RTF is read into (about
+// 13 KB), its preview bitmap (about 8 KB) and the element object (about
+// 8 KB); the XML document and the file's lines held during the load are a
+// few MB in all.
 #include <QTemporaryDir>
 
 #include <chrono>

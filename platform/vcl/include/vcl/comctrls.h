@@ -3,6 +3,8 @@
 // rich edit.
 #pragma once
 
+#include <QTextCursor>
+
 #include "vcl/controls.h"
 #include "vcl/stdctrls.h"
 
@@ -607,6 +609,15 @@ typedef SetOf<TFindOption> TFindOptions;
 // EM_SETUNDOLIMIT, EM_GETSCROLLPOS / EM_SETSCROLLPOS (POINT*), EM_SCROLL,
 // EM_GETLINECOUNT / EM_LINEINDEX / EM_LINEFROMCHAR / EM_EXLINEFROMCHAR (display
 // lines), EM_SETSEL / EM_GETSEL.
+//
+// The Qt edit is made on first need: until the control is shown, focused,
+// scrolled, edited through the clipboard or undo, or its Editor() or Widget()
+// is asked for, it holds only its document and a caret of its own, which the
+// edit takes over when it is made. Loading, formatting, selecting, laying out
+// and saving work the same either way (a page of thousands of text elements
+// that are only drawn keeps no edit for each). Without the edit, selection
+// changes made through the selection properties fire OnSelectionChange, a
+// caret moved by a change of the document does not.
 class TCustomRichEdit : public TCustomMemo {
 public:
     ~TCustomRichEdit() override;
@@ -668,17 +679,22 @@ public:
     int UndoLimit() const { return undoLimit_; }
 
     void WndProc(TMessage& m) override;
+    void SetParent(TWinControl* p) override;
+    void SetVisible(bool v) override;
     TNotifyEvent OnSelectionChange;
     TNotifyEvent OnProtectChange;
 
+    // The Qt edit, made now if it was not yet.
     QTextEdit* Editor() const;
-    QTextDocument* Document() const;
+    bool HasEditor() const { return widget_ != nullptr; }
+    QTextDocument* Document() const { return doc_; }
     // RTF of the whole text, and back (as Lines->SaveToStream / LoadFromStream).
     QByteArray Rtf() const;
     void SetRtf(const QByteArray& bytes);
 
 protected:
-    TCustomRichEdit(TComponent* AOwner, QWidget* w);
+    explicit TCustomRichEdit(TComponent* AOwner);
+    void WidgetNeeded() override;
     void BoundsChanged() override;
     void ColorChanged() override;
     void FontChanged() override;
@@ -687,6 +703,24 @@ protected:
     friend class RichStrings;
     friend class TTextAttributes;
     friend class TParaAttributes;
+
+    // The edit when it was made, else nullptr.
+    QTextEdit* LiveEditor() const;
+    // The caret and selection, and the format the next typed text takes:
+    // the edit's, or the control's own while it has no edit.
+    QTextCursor TextCursor() const;
+    void SetTextCursor(const QTextCursor& c);
+    QTextCharFormat CurrentFormat() const;
+    void SetCurrentFormat(const QTextCharFormat& f);
+    void MergeCurrentFormat(const QTextCharFormat& f);
+    void ApplyHideSelection();
+    void ApplyViewportMargins();
+
+    QTextDocument* doc_;
+    QTextCursor cursor_;             // the caret while there is no edit
+    QMetaObject::Connection docChanged_;
+    bool borderSet_ = false;         // SetBorderStyle was called
+    bool paletteSet_ = false;        // the background was set (colour, transparency)
 
     TTextAttributes* selAttributes_;
     TTextAttributes* defAttributes_;

@@ -216,8 +216,13 @@ public:
     ~TControl() override;
     String ClassName() const override { return "TControl"; }
 
-    // The Qt widget this control owns.
-    QWidget* Widget() const { return widget_; }
+    // The Qt widget this control owns; a control that makes its widget only
+    // when something needs it (a rich edit) makes it here.
+    QWidget* Widget() const
+    {
+        if (!widget_) const_cast<TControl*>(this)->WidgetNeeded();
+        return widget_;
+    }
     // The control that owns a widget (or the nearest ancestor widget that has one).
     static TControl* FromWidget(QWidget* w);
     // Windowed controls can have children and take the focus.
@@ -356,6 +361,13 @@ public:
 
 protected:
     TControl(TComponent* AOwner, QWidget* widget);
+    // Makes the widget of a control that has none yet (see AdoptWidget); the
+    // default makes none.
+    virtual void WidgetNeeded() {}
+    // Takes w as the widget of a control made without one, and gives it the
+    // control's parent, bounds, stacking, visibility, enabled state, hint and
+    // cursor (the control gives it the rest of its own state).
+    void AdoptWidget(QWidget* w);
     // To the top or the bottom of its kind (windowed or graphic) among the
     // parent's children.
     void MoveInZOrder(bool toFront);

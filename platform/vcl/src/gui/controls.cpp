@@ -168,6 +168,21 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
     }
 }
 
+void TControl::AdoptWidget(QWidget* w)
+{
+    widget_ = w;
+    w->setProperty("vclControl", QVariant::fromValue(static_cast<void*>(this)));
+    w->setMouseTracking(true);
+    w->hide();
+    if (IsWindowed()) w->setFocusPolicy(Qt::StrongFocus);
+    if (parent_) w->setParent(parent_->ClientWidget());
+    w->setEnabled(enabled_);
+    if (!hint_.IsEmpty()) w->setToolTip(hint_.qt());
+    SetCursor(cursor_);
+    BoundsChanged();
+    ApplyVisibility();
+}
+
 TControl::~TControl()
 {
     if (gCapture == this) gCapture = nullptr;
@@ -868,7 +883,7 @@ void TWinControl::SetFocus()
     if (!CanFocus())
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
     if (TForm* f = GetParentForm(this)) f->SetActiveControl(this);
-    else if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+    else if (QWidget* w = Widget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void TWinControl::BoundsChanged()

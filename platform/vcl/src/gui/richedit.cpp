@@ -186,37 +186,36 @@ TTextAttributes::TTextAttributes(TCustomRichEdit* edit, TAttributeType type)
 
 QTextCharFormat TTextAttributes::Format() const
 {
-    QTextEdit* e = edit_->Editor();
+    QTextDocument* doc = edit_->Document();
     if (type_ == atDefaultText) {
-        QTextCursor c(e->document());
+        QTextCursor c(doc);
         c.movePosition(QTextCursor::Start);
-        if (e->document()->characterCount() > 1) c.movePosition(QTextCursor::NextCharacter);
+        if (doc->characterCount() > 1) c.movePosition(QTextCursor::NextCharacter);
         return c.charFormat();
     }
-    QTextCursor c = e->textCursor();
+    QTextCursor c = edit_->TextCursor();
     if (c.hasSelection()) {
-        QTextCursor first(e->document());
+        QTextCursor first(doc);
         first.setPosition(c.selectionStart() + 1);
         return first.charFormat();
     }
-    return e->currentCharFormat();
+    return edit_->CurrentFormat();
 }
 
 void TTextAttributes::Apply(const QTextCharFormat& f)
 {
-    QTextEdit* e = edit_->Editor();
     if (type_ == atDefaultText) {
-        QTextCursor c(e->document());
+        QTextCursor c(edit_->Document());
         c.select(QTextCursor::Document);
         c.mergeCharFormat(f);
-        QTextCharFormat cur = e->currentCharFormat();
+        QTextCharFormat cur = edit_->CurrentFormat();
         cur.merge(f);
-        e->setCurrentCharFormat(cur);
+        edit_->SetCurrentFormat(cur);
         return;
     }
-    QTextCursor c = e->textCursor();
+    QTextCursor c = edit_->TextCursor();
     if (c.hasSelection()) c.mergeCharFormat(f);
-    else e->mergeCurrentCharFormat(f);
+    else edit_->MergeCurrentFormat(f);
 }
 
 void TTextAttributes::Assign(TPersistent* source)
@@ -251,7 +250,7 @@ void TTextAttributes::AssignTo(TPersistent* dest)
 
 TParaAttributes::TParaAttributes(TCustomRichEdit* edit)
     : Alignment{[this] {
-                    Qt::Alignment a = edit_->Editor()->textCursor().blockFormat().alignment();
+                    Qt::Alignment a = edit_->TextCursor().blockFormat().alignment();
                     if (a & Qt::AlignHCenter) return taCenter;
                     if (a & Qt::AlignRight) return taRightJustify;
                     return taLeftJustify;
@@ -259,25 +258,25 @@ TParaAttributes::TParaAttributes(TCustomRichEdit* edit)
                 [this](const TAlignment& a) {
                     QTextBlockFormat f;
                     f.setAlignment(a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
-                    edit_->Editor()->textCursor().mergeBlockFormat(f);
+                    edit_->TextCursor().mergeBlockFormat(f);
                 }},
-      FirstIndent{[this] { return int(edit_->Editor()->textCursor().blockFormat().textIndent()); },
+      FirstIndent{[this] { return int(edit_->TextCursor().blockFormat().textIndent()); },
                   [this](const int& v) {
                       QTextBlockFormat f;
                       f.setTextIndent(v);
-                      edit_->Editor()->textCursor().mergeBlockFormat(f);
+                      edit_->TextCursor().mergeBlockFormat(f);
                   }},
-      LeftIndent{[this] { return int(edit_->Editor()->textCursor().blockFormat().leftMargin()); },
+      LeftIndent{[this] { return int(edit_->TextCursor().blockFormat().leftMargin()); },
                  [this](const int& v) {
                      QTextBlockFormat f;
                      f.setLeftMargin(v);
-                     edit_->Editor()->textCursor().mergeBlockFormat(f);
+                     edit_->TextCursor().mergeBlockFormat(f);
                  }},
-      RightIndent{[this] { return int(edit_->Editor()->textCursor().blockFormat().rightMargin()); },
+      RightIndent{[this] { return int(edit_->TextCursor().blockFormat().rightMargin()); },
                   [this](const int& v) {
                       QTextBlockFormat f;
                       f.setRightMargin(v);
-                      edit_->Editor()->textCursor().mergeBlockFormat(f);
+                      edit_->TextCursor().mergeBlockFormat(f);
                   }},
       Numbering{[] { return nsNone; }, [](const TNumberingStyle&) {}},
       edit_(edit)
@@ -286,17 +285,47 @@ TParaAttributes::TParaAttributes(TCustomRichEdit* edit)
 
 // ------------------------------------------------------------ the control
 
-TCustomRichEdit::TCustomRichEdit(TComponent* AOwner, QWidget* w) : TCustomMemo(AOwner, w)
+TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomMemo(AOwner, nullptr)
 {
     lines_ = new RichStrings(this);
     selAttributes_ = new TTextAttributes(this, atSelected);
     defAttributes_ = new TTextAttributes(this, atDefaultText);
     paragraph_ = new TParaAttributes(this);
-    QTextEdit* e = Editor();
+    // The document as the edit sets up its own: wrapped at word boundaries or
+    // anywhere, a margin of one pixel.
+    doc_ = new QTextDocument;
+    QTextOption option = doc_->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc_->setDefaultTextOption(option);
+    doc_->setDocumentMargin(1);
+    cursor_ = QTextCursor(doc_);
+    docChanged_ = QObject::connect(doc_, &QTextDocument::contentsChanged, doc_, [this] { Change(); });
+    BorderStyle = bsSingle;
+    width_ = 185;
+    height_ = 89;
+    BoundsChanged();
+    FontChanged();
+}
+
+void TCustomRichEdit::WidgetNeeded()
+{
+    if (widget_) return;
+    auto* e = new RichWidget(this);
     e->setAcceptRichText(true);
     e->setTabChangesFocus(false);
-    e->document()->setDocumentMargin(1);
-    BorderStyle = bsSingle;
+    e->setDocument(doc_);
+    e->setTextCursor(cursor_);
+    cursor_ = QTextCursor();
+    if (readOnly_) e->setReadOnly(true);
+    QObject::disconnect(docChanged_);
+    AdoptWidget(e);
+    SetScrollBars(scrollBars_);
+    ApplyHideSelection();
+    FontChanged();
+    if (borderSet_) SetBorderStyle(BorderStyle);
+    if (paletteSet_) ApplyTransparency();
+    ApplyViewportMargins();
+    UpdateLayoutWidth();
     QObject::connect(e, &QTextEdit::textChanged, e, [this] { Change(); });
     auto selChange = [this] {
         if (OnSelectionChange) OnSelectionChange(this);
@@ -305,24 +334,82 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner, QWidget* w) : TCustomMemo(A
     QObject::connect(e, &QTextEdit::cursorPositionChanged, e, [this, e] {
         if (!e->textCursor().hasSelection() && OnSelectionChange) OnSelectionChange(this);
     });
-    width_ = 185;
-    height_ = 89;
-    BoundsChanged();
-    SetScrollBars(ssNone);
-    SetHideSelection(true);
-    FontChanged();
 }
 
 TCustomRichEdit::~TCustomRichEdit()
 {
-    if (widget_) QObject::disconnect(Editor(), nullptr, nullptr, nullptr);
+    // The edit goes before the document it shows.
+    if (widget_) {
+        QObject::disconnect(widget_.data(), nullptr, nullptr, nullptr);
+        widget_->setProperty("vclControl", QVariant());
+        delete widget_.data();
+    }
+    QObject::disconnect(docChanged_);
+    cursor_ = QTextCursor();
+    delete doc_;
     delete selAttributes_;
     delete defAttributes_;
     delete paragraph_;
 }
 
-QTextEdit* TCustomRichEdit::Editor() const { return static_cast<QTextEdit*>(widget_.data()); }
-QTextDocument* TCustomRichEdit::Document() const { return Editor()->document(); }
+QTextEdit* TCustomRichEdit::LiveEditor() const { return static_cast<QTextEdit*>(widget_.data()); }
+
+QTextEdit* TCustomRichEdit::Editor() const
+{
+    if (!widget_) const_cast<TCustomRichEdit*>(this)->WidgetNeeded();
+    return LiveEditor();
+}
+
+QTextCursor TCustomRichEdit::TextCursor() const
+{
+    if (QTextEdit* e = LiveEditor()) return e->textCursor();
+    return cursor_;
+}
+
+void TCustomRichEdit::SetTextCursor(const QTextCursor& c)
+{
+    if (QTextEdit* e = LiveEditor()) {
+        e->setTextCursor(c);
+        return;
+    }
+    // What the edit reports: a new selection, or a caret moved without one.
+    const bool moved = c.position() != cursor_.position();
+    const bool selection = c.hasSelection() != cursor_.hasSelection() ||
+                           (c.hasSelection() && (moved || c.anchor() != cursor_.anchor()));
+    cursor_ = c;
+    if ((selection || (moved && !c.hasSelection())) && OnSelectionChange) OnSelectionChange(this);
+}
+
+QTextCharFormat TCustomRichEdit::CurrentFormat() const
+{
+    if (QTextEdit* e = LiveEditor()) return e->currentCharFormat();
+    return cursor_.charFormat();
+}
+
+void TCustomRichEdit::SetCurrentFormat(const QTextCharFormat& f)
+{
+    if (QTextEdit* e = LiveEditor()) e->setCurrentCharFormat(f);
+    else cursor_.setCharFormat(f);
+}
+
+void TCustomRichEdit::MergeCurrentFormat(const QTextCharFormat& f)
+{
+    if (QTextEdit* e = LiveEditor()) e->mergeCurrentCharFormat(f);
+    else cursor_.mergeCharFormat(f);
+}
+
+// A rich edit that is shown needs its edit.
+void TCustomRichEdit::SetParent(TWinControl* p)
+{
+    if (p && visible_) Editor();
+    TCustomMemo::SetParent(p);
+}
+
+void TCustomRichEdit::SetVisible(bool v)
+{
+    if (v && parent_) Editor();
+    TCustomMemo::SetVisible(v);
+}
 
 String TCustomRichEdit::GetText() const
 {
@@ -335,42 +422,59 @@ void TCustomRichEdit::SetText(const String& s)
 {
     QString t = s.qt();
     t.replace("\r\n", "\n").replace('\r', '\n');
-    QTextCharFormat f = Editor()->currentCharFormat();
-    Editor()->setPlainText(t);
+    QTextCharFormat f = CurrentFormat();
+    if (QTextEdit* e = LiveEditor()) {
+        e->setPlainText(t);
+    } else {
+        // As the edit puts in plain text: no undo step, the whole text in the
+        // format the caret had.
+        const bool undo = doc_->isUndoRedoEnabled();
+        doc_->setUndoRedoEnabled(false);
+        QTextCursor all(doc_);
+        all.beginEditBlock();
+        doc_->setPlainText(t);
+        doc_->setUndoRedoEnabled(false);
+        all.select(QTextCursor::Document);
+        all.setCharFormat(f);
+        all.endEditBlock();
+        cursor_.setCharFormat(f);
+        doc_->setUndoRedoEnabled(undo);
+        doc_->setModified(false);
+    }
     QTextCursor c(Document());
     c.select(QTextCursor::Document);
     c.mergeCharFormat(f);
-    Editor()->setCurrentCharFormat(f);
+    SetCurrentFormat(f);
 }
 
-int TCustomRichEdit::GetSelStart() const { return Editor()->textCursor().selectionStart(); }
+int TCustomRichEdit::GetSelStart() const { return TextCursor().selectionStart(); }
 
 void TCustomRichEdit::SetSelStart(int v)
 {
-    QTextCursor c = Editor()->textCursor();
+    QTextCursor c = TextCursor();
     c.setPosition(std::clamp(v, 0, int(Document()->characterCount()) - 1));
-    Editor()->setTextCursor(c);
+    SetTextCursor(c);
 }
 
 int TCustomRichEdit::GetSelLength() const
 {
-    QTextCursor c = Editor()->textCursor();
+    QTextCursor c = TextCursor();
     return c.selectionEnd() - c.selectionStart();
 }
 
 void TCustomRichEdit::SetSelLength(int v)
 {
-    QTextCursor c = Editor()->textCursor();
+    QTextCursor c = TextCursor();
     int s = c.selectionStart();
     int last = int(Document()->characterCount()) - 1;
     c.setPosition(s);
     c.setPosition(v < 0 ? last : std::clamp(s + v, 0, last), QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(c);
+    SetTextCursor(c);
 }
 
 String TCustomRichEdit::GetSelText() const
 {
-    QString t = Editor()->textCursor().selectedText();
+    QString t = TextCursor().selectedText();
     t.replace(QChar::ParagraphSeparator, "\r\n");
     return t;
 }
@@ -379,18 +483,24 @@ void TCustomRichEdit::SetSelText(const String& s)
 {
     QString t = s.qt();
     t.replace("\r\n", "\n");
-    QTextCursor c = Editor()->textCursor();
+    QTextCursor c = TextCursor();
     c.insertText(t);
-    Editor()->setTextCursor(c);
+    SetTextCursor(c);
 }
 
-void TCustomRichEdit::SelectAll() { Editor()->selectAll(); }
+void TCustomRichEdit::SelectAll()
+{
+    if (QTextEdit* e = LiveEditor()) return e->selectAll();
+    QTextCursor c = cursor_;
+    c.select(QTextCursor::Document);
+    SetTextCursor(c);
+}
 
 void TCustomRichEdit::ClearSelection()
 {
-    QTextCursor c = Editor()->textCursor();
+    QTextCursor c = TextCursor();
     c.removeSelectedText();
-    Editor()->setTextCursor(c);
+    SetTextCursor(c);
 }
 
 void TCustomRichEdit::CopyToClipboard() { Editor()->copy(); }
@@ -402,7 +512,7 @@ void TCustomRichEdit::Undo() { Editor()->undo(); }
 void TCustomRichEdit::SetReadOnly(bool v)
 {
     readOnly_ = v;
-    Editor()->setReadOnly(v);
+    if (QTextEdit* e = LiveEditor()) e->setReadOnly(v);
 }
 
 QByteArray TCustomRichEdit::Rtf() const { return vcl::documentToRtf(Document()); }
@@ -410,7 +520,13 @@ QByteArray TCustomRichEdit::Rtf() const { return vcl::documentToRtf(Document());
 void TCustomRichEdit::SetRtf(const QByteArray& bytes)
 {
     vcl::rtfToDocument(bytes, Document());
-    Editor()->moveCursor(QTextCursor::Start);
+    if (QTextEdit* e = LiveEditor()) {
+        e->moveCursor(QTextCursor::Start);
+    } else {
+        QTextCursor c = cursor_;
+        c.movePosition(QTextCursor::Start);
+        SetTextCursor(c);
+    }
     UpdateLayoutWidth();
 }
 
@@ -473,7 +589,7 @@ int TCustomRichEdit::DisplayLineFromChar(int pos) const
 
 TPoint TCustomRichEdit::GetCaretPos() const
 {
-    int pos = Editor()->textCursor().position();
+    int pos = TextCursor().position();
     int line = DisplayLineFromChar(pos);
     return TPoint(pos - DisplayLineStart(line), line);
 }
@@ -481,8 +597,10 @@ TPoint TCustomRichEdit::GetCaretPos() const
 void TCustomRichEdit::SetScrollBars(TScrollStyle s)
 {
     scrollBars_ = s;
-    Editor()->setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    Editor()->setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (QTextEdit* e = LiveEditor()) {
+        e->setHorizontalScrollBarPolicy(s == ssHorizontal || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        e->setVerticalScrollBarPolicy(s == ssVertical || s == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
     UpdateLayoutWidth();
 }
 
@@ -495,7 +613,15 @@ void TCustomRichEdit::SetWordWrap(bool v)
 void TCustomRichEdit::SetHideSelection(bool v)
 {
     hideSelection_ = v;
-    QPalette pal = Editor()->palette();
+    ApplyHideSelection();
+}
+
+void TCustomRichEdit::ApplyHideSelection()
+{
+    QTextEdit* e = LiveEditor();
+    if (!e) return;
+    const bool v = hideSelection_;
+    QPalette pal = e->palette();
     if (v) {
         pal.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
         pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::Text));
@@ -503,13 +629,14 @@ void TCustomRichEdit::SetHideSelection(bool v)
         pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
         pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     }
-    Editor()->setPalette(pal);
+    e->setPalette(pal);
 }
 
 void TCustomRichEdit::SetBorderStyle(TBorderStyle b)
 {
     BorderStyle = b;
-    Editor()->setFrameShape(b == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+    borderSet_ = true;
+    if (QTextEdit* e = LiveEditor()) e->setFrameShape(b == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
     UpdateLayoutWidth();
 }
 
@@ -521,7 +648,9 @@ void TCustomRichEdit::SetTransparent(bool v)
 
 void TCustomRichEdit::ApplyTransparency()
 {
-    QTextEdit* e = Editor();
+    paletteSet_ = true;
+    QTextEdit* e = LiveEditor();
+    if (!e) return;
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, transparent_ ? QColor(Qt::transparent) : TColorToQColor(color_));
     e->setPalette(pal);
@@ -545,11 +674,25 @@ void TCustomRichEdit::BoundsChanged()
     UpdateLayoutWidth();
 }
 
+namespace {
+
+// The frame an edit with a border draws, on each side.
+int borderWidth()
+{
+    static const int width = [] {
+        QTextEdit probe;
+        return probe.frameWidth();
+    }();
+    return width;
+}
+
+}  // namespace
+
 void TCustomRichEdit::UpdateLayoutWidth()
 {
-    QTextEdit* e = Editor();
+    QTextEdit* e = LiveEditor();
     if (!wordWrap_) {
-        e->setLineWrapMode(QTextEdit::NoWrap);
+        Editor()->setLineWrapMode(QTextEdit::NoWrap);
         return;
     }
     int w;
@@ -557,18 +700,30 @@ void TCustomRichEdit::UpdateLayoutWidth()
         w = formatRect_.Width();
         Document()->setDocumentMargin(0);
     } else {
-        int frame = BorderStyle == bsNone ? 0 : 2 * e->frameWidth();
-        int bar = e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? e->verticalScrollBar()->sizeHint().width() : 0;
-        w = width_ - frame - bar;
+        // The scroll bars are never always on, so none takes width here.
+        int frame = BorderStyle == bsNone ? 0 : 2 * (e ? e->frameWidth() : borderWidth());
+        w = width_ - frame;
     }
-    e->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    e->setLineWrapColumnOrWidth(std::max(1, w));
+    if (e) {
+        e->setLineWrapMode(QTextEdit::FixedPixelWidth);
+        e->setLineWrapColumnOrWidth(std::max(1, w));
+    }
     Document()->setTextWidth(std::max(1, w));
+}
+
+void TCustomRichEdit::ApplyViewportMargins()
+{
+    auto* e = static_cast<RichWidget*>(LiveEditor());
+    if (!e) return;
+    if (formatRectSet_)
+        e->setViewportMargins(formatRect_.Left, formatRect_.Top, std::max(0, width_ - formatRect_.Right),
+                              std::max(0, height_ - formatRect_.Bottom));
+    else
+        e->setViewportMargins(0, 0, 0, 0);
 }
 
 void TCustomRichEdit::WndProc(TMessage& m)
 {
-    QTextEdit* e = Editor();
     switch (m.Msg) {
     case EM_SETRECT:
     case EM_SETRECT + 1: {   // EM_SETRECTNP
@@ -576,14 +731,12 @@ void TCustomRichEdit::WndProc(TMessage& m)
         if (r) {
             formatRect_ = Rect(r->left, r->top, r->right, r->bottom);
             formatRectSet_ = true;
-            static_cast<RichWidget*>(e)->setViewportMargins(r->left, r->top, std::max(0, width_ - r->right),
-                                                            std::max(0, height_ - r->bottom));
         } else {
             formatRectSet_ = false;
             formatRect_ = TRect();
-            static_cast<RichWidget*>(e)->setViewportMargins(0, 0, 0, 0);
             Document()->setDocumentMargin(1);
         }
+        ApplyViewportMargins();
         UpdateLayoutWidth();
         m.Result = 0;
         return;
@@ -615,9 +768,9 @@ void TCustomRichEdit::WndProc(TMessage& m)
         if (m.WParam & SCF_ALL) defAttributes_->Apply(f);
         else if (m.WParam & SCF_SELECTION) selAttributes_->Apply(f);
         else {
-            QTextCharFormat cur = e->currentCharFormat();
+            QTextCharFormat cur = CurrentFormat();
             cur.merge(f);
-            e->setCurrentCharFormat(cur);
+            SetCurrentFormat(cur);
         }
         m.Result = 1;
         return;
@@ -666,7 +819,7 @@ void TCustomRichEdit::WndProc(TMessage& m)
             default: break;
             }
         }
-        QTextCursor c = e->textCursor();
+        QTextCursor c = TextCursor();
         c.mergeBlockFormat(f);
         m.Result = 1;
         return;
@@ -674,7 +827,7 @@ void TCustomRichEdit::WndProc(TMessage& m)
     case EM_GETPARAFORMAT: {
         auto* pf = reinterpret_cast<PARAFORMAT2*>(m.LParam);
         if (!pf) return;
-        QTextBlockFormat f = e->textCursor().blockFormat();
+        QTextBlockFormat f = TextCursor().blockFormat();
         pf->dwMask = PFM_ALIGNMENT | PFM_LINESPACING | PFM_SPACEBEFORE | PFM_SPACEAFTER;
         Qt::Alignment a = f.alignment();
         pf->wAlignment = (a & Qt::AlignHCenter) ? PFA_CENTER : (a & Qt::AlignRight) ? PFA_RIGHT
@@ -709,7 +862,7 @@ void TCustomRichEdit::WndProc(TMessage& m)
         zoomDevice_.setDotsPerMeterY(dpm);
         Document()->documentLayout()->setPaintDevice(zoom_ == 1.0 ? nullptr : &zoomDevice_);
         Document()->markContentsDirty(0, Document()->characterCount());
-        e->viewport()->update();
+        if (QTextEdit* e = LiveEditor()) e->viewport()->update();
         m.Result = 1;
         return;
     }
@@ -724,18 +877,23 @@ void TCustomRichEdit::WndProc(TMessage& m)
         m.Result = undoLimit_;
         return;
     case EM_GETSCROLLPOS:
-        if (auto* p = reinterpret_cast<POINT*>(m.LParam)) *p = POINT{e->horizontalScrollBar()->value(), e->verticalScrollBar()->value()};
+        if (auto* p = reinterpret_cast<POINT*>(m.LParam)) {
+            // An edit not made yet has never scrolled.
+            QTextEdit* e = LiveEditor();
+            *p = e ? POINT{e->horizontalScrollBar()->value(), e->verticalScrollBar()->value()} : POINT{0, 0};
+        }
         m.Result = 1;
         return;
     case EM_SETSCROLLPOS:
         if (auto* p = reinterpret_cast<const POINT*>(m.LParam)) {
+            QTextEdit* e = Editor();
             e->horizontalScrollBar()->setValue(p->x);
             e->verticalScrollBar()->setValue(p->y);
         }
         m.Result = 1;
         return;
     case EM_SCROLL: {
-        QScrollBar* v = e->verticalScrollBar();
+        QScrollBar* v = Editor()->verticalScrollBar();
         switch (int(m.WParam)) {
         case SB_LINEUP: v->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
         case SB_LINEDOWN: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
@@ -764,20 +922,20 @@ void TCustomRichEdit::WndProc(TMessage& m)
         int s = int(m.WParam), en = int(m.LParam);
         int last = int(Document()->characterCount()) - 1;
         if (s < 0) {
-            QTextCursor c = e->textCursor();
+            QTextCursor c = TextCursor();
             c.clearSelection();
-            e->setTextCursor(c);
+            SetTextCursor(c);
             return;
         }
         if (en < 0) en = last;
-        QTextCursor c = e->textCursor();
+        QTextCursor c = TextCursor();
         c.setPosition(std::clamp(s, 0, last));
         c.setPosition(std::clamp(en, 0, last), QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
+        SetTextCursor(c);
         return;
     }
     case EM_GETSEL: {
-        QTextCursor c = e->textCursor();
+        QTextCursor c = TextCursor();
         if (auto* s = reinterpret_cast<DWORD*>(m.WParam)) *s = DWORD(c.selectionStart());
         if (auto* en = reinterpret_cast<DWORD*>(m.LParam)) *en = DWORD(c.selectionEnd());
         m.Result = LRESULT(c.selectionStart() | (c.selectionEnd() << 16));
@@ -788,8 +946,4 @@ void TCustomRichEdit::WndProc(TMessage& m)
     }
 }
 
-TRichEdit::TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner, new RichWidget(this)) {}
-
-namespace vcl {
-QWidget* NewRichWidget(TCustomRichEdit* e) { return new RichWidget(e); }
-}
+TRichEdit::TRichEdit(TComponent* AOwner) : TCustomRichEdit(AOwner) {}

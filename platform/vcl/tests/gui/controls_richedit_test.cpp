@@ -242,4 +242,92 @@ TEST(RichEdit, ATransparentEditShowsItsParentUnderneath)
     form.Hide();
 }
 
+// What a page does with the text elements it only draws: load, format,
+// select, lay out and save, the edit hidden. The edit is not made for that,
+// and every result is the one an edit that exists gives.
+TEST(RichEdit, AHiddenEditWorksOnItsDocumentAloneWithTheSameResults)
+{
+    TForm form{nullptr};
+    auto run = [&](bool withEditor) {
+        auto* e = new TRichEdit(&form);
+        e->Visible = false;
+        e->Parent = &form;
+        e->SetBounds(0, 0, 120, 60);
+        if (withEditor) {
+            EXPECT_NE(e->Editor(), nullptr);
+        }
+        load(e, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 first line that wraps somewhere averyveryverylongwordthatcannotfitinthewidth\\par second}");
+        e->SelectAll();
+        e->SelAttributes()->Color = clRed;
+        e->SelStart = 6;
+        e->SelLength = 4;
+        e->SelAttributes()->Style = TFontStyles{fsBold};
+        CHARFORMATW cf{};
+        cf.dwMask = CFM_SIZE;
+        cf.yHeight = 360;
+        e->Perform(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        PARAFORMAT2 pf{};
+        pf.dwMask = PFM_ALIGNMENT;
+        pf.wAlignment = PFA_CENTER;
+        e->Perform(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+        RECT r{0, 0, 100, 60};
+        e->Perform(EM_SETRECT, 0, LPARAM(&r));
+        e->Lines()->Add("third");
+        e->SelStart = 2;
+        e->SelText = "XY";
+        DWORD s = 0, en = 0;
+        e->Perform(EM_GETSEL, WPARAM(&s), LPARAM(&en));
+        QStringList got{QString::fromLatin1(saved(e)), e->Text().qt(), e->SelAttributes()->Name().qt(),
+                        QString::number(e->SelAttributes()->Size()), QString::number(e->SelStart()),
+                        QString::number(e->SelLength()), QString::number(s) + "-" + QString::number(en),
+                        QString::number(e->DisplayLineCount()), QString::number(e->DisplayLineStart(1)),
+                        QString::number(int(e->Paragraph()->Alignment())), QString::number(e->CaretPos().x)};
+        EXPECT_EQ(e->HasEditor(), withEditor);
+        delete e;
+        return got;
+    };
+    const QStringList lazy = run(false), made = run(true);
+    EXPECT_EQ(lazy, made);
+}
+
+// The edit is made when the control is shown or its edit is asked for, and
+// takes over the document, the caret and the undo steps.
+TEST(RichEdit, TheEditMadeOnShowTakesOverTextCaretAndUndo)
+{
+    TForm form{nullptr};
+    auto* e = new TRichEdit(&form);
+    e->Visible = false;
+    e->Parent = &form;
+    e->SetBounds(0, 0, 200, 80);
+    int changes = 0, selections = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    e->OnSelectionChange = [&](TObject*) { ++selections; };
+    e->Text = "hello world";
+    EXPECT_GT(changes, 0);
+    e->SelStart = 6;
+    e->SelLength = 5;
+    EXPECT_GT(selections, 0);
+    e->SelText = "there";
+    ASSERT_FALSE(e->HasEditor());
+
+    e->Visible = true;
+    ASSERT_TRUE(e->HasEditor());
+    EXPECT_EQ(e->Editor()->document(), e->Document());
+    EXPECT_TRUE(e->Editor()->isVisible() || !form.Showing());
+    EXPECT_EQ(e->SelStart(), 11);
+    EXPECT_EQ(e->Editor()->textCursor().position(), 11);
+    e->Undo();
+    EXPECT_EQ(e->Text(), "hello world");
+
+    // Asked for by its widget: the same.
+    auto* g = new TRichEdit(&form);
+    g->Visible = false;
+    g->Parent = &form;
+    g->Text = "abc";
+    g->SelStart = 2;
+    ASSERT_NE(g->Widget(), nullptr);
+    EXPECT_EQ(static_cast<QTextEdit*>(g->Widget())->textCursor().position(), 2);
+    EXPECT_EQ(g->Widget()->parentWidget(), form.ClientWidget());
+}
+
 }  // namespace
