@@ -1,10 +1,12 @@
 #include "app/job_globals.h"
 
-std::atomic<int> PAGENO{0};
+// Each on a cache line of its own: the job's first worker writes PAGENO for
+// every sheet while every worker reads printover and printnumpending.
+alignas(64) std::atomic<int> PAGENO{0};
 int isBrisol = 0;
-std::atomic<int> threadalivecnt{0};
-std::atomic<int> printover{0};
-std::atomic<bool> printnumpending{false};
+alignas(64) std::atomic<int> threadalivecnt{0};
+alignas(64) std::atomic<int> printover{0};
+alignas(64) std::atomic<bool> printnumpending{false};
 
 namespace {
 thread_local int workerpage = 0;

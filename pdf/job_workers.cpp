@@ -164,6 +164,7 @@ void PDFThread::takejob(const PDFThread& l)
                 if (t->randqr == static_cast<void*>(pg->object[q]) && own[size_t(q)]) t->randqr = own[size_t(q)].get();
         }
     }
+    ownjobcopies();
 }
 
 hobject* PDFThread::element(int side, int j) const

@@ -160,7 +160,9 @@ bool PDFThread::CheckData()
         }
     }
     if (pages->type <= 0 && pages->page[0]->pagecontainer) {
-        // Records past those in memory are streamed from the page's data file.
+        // Records past those in memory are streamed from the page's data
+        // file: each page's file is looked for once, not once per record.
+        std::vector<bool> looked(size_t(pages->count), false);
         for (long long i = 0; i < gridsize; ++i) {
             long e = pages->page[0]->pagecontainer[i];
             if (e <= 0) continue;
@@ -173,7 +175,8 @@ bool PDFThread::CheckData()
             const hpage* pg = pages->page[side];
             int n = pg->colnamelist ? pg->colnamelist->Count() : 0;
             long held = n > 0 && pg->m_pDataTable ? pg->m_pDataTable->Count() / n : 0;
-            if (pg->recordcnt < 1 || record <= held) continue;
+            if (pg->recordcnt < 1 || record <= held || looked[size_t(side)]) continue;
+            looked[size_t(side)] = true;
             std::error_code ec;
             if (pg->filename.IsEmpty() || !std::filesystem::is_regular_file(pg->filename.toStdString(), ec)) {
                 errors.push_back("数据文件不存在：" + pg->filename);
@@ -681,7 +684,9 @@ bool PDFThread::writesheets(int first, int last, int total, int& index)
         const int done = ++(lead_ ? lead_->sheetswritten : sheetswritten);
         const int shown = teamed_ ? done - 1 : index;
         lastsheet_ = shown;
-        if (SmartForm && !printnumpending.exchange(true)) {
+        // Read first: an exchange for every sheet would take the flag's
+        // cache line from every other worker while a message is pending.
+        if (SmartForm && !printnumpending.load(std::memory_order_relaxed) && !printnumpending.exchange(true)) {
             PostMessage(SmartForm, WM_PRINTNUM, WPARAM(shown), LPARAM(total));
             postedsheet_ = shown;
         }

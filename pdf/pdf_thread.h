@@ -413,7 +413,18 @@ private:
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
+    // A further worker's copy of the job's pages (`pages` points to it): its
+    // own column names and texts, its elements; the records and the grid
+    // stay the job's.
+    struct PagesCopyDeleter {
+        void operator()(hpages* pages) const;
+    };
+    std::unique_ptr<hpages, PagesCopyDeleter> ownpages_;
     void takejob(const PDFThread& lead);
+    // Gives a further worker, once it holds the job, strings of its own for
+    // everything it reads per record (no reference count shared with another
+    // worker), and its copy of the pages.
+    void ownjobcopies();
     // Draws sheets first..last - 1 with `n` workers; false when the job
     // stopped. The documents of the sheets written without a gap from the
     // first are kept in `docs`, the others deleted.
