@@ -18,8 +18,6 @@
 #include "symbols/pdf417.h"
 #include "vcl/classes.h"
 
-extern TPDF417* pdf417;
-
 namespace {
 
 using PdfTwin = void (TBardataBind::*)(PDF*, double, double, MyCode*);
@@ -157,8 +155,13 @@ bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
     BarcodeJobPage page(PageWidth, PageHeight);
     if (mc.BarcodeType == kPdf417) {
         if (raster) pdf417plates(*this, mc);
-        else if (pdf417) pdf417->DoCodeBar(p, int(x), int(y), &mc);
-        else throw Exception("PDF417 编码器未创建");
+        else {
+            // The call's own encoder: the window's one keeps its drawing
+            // state behind a lock, which would take the workers of a job
+            // in turn.
+            TPDF417 enc;
+            enc.DoCodeBar(p, int(x), int(y), &mc);
+        }
         return false;
     }
     const Twins* twins = twinsof(mc.BarcodeType);

@@ -2000,3 +2000,95 @@ TEST(JobWorkers, StopAndPauseHoldEveryWorker)
         EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".pdf") << e.path();
     EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
 }
+
+namespace {
+
+// A code element of the kind `type` bound to column `field`, in a box of
+// the label.
+hcode* boundcode(EngineJob& j, int type, const char* field, double l, double t, double w, double h)
+{
+    auto* c = j.add<hcode>(0, "code", w, h);
+    c->BarcodeType = type;
+    c->colname = field;
+    c->l = l;
+    c->t = t;
+    c->fontname = "Arial";
+    c->fontsize = "8";
+    c->hasText = true;
+    c->autothin = 1;
+    c->thin = 0.3;
+    c->BarcodeAlign = 1;
+    c->rows = c->cols = 1;
+    c->codecolor = "0_0_0_100";
+    c->forecolor = "0_0_0_100";
+    c->horizscaling = 100;
+    c->PDF417ECLevel = 2;
+    return c;
+}
+
+// Records of every barcode kind the window's barcode dialog draws, four
+// workers drawing them at once; `code39colours` gives the Code 39 a colour
+// list, whose bars take random colours.
+struct BarcodeTeam : EngineJob {
+    BarcodeTeam(const std::string& name, int sheets, bool code39colours) : EngineJob(name, 100, 80, 100, 80, 1, 1)
+    {
+        std::vector<std::vector<String>> rows;
+        for (int i = 1; i <= sheets; ++i) {
+            const String n = IntToStr(100000 + i);
+            rows.push_back({"400638" + n, "CODE-" + n, "0123456789" + IntToStr(1000000000 + i)});
+        }
+        records({"ean", "id", "mon"}, rows);
+        setgrid(sheets, [](int s, int, int) { return s; });
+        boundcode(*this, 0, "ean", 5, 5, 40, 20);    // EAN-13
+        boundcode(*this, 8, "id", 55, 5, 40, 20);    // Code 128
+        hcode* c39 = boundcode(*this, 6, "id", 5, 30, 40, 20);
+        if (code39colours) {
+            c39->codecolor = "100_0_0_0:0_100_0_0:0_0_100_0";
+            c39->rows = 1;
+            c39->cols = 3;
+        }
+        boundcode(*this, 25, "id", 55, 30, 40, 20)->rows = 6;  // PDF417
+        auto* m = add<hmoncode>(0, "moncode", 80, 22);
+        m->colname = "mon";
+        m->l = 10;
+        m->t = 55;
+        m->fontname = "Arial";
+        m->fontsize = "8";
+        m->autothin = 1;
+        m->thin = 0.3;
+        job.percnt = 2;
+    }
+};
+
+}  // namespace
+
+// The barcode dialog's drawing serves every worker at once: four workers
+// draw the pages one worker draws, and every symbol reads back.
+TEST(JobWorkers, BarcodesOfFourWorkersAreTheOneWorkerPages)
+{
+    const int sheets = 16;
+    std::vector<std::vector<std::string>> runs;
+    for (int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        BarcodeTeam j("teamcodes" + std::to_string(n), sheets, false);
+        j.job.workers = n;
+        ASSERT_EQ(j.job.workercount(sheets), n);
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        ASSERT_EQ(j.job.outputs.size(), 1u);
+        expectvalid(j.job.outputs[0]);
+        const std::string out = j.job.outputs[0];
+        const auto ean = testsupport::decode(testsupport::renderPdfPageGray(out, sheets - 1, 300), "EAN13");
+        ASSERT_TRUE(ean.ok) << ean.error;
+        EXPECT_EQ(ean.bytes.substr(0, 12), "400638" + std::to_string(100000 + sheets));
+        runs.push_back(streams(out));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    // Bars in random colours of a list: the memory of the last symbol's
+    // colours is the one thing the workers' barcode drawing shares.
+    BarcodeTeam j("teamcolours", sheets, true);
+    j.job.workers = 4;
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_EQ(pagecount(j.job.outputs.at(0)), sheets);
+}
