@@ -31,6 +31,8 @@ void own(String& first, S&... rest)
 
 void own(TStringList& list)
 {
+    // A sorted list takes no Put; its strings stay shared.
+    if (list.GetSorted()) return;
     for (int i = 0; i < list.Count(); ++i) {
         String s = list.Get(i);
         if (s.IsEmpty()) continue;
