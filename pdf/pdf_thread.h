@@ -28,6 +28,7 @@
 
 #include "app/settings.h"
 #include "layout/sheet/sheet.h"
+#include "pdf/job_merge.h"
 #include "pdflib.h"
 #include "vcl/vcl.h"
 
@@ -138,11 +139,12 @@ public:
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
     // Workers of the job: 0 is one per core. A job of several temporary
-    // documents shares them out, in whole documents, to that many workers
-    // (at most one per document), each with its own writers, script engine,
-    // caches and copies of the elements; the first of them (this one) merges
-    // them all in record order. Kinds of job that write in one sequence (see
-    // workercount) keep one worker.
+    // documents hands them out in turn, in whole documents, to that many
+    // workers (at most one per document), each with its own writers, script
+    // engine, caches and copies of the elements; each document is merged in
+    // record order as soon as it and every one before it are closed, by
+    // whichever worker is free to. Kinds of job that write in one sequence
+    // (see workercount) keep one worker.
     int workers = 1;
     // The workers a job of `sheets` sheets gets.
     int workercount(int sheets) const;
@@ -407,17 +409,25 @@ private:
     // first worker and draws sheets of its own.
     PDFThread* lead_ = nullptr;
     std::vector<std::unique_ptr<PDFThread>> team_;
-    int indexbase_ = 0;         // the job's index of this worker's first sheet
-    bool wholerange_ = false;   // every sheet of the worker's range was written
+    struct JobTeam;
+    std::shared_ptr<JobTeam> teamjob_;  // the first worker's: the documents handed out and merged
     bool teamed_ = false;       // the job has several workers
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
     void takejob(const PDFThread& lead);
-    // Draws sheets first..last - 1 with `n` workers; false when the job
-    // stopped. The documents of the sheets written without a gap from the
-    // first are kept in `docs`, the others deleted.
+    // Draws sheets first..last - 1 with `n` workers and merges them; true
+    // when outputs were written. The documents of the sheets written without
+    // a gap from the first are merged and listed in `docs`, the others
+    // deleted; after a job error nothing is merged.
     bool runteam(int first, int last, int sheets, int n);
+    // Takes the team's next document, draws and closes it, and merges what
+    // is ready, until every document is taken or the job stops.
+    void drawteamdocuments(JobTeam& t);
+    // Merges the closed documents that follow the merged ones without a
+    // gap, unless another worker is doing so (`wait`: after it has).
+    void mergeready(JobTeam& t, bool wait);
+    MergeJob mergejob() const;
     hobject* element(int side, int j) const;
     void genpdf();
     void genpdfplus();
