@@ -177,13 +177,12 @@ hobject* PDFThread::element(int side, int j) const
     return pg->object ? pg->object[j] : nullptr;
 }
 
-// The documents of a job with several workers: handed out in turn from a
-// shared counter, so that the workers move through the records together,
-// and merged in record order as they close.
+// The documents of a job with several workers: handed out in turn (worker
+// k of n takes documents k, k + n, ...), so that the workers move through
+// the records together, and merged in record order as they close.
 struct PDFThread::JobTeam {
-    int first = 0, last = 0, per = 1, parts = 0, sheets = 0;
+    int first = 0, last = 0, per = 1, parts = 0, sheets = 0, workers = 1;
     FILE* trace = nullptr;  // the job's trace file; each document's statements wait in a file of their own
-    std::atomic<int> next{0};
     struct Doc {
         PDFThread* worker = nullptr;
         std::string file;      // empty: no document was begun
@@ -206,10 +205,8 @@ struct PDFThread::JobTeam {
 void PDFThread::drawteamdocuments(JobTeam& t)
 {
     PDFThread& lead = lead_ ? *lead_ : *this;
-    for (;;) {
+    for (int d = teamindex_; d < t.parts; d += t.workers) {
         if (printover || lead.teamstop_) break;
-        const int d = t.next.fetch_add(1);
-        if (d >= t.parts) break;
         JobTeam::Doc& slot = t.docs[size_t(d)];
         slot.worker = this;
         slot.errorfrom = errors.size();
@@ -309,6 +306,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     t.per = std::max(percnt, 1);
     t.parts = (last - first + t.per - 1) / t.per;
     t.sheets = sheets;
+    t.workers = n;
     t.docs.resize(size_t(std::max(t.parts, 0)));
     t.trace = pfile;
     t.merger = std::make_unique<DocumentMerger>(mergejob());
@@ -323,6 +321,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
         // folder: two workers may draw the same picture at once.
         w->tempdir = base + "w" + IntToStr(i) + "/";
         w->teamed_ = true;
+        w->teamindex_ = i;
         w->pfile = nullptr;
         if (prepareworker) prepareworker(*w);
         team_.push_back(std::move(w));

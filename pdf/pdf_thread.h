@@ -139,7 +139,7 @@ public:
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
     // Workers of the job: 0 is one per core. A job of several temporary
-    // documents hands them out in turn, in whole documents, to that many
+    // documents hands them out in turn, whole, to that many
     // workers (at most one per document), each with its own writers, script
     // engine, caches and copies of the elements; each document is merged in
     // record order as soon as it and every one before it are closed, by
@@ -412,6 +412,7 @@ private:
     struct JobTeam;
     std::shared_ptr<JobTeam> teamjob_;  // the first worker's: the documents handed out and merged
     bool teamed_ = false;       // the job has several workers
+    int teamindex_ = 0;         // this worker's place in the team: it draws documents teamindex_, + n, ...
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
@@ -421,8 +422,8 @@ private:
     // a gap from the first are merged and listed in `docs`, the others
     // deleted; after a job error nothing is merged.
     bool runteam(int first, int last, int sheets, int n);
-    // Takes the team's next document, draws and closes it, and merges what
-    // is ready, until every document is taken or the job stops.
+    // Draws and closes this worker's documents in turn, merging what is
+    // ready after each, until its last one or the job stops.
     void drawteamdocuments(JobTeam& t);
     // Merges the closed documents that follow the merged ones without a
     // gap, unless another worker is doing so (`wait`: after it has).
