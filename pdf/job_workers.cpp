@@ -4,6 +4,7 @@
 // record order.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -194,8 +195,8 @@ struct PDFThread::JobTeam {
     };
     std::vector<Doc> docs;
     std::mutex lock;       // done, merged, gap
-    std::mutex mergelock;  // held by the worker that merges
-    int merged = 0;        // documents taken by the merge, in order
+    std::condition_variable closed;  // a document was closed
+    int merged = 0;        // documents merged, in order (written by the first worker alone)
     bool gap = false;      // a document was not whole: nothing after it is merged
     std::unique_ptr<DocumentMerger> merger;
     std::vector<String> mergeerrors;
@@ -244,54 +245,42 @@ void PDFThread::drawteamdocuments(JobTeam& t)
             std::lock_guard<std::mutex> g(t.lock);
             slot.done = true;
         }
+        t.closed.notify_one();
         if (!whole) lead.teamstop_ = true;
-        mergeready(t, false);
         if (!whole) break;
     }
 }
 
-void PDFThread::mergeready(JobTeam& t, bool wait)
+void PDFThread::mergeready(JobTeam& t)
 {
-    PDFThread& lead = lead_ ? *lead_ : *this;
     for (;;) {
-        std::unique_lock<std::mutex> merging(t.mergelock, std::defer_lock);
-        if (wait) merging.lock();
-        else if (!merging.try_lock()) return;  // the worker merging now looks again when it is done
-        for (;;) {
-            JobTeam::Doc* d = nullptr;
-            {
-                std::lock_guard<std::mutex> g(t.lock);
-                if (!t.gap && t.merged < t.parts && t.docs[size_t(t.merged)].done) d = &t.docs[size_t(t.merged)];
-            }
-            if (!d) break;
-            bool gap = !d->whole || d->file.empty();
-            if (!d->file.empty()) {
-                if (t.merger->ok() && !t.merger->add(d->file, t.mergeerrors)) lead.teamstop_ = true;
-                t.mergeddocs.push_back({d->file, d->pages});
-            }
-            if (d->trace) {
-                if (t.trace) {
-                    std::rewind(d->trace);
-                    char buffer[65536];
-                    size_t got = 0;
-                    while ((got = std::fread(buffer, 1, sizeof buffer, d->trace)) > 0)
-                        if (std::fwrite(buffer, 1, got, t.trace) != got) {
-                            t.mergeerrors.push_back("追溯记录未能写入");
-                            break;
-                        }
-                }
-                std::fclose(d->trace);
-                d->trace = nullptr;
-            }
+        JobTeam::Doc* d = nullptr;
+        {
             std::lock_guard<std::mutex> g(t.lock);
-            ++t.merged;
-            t.gap = gap;
+            if (!t.gap && t.merged < t.parts && t.docs[size_t(t.merged)].done) d = &t.docs[size_t(t.merged)];
         }
-        merging.unlock();
-        // A document closed after the look above and before the unlock found
-        // the merge busy: it is merged here.
+        if (!d) return;
+        if (!d->file.empty()) {
+            if (t.merger->ok() && !t.merger->add(d->file, t.mergeerrors)) teamstop_ = true;
+            t.mergeddocs.push_back({d->file, d->pages});
+        }
+        if (d->trace) {
+            if (t.trace) {
+                std::rewind(d->trace);
+                char buffer[65536];
+                size_t got = 0;
+                while ((got = std::fread(buffer, 1, sizeof buffer, d->trace)) > 0)
+                    if (std::fwrite(buffer, 1, got, t.trace) != got) {
+                        t.mergeerrors.push_back("追溯记录未能写入");
+                        break;
+                    }
+            }
+            std::fclose(d->trace);
+            d->trace = nullptr;
+        }
         std::lock_guard<std::mutex> g(t.lock);
-        if (t.gap || t.merged >= t.parts || !t.docs[size_t(t.merged)].done) return;
+        ++t.merged;
+        t.gap = !d->whole || d->file.empty();
     }
 }
 
@@ -313,30 +302,33 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     teamjob_ = team;
     const size_t ownerrors = errors.size();
     const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         auto w = std::make_unique<PDFThread>(true);
         w->takejob(*this);
-        w->id = id * 100 + i;
+        w->id = id * 100 + i + 1;
         // Pictures fetched and made for a record lie in the worker's own
         // folder: two workers may draw the same picture at once.
-        w->tempdir = base + "w" + IntToStr(i) + "/";
+        w->tempdir = base + "w" + IntToStr(i + 1) + "/";
         w->teamed_ = true;
         w->teamindex_ = i;
         w->pfile = nullptr;
         if (prepareworker) prepareworker(*w);
         team_.push_back(std::move(w));
     }
+    // This thread merges while the others draw: a worker that merged would
+    // fall behind, and the merge waits for its documents in turn.
     for (auto& w : team_) w->Resume();
-    drawteamdocuments(t);
-    pfile = t.trace;
-    // The window's pause holds this worker here as well.
-    for (auto& w : team_)
-        while (!w->Finished()) {
-            CheckSuspended();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    auto drawing = [&] {
+        return std::any_of(team_.begin(), team_.end(), [](const auto& w) { return !w->Finished(); });
+    };
+    while (drawing()) {
+        CheckSuspended();  // the window's pause holds the job here; the workers hold with it
+        mergeready(t);
+        std::unique_lock<std::mutex> g(t.lock);
+        t.closed.wait_for(g, std::chrono::milliseconds(5));
+    }
     for (auto& w : team_) w->WaitFor();
-    mergeready(t, true);
+    mergeready(t);
 
     // The errors in record order: the job's own, then each document's, then
     // what a worker listed outside its documents.

@@ -667,7 +667,7 @@ bool PDFThread::writesheets(int first, int last, int total, int& index)
         // A job error in another worker ends this one too.
         if (teamed_ && (lead_ ? lead_->teamstop_.load() : teamstop_.load())) return false;
         pageno = index + 1;
-        if (!lead_) PAGENO = pageno;
+        if (!lead_ || teamindex_ == 0) PAGENO = pageno;
         setjobpage(pageno);
         if ((pageno - 1) % percnt == 0 || !pdfbegin) {
             closedocument();

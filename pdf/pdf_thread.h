@@ -142,8 +142,8 @@ public:
     // documents hands them out in turn, whole, to that many
     // workers (at most one per document), each with its own writers, script
     // engine, caches and copies of the elements; each document is merged in
-    // record order as soon as it and every one before it are closed, by
-    // whichever worker is free to. Kinds of job that write in one sequence
+    // record order by the job's first thread as soon as it and every one
+    // before it are closed. Kinds of job that write in one sequence
     // (see workercount) keep one worker.
     int workers = 1;
     // The workers a job of `sheets` sheets gets.
@@ -417,7 +417,8 @@ private:
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
     void takejob(const PDFThread& lead);
-    // Draws sheets first..last - 1 with `n` workers and merges them; true
+    // Draws sheets first..last - 1 with `n` further workers while this one
+    // merges what they close; true
     // when outputs were written. The documents of the sheets written without
     // a gap from the first are merged and listed in `docs`, the others
     // deleted; after a job error nothing is merged.
@@ -425,9 +426,8 @@ private:
     // Draws and closes this worker's documents in turn, merging what is
     // ready after each, until its last one or the job stops.
     void drawteamdocuments(JobTeam& t);
-    // Merges the closed documents that follow the merged ones without a
-    // gap, unless another worker is doing so (`wait`: after it has).
-    void mergeready(JobTeam& t, bool wait);
+    // Merges the closed documents that follow the merged ones without a gap.
+    void mergeready(JobTeam& t);
     MergeJob mergejob() const;
     hobject* element(int side, int j) const;
     void genpdf();
