@@ -10,6 +10,8 @@
 
 #include "vcl/vcl.h"
 
+struct PDF_s;
+
 struct MergeJob {
     std::vector<std::pair<std::string, int>> inputs;  // temporary documents and their page counts
     bool twin = false;          // each input has a die-line twin ("_刀版.pdf") to merge alike
@@ -26,6 +28,48 @@ struct MergeJob {
 std::string twinname(const std::string& name);
 // The name of part m of the output.
 std::string partname(const std::string& outfile, int m);
+
+// Merges the inputs one at a time, as they are handed to it (job.inputs is
+// not read): each part is written under its name + ".part" and keeps that
+// name until finish, so nothing appears under a final name before the whole
+// output is known good. One thread at a time.
+class DocumentMerger {
+public:
+    explicit DocumentMerger(const MergeJob& job);
+    ~DocumentMerger();  // abandons an output that was not finished
+    DocumentMerger(const DocumentMerger&) = delete;
+    DocumentMerger& operator=(const DocumentMerger&) = delete;
+    // Places every page of `input` (and of its twin); false with the message
+    // in `errors` once an input cannot be read or an output written, and for
+    // every input after that.
+    bool add(const std::string& input, std::vector<String>& errors);
+    // Ends the open parts and gives every part that ended well its final
+    // name, listed in `outputs`; only when every input merged and every part
+    // ended well are the inputs deleted. False when anything failed.
+    bool finish(std::vector<String>& errors, std::vector<std::string>& outputs);
+    // Removes every part written; the inputs stay.
+    void abandon();
+    bool ok() const { return ok_; }
+
+private:
+    MergeJob job_;
+    int streams_ = 1;
+    long long perpart_ = -1;
+    long long pages_ = 0;
+    int part_ = 0;
+    bool ok_ = true, done_ = false;
+    std::string fit_;
+    double fitw_ = -1, fith_ = -1;
+    std::vector<std::string> added_;
+    std::vector<std::string> ended_[2];  // parts ended well, under their ".part" names
+    struct Output {
+        PDF_s* p = nullptr;
+        std::string name;
+        bool open = false;
+    } out_[2];
+    void endoutput(int k, std::vector<String>& errors);
+    bool beginoutput(int k, const std::string& name, std::vector<String>& errors);
+};
 
 // Writes the parts (each under its name + ".part", renamed when ended) and,
 // only when every part ended without error, deletes the inputs. False with

@@ -4,13 +4,17 @@
 // record order.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/smartform.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/job_merge.h"
@@ -175,83 +179,211 @@ hobject* PDFThread::element(int side, int j) const
     return pg->object ? pg->object[j] : nullptr;
 }
 
+// The documents of a job with several workers: handed out in turn (worker
+// k of n takes documents k, k + n, ...), so that the workers move through
+// the records together, and merged in record order as they close.
+struct PDFThread::JobTeam {
+    int first = 0, last = 0, per = 1, parts = 0, sheets = 0, workers = 1;
+    FILE* trace = nullptr;  // the job's trace file; each document's statements wait in a file of their own
+    struct Doc {
+        PDFThread* worker = nullptr;
+        std::string file;      // empty: no document was begun
+        int pages = 0;
+        FILE* trace = nullptr;
+        size_t errorfrom = 0, errorto = 0;  // its errors in the worker's list
+        bool whole = false;    // every sheet of it was written
+        bool done = false;     // closed and handed to the merge (under lock)
+    };
+    std::vector<Doc> docs;
+    std::mutex lock;       // done, merged, gap
+    std::condition_variable closed;  // a document was closed
+    int merged = 0;        // documents merged, in order (written by the first worker alone)
+    bool gap = false;      // a document was not whole: nothing after it is merged
+    std::unique_ptr<DocumentMerger> merger;
+    std::vector<String> mergeerrors;
+    std::vector<std::pair<std::string, int>> mergeddocs;
+};
+
+void PDFThread::drawteamdocuments(JobTeam& t)
+{
+    PDFThread& lead = lead_ ? *lead_ : *this;
+    for (int d = teamindex_; d < t.parts; d += t.workers) {
+        if (printover || lead.teamstop_) break;
+        JobTeam::Doc& slot = t.docs[size_t(d)];
+        slot.worker = this;
+        slot.errorfrom = errors.size();
+        const int from = t.first + d * t.per, to = std::min(t.last, from + t.per);
+        int index = d * t.per;
+        bool whole = false;
+        const size_t before = docs.size();
+        if (t.trace) {
+            pfile = std::tmpfile();
+            if (!pfile) {
+                errors.push_back("追溯记录未能写入");
+                stopped_ = true;
+            }
+        }
+        try {
+            whole = !stopped_ && writesheets(from, to, t.sheets, index);
+        } catch (const std::exception& e) {
+            // A sheet left half drawn: a job error, as on one worker.
+            const String text = "Error" + String(e.what()) + " " + IntToStr(recno);
+            WriteLog(text);
+            errors.push_back(text);
+            stopped_ = true;
+        }
+        closedocument();
+        whole = whole && !stopped_;
+        if (docs.size() > before) {
+            slot.file = docs.back().first;
+            slot.pages = docs.back().second;
+        }
+        slot.errorto = errors.size();
+        slot.trace = pfile;
+        pfile = nullptr;
+        slot.whole = whole;
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            slot.done = true;
+        }
+        t.closed.notify_one();
+        if (!whole) lead.teamstop_ = true;
+        if (!whole) break;
+    }
+}
+
+void PDFThread::mergeready(JobTeam& t)
+{
+    for (;;) {
+        JobTeam::Doc* d = nullptr;
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            if (!t.gap && t.merged < t.parts && t.docs[size_t(t.merged)].done) d = &t.docs[size_t(t.merged)];
+        }
+        if (!d) return;
+        if (!d->file.empty()) {
+            if (t.merger->ok() && !t.merger->add(d->file, t.mergeerrors)) teamstop_ = true;
+            t.mergeddocs.push_back({d->file, d->pages});
+        }
+        if (d->trace) {
+            if (t.trace) {
+                std::rewind(d->trace);
+                char buffer[65536];
+                size_t got = 0;
+                while ((got = std::fread(buffer, 1, sizeof buffer, d->trace)) > 0)
+                    if (std::fwrite(buffer, 1, got, t.trace) != got) {
+                        t.mergeerrors.push_back("追溯记录未能写入");
+                        break;
+                    }
+            }
+            std::fclose(d->trace);
+            d->trace = nullptr;
+        }
+        std::lock_guard<std::mutex> g(t.lock);
+        ++t.merged;
+        t.gap = !d->whole || d->file.empty();
+    }
+}
+
 bool PDFThread::runteam(int first, int last, int sheets, int n)
 {
     teamed_ = true;
     teamstop_ = false;
-    const int per = std::max(percnt, 1);
-    const int parts = (last - first + per - 1) / per;
-    auto rangeof = [&](int i, int& from, int& to) {
-        from = first + int((long long)parts * i / n) * per;
-        to = std::min(last, first + int((long long)parts * (i + 1) / n) * per);
-    };
+    auto team = std::make_shared<JobTeam>();
+    JobTeam& t = *team;
+    t.first = first;
+    t.last = last;
+    t.per = std::max(percnt, 1);
+    t.parts = (last - first + t.per - 1) / t.per;
+    t.sheets = sheets;
+    t.workers = n;
+    t.docs.resize(size_t(std::max(t.parts, 0)));
+    t.trace = pfile;
+    t.merger = std::make_unique<DocumentMerger>(mergejob());
+    teamjob_ = team;
+    const size_t ownerrors = errors.size();
     const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         auto w = std::make_unique<PDFThread>(true);
         w->takejob(*this);
-        w->id = id * 100 + i;
+        w->id = id * 100 + i + 1;
         // Pictures fetched and made for a record lie in the worker's own
         // folder: two workers may draw the same picture at once.
-        w->tempdir = base + "w" + IntToStr(i) + "/";
+        w->tempdir = base + "w" + IntToStr(i + 1) + "/";
         w->teamed_ = true;
-        rangeof(i, w->Start, w->stopsheet);
-        w->indexbase_ = w->Start - first;
-        // The trace statements of each worker wait in a file of its own and
-        // follow the first worker's in record order.
-        if (pfile) w->pfile = std::tmpfile();
+        w->teamindex_ = i;
+        w->pfile = nullptr;
         if (prepareworker) prepareworker(*w);
         team_.push_back(std::move(w));
     }
+    // This thread merges while the others draw: a worker that merged would
+    // fall behind, and the merge waits for its documents in turn.
     for (auto& w : team_) w->Resume();
-    int from = 0, to = 0;
-    rangeof(0, from, to);
-    int index = 0;
-    wholerange_ = writesheets(from, to, sheets, index);
-    closedocument();
-    if (!wholerange_ || stopped_) teamstop_ = true;
-    // The window's pause holds this worker here as well.
-    for (auto& w : team_)
-        while (!w->Finished()) {
-            CheckSuspended();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto drawing = [&] {
+        return std::any_of(team_.begin(), team_.end(), [](const auto& w) { return !w->Finished(); });
+    };
+    while (drawing()) {
+        CheckSuspended();  // the window's pause holds the job here; the workers hold with it
+        mergeready(t);
+        std::unique_lock<std::mutex> g(t.lock);
+        t.closed.wait_for(g, std::chrono::milliseconds(5));
+    }
+    for (auto& w : team_) w->WaitFor();
+    mergeready(t);
+
+    // The errors in record order: the job's own, then each document's, then
+    // what a worker listed outside its documents.
+    std::vector<String> all(errors.begin(), errors.begin() + long(ownerrors));
+    std::map<const PDFThread*, std::vector<bool>> listed;
+    for (const JobTeam::Doc& d : t.docs) {
+        if (!d.worker) continue;
+        auto& seen = listed[d.worker];
+        seen.resize(d.worker->errors.size());
+        const size_t from = d.worker == this ? std::max(d.errorfrom, ownerrors) : d.errorfrom;
+        for (size_t e = from; e < d.errorto; ++e) {
+            all.push_back(d.worker->errors[e]);
+            seen[e] = true;
         }
-    // The sheets from the first without a gap are the job's output; the
-    // documents after a worker that stopped early are dropped.
-    bool gapless = wholerange_ && !stopped_;
+        if (d.trace) std::fclose(d.trace);
+    }
+    auto rest = [&](const PDFThread& w, size_t from) {
+        auto& seen = listed[&w];
+        seen.resize(w.errors.size());
+        for (size_t e = from; e < w.errors.size(); ++e)
+            if (!seen[e]) all.push_back(w.errors[e]);
+    };
+    rest(*this, ownerrors);
     for (auto& w : team_) {
-        w->WaitFor();
-        errors.insert(errors.end(), w->errors.begin(), w->errors.end());
+        rest(*w, 0);
         imagecnt += w->imagecnt;
         imagedirlist.insert(imagedirlist.end(), w->imagedirlist.begin(), w->imagedirlist.end());
         if (w->stopped_) stopped_ = true;
-        if (gapless) {
-            docs.insert(docs.end(), w->docs.begin(), w->docs.end());
-            if (w->pfile && pfile) {
-                std::rewind(w->pfile);
-                char buffer[65536];
-                size_t got = 0;
-                while ((got = std::fread(buffer, 1, sizeof buffer, w->pfile)) > 0)
-                    if (std::fwrite(buffer, 1, got, pfile) != got) {
-                        errors.push_back("追溯记录未能写入");
-                        break;
-                    }
-            }
-        } else {
-            for (const auto& [doc, count] : w->docs) {
-                (void)count;
-                std::error_code ec;
-                std::filesystem::remove(doc, ec);
-                std::filesystem::remove(twinname(doc), ec);
-            }
-        }
-        gapless = gapless && w->wholerange_ && !w->stopped_;
-        if (w->pfile) std::fclose(w->pfile);
-        w->pfile = nullptr;
         teamdirs_.push_back(w->tempdir.toStdString());
     }
+    all.insert(all.end(), t.mergeerrors.begin(), t.mergeerrors.end());
+    errors = std::move(all);
+
+    // The sheets from the first without a gap are the job's output; the
+    // documents after the gap are dropped. A job error leaves no output and
+    // the merged documents for the log.
+    bool written = false;
+    if (stopped_) {
+        t.merger->abandon();
+    } else {
+        if (SmartForm) TThread::Synchronize(nullptr, [] { SmartForm->printflag = 0; });
+        written = t.merger->finish(errors, outputs) && !t.mergeddocs.empty();
+    }
+    for (size_t d = size_t(t.merged); d < t.docs.size(); ++d)
+        if (!t.docs[d].file.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(t.docs[d].file, ec);
+            std::filesystem::remove(twinname(t.docs[d].file), ec);
+        }
+    docs = t.mergeddocs;
+    teamjob_.reset();
     team_.clear();
     lastsheet_ = sheetswritten - 1;
     postedsheet_ = -2;
     postlastcount(sheets);
-    return !stopped_;
+    return written;
 }

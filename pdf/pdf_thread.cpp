@@ -559,28 +559,26 @@ void PDFThread::genpdf()
         jet_ = true;
     }
     if (lead_) {
-        // A further worker draws its range and leaves the merge to the first.
-        int index = indexbase_;
+        // A further worker draws the documents it takes from the first.
         sheetcount_ = lead_->sheetcount_;
-        wholerange_ = writesheets(first, last, sheetcount_, index);
-        closedocument();
-        if (!wholerange_ || stopped_) lead_->teamstop_ = true;
+        drawteamdocuments(*lead_->teamjob_);
         return;
     }
     const int n = workercount(sheets);
     if (n > 1) {
-        runteam(first, last, sheets, n);
+        if (runteam(first, last, sheets, n)) printoutputs();
     } else {
         int index = 0;
         writesheets(first, last, sheets, index);
         postlastcount(sheets);
         closedocument();
-    }
-    // A job error in the middle of a sheet leaves that sheet half drawn: the
-    // temporary documents stay for the log, no output pretends to be whole.
-    if (!docs.empty() && !stopped_ && mergepdf()) {
-        if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
-        printoutputs();
+        // A job error in the middle of a sheet leaves that sheet half drawn:
+        // the temporary documents stay for the log, no output pretends to be
+        // whole.
+        if (!docs.empty() && !stopped_ && mergepdf()) {
+            if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
+            printoutputs();
+        }
     }
     for (const std::string& dir : teamdirs_) {
         std::error_code ec;
@@ -672,7 +670,7 @@ bool PDFThread::writesheets(int first, int last, int total, int& index)
         // A job error in another worker ends this one too.
         if (teamed_ && (lead_ ? lead_->teamstop_.load() : teamstop_.load())) return false;
         pageno = index + 1;
-        if (!lead_) PAGENO = pageno;
+        if (!lead_ || teamindex_ == 0) PAGENO = pageno;
         setjobpage(pageno);
         if ((pageno - 1) % percnt == 0 || !pdfbegin) {
             closedocument();
@@ -707,10 +705,9 @@ void PDFThread::postlastcount(int total)
     }
 }
 
-bool PDFThread::mergepdf()
+MergeJob PDFThread::mergejob() const
 {
     MergeJob m;
-    m.inputs = docs;
     m.outfile = previewchk == 0 ? snap.outfile.toStdString()
                                 : ((tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "print" + IntToStr(id) + ".pdf")
                                       .toStdString();
@@ -723,6 +720,13 @@ bool PDFThread::mergepdf()
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
     m.twin = xzdoc;
+    return m;
+}
+
+bool PDFThread::mergepdf()
+{
+    MergeJob m = mergejob();
+    m.inputs = docs;
     // The window's progress state belongs to its thread; its timer reads it
     // meanwhile.
     if (SmartForm) TThread::Synchronize(nullptr, [] { SmartForm->printflag = 0; });

@@ -28,6 +28,7 @@
 
 #include "app/settings.h"
 #include "layout/sheet/sheet.h"
+#include "pdf/job_merge.h"
 #include "pdflib.h"
 #include "vcl/vcl.h"
 
@@ -138,11 +139,12 @@ public:
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
     // Workers of the job: 0 is one per core. A job of several temporary
-    // documents shares them out, in whole documents, to that many workers
-    // (at most one per document), each with its own writers, script engine,
-    // caches and copies of the elements; the first of them (this one) merges
-    // them all in record order. Kinds of job that write in one sequence (see
-    // workercount) keep one worker.
+    // documents hands them out in turn, whole, to that many
+    // workers (at most one per document), each with its own writers, script
+    // engine, caches and copies of the elements; each document is merged in
+    // record order by the job's first thread as soon as it and every one
+    // before it are closed. Kinds of job that write in one sequence
+    // (see workercount) keep one worker.
     int workers = 1;
     // The workers a job of `sheets` sheets gets.
     int workercount(int sheets) const;
@@ -407,9 +409,10 @@ private:
     // first worker and draws sheets of its own.
     PDFThread* lead_ = nullptr;
     std::vector<std::unique_ptr<PDFThread>> team_;
-    int indexbase_ = 0;         // the job's index of this worker's first sheet
-    bool wholerange_ = false;   // every sheet of the worker's range was written
+    struct JobTeam;
+    std::shared_ptr<JobTeam> teamjob_;  // the first worker's: the documents handed out and merged
     bool teamed_ = false;       // the job has several workers
+    int teamindex_ = 0;         // this worker's place in the team: it draws documents teamindex_, + n, ...
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page
@@ -425,10 +428,18 @@ private:
     // everything it reads per record (no reference count shared with another
     // worker), and its copy of the pages.
     void ownjobcopies();
-    // Draws sheets first..last - 1 with `n` workers; false when the job
-    // stopped. The documents of the sheets written without a gap from the
-    // first are kept in `docs`, the others deleted.
+    // Draws sheets first..last - 1 with `n` further workers while this one
+    // merges what they close; true
+    // when outputs were written. The documents of the sheets written without
+    // a gap from the first are merged and listed in `docs`, the others
+    // deleted; after a job error nothing is merged.
     bool runteam(int first, int last, int sheets, int n);
+    // Draws and closes this worker's documents in turn, merging what is
+    // ready after each, until its last one or the job stops.
+    void drawteamdocuments(JobTeam& t);
+    // Merges the closed documents that follow the merged ones without a gap.
+    void mergeready(JobTeam& t);
+    MergeJob mergejob() const;
     hobject* element(int side, int j) const;
     void genpdf();
     void genpdfplus();

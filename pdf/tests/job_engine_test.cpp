@@ -2092,3 +2092,110 @@ TEST(JobWorkers, BarcodesOfFourWorkersAreTheOneWorkerPages)
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
     EXPECT_EQ(pagecount(j.job.outputs.at(0)), sheets);
 }
+
+namespace {
+
+// A team job whose sheet `held` (from 0) waits in its first cell until
+// `release` is set, so that the documents around it close in another order
+// than the records'.
+struct HeldTeamJob : TeamJob {
+    std::atomic<bool> release{false}, reached{false};
+    HeldTeamJob(const std::string& name, int sheets, int held) : TeamJob(name, sheets)
+    {
+        job.workers = 4;
+        auto hold = [this, held](PDFThread& w) {
+            w.operations["mark"] = [this, held, &w](PDF* p, double, double, hobject* e) {
+                if (w.pageno == held + 1) {
+                    reached = true;
+                    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+                PDF_rect(p, 0, 0, e->w + w.recno * 0.01, w.pageno * 0.01 + jobpage() * 0.001);
+                PDF_fill(p);
+                return 0;
+            };
+        };
+        job.prepareworker = hold;
+        hold(job);
+    }
+    void start()
+    {
+        printover = 0;
+        threadalivecnt = 1;
+        hThreads[0] = &job;
+        job.Resume();
+    }
+    static bool waitfor(const std::function<bool()>& done)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    }
+};
+
+// The page streams of a one-worker run of the same job.
+std::vector<std::string> oneworkerstreams(const std::string& name, int sheets, int opercnt)
+{
+    TeamJob one(name, sheets);
+    one.job.snap.opercnt = opercnt;
+    one.run();
+    std::vector<std::string> all;
+    for (const auto& out : one.job.outputs) {
+        auto s = streams(out);
+        all.insert(all.end(), s.begin(), s.end());
+    }
+    return all;
+}
+
+}  // namespace
+
+// The documents before a slow one are merged while it is drawn, under the
+// part's working name only; the output in the end is the one-worker output.
+TEST(JobWorkers, DocumentsMergeWhileLaterOnesAreDrawn)
+{
+    const int sheets = 24;  // 8 documents of 3 sheets
+    HeldTeamJob j("teamlate", sheets, 21);
+    j.job.snap.opercnt = 7;
+    j.start();
+    ASSERT_TRUE(j.waitfor([&] { return j.reached && fs::exists(j.dir + "/out1.pdf.part"); }));
+    EXPECT_FALSE(fs::exists(j.dir + "/out.pdf"));  // no final name before the job has ended
+    EXPECT_TRUE(fs::exists(j.dir + "/out.pdf.part"));
+    j.release = true;
+    ASSERT_TRUE(j.job.WaitFor(20000u));
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    std::vector<std::string> all;
+    for (const auto& out : j.job.outputs) {
+        expectvalid(out);
+        auto s = streams(out);
+        all.insert(all.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(j.job.outputs.size(), 4u);  // 48 pages with their copies, 14 a part
+    EXPECT_EQ(all, oneworkerstreams("teamlate1", sheets, 7));
+    EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
+}
+
+// A stop while the first document is still drawn and later ones wait,
+// closed, to be merged: the output holds the first document's sheets
+// written before the stop and nothing of the later ones, which are deleted.
+TEST(JobWorkers, StopWhileLaterDocumentsWaitMergesOnlyTheGaplessSheets)
+{
+    const int sheets = 60;
+    HeldTeamJob j("teamgap", sheets, 0);
+    j.start();
+    ASSERT_TRUE(j.waitfor([&] { return j.reached && j.job.sheetswritten >= 9; }));
+    for (auto& e : fs::directory_iterator(j.dir)) EXPECT_NE(e.path().extension(), ".part") << e.path();
+    printover = 1;
+    j.release = true;
+    ASSERT_TRUE(j.job.WaitFor(20000u));
+    printover = 0;
+    EXPECT_EQ(threadalivecnt.load(), 0);
+    ASSERT_EQ(j.job.outputs.size(), 1u);
+    EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
+    for (auto& e : fs::directory_iterator(j.dir))
+        EXPECT_EQ(e.path().extension(), e.is_directory() ? "" : ".pdf") << e.path();
+    expectvalid(j.job.outputs[0]);
+    // The held sheet and its copy: the stop came before the next sheet.
+    EXPECT_EQ(pagecount(j.job.outputs[0]), 2);
+    EXPECT_EQ(streams(j.job.outputs[0]), oneworkerstreams("teamgap1", 1, 0));
+}
