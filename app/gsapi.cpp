@@ -1,7 +1,10 @@
 // Ghostscript through its C API.
 #include "app/gsapi.h"
 
+#include <dlfcn.h>
+
 #include <mutex>
+#include <type_traits>
 
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
@@ -28,6 +31,43 @@ int GSDLLCALL gsOut(void* h, const char* s, int n) {
     auto* text = static_cast<std::string*>(h);
     if (text->size() < 4000) text->append(s, size_t(n));
     return n;
+}
+
+// libgs is opened at the first run, not linked: loading it relocates a few MB
+// of its tables, which every designer window would carry without ever
+// rasterising a page.
+struct Ghostscript {
+    decltype(&gsapi_new_instance) newInstance = nullptr;
+    decltype(&gsapi_set_stdio_with_handle) setStdio = nullptr;
+    decltype(&gsapi_set_arg_encoding) setArgEncoding = nullptr;
+    decltype(&gsapi_init_with_args) initWithArgs = nullptr;
+    decltype(&gsapi_exit) exit = nullptr;
+    decltype(&gsapi_delete_instance) deleteInstance = nullptr;
+    std::string error;  // why it could not be opened
+};
+
+const Ghostscript& ghostscript() {
+    static const Ghostscript gs = [] {
+        Ghostscript g;
+        void* lib = dlopen(TAVIK_GS_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            g.error = e ? e : TAVIK_GS_SONAME " cannot be opened";
+            return g;
+        }
+        auto sym = [&](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+            if (!f && g.error.empty()) g.error = std::string(TAVIK_GS_SONAME " has no ") + name;
+        };
+        sym(g.newInstance, "gsapi_new_instance");
+        sym(g.setStdio, "gsapi_set_stdio_with_handle");
+        sym(g.setArgEncoding, "gsapi_set_arg_encoding");
+        sym(g.initWithArgs, "gsapi_init_with_args");
+        sym(g.exit, "gsapi_exit");
+        sym(g.deleteInstance, "gsapi_delete_instance");
+        return g;
+    }();
+    return gs;
 }
 
 }  // namespace
@@ -65,16 +105,21 @@ int gsrun(const std::vector<std::string>& args, std::string* printed) {
     // One instance at a time: libgs keeps process-wide state.
     static std::mutex gsMutex;
     std::lock_guard<std::mutex> lock(gsMutex);
+    const Ghostscript& gs = ghostscript();
+    if (!gs.error.empty()) {
+        if (printed) *printed = gs.error;
+        return gs_error_Fatal;
+    }
     void* inst = nullptr;
-    int code = gsapi_new_instance(&inst, nullptr);
+    int code = gs.newInstance(&inst, nullptr);
     if (code < 0) return code;
     std::string text;
-    gsapi_set_stdio_with_handle(inst, gsIn, gsOut, gsOut, &text);
-    code = gsapi_set_arg_encoding(inst, GS_ARG_ENCODING_UTF8);
-    if (code == 0) code = gsapi_init_with_args(inst, int(argv.size()), argv.data());
-    int exitCode = gsapi_exit(inst);
+    gs.setStdio(inst, gsIn, gsOut, gsOut, &text);
+    code = gs.setArgEncoding(inst, GS_ARG_ENCODING_UTF8);
+    if (code == 0) code = gs.initWithArgs(inst, int(argv.size()), argv.data());
+    int exitCode = gs.exit(inst);
     if (code == 0 || code == gs_error_Quit) code = exitCode;
-    gsapi_delete_instance(inst);
+    gs.deleteInstance(inst);
     if (printed) *printed = text;
     return code == gs_error_Quit ? 0 : code;
 }

@@ -11,17 +11,21 @@
 // on one page, with their rich-text blocks, and no data source. The goal is
 // about linear growth: 1,200 elements within a second and 100 MB.
 //
-// Measured (RelWithDebInfo, shared machine): 0 elements 61 MB; 300 0.09 s
-// 75 MB; 1,200 0.35 s 100 MB (99.7); 5,000 1.4 s 204 MB: linear, about
+// Measured (RelWithDebInfo, shared machine): 0 elements 57 MB; 300 0.09 s
+// 72 MB; 1,200 0.34 s 96 MB (96.2-96.5); 5,000 1.5 s 201 MB: linear, about
 // 29 KB an element. Before, each text element kept a hidden Qt rich edit
 // (scroll bars, viewport, text control: about 22 KB) besides its document;
 // the edit is now made only when the text is shown or edited, which took
 // 1,200 elements from 113 MB to 100 MB and 5,000 from 258 MB to 204 MB (a
 // heap profile of --here 1200 under heaptrack: 52 MB peak heap, was 64 MB).
+// Ghostscript is then opened at its first run instead of linked, which took
+// 3.7 MB off every size (libgs's relocated tables and its own libraries).
 // What stays per text element: the document its RTF is read into (about
 // 13 KB), its preview bitmap (about 8 KB) and the element object (about
 // 8 KB); the XML document and the file's lines held during the load are a
-// few MB in all.
+// few MB in all. Of the empty window's 57 MB, about 40 are the mapped
+// libraries and the CJK face the captions are drawn with, 12 the heap of the
+// forms made at start-up, 4 the work area's backing image.
 #include <QTemporaryDir>
 
 #include <chrono>
