@@ -179,6 +179,30 @@ void near(const texttests::Ink& k, double l, double t, double r, double b)
     EXPECT_NEAR(k.bottom, b, 0.3);
 }
 
+// A code element of the kind `type` bound to column `field`, in a box of
+// the label.
+hcode* boundcode(EngineJob& j, int type, const char* field, double l, double t, double w, double h,
+                 double thin = 0.3)
+{
+    auto* c = j.add<hcode>(0, "code", w, h);
+    c->BarcodeType = type;
+    c->colname = field;
+    c->l = l;
+    c->t = t;
+    c->fontname = "Arial";
+    c->fontsize = "8";
+    c->hasText = true;
+    c->autothin = 1;
+    c->thin = thin;
+    c->BarcodeAlign = 1;
+    c->rows = c->cols = 1;
+    c->codecolor = "0_0_0_100";
+    c->forecolor = "0_0_0_100";
+    c->horizscaling = 100;
+    c->PDF417ECLevel = 2;
+    return c;
+}
+
 }  // namespace
 
 // The frame of a cell: the offsets the drawing operations receive and the
@@ -330,23 +354,7 @@ TEST(JobImposed, EveryCellDecodesToItsOwnRecord)
     };
     const Box eanbox{2, 2, 30, 17}, codebox{2, 22, 46, 14}, qrbox{34, 2, 14, 14};
     auto bar = [&](int type, const char* column, const Box& b) {
-        auto* c = j.add<hcode>(0, "code");
-        c->BarcodeType = type;
-        c->colname = column;
-        c->caption = "0";
-        c->l = b.l;
-        c->t = b.t;
-        c->w = b.w;
-        c->h = b.h;
-        c->fontname = "Arial";
-        c->fontsize = "8";
-        c->hasText = true;
-        c->autothin = 1;
-        c->thin = 0.25;
-        c->BarcodeAlign = 1;
-        c->rows = c->cols = 1;
-        c->codecolor = c->forecolor = "0_0_0_100";
-        c->horizscaling = 100;
+        boundcode(j, type, column, b.l, b.t, b.w, b.h, 0.25)->caption = "0";
     };
     bar(0, "ean", eanbox);
     bar(9, "name", codebox);
@@ -2003,28 +2011,6 @@ TEST(JobWorkers, StopAndPauseHoldEveryWorker)
 
 namespace {
 
-// A code element of the kind `type` bound to column `field`, in a box of
-// the label.
-hcode* boundcode(EngineJob& j, int type, const char* field, double l, double t, double w, double h)
-{
-    auto* c = j.add<hcode>(0, "code", w, h);
-    c->BarcodeType = type;
-    c->colname = field;
-    c->l = l;
-    c->t = t;
-    c->fontname = "Arial";
-    c->fontsize = "8";
-    c->hasText = true;
-    c->autothin = 1;
-    c->thin = 0.3;
-    c->BarcodeAlign = 1;
-    c->rows = c->cols = 1;
-    c->codecolor = "0_0_0_100";
-    c->forecolor = "0_0_0_100";
-    c->horizscaling = 100;
-    c->PDF417ECLevel = 2;
-    return c;
-}
 
 // Records of every barcode kind the window's barcode dialog draws, four
 // workers drawing them at once; `code39colours` gives the Code 39 a colour
