@@ -88,7 +88,9 @@ JobRecords* PDFThread::locaterecord(int side, int record)
 {
     if (records_.size() < size_t(pages->count)) records_.resize(size_t(pages->count));
     auto& rs = records_[size_t(side)];
-    if (!rs) rs = std::make_unique<JobRecords>(pages->page[side]);
+    if (!rs)
+        rs = size_t(side) < feeds_.size() ? std::make_unique<JobRecords>(pages->page[side], feeds_[size_t(side)])
+                                          : std::make_unique<JobRecords>(pages->page[side]);
     String error;
     if (!rs->locate(record - 1, error)) {
         // A record that cannot be read stops the job.

@@ -18,6 +18,7 @@
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/job_merge.h"
+#include "pdf/job_records.h"
 #include "pdf/pdf_thread.h"
 #include "vcl/graphics.h"
 
@@ -303,6 +304,9 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     teamjob_ = team;
     const size_t ownerrors = errors.size();
     const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    // One reader of each page's data file for the team, read from the job's pages.
+    std::vector<std::shared_ptr<JobRecordFeed>> feeds;
+    for (int side = 0; side < pages->count; ++side) feeds.push_back(std::make_shared<JobRecordFeed>(pages->page[side]));
     for (int i = 0; i < n; ++i) {
         auto w = std::make_unique<PDFThread>(true);
         w->takejob(*this);
@@ -313,6 +317,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
         w->teamed_ = true;
         w->teamindex_ = i;
         w->pfile = nullptr;
+        w->feeds_ = feeds;
         if (prepareworker) prepareworker(*w);
         team_.push_back(std::move(w));
     }

@@ -264,6 +264,7 @@ void PDFThread::runjob()
         fp = nullptr;
     }
     records_.clear();
+    feeds_.clear();
     recordtable_ = nullptr;
     freeplates();
     if (pdfbegin) {

@@ -35,6 +35,7 @@
 class hpages;
 class hpage;
 class JobRecords;
+class JobRecordFeed;
 class hobject;
 class htext;
 class hcurvetext;
@@ -528,6 +529,8 @@ private:
     // Records per design page, streamed past those in memory; the table and
     // first record of the cell being drawn.
     std::vector<std::unique_ptr<JobRecords>> records_;
+    // A worker's: the streamed blocks of each design page, shared by the team.
+    std::vector<std::shared_ptr<JobRecordFeed>> feeds_;
     // The records of `side` with record (from 1) in memory; null, with the
     // job stopped and its error listed, when it cannot be read.
     JobRecords* locaterecord(int side, int record);

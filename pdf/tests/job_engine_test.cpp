@@ -716,6 +716,72 @@ TEST(JobData, StreamedRecordsPastALargeMemoryTable)
     }
 }
 
+// Workers sharing one page's streamed blocks, each taking documents in turn
+// on a thread of its own: every record comes right, none needs a reader of
+// its own, and the blocks kept are those between the workers, not the file.
+// A record behind them all is found by the worker's own reader.
+TEST(JobData, WorkersShareTheStreamedBlocks)
+{
+    const int inmemory = 1000, total = 30000, per = 300, workers = 4;
+    std::string dir = freshdir("feed");
+    hpage page;
+    page.colnamelist = new TStringList();
+    page.colnamelist->Add("id");
+    page.colnamelist->Add("name");
+    page.m_pDataTable = new TStringList();
+    for (int i = 1; i <= inmemory; ++i) {
+        page.m_pDataTable->Add(IntToStr(i));
+        page.m_pDataTable->Add("R" + IntToStr(i));
+    }
+    page.filename = String(csvfile(dir, total, true));
+    auto feed = std::make_shared<JobRecordFeed>(&page);
+    std::vector<std::unique_ptr<JobRecords>> records;
+    for (int w = 0; w < workers; ++w) records.push_back(std::make_unique<JobRecords>(&page, feed));
+    auto right = [](JobRecords& r, long k) {
+        String error;
+        if (!r.locate(k, error)) return false;
+        const long at = (k - r.base()) * 2;
+        const TStringList* t = r.table();
+        return at >= 0 && at + 1 < t->Count() && t->Get(int(at)) == IntToStr(int(k + 1)) &&
+               t->Get(int(at + 1)) == "R" + IntToStr(int(k + 1));
+    };
+    std::vector<long> wrong(workers, 0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            for (long d = w; d * per < total; d += workers)
+                for (long k = d * per; k < std::min<long>(total, (d + 1) * per); ++k)
+                    if (!right(*records[size_t(w)], k)) ++wrong[size_t(w)];
+        });
+    for (auto& t : threads) t.join();
+    for (int w = 0; w < workers; ++w) {
+        EXPECT_EQ(wrong[size_t(w)], 0) << "worker " << w;
+        EXPECT_EQ(records[size_t(w)]->readers(), 0) << "worker " << w;
+    }
+
+    // Workers in step (a document each in turn) keep the blocks of 1,000
+    // records that their 1,200 span, and the one being read.
+    {
+        auto stepfeed = std::make_shared<JobRecordFeed>(&page);
+        std::vector<std::unique_ptr<JobRecords>> step;
+        for (int w = 0; w < workers; ++w) step.push_back(std::make_unique<JobRecords>(&page, stepfeed));
+        long bad = 0;
+        for (long d = 0; d * per < total; ++d)
+            for (long k = d * per; k < std::min<long>(total, (d + 1) * per); ++k)
+                if (!right(*step[size_t(d % workers)], k)) ++bad;
+        EXPECT_EQ(bad, 0);
+        EXPECT_LE(stepfeed->mostkept(), 3u);
+    }
+
+    // Past the end: the reader's own message, for every worker.
+    String error;
+    EXPECT_FALSE(records[0]->locate(total, error));
+    EXPECT_NE(error.toStdString().find("第" + std::to_string(total + 1) + "条记录"), std::string::npos)
+        << error.toStdString();
+    EXPECT_TRUE(right(*records[1], 5000));
+    EXPECT_EQ(records[1]->readers(), 1);
+}
+
 // Failures: an element that raises loses only itself; the job's own errors
 // stop it before anything is written; each reaches errorstr.
 TEST(JobFailures, EachFailureReachesErrorstr)
