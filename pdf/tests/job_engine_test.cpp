@@ -678,6 +678,24 @@ TEST(JobData, ReaderRestartsOnlyForRecordsBehind)
     EXPECT_NE(error.toStdString().find("第11条记录"), std::string::npos) << error.toStdString();
 }
 
+namespace {
+
+// Columns id and name, with the records 1..inmemory ("1", "R1", ...) held
+// in memory.
+void holdrecords(hpage& page, int inmemory)
+{
+    page.colnamelist = new TStringList();
+    page.colnamelist->Add("id");
+    page.colnamelist->Add("name");
+    page.m_pDataTable = new TStringList();
+    for (int i = 1; i <= inmemory; ++i) {
+        page.m_pDataTable->Add(IntToStr(i));
+        page.m_pDataTable->Add("R" + IntToStr(i));
+    }
+}
+
+}  // namespace
+
 // With more records in memory than a streamed block holds, the reader passes
 // over the blocks that lie among them: every record past them comes once,
 // in order, from one reader, with or without a header line.
@@ -688,14 +706,7 @@ TEST(JobData, StreamedRecordsPastALargeMemoryTable)
         SCOPED_TRACE(header ? "header" : "no header");
         std::string dir = freshdir(header ? "bigreader1" : "bigreader0");
         hpage page;
-        page.colnamelist = new TStringList();
-        page.colnamelist->Add("id");
-        page.colnamelist->Add("name");
-        page.m_pDataTable = new TStringList();
-        for (int i = 1; i <= inmemory; ++i) {
-            page.m_pDataTable->Add(IntToStr(i));
-            page.m_pDataTable->Add("R" + IntToStr(i));
-        }
+        holdrecords(page, inmemory);
         page.filename = String(csvfile(dir, total, header));
         JobRecords records(&page);
         EXPECT_EQ(records.inmemory(), inmemory);
@@ -725,14 +736,7 @@ TEST(JobData, WorkersShareTheStreamedBlocks)
     const int inmemory = 1000, total = 30000, per = 300, workers = 4;
     std::string dir = freshdir("feed");
     hpage page;
-    page.colnamelist = new TStringList();
-    page.colnamelist->Add("id");
-    page.colnamelist->Add("name");
-    page.m_pDataTable = new TStringList();
-    for (int i = 1; i <= inmemory; ++i) {
-        page.m_pDataTable->Add(IntToStr(i));
-        page.m_pDataTable->Add("R" + IntToStr(i));
-    }
+    holdrecords(page, inmemory);
     page.filename = String(csvfile(dir, total, true));
     auto feed = std::make_shared<JobRecordFeed>(&page);
     std::vector<std::unique_ptr<JobRecords>> records;
