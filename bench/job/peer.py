@@ -22,15 +22,15 @@ from reportlab.pdfbase.ttfonts import TTFError, TTFont
 from reportlab.pdfgen import canvas
 
 
-def load(alias, spec):
+def load(alias, fontfile):
     """Registers FILE#FACE under alias; False when ReportLab cannot embed it."""
-    path, _, face = spec.rpartition("#")
+    path, _, face = fontfile.rpartition("#")
     if not path:
-        path, face = spec, "0"
+        path, face = fontfile, "0"
     try:
         pdfmetrics.registerFont(TTFont(alias, path, subfontIndex=int(face)))
     except (TTFError, OSError, ValueError) as e:
-        print("peer: %s not used: %s" % (spec, e), file=sys.stderr)
+        print("peer: %s not used: %s" % (fontfile, e), file=sys.stderr)
         return False
     return True
 
@@ -62,7 +62,7 @@ def main():
     data, out, latin = sys.argv[1:4]
     if not load("Latin", latin):
         sys.exit("peer: the Latin font cannot be embedded")
-    used = next((spec for spec in sys.argv[4:] if load("CJK", spec)), None)
+    used = next((f for f in sys.argv[4:] if load("CJK", f)), None)
     if used is None:
         sys.exit("peer: none of the CJK fonts can be embedded")
     print("peer: Latin %s, CJK %s" % (latin, used), file=sys.stderr)
