@@ -344,18 +344,23 @@ TEST_F(Settings, MissingFontOffsetTable) {
 
 // The input limits come from design.ini and reach a PDF writer and a data reader.
 TEST_F(Settings, InputLimitsReachTheWriter) {
+    struct Limit {
+        const char* key;
+        int DesignSettings::*field;
+        int unset, set;
+    } limits[] = {{"maxpixels", &DesignSettings::maxpixels, 400000000, 100},
+                  {"csvlinemb", &DesignSettings::csvlinemb, 16, 2},
+                  {"pageelements", &DesignSettings::pageelements, 20000, 7},
+                  {"randcount", &DesignSettings::randcount, 1000000, 8},
+                  {"randgrid", &DesignSettings::randgrid, 1000, 9},
+                  {"backgroundpages", &DesignSettings::backgroundpages, 10000, 10},
+                  {"importpages", &DesignSettings::importpages, 100000, 12},
+                  {"downloadseconds", &DesignSettings::downloadseconds, 60, 11}};
     {
         DesignSettings d;
         TIniFile ini(folder.path("absent.ini"));
         d.readlimits(ini);
-        EXPECT_EQ(d.maxpixels, 400000000);
-        EXPECT_EQ(d.csvlinemb, 16);
-        EXPECT_EQ(d.pageelements, 20000);
-        EXPECT_EQ(d.randcount, 1000000);
-        EXPECT_EQ(d.randgrid, 1000);
-        EXPECT_EQ(d.backgroundpages, 10000);
-        EXPECT_EQ(d.importpages, 100000);
-        EXPECT_EQ(d.downloadseconds, 60);
+        for (const Limit& l : limits) EXPECT_EQ(d.*l.field, l.unset) << l.key;
     }
     for (const char* bad : {"[LIMITS]\nmaxpixels=0\n", "[LIMITS]\ncsvlinemb=-1\n", "[LIMITS]\nmaxpixels=lots\n",
                             "[LIMITS]\npageelements=0\n", "[LIMITS]\nrandgrid=x\n"}) {
@@ -364,17 +369,12 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
         std::string msg = conversionError([&] { s.readlimits(ini); });
         EXPECT_NE(msg.find("[LIMITS]"), std::string::npos) << bad << " gave: " << msg;
     }
-    design("[LIMITS]\nmaxpixels=100\ncsvlinemb=2\npageelements=7\nrandcount=8\nrandgrid=9\nbackgroundpages=10\n"
-           "downloadseconds=11\nimportpages=12\n");
+    std::string text = "[LIMITS]\n";
+    for (const Limit& l : limits) text += std::string(l.key) + "=" + std::to_string(l.set) + "\n";
+    design(text.c_str());
     TIniFile ini(designpath());
     s.readlimits(ini);
-    EXPECT_EQ(s.csvlinemb, 2);
-    EXPECT_EQ(s.pageelements, 7);
-    EXPECT_EQ(s.randcount, 8);
-    EXPECT_EQ(s.randgrid, 9);
-    EXPECT_EQ(s.backgroundpages, 10);
-    EXPECT_EQ(s.downloadseconds, 11);
-    EXPECT_EQ(s.importpages, 12);
+    for (const Limit& l : limits) EXPECT_EQ(s.*l.field, l.set) << l.key;
     // A data reader made after the settings were read takes their line bound.
     EXPECT_EQ(CsvThread(true).maxlinebytes, 2LL << 20);
     CsvThread::defaultmaxlinebytes = 16LL << 20;
