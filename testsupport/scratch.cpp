@@ -26,15 +26,16 @@ void removeMade()
 
 const std::filesystem::path& scratchFolder()
 {
-    static const std::filesystem::path& folder = [] () -> const std::filesystem::path& {
+    static const bool madeonce = [] {
         std::string tmpl = (std::filesystem::path(testing::TempDir()) / "tavik-test-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder under " + testing::TempDir());
         made = tmpl;
         maker = ::getpid();
         std::atexit(removeMade);
-        return made;
+        return true;
     }();
-    return folder;
+    (void)madeonce;
+    return made;
 }
 
 std::string scratchPath(const std::string& name) { return (scratchFolder() / name).string(); }
