@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -72,10 +73,76 @@ std::shared_ptr<Blob> fileBlob(const std::string& path, std::pair<long long, lon
 struct SharedFace {
     std::shared_ptr<Blob> file;
     hb_face_t* face = nullptr;
+    // What FreeType tells of the face, read once for the process: a CJK
+    // face costs FreeType megabytes of tables, which no writer needs after.
+    std::string psName;
+    bool cff = false;
+    unsigned unitsPerEm = 1000;
+    uint32_t numGlyphs = 0;
+    FontMetrics metrics;
+    // Advances in font units by glyph, -1 until first asked: the same
+    // number whichever writer reads it first, so every writer fills and
+    // reads one table.
+    std::unique_ptr<std::atomic<int32_t>[]> hAdvance, vAdvance;
     ~SharedFace() { hb_face_destroy(face); }
 };
 
 namespace {
+
+// The face's names, format and metrics through FreeType; false when the
+// data is no usable sfnt face `faceIndex`.
+bool readFaceInfo(SharedFace& s, const char* data, unsigned size, int faceIndex)
+{
+    FT_Library ft = nullptr;
+    if (FT_Init_FreeType(&ft) != 0) return false;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(data), FT_Long(size), faceIndex, &face) == 0 &&
+                    FT_IS_SFNT(face) && face->units_per_EM != 0;
+    if (ok) {
+        const char* fmt = FT_Get_Font_Format(face);
+        s.cff = fmt && std::strcmp(fmt, "CFF") == 0;
+        s.psName = psClean(FT_Get_Postscript_Name(face));
+        if (s.psName.empty()) s.psName = psClean(face->family_name);
+        if (s.psName.empty()) s.psName = "Font";
+        s.unitsPerEm = face->units_per_EM;
+        s.numGlyphs = static_cast<uint32_t>(std::max<FT_Long>(face->num_glyphs, 0));
+        const double k = 1000.0 / face->units_per_EM;
+        FontMetrics& m = s.metrics;
+        m.ascender = face->ascender * k;
+        m.descender = face->descender * k;
+        if (m.ascender <= 0) m.ascender = 800;
+        if (m.descender > 0) m.descender = -m.descender;
+        m.bbox[0] = face->bbox.xMin * k;
+        m.bbox[1] = face->bbox.yMin * k;
+        m.bbox[2] = face->bbox.xMax * k;
+        m.bbox[3] = face->bbox.yMax * k;
+        m.capHeight = m.ascender * 0.9;
+        m.xHeight = m.ascender * 0.6;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+            if (os2->version >= 2 && os2->sCapHeight > 0) m.capHeight = os2->sCapHeight * k;
+            if (os2->version >= 2 && os2->sxHeight > 0) m.xHeight = os2->sxHeight * k;
+        }
+        if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST)))
+            m.italicAngle = post->italicAngle / 65536.0;
+        if (face->underline_thickness > 0) {
+            m.underlinePosition = face->underline_position * k;
+            m.underlineThickness = face->underline_thickness * k;
+        }
+        m.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        m.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        m.fixedPitch = FT_IS_FIXED_WIDTH(face);
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(ft);
+    return ok;
+}
+
+std::unique_ptr<std::atomic<int32_t>[]> unreadAdvances(uint32_t n)
+{
+    std::unique_ptr<std::atomic<int32_t>[]> t(new std::atomic<int32_t>[n]);
+    for (uint32_t i = 0; i < n; ++i) t[i].store(-1, std::memory_order_relaxed);
+    return t;
+}
 
 std::shared_ptr<const SharedFace> sharedFace(const std::string& path, int faceIndex)
 {
@@ -88,9 +155,14 @@ std::shared_ptr<const SharedFace> sharedFace(const std::string& path, int faceIn
     if (!file) return nullptr;
     auto s = std::make_shared<SharedFace>();
     s->file = std::move(file);
+    unsigned int size = 0;
+    const char* data = hb_blob_get_data(s->file->blob, &size);
+    if (!readFaceInfo(*s, data, size, faceIndex)) return nullptr;
     s->face = hb_face_create(s->file->blob, static_cast<unsigned>(faceIndex));
     // HarfBuzz builds its tables on first use, safely for several threads.
     hb_face_make_immutable(s->face);
+    s->hAdvance = unreadAdvances(s->numGlyphs);
+    s->vAdvance = unreadAdvances(s->numGlyphs);
     slot = s;
     return s;
 }
@@ -101,65 +173,23 @@ FontFace::FontFace(const std::string& path, int faceIndex) : path_(path), faceIn
 {
     if (faceIndex < 0) throw openError(path);
     shared_ = sharedFace(path, faceIndex);
-    if (!shared_ || FT_Init_FreeType(&ft_) != 0) throw openError(path);
-    unsigned int size = 0;
-    const char* data = hb_blob_get_data(shared_->file->blob, &size);
-    if (FT_New_Memory_Face(ft_, reinterpret_cast<const FT_Byte*>(data), FT_Long(size), faceIndex, &face_) != 0 ||
-        !FT_IS_SFNT(face_) ||
-        face_->units_per_EM == 0) {
-        if (face_) FT_Done_Face(face_);
-        face_ = nullptr;
-        FT_Done_FreeType(ft_);
-        ft_ = nullptr;
-        throw openError(path);
-    }
-    const char* fmt = FT_Get_Font_Format(face_);
-    cff_ = fmt && std::strcmp(fmt, "CFF") == 0;
-    psName_ = psClean(FT_Get_Postscript_Name(face_));
-    if (psName_.empty()) psName_ = psClean(face_->family_name);
-    if (psName_.empty()) psName_ = "Font";
-
-    unitsToThousandths_ = 1000.0 / face_->units_per_EM;
-    const double k = unitsToThousandths_;
-    metrics_.ascender = face_->ascender * k;
-    metrics_.descender = face_->descender * k;
-    if (metrics_.ascender <= 0) metrics_.ascender = 800;
-    if (metrics_.descender > 0) metrics_.descender = -metrics_.descender;
-    metrics_.bbox[0] = face_->bbox.xMin * k;
-    metrics_.bbox[1] = face_->bbox.yMin * k;
-    metrics_.bbox[2] = face_->bbox.xMax * k;
-    metrics_.bbox[3] = face_->bbox.yMax * k;
-    metrics_.capHeight = metrics_.ascender * 0.9;
-    metrics_.xHeight = metrics_.ascender * 0.6;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
-        if (os2->version >= 2 && os2->sCapHeight > 0) metrics_.capHeight = os2->sCapHeight * k;
-        if (os2->version >= 2 && os2->sxHeight > 0) metrics_.xHeight = os2->sxHeight * k;
-    }
-    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face_, FT_SFNT_POST)))
-        metrics_.italicAngle = post->italicAngle / 65536.0;
-    if (face_->underline_thickness > 0) {
-        metrics_.underlinePosition = face_->underline_position * k;
-        metrics_.underlineThickness = face_->underline_thickness * k;
-    }
-    metrics_.bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-    metrics_.italic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    metrics_.fixedPitch = FT_IS_FIXED_WIDTH(face_);
-
+    if (!shared_) throw openError(path);
+    cff_ = shared_->cff;
+    psName_ = shared_->psName;
+    unitsPerEm_ = shared_->unitsPerEm;
+    unitsToThousandths_ = 1000.0 / unitsPerEm_;
+    metrics_ = shared_->metrics;
+    numGlyphs_ = shared_->numGlyphs;
     hbFace_ = shared_->face;
     hbFont_ = hb_font_create(hbFace_);
-    numGlyphs_ = static_cast<uint32_t>(face_->num_glyphs);
-    advanceCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
     // No code point is U+FFFFFFFF: every entry starts empty.
     cmap_.fill({char32_t(0xFFFFFFFF), 0});
-    vertCache_.assign(static_cast<size_t>(face_->num_glyphs), -1);
 }
 
 FontFace::~FontFace()
 {
     if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
-    if (face_) FT_Done_Face(face_);
-    if (ft_) FT_Done_FreeType(ft_);
 }
 
 uint32_t FontFace::glyph(char32_t cp) const
@@ -184,10 +214,14 @@ uint32_t FontFace::missingCode(char32_t cp) const
 double FontFace::advance(uint32_t gid) const
 {
     gid = glyphOfCode(gid);
-    if (gid < advanceCache_.size()) {
-        int32_t& c = advanceCache_[gid];
-        if (c < 0) c = hb_font_get_glyph_h_advance(hbFont_, gid);
-        return c * unitsToThousandths_;
+    if (gid < numGlyphs_) {
+        std::atomic<int32_t>& c = shared_->hAdvance[gid];
+        int32_t v = c.load(std::memory_order_relaxed);
+        if (v < 0) {
+            v = hb_font_get_glyph_h_advance(hbFont_, gid);
+            c.store(v, std::memory_order_relaxed);
+        }
+        return v * unitsToThousandths_;
     }
     return hb_font_get_glyph_h_advance(hbFont_, gid) * unitsToThousandths_;
 }
@@ -195,13 +229,11 @@ double FontFace::advance(uint32_t gid) const
 double FontFace::verticalAdvance(uint32_t gid) const
 {
     gid = glyphOfCode(gid);
-    int32_t v;
-    if (gid < vertCache_.size() && vertCache_[gid] >= 0)
-        v = vertCache_[gid];
-    else {
+    int32_t v = gid < numGlyphs_ ? shared_->vAdvance[gid].load(std::memory_order_relaxed) : -1;
+    if (v < 0) {
         v = -hb_font_get_glyph_v_advance(hbFont_, gid);  // HarfBuzz: negative downwards
-        if (v <= 0) v = static_cast<int32_t>(face_->units_per_EM);
-        if (gid < vertCache_.size()) vertCache_[gid] = v;
+        if (v <= 0) v = static_cast<int32_t>(unitsPerEm_);
+        if (gid < numGlyphs_) shared_->vAdvance[gid].store(v, std::memory_order_relaxed);
     }
     return v * unitsToThousandths_;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One face of one font file (TrueType, OpenType with TrueType or CFF
 // outlines, or a face of a collection), loaded once per writer object and
-// shared by every document it writes. Metrics are in thousandths of an em,
+// shared by every document it writes; the file's mapping, its tables and
+// metrics are the process's, shared by every writer. Metrics are in thousandths of an em,
 // the unit of PDF font dictionaries.
 #include <array>
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-typedef struct FT_FaceRec_* FT_Face;
-typedef struct FT_LibraryRec_* FT_Library;
 typedef struct hb_face_t hb_face_t;
 typedef struct hb_font_t hb_font_t;
 typedef struct hb_blob_t hb_blob_t;
@@ -73,18 +72,15 @@ private:
     int faceIndex_ = 0;
     std::string psName_;
     bool cff_ = false;
+    unsigned unitsPerEm_ = 1000;
     double unitsToThousandths_ = 1;
     FontMetrics metrics_;
-    FT_Library ft_ = nullptr;
-    FT_Face face_ = nullptr;
     // The file's mapping and HarfBuzz's face of it, one for every writer of
     // the process that uses the face: several workers of a job read the same
     // pages and share the tables HarfBuzz builds on first use.
     std::shared_ptr<const struct SharedFace> shared_;
     hb_face_t* hbFace_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
-    mutable std::vector<int32_t> advanceCache_;  // -1 = not yet read
-    mutable std::vector<int32_t> vertCache_;     // -1 = not yet read
     uint32_t numGlyphs_ = 0;
     mutable std::vector<char32_t> missing_;      // code numGlyphs_ + i stands for missing_[i]
     // Shaped short texts (labels repeat theirs record after record), keyed by

@@ -307,7 +307,7 @@ private:
     // The file is written in blocks of outSize through a buffer of its own:
     // stdio would copy every stream once more into its buffer.
     int fd_ = -1;
-    static constexpr size_t outSize = size_t(1) << 20;
+    static constexpr size_t outSize = size_t(1) << 18;
     std::unique_ptr<char[]> out_;
     size_t outUsed_ = 0;
     void writeAll(::iovec (&parts)[2]);  // all of both parts, or PdfError(ErrFile)
