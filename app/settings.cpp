@@ -135,7 +135,7 @@ void DesignSettings::readoutputsettings(TCustomIniFile& ini, const std::function
     voffset = r.F("IMPOSING", "voffset", "0.01");
     fastout = r.I("PRINT", "fastout", "0");
     threadcount = r.I("PRINT", "threadcount", "0");
-    workers = r.I("PRINT", "workers", "1");
+    workers = r.I("PRINT", "workers", "0");
     outsql = r.I("QRCODE", "outsql", "0");
     shrinklimit = r.S("FONT", "shrinklimit", "90");
     randrows = r.I("FONT", "randrows", "4");

@@ -2,6 +2,8 @@
 // documents, each worker draws its own with its own writers, script engine,
 // caches and element copies, and the first worker merges every document in
 // record order.
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -77,11 +79,21 @@ std::unique_ptr<hobject> copyelement(const hobject* e)
     return nullptr;
 }
 
+// The cores this process may run on (a cpuset or taskset may give it fewer
+// than the machine has).
+int processorcores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 int PDFThread::workercount(int sheets) const
 {
-    int n = workers > 0 ? workers : int(std::max(1u, std::thread::hardware_concurrency()));
+    int n = workers > 0 ? workers : processorcores();
     const int parts = (std::max(sheets, 0) + std::max(percnt, 1) - 1) / std::max(percnt, 1);
     n = std::min(n, parts);
     if (n <= 1 || !pages || !settings) return 1;

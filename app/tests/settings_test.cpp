@@ -112,7 +112,7 @@ const Option outputOptions[] = {
     {'F', "IMPOSING", "voffset", "0.01", GF(voffset)},
     {'I', "PRINT", "fastout", "0", GI(fastout)},
     {'I', "PRINT", "threadcount", "0", GI(threadcount)},
-    {'I', "PRINT", "workers", "1", GI(workers)},
+    {'I', "PRINT", "workers", "0", GI(workers)},
     {'I', "QRCODE", "outsql", "0", GI(outsql)},
     {'S', "FONT", "shrinklimit", "90", G(shrinklimit)},
     {'I', "FONT", "randrows", "4", GI(randrows)},

@@ -913,6 +913,7 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     ASSERT_TRUE(pump([&] { return written() >= 200; }, 30000));
     PrinterFrm->SuspendBtnClick(nullptr);
     ASSERT_TRUE(pump([&] { return hThreads[0] && hThreads[0]->Suspended(); }, 5000));
+    pump([] { return false; }, 200);  // further workers end the sheet they are on, then hold
     const int held = written();
     pump([] { return false; }, 2000);
     EXPECT_EQ(written(), held) << "no sheet while paused";
@@ -941,17 +942,32 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_EQ(total, 3000);
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
 
-    // Stopped mid-job: it ends within a sheet and leaves a whole file.
+    // Stopped mid-job: it ends within a sheet and leaves a whole file of
+    // the sheets from the first on, in record order. One worker keeps every
+    // sheet it drew; with several (the shipped setting: one per core, here
+    // up to one for each of the 6 documents), sheets a worker drew past one
+    // still unfinished before them are left out.
     output = folder->path("stopped.pdf").toStdString();
     ASSERT_TRUE(SmartForm->MPDFPrint());
     ASSERT_TRUE(pump([&] { return written() >= 50; }, 30000));
+    const int workers = SmartForm->pdfthread ? SmartForm->pdfthread->workercount(3000) : 1;
     PrinterFrm->StopBtnClick(nullptr);
     const int atstop = written();
     ASSERT_TRUE(finish());
     const int pages = testsupport::pdfPageCount(output);
-    EXPECT_GE(pages, atstop);
-    EXPECT_LE(pages, atstop + 1);
+    if (workers == 1) {
+        EXPECT_GE(pages, atstop);
+    }
+    EXPECT_GE(pages, 1);
+    EXPECT_LE(pages, atstop + workers) << "each worker ends the sheet it is drawing";
     EXPECT_TRUE(testsupport::qpdfCheck(output));
+    const auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(int(words.size()), pages);
+    auto shows = [](const std::vector<testsupport::PdfWord>& page, const std::string& item) {
+        return std::any_of(page.begin(), page.end(), [&](const auto& w) { return w.text == item; });
+    };
+    EXPECT_TRUE(shows(words.front(), "Item-1")) << pagetext(words.front());
+    EXPECT_TRUE(shows(words.back(), "Item-" + std::to_string(pages))) << pagetext(words.back());
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
     printover = 0;
 }
@@ -1001,8 +1017,8 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         ini = QString::fromUtf8(f.readAll());
     }
-    ASSERT_TRUE(ini.contains("\nworkers=1"));
-    folder->write("design.ini", ini.replace("\nworkers=1", "\nworkers=4"));
+    ASSERT_TRUE(ini.contains("\nworkers=0"));
+    folder->write("design.ini", ini.replace("\nworkers=0", "\nworkers=4"));
     ASSERT_TRUE(textjob(*folder, sheets));
     open(folder->path("bound.vdp"));
     SmartForm->percnt = 2;

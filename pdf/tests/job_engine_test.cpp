@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1957,6 +1958,21 @@ TEST(JobWorkers, WorkerCountFollowsTheJob)
     j.job.workers = 16;
     EXPECT_EQ(j.job.workercount(20), 7);  // 7 documents of 3 sheets
     EXPECT_EQ(j.job.workercount(3), 1);
+    {
+        // 0: one worker per core this process may run on, not per core of
+        // the machine.
+        cpu_set_t saved, two;
+        ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+        CPU_ZERO(&two);
+        for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; ++c)
+            if (CPU_ISSET(c, &saved)) CPU_SET(c, &two), ++n;
+        ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+        j.job.workers = 0;
+        const int zero = j.job.workercount(20);
+        j.job.workers = 16;
+        sched_setaffinity(0, sizeof saved, &saved);
+        EXPECT_EQ(zero, CPU_COUNT(&two));
+    }
     struct Case {
         const char* what;
         std::function<void(PDFThread&)> set;
