@@ -23,7 +23,7 @@ class TScrollBoxEx;
 enum TScrollAction : unsigned char;
 class TPDF417;
 class hpage;
-struct JobGrid;
+class JobGrid;
 class CUndoList;
 class TIdHTTP;
 class CShape;

@@ -18,6 +18,7 @@
 #include "vcl/ustring.h"
 
 class TStringList;
+class JobGrid;
 
 class hpage {
 public:
@@ -35,7 +36,7 @@ public:
     TStringList* m_pDataTable = nullptr;  // the page's data rows; owned unless sharedtable
     bool sharedtable = false;             // m_pDataTable is the main window's list, only read
     TStringList* colnamelist = nullptr;   // field names of the source; owned
-    std::int32_t* pagecontainer = nullptr;    // work area of the job engine; not owned
+    const JobGrid* pagecontainer = nullptr;  // the cell grid of the running job; not owned
     int pagen = 0;
     int copies = 1;
     int count = 0;

@@ -18,6 +18,66 @@ bool mirrorrows(const GridRequest& rq)
 
 }  // namespace
 
+JobGrid::JobGrid(std::vector<std::int32_t> cells, int cellspersheet)
+    : cells_(std::move(cells)), size_((long long)cells_.size())
+{
+    const long long per = std::max(cellspersheet, 1);
+    sheets_ = int((size_ + per - 1) / per);
+}
+
+std::int32_t JobGrid::entry(long long i) const
+{
+    if (i < 0 || i >= size_) return 0;
+    if (kind_ == Kind::cells) return cells_[size_t(i)];
+    const long long cells = (long long)rq_.rows * rq_.cols;
+    const long long rest = i % cells;
+    return computed(int(i / cells), int(rest / rq_.cols), int(rest % rq_.cols));
+}
+
+std::int32_t JobGrid::computed(int s, int r, int c) const
+{
+    // The request's checks keep every entry within 4 bytes.
+    auto encode = [](long side, long record) { return std::int32_t(side * kSideStep + record + 1); };
+    // The records left out before the block of sheet s: istep after each
+    // earlier block.
+    auto skipped = [this](int s) { return rq_.istep > 0 ? long(s / std::max(group_, 1)) * rq_.istep : 0L; };
+    switch (kind_) {
+    case Kind::cells:
+        break;
+    case Kind::repeats: {
+        // Each page of the background as often as its quantity says, all
+        // with the first record, laid out in the imposition order.
+        const long i = order_->record(s, r, c);
+        if (i < 0 || ends_.empty() || i >= ends_.back()) return 0;
+        const long side = long(std::upper_bound(ends_.begin(), ends_.end(), i) - ends_.begin());
+        return encode(side, rq_.firstrecord);
+    }
+    case Kind::backs: {
+        // Fronts fill sheets 0, 2, 4, ...; the back of a record lies on the
+        // next sheet, in the mirrored cell. The mirrors undo themselves: the
+        // front of a back cell is its mirrored cell.
+        const int f = s / 2;
+        const bool back = s % 2 == 1;
+        const int fr = back && mirrorrows_ ? rq_.rows - 1 - r : r;
+        const int fc = back && mirrorcols_ ? rq_.cols - 1 - c : c;
+        const long k = order_->record(f, fr, fc) + skipped(f);
+        if (k >= rq_.records) return 0;
+        return encode(back ? 1 : 0, rq_.firstrecord + k);
+    }
+    case Kind::sequence: {
+        // One side, or several after each other: the sequence holds, for
+        // each record, one entry per side (or each side's records in turn).
+        const long cells = long(rq_.rows) * rq_.cols;
+        const long i = rq_.plain ? long(s) * cells + long(r) * rq_.cols + c
+                                 : order_->record(s, r, c) + skipped(s) * rq_.sides + long(s) * pagestep_;
+        if (i >= rq_.records * rq_.sides) return 0;
+        return rq_.sidemajor ? encode(i / rq_.records, rq_.firstrecord + i % rq_.records)
+                             : encode(i % rq_.sides, rq_.firstrecord + i / rq_.sides);
+    }
+    }
+    return 0;
+}
+
 bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
 {
     grid = JobGrid();
@@ -31,81 +91,46 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         return false;
     }
     if (rq.records <= 0) return true;  // the engine prints each design page once
-    // The checks above keep every entry within 4 bytes.
-    auto entry = [](int side, long record) { return std::int32_t(side * kSideStep + record + 1); };
+    JobGrid g;
+    g.rq_ = rq;
+    g.mirrorrows_ = mirrorrows(rq);
+    g.mirrorcols_ = mirrorcols(rq);
     if (!rq.repeats.empty()) {
-        // Each page of the background as often as its quantity says, all
-        // with the first record, laid out in the imposition order.
         if (rq.repeats.size() > size_t(rq.sides)) {
             error = "记录数超出范围！";
             return false;
         }
         long total = 0;
-        for (int n : rq.repeats) total += std::max(n, 0);
+        for (int n : rq.repeats) {
+            total += std::max(n, 0);
+            g.ends_.push_back(total);
+        }
         if (total > kSideStep - 1) {
             error = "记录数超出范围！";
             return false;
         }
-        std::vector<std::int32_t> sequence;
-        sequence.reserve(size_t(total));
-        for (size_t i = 0; i < rq.repeats.size(); ++i)
-            for (int n = 0; n < rq.repeats[i]; ++n) sequence.push_back(entry(int(i), rq.firstrecord));
-        grid.sheets = int((total + cells - 1) / cells);
-        grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
-        const int group = rq.igroup < 2 ? grid.sheets : rq.igroup;
-        layout::CellOrder order(grid.sheets, rq.rows, rq.cols, group, rq.order, rq.mindex, rq.sheetW, rq.sheetH);
-        for (int s = 0; s < grid.sheets; ++s)
-            for (int r = 0; r < rq.rows; ++r)
-                for (int c = 0; c < rq.cols; ++c) {
-                    long i = order.record(s, r, c);
-                    if (i >= 0 && i < total) grid.cells[size_t(s * cells + r * rq.cols + c)] = sequence[size_t(i)];
-                }
-        return true;
-    }
-    // The records left out before the block of sheet s: istep after each
-    // earlier block.
-    auto skipped = [&rq](int s, int group) { return rq.istep > 0 ? long(s / std::max(group, 1)) * rq.istep : 0L; };
-    if (rq.sides == 2 && rq.backs && !rq.plain && !rq.sidemajor) {
-        // Fronts fill sheets 0, 2, 4, ...; the back of a record lies on the
-        // next sheet, in the mirrored cell.
+        g.kind_ = JobGrid::Kind::repeats;
+        g.sheets_ = int((total + cells - 1) / cells);
+    } else if (rq.sides == 2 && rq.backs && !rq.plain && !rq.sidemajor) {
+        g.kind_ = JobGrid::Kind::backs;
         const int fronts = int((rq.records + cells - 1) / cells);
-        grid.sheets = 2 * fronts;
-        grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
-        layout::CellOrder order(fronts, rq.rows, rq.cols, rq.igroup < 2 ? fronts : rq.igroup, rq.order, 3,
-                                rq.sheetW, rq.sheetH);
-        for (int f = 0; f < fronts; ++f)
-            for (int r = 0; r < rq.rows; ++r)
-                for (int c = 0; c < rq.cols; ++c) {
-                    long k = order.record(f, r, c) + skipped(f, rq.igroup < 2 ? fronts : rq.igroup);
-                    if (k >= rq.records) continue;
-                    long record = rq.firstrecord + k;
-                    grid.cells[size_t((2 * f) * cells + r * rq.cols + c)] = entry(0, record);
-                    int br = mirrorrows(rq) ? rq.rows - 1 - r : r;
-                    int bc = mirrorcols(rq) ? rq.cols - 1 - c : c;
-                    grid.cells[size_t((2 * f + 1) * cells + br * rq.cols + bc)] = entry(1, record);
-                }
-        return true;
+        g.sheets_ = 2 * fronts;
+        g.group_ = rq.igroup < 2 ? fronts : rq.igroup;
+        // The order runs over the fronts; the backs take the mirror.
+        g.order_.emplace(fronts, rq.rows, rq.cols, g.group_, rq.order, 3, rq.sheetW, rq.sheetH);
+    } else {
+        g.kind_ = JobGrid::Kind::sequence;
+        const long total = rq.records * rq.sides;
+        // Sheets in rising order may leave pagestep entries out after each sheet.
+        g.pagestep_ = rq.order.olevel >= 3 && !rq.plain ? std::max(rq.pagestep, 0) : 0;
+        g.sheets_ = int((total + cells + g.pagestep_ - 1) / (cells + g.pagestep_));
     }
-    // One side, or several after each other: the sequence holds, for each
-    // record, one entry per side (or each side's records in turn).
-    const long total = rq.records * rq.sides;
-    // Sheets in rising order may leave pagestep entries out after each sheet.
-    const long pagestep = rq.order.olevel >= 3 && !rq.plain ? std::max(rq.pagestep, 0) : 0;
-    grid.sheets = int((total + cells + pagestep - 1) / (cells + pagestep));
-    grid.cells.assign(size_t(grid.sheets) * size_t(cells), 0);
-    layout::CellOrder order(grid.sheets, rq.rows, rq.cols, rq.igroup < 2 ? grid.sheets : rq.igroup, rq.order,
-                            rq.mindex, rq.sheetW, rq.sheetH);
-    for (int s = 0; s < grid.sheets; ++s)
-        for (int r = 0; r < rq.rows; ++r)
-            for (int c = 0; c < rq.cols; ++c) {
-                long i = rq.plain ? long(s) * cells + long(r) * rq.cols + c
-                                  : order.record(s, r, c) + skipped(s, rq.igroup < 2 ? grid.sheets : rq.igroup) * rq.sides +
-                                        long(s) * pagestep;
-                if (i >= total) continue;
-                grid.cells[size_t(s * cells + r * rq.cols + c)] =
-                    rq.sidemajor ? entry(int(i / rq.records), rq.firstrecord + i % rq.records)
-                                 : entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
-            }
+    if (g.kind_ != JobGrid::Kind::backs) {
+        g.group_ = rq.igroup < 2 ? g.sheets_ : rq.igroup;
+        g.order_.emplace(g.sheets_, rq.rows, rq.cols, g.group_, rq.order, rq.mindex, rq.sheetW, rq.sheetH);
+    }
+    g.size_ = (long long)g.sheets_ * cells;
+    grid = std::move(g);
     return true;
 }
 

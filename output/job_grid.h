@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,45 @@ struct GridRequest {
 // files: page p + 1 of that file is the content of its side p.
 bool pagefilelayout(const std::string& filename);
 
-struct JobGrid {
-    // Entry s * rows * cols + r * cols + c: 0 for an empty cell, else
-    // side * 6553600 + record index + 1.
-    std::vector<std::int32_t> cells;
-    int sheets = 0;
+// The cell grid of a job, entry by entry: 0 for an empty cell, else
+// side * 6553600 + record index + 1; entry s * rows * cols + r * cols + c
+// is cell (r, c) of sheet s. Each entry is worked out from the request
+// when asked, so that a job of a million records holds no array of them;
+// a grid may instead hold its entries as given (a hand-made grid). Reading
+// is safe from several threads at once.
+class JobGrid {
+public:
+    JobGrid() = default;
+    // The grid of exactly these entries, `cellspersheet` to a sheet.
+    JobGrid(std::vector<std::int32_t> cells, int cellspersheet);
+
+    std::int32_t entry(long long i) const;  // 0 past the grid
+    long long size() const { return size_; }  // sheets x cells; 0: no data
+    bool empty() const { return size_ == 0; }
+    int sheets() const { return sheets_; }
+
+private:
+    std::int32_t computed(int s, int r, int c) const;
+    friend bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error);
+    enum class Kind { cells, repeats, backs, sequence };
+    Kind kind_ = Kind::cells;
+    std::vector<std::int32_t> cells_;  // Kind::cells
+    GridRequest rq_;                   // the others
+    std::optional<layout::CellOrder> order_;  // the others
+    std::vector<long> ends_;           // Kind::repeats: where each side's labels end
+    long long size_ = 0;
+    int sheets_ = 0;
+    int group_ = 1;                    // sheets (fronts) per block of the order
+    long pagestep_ = 0;
+    bool mirrorrows_ = false, mirrorcols_ = false;
 };
 
-// Builds the grid. Double-sided jobs put each record's back on the sheet
-// after its front, in the cell the back-side mirror gives, so that both
-// sides meet when the sheet is turned. False with a message in `error`
-// when the job cannot be encoded (a record index past 6553599, more than
-// 327 sides, no cells, repeats past the sides or past 6553599 labels).
+// Checks the request and sets up its grid. Double-sided jobs put each
+// record's back on the sheet after its front, in the cell the back-side
+// mirror gives, so that both sides meet when the sheet is turned. False
+// with a message in `error` when the job cannot be encoded (a record index
+// past 6553599, more than 327 sides, no cells, repeats past the sides or
+// past 6553599 labels).
 bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error);
 
 // The record total of a one-to-n set-up (rows x cols cells on the small

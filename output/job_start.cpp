@@ -235,14 +235,14 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
         SendMessage(this, WM_PDFERROR, 0, 0);
         return nullptr;
     }
-    if (!grid.cells.empty()) first->pagecontainer = grid.cells.data();
+    if (!grid.empty()) first->pagecontainer = &grid;
     first->colnum = rq.cols;
     first->rownum = rq.rows;
-    pagecnt = std::max(grid.sheets, 1);
+    pagecnt = std::max(grid.sheets(), 1);
     threadcount = 1;
     // A layout job (one-to-n or step job): every layout gets its own grid of
     // its own sides and records, in its own cells and order.
-    std::vector<std::vector<std::int32_t>> layoutgrids;
+    std::vector<JobGrid> layoutgrids;
     if (pages->type > 0) {
         int most = 0;
         for (int l = 0; l < pages->count; ++l) {
@@ -268,8 +268,8 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
                 first->pagecontainer = nullptr;
                 return nullptr;
             }
-            most = std::max(most, g.sheets);
-            layoutgrids.push_back(std::move(g.cells));
+            most = std::max(most, g.sheets());
+            layoutgrids.push_back(std::move(g));
         }
         first->pagecontainer = nullptr;
         grid = JobGrid();
@@ -325,8 +325,7 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.id = 0;
     t.Start = 0;
     t.layoutgrids = std::move(layoutgrids);
-    t.stopsheet = grid.cells.empty() ? -1 : grid.sheets;
-    t.gridsize = (long long)grid.cells.size();
+    t.stopsheet = grid.empty() ? -1 : grid.sheets();
     t.percnt = percnt;
     // The copies of every sheet: the output dialog's number, 1 when its box
     // is empty or holds no number.

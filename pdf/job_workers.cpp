@@ -117,7 +117,6 @@ void PDFThread::takejob(const PDFThread& l)
     lead_ = const_cast<PDFThread*>(&l);
     snap = l.snap;
     settings = &snap.design;
-    gridsize = l.gridsize;
     percnt = l.percnt;
     copies = l.copies;
     width = l.width;

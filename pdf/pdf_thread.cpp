@@ -115,11 +115,11 @@ bool PDFThread::findpageno(int l, int s, int r, int c, int& side, int& record) c
 {
     if (!pages || l < 0 || l >= pages->count || !pages->page[l]) return false;
     const hpage* pg = pages->page[l];
-    const std::int32_t* grid = pg->pagecontainer;
+    const JobGrid* grid = pg->pagecontainer;
     long long cells = (long long)rownum * colnum;
     long long i = s * cells + (long long)r * colnum + c;
-    if (!grid || i < 0 || i >= gridentries(l)) return false;
-    long e = grid[i];
+    if (!grid || i < 0 || i >= grid->size()) return false;
+    long e = grid->entry(i);
     if (e <= 0) return false;
     side = int(e / 6553600);
     record = int(e % 6553600);
@@ -163,8 +163,9 @@ bool PDFThread::CheckData()
         // Records past those in memory are streamed from the page's data
         // file: each page's file is looked for once, not once per record.
         std::vector<bool> looked(size_t(pages->count), false);
-        for (long long i = 0; i < gridsize; ++i) {
-            long e = pages->page[0]->pagecontainer[i];
+        const JobGrid& grid = *pages->page[0]->pagecontainer;
+        for (long long i = 0; i < grid.size(); ++i) {
+            long e = grid.entry(i);
             if (e <= 0) continue;
             int side = int(e / 6553600);
             long record = e % 6553600;
@@ -551,7 +552,7 @@ void PDFThread::genpdf()
         last = previewchk == 1 ? 1 : pages->count;
     } else if (last < 0) {
         long long cells = (long long)rownum * colnum;
-        last = int((gridsize + cells - 1) / cells);
+        last = int((pages->page[0]->pagecontainer->size() + cells - 1) / cells);
     }
     const int sheets = std::max(0, last - first);
     sheetcount_ = sheets;
@@ -604,13 +605,6 @@ void PDFThread::printoutputs()
     handoff();
 }
 
-long long PDFThread::gridentries(int l) const
-{
-    if (size_t(l) < layoutgrids.size() && !layoutgrids[size_t(l)].empty())
-        return (long long)layoutgrids[size_t(l)].size();
-    return l == 0 ? gridsize : 0;
-}
-
 void PDFThread::genpdfplus()
 {
     // Every layout in turn on the job's sheet; the page number runs on
@@ -621,13 +615,13 @@ void PDFThread::genpdfplus()
     lmargin = pages->lmargin;
     tmargin = pages->tmargin;
     for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
-        if (!layoutgrids[l].empty()) pages->page[l]->pagecontainer = layoutgrids[l].data();
+        if (!layoutgrids[l].empty()) pages->page[l]->pagecontainer = &layoutgrids[l];
     std::vector<int> counts;
     int total = 0;
     for (int l = 0; l < pages->count; ++l) {
         const hpage* L = pages->page[l];
         const long long cells = (long long)std::max(L->colnum, 1) * std::max(L->rownum, 1);
-        const long long entries = L->pagecontainer ? gridentries(l) : 0;
+        const long long entries = L->pagecontainer ? L->pagecontainer->size() : 0;
         int n = entries == 0 ? 0 : pagen > 0 ? pagen : int((entries + cells - 1) / cells);
         counts.push_back(n);
         total += n;
@@ -650,7 +644,7 @@ void PDFThread::genpdfplus()
     if (!docs.empty() && !stopped_ && mergepdf()) printoutputs();
     // The grids are the job's: the layouts do not keep pointers into them.
     for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
-        if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == layoutgrids[l].data())
+        if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == &layoutgrids[l])
             pages->page[l]->pagecontainer = nullptr;
 }
 

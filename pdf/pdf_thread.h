@@ -28,6 +28,7 @@
 
 #include "app/settings.h"
 #include "layout/sheet/sheet.h"
+#include "output/job_grid.h"
 #include "pdf/job_merge.h"
 #include "pdflib.h"
 #include "vcl/vcl.h"
@@ -111,7 +112,6 @@ public:
     int id = 0;                    // worker index, part of the temporary file names
     int Start = 0;                 // first sheet of this worker, from 0
     int stopsheet = -1;            // one past its last sheet; -1: every sheet of the grid
-    long long gridsize = 0;        // entries of page[0]->pagecontainer
     int percnt = 1;                // sheets per temporary document
     int copies = 1;                // copies of every sheet
     double width = 0;              // sheet size (mm); `height` below is its height
@@ -131,11 +131,11 @@ public:
     bool xzdoc = false;            // the die-line twin is written (xz set, not a preview)
     // A layout job (the job's type > 0): every layout in turn, each with its
     // own grid (layoutgrids[l], which the job owns; layout 0's may instead
-    // be page[0]->pagecontainer with gridsize entries) and its own cells, on
+    // be page[0]->pagecontainer) and its own cells, on
     // the job's sheet size and margins; copies are in the grids.
     int type = 0;
     int pagen = 0;                 // sheets per layout; 0: as many as its grid needs
-    std::vector<std::vector<std::int32_t>> layoutgrids;
+    std::vector<JobGrid> layoutgrids;
     String footcontent, footalign = "left";
     int footsize = 7, footleft = 28, footbottom = 18, footheight = 6, footorient = 1;
 
@@ -452,7 +452,6 @@ private:
     // it was passed over (one count message is pending at a time).
     void postlastcount(int total);
     int lastsheet_ = -1, postedsheet_ = -1;
-    long long gridentries(int l) const;
     int layout_ = 0;  // the layout whose grid the sheets walk
     bool opendocument();
     void makemeasurer();

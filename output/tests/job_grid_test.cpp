@@ -11,10 +11,10 @@ namespace {
 std::vector<std::string> sheets(const JobGrid& g, int cells)
 {
     std::vector<std::string> out;
-    for (int s = 0; s < g.sheets; ++s) {
+    for (int s = 0; s < g.sheets(); ++s) {
         std::string t;
         for (int i = 0; i < cells; ++i) {
-            long e = g.cells[size_t(s * cells + i)];
+            long e = g.entry((long long)s * cells + i);
             if (i) t += " ";
             t += e == 0 ? "-" : std::to_string(e / 6553600) + ":" + std::to_string(e % 6553600);
         }
@@ -36,6 +36,77 @@ GridRequest grid(int sides, long firstrecord, long records, int rows, int cols, 
     r.istep = istep, r.pagestep = pagestep, r.repeats = std::move(repeats);
     r.plain = plain, r.sidemajor = sidemajor, r.backs = backs;
     return r;
+}
+
+// The grid written out entry by entry, as the job start once held it whole:
+// the reference that the grid worked out per entry must match.
+struct Expanded {
+    std::vector<std::int32_t> cells;
+    int sheets = 0;
+};
+
+Expanded expand(const GridRequest& rq)
+{
+    constexpr long step = 6553600;
+    Expanded g;
+    const long cells = long(rq.rows) * rq.cols;
+    if (rq.records <= 0) return g;
+    auto entry = [](int side, long record) { return std::int32_t(side * step + record + 1); };
+    const bool mirrorcols = (rq.mindex == 0 && rq.sheetW < rq.sheetH) || (rq.mindex == 1 && rq.sheetW > rq.sheetH);
+    const bool mirrorrows = (rq.mindex == 0 && rq.sheetW > rq.sheetH) || (rq.mindex == 1 && rq.sheetW < rq.sheetH);
+    auto skipped = [&rq](int s, int group) { return rq.istep > 0 ? long(s / std::max(group, 1)) * rq.istep : 0L; };
+    if (!rq.repeats.empty()) {
+        std::vector<std::int32_t> sequence;
+        for (size_t i = 0; i < rq.repeats.size(); ++i)
+            for (int n = 0; n < rq.repeats[i]; ++n) sequence.push_back(entry(int(i), rq.firstrecord));
+        const long total = long(sequence.size());
+        g.sheets = int((total + cells - 1) / cells);
+        g.cells.assign(size_t(g.sheets) * size_t(cells), 0);
+        layout::CellOrder order(g.sheets, rq.rows, rq.cols, rq.igroup < 2 ? g.sheets : rq.igroup, rq.order, rq.mindex,
+                                rq.sheetW, rq.sheetH);
+        for (int s = 0; s < g.sheets; ++s)
+            for (int r = 0; r < rq.rows; ++r)
+                for (int c = 0; c < rq.cols; ++c) {
+                    long i = order.record(s, r, c);
+                    if (i >= 0 && i < total) g.cells[size_t(s * cells + r * rq.cols + c)] = sequence[size_t(i)];
+                }
+        return g;
+    }
+    if (rq.sides == 2 && rq.backs && !rq.plain && !rq.sidemajor) {
+        const int fronts = int((rq.records + cells - 1) / cells);
+        const int group = rq.igroup < 2 ? fronts : rq.igroup;
+        g.sheets = 2 * fronts;
+        g.cells.assign(size_t(g.sheets) * size_t(cells), 0);
+        layout::CellOrder order(fronts, rq.rows, rq.cols, group, rq.order, 3, rq.sheetW, rq.sheetH);
+        for (int f = 0; f < fronts; ++f)
+            for (int r = 0; r < rq.rows; ++r)
+                for (int c = 0; c < rq.cols; ++c) {
+                    long k = order.record(f, r, c) + skipped(f, group);
+                    if (k >= rq.records) continue;
+                    g.cells[size_t((2 * f) * cells + r * rq.cols + c)] = entry(0, rq.firstrecord + k);
+                    int br = mirrorrows ? rq.rows - 1 - r : r;
+                    int bc = mirrorcols ? rq.cols - 1 - c : c;
+                    g.cells[size_t((2 * f + 1) * cells + br * rq.cols + bc)] = entry(1, rq.firstrecord + k);
+                }
+        return g;
+    }
+    const long total = rq.records * rq.sides;
+    const long pagestep = rq.order.olevel >= 3 && !rq.plain ? std::max(rq.pagestep, 0) : 0;
+    g.sheets = int((total + cells + pagestep - 1) / (cells + pagestep));
+    const int group = rq.igroup < 2 ? g.sheets : rq.igroup;
+    g.cells.assign(size_t(g.sheets) * size_t(cells), 0);
+    layout::CellOrder order(g.sheets, rq.rows, rq.cols, group, rq.order, rq.mindex, rq.sheetW, rq.sheetH);
+    for (int s = 0; s < g.sheets; ++s)
+        for (int r = 0; r < rq.rows; ++r)
+            for (int c = 0; c < rq.cols; ++c) {
+                long i = rq.plain ? long(s) * cells + long(r) * rq.cols + c
+                                  : order.record(s, r, c) + skipped(s, group) * rq.sides + long(s) * pagestep;
+                if (i >= total) continue;
+                g.cells[size_t(s * cells + r * rq.cols + c)] =
+                    rq.sidemajor ? entry(int(i / rq.records), rq.firstrecord + i % rq.records)
+                                 : entry(int(i % rq.sides), rq.firstrecord + i / rq.sides);
+            }
+    return g;
 }
 
 }  // namespace
@@ -93,9 +164,70 @@ TEST(JobGrid, RecordsLandInTheImpositionOrder)
         JobGrid g;
         std::string error;
         ASSERT_TRUE(buildgrid(k.rq, g, error)) << error;
-        EXPECT_EQ(g.cells.size(), size_t(g.sheets) * k.rq.rows * k.rq.cols);
+        EXPECT_EQ(g.size(), (long long)g.sheets() * k.rq.rows * k.rq.cols);
         EXPECT_EQ(sheets(g, k.rq.rows * k.rq.cols), k.expected);
     }
+}
+
+// Every entry the grid works out equals the entry of the written-out grid,
+// for each kind of job and each fill order, mirror and sheet shape.
+TEST(JobGrid, EntriesMatchTheWrittenOutGrid)
+{
+    const layout::FillOrder orders[] = {
+        {1, 2, 3, false, false, false},  // rising
+        {2, 1, 3, true, false, false},   // columns first, right to left
+        {2, 3, 1, false, true, false},   // cut and stack, bottom to top
+        {3, 1, 2, false, false, true},   // stack before rows, back to front
+        {1, 3, 2, true, true, true},
+        {3, 2, 1, true, false, true},
+    };
+    struct Sheet {
+        double w, h;
+    } shapes[] = {{200, 300}, {300, 200}, {250, 250}};
+    // The kinds of job, on an upright sheet in rising order; the loops below
+    // try each with every order, mirror mode and sheet shape.
+    const GridRequest kinds[] = {
+        grid(1, 0, 23, 3, 4, 1, {}, 3, 0, 0),                          // one side, last sheet part-filled
+        grid(1, 7, 24, 3, 4, 1, {}, 3, 0, 0),                          // from the eighth record, sheets full
+        grid(3, 0, 11, 2, 3, 1, {}, 3, 0, 0),                          // three sides per record
+        grid(2, 5, 17, 3, 2, 1, {}, 0, 0, 0),                          // fronts and backs, mirror 0
+        grid(2, 0, 13, 2, 5, 1, {}, 1, 0, 0),                          // fronts and backs, mirror 1
+        grid(2, 0, 1, 1, 1, 1, {}, 0, 0, 0),                           // one record, one cell
+        grid(2, 0, 40, 2, 3, 3, {}, 0, 0, 0, 2),                       // backs in blocks with steps
+        grid(1, 0, 50, 2, 2, 2, {}, 3, 0, 0, 3),                       // blocks of two sheets, steps
+        grid(3, 2, 29, 2, 2, 3, {}, 1, 0, 0, 2),                       // sides in blocks with steps
+        grid(1, 0, 30, 1, 3, 1, {}, 3, 0, 0, 0, 2),                    // page step
+        grid(2, 0, 30, 2, 3, 1, {}, 3, 0, 0, 0, 4, {}, false, false, false),  // sides after each other, page step
+        grid(4, 3, 9, 2, 2, 1, {}, 3, 0, 0, 0, 0, {3, 0, 5, 2}),       // pages by quantity
+        grid(2, 0, 9, 3, 3, 2, {}, 0, 0, 0, 0, 0, {10, 7}),            // quantities in blocks
+        grid(2, 0, 7, 2, 3, 2, {}, 0, 0, 0, 2, 3, {}, true),           // page files: plain order
+        grid(3, 1, 8, 2, 2, 1, {}, 3, 0, 0, 0, 0, {}, false, true),    // continuous: sides in turn
+        grid(2, 0, 10, 2, 2, 2, {}, 1, 0, 0, 1, 0, {}, false, true),   // continuous, two sides
+    };
+    for (size_t n = 0; n < std::size(kinds); ++n)
+        for (const layout::FillOrder& order : orders)
+            for (const Sheet& shape : shapes) {
+                GridRequest rq = kinds[n];
+                rq.order = order;
+                rq.sheetW = shape.w;
+                rq.sheetH = shape.h;
+                SCOPED_TRACE(testing::Message() << "kind " << n << ", order " << order.hlevel << order.vlevel
+                                                << order.olevel << ", sheet " << shape.w << "x" << shape.h);
+                const Expanded want = expand(rq);
+                JobGrid g;
+                std::string error;
+                ASSERT_TRUE(buildgrid(rq, g, error)) << error;
+                ASSERT_EQ(g.sheets(), want.sheets);
+                ASSERT_EQ(g.size(), (long long)want.cells.size());
+                ASSERT_GT(g.size(), 0);
+                long long differ = 0;
+                for (long long i = 0; i < g.size(); ++i)
+                    if (g.entry(i) != want.cells[size_t(i)] && differ++ == 0)
+                        ADD_FAILURE() << "entry " << i << ": " << g.entry(i) << ", written out " << want.cells[size_t(i)];
+                EXPECT_EQ(differ, 0);
+                EXPECT_EQ(g.entry(-1), 0);
+                EXPECT_EQ(g.entry(g.size()), 0);
+            }
 }
 
 TEST(JobGrid, SetUpsThatCannotBeEncodedAreRefused)
@@ -120,7 +252,7 @@ TEST(JobGrid, SetUpsThatCannotBeEncodedAreRefused)
         std::string error;
         EXPECT_FALSE(buildgrid(k.rq, g, error));
         EXPECT_EQ(error, k.error);
-        EXPECT_TRUE(g.cells.empty());
+        EXPECT_TRUE(g.empty());
     }
 }
 

@@ -23,6 +23,7 @@
 #include "idtcpclient.h"
 #include "layout/sheet/fill_order.h"
 #include "model/myshape.h"
+#include "output/job_grid.h"
 #include "output/ppml.h"
 #include "output/preview_form.h"
 #include "pdf/job_merge.h"
@@ -62,7 +63,7 @@ struct EngineJob {
     DesignSettings window;
     hpages pages;
     PDFThread job;
-    std::vector<std::int32_t> grid;
+    JobGrid grid;
     std::string dir;
 
     EngineJob(const std::string& name, double labelW, double labelH, double sheetW, double sheetH, int cols,
@@ -105,15 +106,20 @@ struct EngineJob {
     // of side 0, -1 for an empty cell.
     void setgrid(int sheets, const std::function<long(int s, int r, int c)>& record)
     {
-        grid.assign(size_t(sheets) * job.rownum * job.colnum, 0);
+        std::vector<std::int32_t> cells(size_t(sheets) * job.rownum * job.colnum, 0);
         for (int s = 0; s < sheets; ++s)
             for (int r = 0; r < job.rownum; ++r)
                 for (int c = 0; c < job.colnum; ++c) {
                     long k = record(s, r, c);
-                    grid[size_t(s) * job.rownum * job.colnum + size_t(r) * job.colnum + c] = k < 0 ? 0 : k + 1;
+                    cells[size_t(s) * job.rownum * job.colnum + size_t(r) * job.colnum + c] = k < 0 ? 0 : k + 1;
                 }
-        pages.page[0]->pagecontainer = grid.data();
-        job.gridsize = (long long)grid.size();
+        usegrid(std::move(cells));
+    }
+    // These grid entries, rownum x colnum to a sheet, as the job's grid.
+    void usegrid(std::vector<std::int32_t> cells)
+    {
+        grid = JobGrid(std::move(cells), job.rownum * job.colnum);
+        pages.page[0]->pagecontainer = &grid;
     }
     // Keeps the first `held` records of side 0 in memory; the others come
     // from `file`.
@@ -1091,10 +1097,9 @@ TEST(JobPpml, PagesLayEachRecordOverItsSidesReusablePage)
     j.job.snap.ppml = 1;
     j.job.snap.opercnt = 4;  // no part boundary in a PPML job all the same
     // Sheets alternate front and back for each record.
-    j.grid.assign(6, 0);
-    for (int s = 0; s < 6; ++s) j.grid[size_t(s)] = (s % 2) * 6553600 + s / 2 + 1;
-    j.pages.page[0]->pagecontainer = j.grid.data();
-    j.job.gridsize = 6;
+    std::vector<std::int32_t> cells(6, 0);
+    for (int s = 0; s < 6; ++s) cells[size_t(s)] = (s % 2) * 6553600 + s / 2 + 1;
+    j.usegrid(cells);
     j.run();
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
     const std::string stem = j.dir + "/out";
@@ -1218,9 +1223,7 @@ struct BackgroundJob : EngineJob {
         job.lmargin = 5;
         job.tmargin = 4;
         layout::fillSimpleGaps(job.snap.hgap, 3, 2);
-        grid = {0 * 6553600 + 1, 0, 0, 1 * 6553600 + 1};
-        pages.page[0]->pagecontainer = grid.data();
-        job.gridsize = 4;
+        usegrid({0 * 6553600 + 1, 0, 0, 1 * 6553600 + 1});
         // Label background: page 1 inks the label's top-left quarter, page 2
         // its bottom-right one; sheet background: page 1 the sheet's top-left
         // corner, page 2 its bottom-right one.
@@ -1587,7 +1590,7 @@ TEST(JobLayouts, EveryLayoutWithItsOwnGrid)
     j.pages.page[0]->hspace = 4;
     j.pages.page[1]->colnum = 1;
     // Layout 0: three records on two cells; layout 1: two on one.
-    j.job.layoutgrids = {{1, 2, 3, 0}, {1, 2}};
+    j.job.layoutgrids = {JobGrid({1, 2, 3, 0}, 2), JobGrid({1, 2}, 1)};
     struct Seen {
         int pageno, layout;
         String value;
@@ -1658,7 +1661,7 @@ TEST(JobLayouts, ImportedPageFilesUnderTheLayoutsElements)
                              : String(boxpdf(j.dir + "/art.pdf", 20, 12, {{{0, 0, 10, 6}}, {{10, 6, 10, 6}}}));
         if (k.file && std::string(k.file) == "words.pdf") std::ofstream(j.dir + "/words.pdf") << "words, no PDF";
         j.job.snap.design.importpages = k.limit;
-        j.job.layoutgrids = {k.grid};
+        j.job.layoutgrids = {JobGrid(k.grid, 2)};
         // The layout's own element: a box in the label's centre, drawn over the page.
         j.add<hshape>(0, "shape", 4, 2);
         j.job.operations["shape"] = [](PDF* p, double, double, hobject* e) {
@@ -1897,11 +1900,10 @@ struct TeamJob : EngineJob {
         for (int i = 1; i <= sheets * 6; ++i) rows.push_back({IntToStr(i)});
         records({"n"}, rows, 0);
         records({"n"}, rows, 1);
-        grid.assign(size_t(sheets) * 6, 0);
+        std::vector<std::int32_t> cells(size_t(sheets) * 6, 0);
         for (int s = 0; s < sheets; ++s)
-            for (int k = 0; k < 6; ++k) grid[size_t(s) * 6 + k] = (s % 2) * 6553600 + s * 6 + k + 1;
-        pages.page[0]->pagecontainer = grid.data();
-        job.gridsize = (long long)grid.size();
+            for (int k = 0; k < 6; ++k) cells[size_t(s) * 6 + k] = (s % 2) * 6553600 + s * 6 + k + 1;
+        usegrid(std::move(cells));
         job.percnt = 3;
         job.copies = 2;
         job.prepareworker = [this](PDFThread& w) { draw(w); };
