@@ -1243,8 +1243,8 @@ protected:
     static constexpr int kRecords = 13;  // four sheets a side, the last with one label
     struct Run {
         int workers = 0;
-        std::vector<std::string> outputs, streams, randomcodes, trace;
-        std::string errors;
+        std::vector<std::string> streams, randomcodes, trace;
+        std::string output, errors;
     };
     Run print(int workers)
     {
@@ -1294,7 +1294,7 @@ protected:
         SmartForm->jobprepare = nullptr;
         PrinterFrm->CopyEdt->Text = "";
         r.errors = SmartForm->errorstr.toStdString();
-        r.outputs = {output};
+        r.output = output;
         r.streams = testsupport::pdfStreams(output);
         std::ifstream trace(folder->path("output/qrcode.sql").toStdString());
         for (std::string line; std::getline(trace, line);) {
@@ -1310,8 +1310,9 @@ protected:
 }  // namespace
 
 // The label of every kind, imposed, two-sided, with copies: four workers
-// draw the pages one worker draws (what the random elements draw aside),
-// and trace each random code once, in record order.
+// draw the pages one worker draws, stream for stream (the random elements
+// seeded by their record), and trace each random code once, in record
+// order.
 TEST_F(EveryKind, FourWorkersDrawTheOneWorkerPages)
 {
     const Run one = print(1), four = print(4);
@@ -1322,8 +1323,7 @@ TEST_F(EveryKind, FourWorkersDrawTheOneWorkerPages)
     for (const Run* r : {&one, &four}) {
         SCOPED_TRACE(r->workers);
         EXPECT_EQ(r->errors, "");
-        ASSERT_EQ(r->outputs.size(), 1u);
-        const std::string& out = r->outputs[0];
+        const std::string& out = r->output;
         EXPECT_TRUE(testsupport::qpdfCheck(out)) << out;
         EXPECT_EQ(testsupport::pdfPageCount(out), 16) << "four sheets a side, each twice";
         EXPECT_EQ(r->randomcodes, codes) << "each random code traced once, in record order";
