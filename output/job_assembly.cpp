@@ -503,10 +503,12 @@ std::vector<String> placeholders(const String& expression)
 
 String TSmartForm::jobdatafault(const std::vector<std::pair<String, String>>& bound, const TStringList* fields) const
 {
-    // Global variables fill their own brackets.
+    // Global variables fill their own brackets, and "[pageno]" is the page
+    // number where no field has that name.
     std::vector<std::pair<String, String>> fieldsbound;
     const auto globals = varsnapshot();
     for (const auto& b : bound) {
+        if (b.first == "pageno" && !(fields && fields->IndexOf(b.first) >= 0)) continue;
         bool global = false;
         for (const auto& g : globals) global = global || g.first == b.first;
         if (!global) fieldsbound.push_back(b);

@@ -300,6 +300,12 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     // The digit colours as one whole list: a template load or a digit edit
     // while the job runs reaches the next job.
     t.numcolor = SelfFitForm ? String(SelfFitForm->numcolor) : String();
+    // The trace statements' batch and account as the window shows them.
+    t.batchid = batchid;
+    t.packno = packno;
+    t.token = token;
+    t.spid = spid;
+    t.corpid = corpid;
     t.snap.outfile = outfile;
     t.snap.opercnt = opercnt;
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;

@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -50,6 +54,40 @@ bool qpdfCheck(const std::string& path, std::string* report)
     ToolResult r = runTool({"qpdf", "--check", path});
     if (report) *report = r.output;
     return r.exitCode == 0;
+}
+
+std::string qdf(const std::string& pdf)
+{
+    const std::string out = pdf + ".qdf";
+    const ToolResult r = runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<PdfStream> pdfStreamObjects(const std::string& pdf)
+{
+    std::vector<PdfStream> all;
+    const std::string text = qdf(pdf);
+    size_t at = text.find("\nstream\n");
+    while (at != std::string::npos) {
+        const size_t obj = text.rfind(" obj\n", at);
+        const size_t end = text.find("endstream", at);
+        PdfStream s;
+        if (obj != std::string::npos) s.dict = text.substr(obj + 5, at - obj - 5);
+        s.data = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        all.push_back(std::move(s));
+        // The next stream after this one's end: its data may hold anything.
+        at = end == std::string::npos ? end : text.find("\nstream\n", end);
+    }
+    return all;
+}
+
+std::vector<std::string> pdfStreams(const std::string& pdf)
+{
+    std::vector<std::string> all;
+    for (PdfStream& s : pdfStreamObjects(pdf)) all.push_back(std::move(s.data));
+    return all;
 }
 
 bool psToPdf(const std::string& ps, const std::string& pdf, std::string* report)

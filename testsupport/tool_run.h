@@ -16,6 +16,21 @@ ToolResult runTool(const std::vector<std::string>& argv);
 // `qpdf --check` on a file; true when qpdf finds no error (warnings are failures too).
 bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 
+// The PDF rewritten by qpdf in its readable form (streams uncompressed, no
+// object streams), written beside it as `pdf`.qdf; its text. A qpdf that
+// fails is a failure of the test.
+std::string qdf(const std::string& pdf);
+
+// Every stream of a PDF in that readable form, in object order: its data,
+// and the dictionary it stands under.
+struct PdfStream {
+    std::string dict, data;
+};
+std::vector<PdfStream> pdfStreamObjects(const std::string& pdf);
+
+// The data of every stream alone.
+std::vector<std::string> pdfStreams(const std::string& pdf);
+
 // Turns a PostScript file into a PDF with Ghostscript's pdfwrite device, for
 // fixture PDFs that nobody here wrote. True when gs succeeded.
 bool psToPdf(const std::string& ps, const std::string& pdf, std::string* report = nullptr);

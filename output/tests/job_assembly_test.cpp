@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <cstdio>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -1124,4 +1129,230 @@ TEST_F(Assembly, ACaptionInColourGroupsDrawsItsCodesValues)
         for (const auto& w : words[size_t(back)]) drawn = drawn || w.text == "WXYZ";
         EXPECT_TRUE(drawn) << back << ": " << pagetext(words[size_t(back)]);
     }
+}
+
+namespace {
+
+// A two-sided 60 x 40 mm label of every element kind the job draws, four to
+// a 150 x 110 mm sheet with cut marks and sheet numbers: the front with
+// shapes, a plain text, texts of a field, of serial numbers and counters,
+// of the page number and record, a fitted line, a rich text, a picture
+// named by a field, a random QR code with its caption, random lines and a
+// random grid; the back with a QR code, a DataMatrix and a PDF417.
+QString kindsvdp()
+{
+    const char* text = "degree=\"0\" hollow=\"false\" stroke=\"false\" vertical=\"false\" rotate=\"0\" opacity=\"100\" "
+                       "randflag=\"0\" pathwidth=\"0\" RowSpace=\"20\" LetterSpace=\"0\" VPosition=\"top\" "
+                       "alignment=\"0\" angle=\"0\" horizscale=\"100\" fcolor=\"0_0_0_100\"";
+    auto vtxt = [&](const char* box, int id, const char* expstr, int type) {
+        // In one call: the encoded expression holds "%2" and the like.
+        return QString("    <object type=\"vtxt\" foreground=\"%1\" picid=\"%2\" expstr=\"%3\" %4 autotype=\"%5\"/>\n")
+            .arg(box, QString::number(id), QString(QUrl::toPercentEncoding(expstr)), text, QString::number(type));
+    };
+    QString v = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
+                "<root width=\"60\" height=\"40\" iwidth=\"150\" iheight=\"110\" rownum=\"2\" colnum=\"2\" igroup=\"1\" "
+                "seq_start_index=\"-1\" seq_num_index=\"-1\" spacechk=\"false\" RadioButton1=\"false\" "
+                "RadioButton2=\"false\" RadioButton3=\"true\" HLevel=\"1\" VLevel=\"2\" OverLevel=\"3\" "
+                "HComboBox=\"从左到右\" VComboBox=\"从上到下\" Overlay=\"从前到后\" Mirror=\"长边翻转\" originx=\"0\" "
+                "originy=\"0\" tmargin=\"0\" bmargin=\"0\" lmargin=\"0\" rmargin=\"0\" RadioButton11=\"true\" "
+                "RadioButton21=\"false\" CutChk=\"true\" BOffset=\"1\" BLen=\"3\" ThinEdt=\"0.1\" margin=\"0\" "
+                "space=\"0\" Offset=\"0\" SpaceChk=\"false\" AlignChk=\"false\" PageNoBox=\"true\" prefix=\"Sheet\" "
+                "footsize=\"8\" footleft=\"5\" footbottom=\"3\" bl=\"1\" ImpositeChk=\"true\" mergefilename=\"\" "
+                "datafilename=\"kinds.csv\" picid=\"1\" connectstr=\"Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                "Source=.\\;Extended Properties=&quot;text;HDR=Yes;FMT=Delimited&quot;\" sql=\"select * from "
+                "[kinds#csv]\">\n"
+                "  <page id=\"0\" title=\"Page0\">\n"
+                "    <v_line strokeweight=\"0.3\" style=\"position:absolute;LEFT:1;TOP:39;\" to=\"59,39\" "
+                "strokecolor=\"0_100_100_0\"/>\n"
+                "    <v_rect strokeweight=\"0.3\" style=\"position:absolute;LEFT:1;TOP:1;WIDTH:58;HEIGHT:37\" "
+                "strokecolor=\"#ff0000\" fillcolor=\"10_0_0_0\"/>\n"
+                "    <v_oval strokeweight=\"0.3\" style=\"position:absolute;LEFT:34;TOP:33;WIDTH:4;HEIGHT:4\" "
+                "strokecolor=\"0_0_0_100\"/>\n"
+                "    <v_roundrect strokeweight=\"0.3\" arcsize=\"1\" style=\"position:absolute;LEFT:40;TOP:33;WIDTH:8;"
+                "HEIGHT:4\" strokecolor=\"100_0_0_0\"/>\n";
+    v += QString("    <object type=\"stxt\" foreground=\"2,2,30,5\" picid=\"1\" %1 autotype=\"7\"/>\n").arg(text);
+    v += vtxt("2,7,30,5", 2, "[name]", 7);
+    v += vtxt("2,12,30,5", 3, "COUNT(1,99999,1,6)-COUNT(5,9,2)", 7);
+    v += vtxt("2,17,30,5", 4, "Page [pageno] record RECNO", 7);
+    v += vtxt("2,22,30,4", 5, "[name] [batch]", 6);
+    v += QString("    <object type=\"etext\" foreground=\"2,27,30,10\" picid=\"6\" %1 autotype=\"1\"/>\n").arg(text);
+    v += "    <object type=\"vpic\" foreground=\"34,2,12,10\" picid=\"2\" filename=\"pic\" expstr=\"\" option=\"1\" "
+         "degree=\"0\"/>\n"
+         "    <object type=\"randqr\" foreground=\"34,13,16,16\" colname=\"code\" caption=\"\" url=\"\" code=\"\" "
+         "crosscolor=\"0_0_255:255_0_0:255_0_255:0_0_0\" cols=\"2\" rows=\"2\" qrtype=\"3\" expstr=\"\" level=\"1\" "
+         "maskno=\"-1\" autoextent=\"true\" picid=\"1\" foreground1=\"34,29,20,4\" degree=\"0\" hollow=\"false\" "
+         "stroke=\"false\" vertical=\"false\" pathwidth=\"0\" RowSpace=\"20\" LetterSpace=\"0\" VPosition=\"top\" "
+         "angle=\"0\" horizscale=\"100\" autotype=\"7\" color=\"0_100_100_0\" fontname=\"Arial\"/>\n"
+         "    <object type=\"randline\" foreground=\"48,2,10,10\" count=\"6\" rows=\"3\" cols=\"3\" rtype=\"2\" "
+         "thick=\"0.2\" color=\"100_0_0_0:0_100_0_0\" colornum=\"2\" len=\"1\" checked=\"0\" picid=\"1\"/>\n"
+         "    <object type=\"randgrid\" foreground=\"50,14,8,8\" colname=\"\" filename=\"\" pathname=\"\" "
+         "randomcolor=\"0_0_0:255_0_0:0_255_0\" picid=\"1\"/>\n"
+         "  </page>\n"
+         "  <page id=\"1\" title=\"Page1\">\n"
+         "    <v_rect strokeweight=\"0.3\" style=\"position:absolute;LEFT:1;TOP:1;WIDTH:58;HEIGHT:38\" "
+         "strokecolor=\"0_0_0_60\"/>\n";
+    v += vtxt("2,2,40,5", 7, "[name] back, page [pageno]", 7);
+    v += "    <object type=\"qrcode\" foreground=\"2,8,20,20\" colname=\"\" caption=\"url\" gradientcolor=\"255_0_0\" "
+         "squarecolor=\"0_0_0_100\" forecolor=\"0_0_0_100\" backcolor=\"0_0_0_0\" randomcolor=\"0_0_0_100\" "
+         "crosscolor=\"0_0_0_100:0_0_0_100:0_0_0_100:0_0_0_100\" cols=\"2\" rows=\"2\" qrtype=\"-1\" randomnum=\"1\" "
+         "SquareColor=\"#000000\" ForeColor=\"#000000\" BackColor=\"#ffffff\" GradientColor=\"#0000ff\" "
+         "expstr=\"%5Burl%5D\" level=\"1\" maskno=\"-1\" autoextent=\"true\" picid=\"1\"/>\n"
+         "    <object type=\"matrixcode\" foreground=\"26,8,14,14\" colname=\"dm\" caption=\"\" degree=\"0\" gs1=\"0\" "
+         "ver=\"0\" forecolor=\"0_0_0_100\" expstr=\"\" ForeColor=\"#000000\" picid=\"1\"/>\n"
+         "    <object type=\"barcode\" foreground=\"2,29,50,10\" colname=\"pdf\" thin=\"0.25\" autothin=\"1\" "
+         "autoerr=\"false\" rows=\"6\" cols=\"1\" codecolor=\"0_0_0_100\" degree=\"0\" fontname=\"Arial\" "
+         "fontsize=\"8\" fontcolor=\"0\" Forecolor=\"0\" fontstyle=\"\" hastext=\"false\" caption=\"\" expstr=\"\" "
+         "codetype=\"25\" codealign=\"1\" picid=\"1\"/>\n"
+         "  </page>\n"
+         "</root>\n";
+    // The rich texts in the order of the text elements (the random code's
+    // caption among them).
+    auto rtf = [](const char* body) {
+        return QString("rtf vdp begin\n{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil DejaVu Sans;}}\n"
+                       "{\\colortbl ;\\red0\\green0\\blue0;\\red200\\green0\\blue0;}\n\\viewkind4\\uc1\\pard\\cf1\\f0"
+                       "\\fs16 %1\\par\n}\nrtf vdp end\n")
+            .arg(body);
+    };
+    for (const char* body : {"Tavik static", "[name]", "serial", "page", "[name] [batch]",
+                             "Rich \\b [name]\\b0  in \\cf2 red\\cf1\\par second line [batch]", "code", "[name]"})
+        v += rtf(body);
+    return v;
+}
+
+// Draws a worker's random elements one at a time, each from a seed of its
+// record and kind: their values are then the same on every run, however
+// many workers draw. (The job's generator is one for the process, seeded
+// anew by the designer, and the workers' draws from it interleave.)
+void seedrandom(PDFThread& w)
+{
+    static std::mutex one;
+    unsigned kind = 0;
+    for (const char* name : {"randqr", "randline", "randgrid"}) {
+        const DrawOperation draw = w.operations[name];
+        w.operations[name] = [draw, &w, kind](PDF* p, double x, double y, hobject* e) {
+            std::lock_guard<std::mutex> g(one);
+            RandSeed = unsigned(w.recno) * 2654435761u + kind;
+            return draw(p, x, y, e);
+        };
+        ++kind;
+    }
+}
+
+class EveryKind : public Assembly {
+protected:
+    static constexpr int kRecords = 13;  // four sheets a side, the last with one label
+    struct Run {
+        int workers = 0;
+        std::vector<std::string> streams, randomcodes, trace;
+        std::string output, errors;
+    };
+    Run print(int workers)
+    {
+        Run r;
+        QString ini;
+        {
+            QFile f(folder->path("design.ini"));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            ini = QString::fromUtf8(f.readAll());
+        }
+        ini.replace(QRegularExpression("\nworkers=\\d+"), QString("\nworkers=%1").arg(workers));
+        ini.replace("\noutsql=0", "\noutsql=1");
+        folder->write("design.ini", ini);
+        folder->write("kinds.vdp", kindsvdp(), true);
+        QString csv = "id,name,batch,url,dm,pdf,pic,code\n";
+        const char* pictures[] = {"red.png", "green.png", "blue.png"};
+        for (int i = 1; i <= kRecords; ++i)
+            csv += QString("%1,Item-%1,B%2,https://trace.example.org/q?id=%1,DM-%2,PDF417-%2,%3,CODE-%2\n")
+                       .arg(i)
+                       .arg(i, 4, 10, QChar('0'))
+                       .arg(pictures[i % 3]);
+        folder->write("kinds.csv", csv);
+        const QRgb colours[] = {qRgb(220, 0, 0), qRgb(0, 180, 0), qRgb(0, 0, 220)};
+        for (int k = 0; k < 3; ++k) {
+            QImage img(24, 20, QImage::Format_RGB32);
+            img.fill(colours[k]);
+            EXPECT_TRUE(img.save(folder->path(pictures[k])));
+        }
+        open(folder->path("kinds.vdp"));
+        EXPECT_EQ(SmartForm->recordcnt, kRecords);
+        // The random code's caption in colour groups: its text is its
+        // code's, record by record.
+        for (int i = 0; i < SmartForm->ComponentCount(); ++i)
+            if (auto* t = dynamic_cast<TMyTrans*>(SmartForm->GetComponent(i)); t && t->randqr) t->rows = t->cols = 2;
+        SmartForm->percnt = 1;  // every sheet a temporary document of its own: eight for the workers
+        SmartForm->batchid = "42";
+        SmartForm->corpid = "7";
+        PrinterFrm->CopyEdt->Text = "2";
+        SmartForm->jobprepare = [&r](PDFThread& t) {
+            r.workers = t.workercount(2 * 4);
+            seedrandom(t);
+            t.prepareworker = seedrandom;
+        };
+        output = folder->path(QString("kinds%1.pdf").arg(workers)).toStdString();
+        EXPECT_TRUE(SmartForm->MPDFPrint());
+        EXPECT_TRUE(finish());
+        SmartForm->jobprepare = nullptr;
+        PrinterFrm->CopyEdt->Text = "";
+        r.errors = SmartForm->errorstr.toStdString();
+        r.output = output;
+        r.streams = testsupport::pdfStreams(output);
+        std::ifstream trace(folder->path("output/qrcode.sql").toStdString());
+        for (std::string line; std::getline(trace, line);) {
+            r.trace.push_back(line);
+            const auto at = line.find("'CODE-");
+            if (line.find("(randomnum,") != std::string::npos && at != std::string::npos)
+                r.randomcodes.push_back(line.substr(at + 1, 9));
+        }
+        return r;
+    }
+};
+
+}  // namespace
+
+// The label of every kind, imposed, two-sided, with copies: four workers
+// draw the pages one worker draws, stream for stream (the random elements
+// seeded by their record), and trace each random code once, in record
+// order.
+TEST_F(EveryKind, FourWorkersDrawTheOneWorkerPages)
+{
+    const Run one = print(1), four = print(4);
+    EXPECT_EQ(one.workers, 1);
+    EXPECT_EQ(four.workers, 4);
+    std::vector<std::string> codes;
+    for (int i = 1; i <= kRecords; ++i) codes.push_back(QString("CODE-%1").arg(i, 4, 10, QChar('0')).toStdString());
+    for (const Run* r : {&one, &four}) {
+        SCOPED_TRACE(r->workers);
+        EXPECT_EQ(r->errors, "");
+        const std::string& out = r->output;
+        EXPECT_TRUE(testsupport::qpdfCheck(out)) << out;
+        EXPECT_EQ(testsupport::pdfPageCount(out), 16) << "four sheets a side, each twice";
+        EXPECT_EQ(r->randomcodes, codes) << "each random code traced once, in record order";
+        EXPECT_EQ(r->trace.size(), size_t(2 * kRecords)) << "and the QR code's";
+        // The last sheet's one label: its counters and page number are its
+        // sheet's, its codes its record's.
+        const auto words = testsupport::pdfWords(out);
+        ASSERT_EQ(words.size(), 16u);
+        const std::string front = pagetext(words[12]);
+        for (const char* shown : {"Page 7 record 13", "000007-7", "Item-13 B0013", "Rich Item-13 in red", "CODE-0013"})
+            EXPECT_NE(front.find(shown), std::string::npos) << shown << " in " << front;
+        EXPECT_NE(pagetext(words[15]).find("Item-13 back, page 8"), std::string::npos) << pagetext(words[15]);
+        const auto back = testsupport::renderPdfPageGray(out, 15, 300);
+        EXPECT_EQ(testsupport::decode(back, "QRCode").text, "https://trace.example.org/q?id=13");
+        // The DataMatrix read by itself, out of its label (the QR code
+        // beside it leads the reader astray): the label's place on the sheet
+        // from its first text, 2 mm in from the label's corner.
+        const auto& backwords = words[15];
+        ASSERT_FALSE(backwords.empty());
+        const double mm = 300 / 25.4, left = backwords[0].xMin * 25.4 / 72 - 2, top = backwords[0].yMin * 25.4 / 72 - 2;
+        testsupport::GrayImage dm(int(20 * mm), int(20 * mm));
+        for (int y = 0; y < dm.height; ++y)
+            for (int x = 0; x < dm.width; ++x)
+                dm.at(x, y) = back.at(std::clamp(int((left + 24) * mm) + x, 0, back.width - 1),
+                                      std::clamp(int((top + 5) * mm) + y, 0, back.height - 1));
+        EXPECT_EQ(testsupport::decode(dm, "DataMatrix").text, "DM-0013");
+        EXPECT_EQ(testsupport::decode(back, "PDF417").text, "PDF417-0013");
+    }
+    EXPECT_EQ(one.trace, four.trace);
+    ASSERT_EQ(one.streams.size(), four.streams.size());
+    for (size_t i = 0; i < one.streams.size(); ++i) EXPECT_EQ(one.streams[i], four.streams[i]) << "stream " << i + 1;
 }

@@ -1880,16 +1880,6 @@ TEST(JobMemory, DISABLED_MillionLabelsWithFlatMemory)
 
 namespace {
 
-// Every stream of a PDF as qpdf writes them uncompressed, in object order.
-std::vector<std::string> streams(const std::string& pdf)
-{
-    std::vector<std::string> all;
-    const std::string text = texttests::qdf(pdf);
-    for (size_t at = text.find("\nstream\n"); at != std::string::npos; at = text.find("\nstream\n", at + 1))
-        all.push_back(text.substr(at, text.find("endstream", at) - at));
-    return all;
-}
-
 // A job of `sheets` sheets of 2 x 3 cells on two sides (fronts and backs),
 // every cell a record; the drawing shows the record, page number and
 // "COUNT(" page of each cell as boxes of those sizes.
@@ -1942,7 +1932,7 @@ TEST(JobWorkers, FourWorkersWriteTheOneWorkerPages)
         std::vector<std::string> all;
         for (const auto& out : j.job.outputs) {
             expectvalid(out);
-            auto s = streams(out);
+            auto s = testsupport::pdfStreams(out);
             all.insert(all.end(), s.begin(), s.end());
         }
         EXPECT_EQ(pagecount(j.job.outputs[2]), 12);
@@ -2155,7 +2145,7 @@ TEST(JobWorkers, BarcodesOfFourWorkersAreTheOneWorkerPages)
         const auto ean = testsupport::decode(testsupport::renderPdfPageGray(out, sheets - 1, 300), "EAN13");
         ASSERT_TRUE(ean.ok) << ean.error;
         EXPECT_EQ(ean.bytes.substr(0, 12), "400638" + std::to_string(100000 + sheets));
-        runs.push_back(streams(out));
+        runs.push_back(testsupport::pdfStreams(out));
     }
     EXPECT_EQ(runs[0], runs[1]);
     // Bars in random colours of a list: the memory of the last symbol's
@@ -2216,7 +2206,7 @@ std::vector<std::string> oneworkerstreams(const std::string& name, int sheets, i
     one.run();
     std::vector<std::string> all;
     for (const auto& out : one.job.outputs) {
-        auto s = streams(out);
+        auto s = testsupport::pdfStreams(out);
         all.insert(all.end(), s.begin(), s.end());
     }
     return all;
@@ -2241,7 +2231,7 @@ TEST(JobWorkers, DocumentsMergeWhileLaterOnesAreDrawn)
     std::vector<std::string> all;
     for (const auto& out : j.job.outputs) {
         expectvalid(out);
-        auto s = streams(out);
+        auto s = testsupport::pdfStreams(out);
         all.insert(all.end(), s.begin(), s.end());
     }
     EXPECT_EQ(j.job.outputs.size(), 4u);  // 48 pages with their copies, 14 a part
@@ -2271,5 +2261,5 @@ TEST(JobWorkers, StopWhileLaterDocumentsWaitMergesOnlyTheGaplessSheets)
     expectvalid(j.job.outputs[0]);
     // The held sheet and its copy: the stop came before the next sheet.
     EXPECT_EQ(pagecount(j.job.outputs[0]), 2);
-    EXPECT_EQ(streams(j.job.outputs[0]), oneworkerstreams("teamgap1", 1, 0));
+    EXPECT_EQ(testsupport::pdfStreams(j.job.outputs[0]), oneworkerstreams("teamgap1", 1, 0));
 }

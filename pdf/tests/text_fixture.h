@@ -181,16 +181,7 @@ inline std::string pdftotext(const std::string& path, int page = 1)
     return r.output;
 }
 
-// The PDF rewritten by qpdf in its readable form, streams uncompressed, so a
-// test can look for the operators and objects a text element wrote.
-inline std::string qdf(const std::string& pdf)
-{
-    std::string out = pdf + ".qdf";
-    auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::qdf;
 
 // An RTF text of one paragraph with one run in font 0 ("Arial") at `size`
 // points; `text` is taken as \uN escapes so any characters pass.
