@@ -948,10 +948,11 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
 
     // Stopped mid-job: it ends within a sheet and leaves a whole file of
-    // the sheets from the first on, in record order. One worker keeps every
-    // sheet it drew; with several (the shipped setting: one per core, here
-    // up to one for each of the 6 documents), sheets a worker drew past one
-    // still unfinished before them are left out.
+    // the sheets from the first on, in record order, or none. One worker
+    // keeps every sheet it drew; with several (the shipped setting: one per
+    // core, here up to one for each of the 6 documents), sheets a worker
+    // drew past one still unfinished before them are left out, and a stop
+    // before the first document's worker drew its first sheet leaves no file.
     output = folder->path("stopped.pdf").toStdString();
     ASSERT_TRUE(SmartForm->MPDFPrint());
     ASSERT_TRUE(pump([&] { return written() >= 50; }, 30000));
@@ -959,20 +960,23 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     PrinterFrm->StopBtnClick(nullptr);
     const int atstop = written();
     ASSERT_TRUE(finish());
-    const int pages = testsupport::pdfPageCount(output);
+    const int pages = QFile::exists(QString::fromStdString(output)) ? testsupport::pdfPageCount(output) : 0;
     if (workers == 1) {
         EXPECT_GE(pages, atstop);
     }
-    EXPECT_GE(pages, 1);
     EXPECT_LE(pages, atstop + workers) << "each worker ends the sheet it is drawing";
-    EXPECT_TRUE(testsupport::qpdfCheck(output));
-    const auto words = testsupport::pdfWords(output);
-    ASSERT_EQ(int(words.size()), pages);
-    auto shows = [](const std::vector<testsupport::PdfWord>& page, const std::string& item) {
-        return std::any_of(page.begin(), page.end(), [&](const auto& w) { return w.text == item; });
-    };
-    EXPECT_TRUE(shows(words.front(), "Item-1")) << pagetext(words.front());
-    EXPECT_TRUE(shows(words.back(), "Item-" + std::to_string(pages))) << pagetext(words.back());
+    EXPECT_TRUE(QDir(folder->path("")).entryList({"stopped.pdf.part*"}, QDir::Files).isEmpty())
+        << "no part left under the file's working name";
+    if (pages > 0) {
+        EXPECT_TRUE(testsupport::qpdfCheck(output));
+        const auto words = testsupport::pdfWords(output);
+        ASSERT_EQ(int(words.size()), pages);
+        auto shows = [](const std::vector<testsupport::PdfWord>& page, const std::string& item) {
+            return std::any_of(page.begin(), page.end(), [&](const auto& w) { return w.text == item; });
+        };
+        EXPECT_TRUE(shows(words.front(), "Item-1")) << pagetext(words.front());
+        EXPECT_TRUE(shows(words.back(), "Item-" + std::to_string(pages))) << pagetext(words.back());
+    }
     EXPECT_TRUE(QDir(folder->path("temp")).entryList(QDir::Files).isEmpty());
     printover = 0;
 }
