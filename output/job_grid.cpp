@@ -115,9 +115,6 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         g.kind_ = JobGrid::Kind::backs;
         const int fronts = int((rq.records + cells - 1) / cells);
         g.sheets_ = 2 * fronts;
-        g.group_ = rq.igroup < 2 ? fronts : rq.igroup;
-        // The order runs over the fronts; the backs take the mirror.
-        g.order_.emplace(fronts, rq.rows, rq.cols, g.group_, rq.order, 3, rq.sheetW, rq.sheetH);
     } else {
         g.kind_ = JobGrid::Kind::sequence;
         const long total = rq.records * rq.sides;
@@ -125,10 +122,12 @@ bool buildgrid(const GridRequest& rq, JobGrid& grid, std::string& error)
         g.pagestep_ = rq.order.olevel >= 3 && !rq.plain ? std::max(rq.pagestep, 0) : 0;
         g.sheets_ = int((total + cells + g.pagestep_ - 1) / (cells + g.pagestep_));
     }
-    if (g.kind_ != JobGrid::Kind::backs) {
-        g.group_ = rq.igroup < 2 ? g.sheets_ : rq.igroup;
-        g.order_.emplace(g.sheets_, rq.rows, rq.cols, g.group_, rq.order, rq.mindex, rq.sheetW, rq.sheetH);
-    }
+    // The order runs over the sheets; with backs over the fronts alone and
+    // unmirrored (mirror index 3): the backs take the mirror.
+    const bool backs = g.kind_ == JobGrid::Kind::backs;
+    const int ordered = backs ? g.sheets_ / 2 : g.sheets_;
+    g.group_ = rq.igroup < 2 ? ordered : rq.igroup;
+    g.order_.emplace(ordered, rq.rows, rq.cols, g.group_, rq.order, backs ? 3 : rq.mindex, rq.sheetW, rq.sheetH);
     g.size_ = (long long)g.sheets_ * cells;
     grid = std::move(g);
     return true;
