@@ -218,7 +218,7 @@ struct PDFThread::JobTeam {
 
 void PDFThread::drawteamdocuments(JobTeam& t)
 {
-    PDFThread& lead = lead_ ? *lead_ : *this;
+    PDFThread& lead = *lead_;
     for (int d = teamindex_; d < t.parts; d += t.workers) {
         if (printover || lead.teamstop_) break;
         JobTeam::Doc& slot = t.docs[size_t(d)];
@@ -348,15 +348,14 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     mergeready(t);
 
     // The errors in record order: the job's own, then each document's, then
-    // what a worker listed outside its documents.
+    // what a worker listed outside its documents. This thread draws none.
     std::vector<String> all(errors.begin(), errors.begin() + long(ownerrors));
     std::map<const PDFThread*, std::vector<bool>> listed;
     for (const JobTeam::Doc& d : t.docs) {
         if (!d.worker) continue;
         auto& seen = listed[d.worker];
         seen.resize(d.worker->errors.size());
-        const size_t from = d.worker == this ? std::max(d.errorfrom, ownerrors) : d.errorfrom;
-        for (size_t e = from; e < d.errorto; ++e) {
+        for (size_t e = d.errorfrom; e < d.errorto; ++e) {
             all.push_back(d.worker->errors[e]);
             seen[e] = true;
         }

@@ -435,8 +435,9 @@ private:
     // a gap from the first are merged and listed in `docs`, the others
     // deleted; after a job error nothing is merged.
     bool runteam(int first, int last, int sheets, int n);
-    // Draws and closes this worker's documents in turn, merging what is
-    // ready after each, until its last one or the job stops.
+    // A further worker's part: draws and closes its documents in turn,
+    // handing each to the first worker's merge, until its last one or the
+    // job stops.
     void drawteamdocuments(JobTeam& t);
     // Merges the closed documents that follow the merged ones without a gap.
     void mergeready(JobTeam& t);
