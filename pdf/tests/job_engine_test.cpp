@@ -1904,11 +1904,42 @@ struct TeamJob : EngineJob {
     void draw(PDFThread& w)
     {
         w.operations["mark"] = [&w](PDF* p, double, double, hobject* e) {
-            PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
-            PDF_rect(p, 0, 0, e->w + w.recno * 0.01, w.pageno * 0.01 + jobpage() * 0.001);
-            PDF_fill(p);
+            mark(p, w, *e);
             return 0;
         };
+    }
+    // The box of a cell's mark.
+    static void mark(PDF* p, const PDFThread& w, const hobject& e)
+    {
+        PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
+        PDF_rect(p, 0, 0, e.w + w.recno * 0.01, w.pageno * 0.01 + jobpage() * 0.001);
+        PDF_fill(p);
+    }
+    // Starts the job on its own thread, as the window does.
+    void start()
+    {
+        printover = 0;
+        threadalivecnt = 1;
+        hThreads[0] = &job;
+        job.Resume();
+    }
+    static bool waitfor(const std::function<bool()>& done)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    }
+    // The page streams of every output in turn, each output checked.
+    std::vector<std::string> outputstreams() const
+    {
+        std::vector<std::string> all;
+        for (const auto& out : job.outputs) {
+            expectvalid(out);
+            auto s = testsupport::pdfStreams(out);
+            all.insert(all.end(), s.begin(), s.end());
+        }
+        return all;
     }
 };
 
@@ -1929,15 +1960,9 @@ TEST(JobWorkers, FourWorkersWriteTheOneWorkerPages)
         ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
         EXPECT_EQ(j.job.sheetswritten, 20);
         ASSERT_EQ(j.job.outputs.size(), 3u);  // 40 pages with their copies, 14 a part
-        std::vector<std::string> all;
-        for (const auto& out : j.job.outputs) {
-            expectvalid(out);
-            auto s = testsupport::pdfStreams(out);
-            all.insert(all.end(), s.begin(), s.end());
-        }
+        runs.push_back(j.outputstreams());
         EXPECT_EQ(pagecount(j.job.outputs[2]), 12);
         EXPECT_TRUE(j.tempfiles().empty());
-        runs.push_back(all);
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
@@ -2054,19 +2079,10 @@ TEST(JobWorkers, StopAndPauseHoldEveryWorker)
     };
     j.job.prepareworker = slow;
     slow(j.job);
-    printover = 0;
-    threadalivecnt = 1;
-    hThreads[0] = &j.job;
-    j.job.Resume();
-    auto waitfor = [](const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
-    };
-    ASSERT_TRUE(waitfor([&] { return j.job.sheetswritten >= 20; }));
+    j.start();
+    ASSERT_TRUE(j.waitfor([&] { return j.job.sheetswritten >= 20; }));
     j.job.Suspend();
-    ASSERT_TRUE(waitfor([&] { return j.job.Suspended(); }));
+    ASSERT_TRUE(j.waitfor([&] { return j.job.Suspended(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the others reach their sheet's end
     const int held = j.job.sheetswritten;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -2173,28 +2189,12 @@ struct HeldTeamJob : TeamJob {
                     reached = true;
                     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                PDF_setcolor(p, "fill", "cmyk", 0, 0, 0, 1);
-                PDF_rect(p, 0, 0, e->w + w.recno * 0.01, w.pageno * 0.01 + jobpage() * 0.001);
-                PDF_fill(p);
+                mark(p, w, *e);
                 return 0;
             };
         };
         job.prepareworker = hold;
         hold(job);
-    }
-    void start()
-    {
-        printover = 0;
-        threadalivecnt = 1;
-        hThreads[0] = &job;
-        job.Resume();
-    }
-    static bool waitfor(const std::function<bool()>& done)
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return done();
     }
 };
 
@@ -2204,12 +2204,7 @@ std::vector<std::string> oneworkerstreams(const std::string& name, int sheets, i
     TeamJob one(name, sheets);
     one.job.snap.opercnt = opercnt;
     one.run();
-    std::vector<std::string> all;
-    for (const auto& out : one.job.outputs) {
-        auto s = testsupport::pdfStreams(out);
-        all.insert(all.end(), s.begin(), s.end());
-    }
-    return all;
+    return one.outputstreams();
 }
 
 }  // namespace
@@ -2228,14 +2223,8 @@ TEST(JobWorkers, DocumentsMergeWhileLaterOnesAreDrawn)
     j.release = true;
     ASSERT_TRUE(j.job.WaitFor(20000u));
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
-    std::vector<std::string> all;
-    for (const auto& out : j.job.outputs) {
-        expectvalid(out);
-        auto s = testsupport::pdfStreams(out);
-        all.insert(all.end(), s.begin(), s.end());
-    }
     EXPECT_EQ(j.job.outputs.size(), 4u);  // 48 pages with their copies, 14 a part
-    EXPECT_EQ(all, oneworkerstreams("teamlate1", sheets, 7));
+    EXPECT_EQ(j.outputstreams(), oneworkerstreams("teamlate1", sheets, 7));
     EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
 }
 
