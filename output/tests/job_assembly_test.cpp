@@ -17,7 +17,6 @@
 #include <mutex>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -149,15 +148,21 @@ protected:
         s.rowcnt10000 = pg->rowcnt[10000];
         return s;
     }
+    // Serves the window until `until` holds or `ms` have passed; whether it holds.
+    static bool pump(const std::function<bool()>& until, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!until() && std::chrono::steady_clock::now() < end) {
+            CheckSynchronize();
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return until();
+    }
     // Waits (serving the window) until the job MPDFPrint started has ended.
     bool finish()
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (SmartForm->jobrunning() && std::chrono::steady_clock::now() < until) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        pump([] { return !SmartForm->jobrunning(); }, 60000);
         CheckSynchronize();
         Application->ProcessMessages();
         return !SmartForm->jobrunning() && threadalivecnt == 0 && hThreads[0] == nullptr && !SmartForm->pages;
@@ -874,6 +879,33 @@ bool textjob(const testsupport::ProgramFolder& folder, int records)
     return folder.writeBytes("bound.vdp", kept) && folder.writeBytes("bound.csv", QByteArray::fromStdString(csv));
 }
 
+// The window's heartbeat once started: a beat every 20 ms that calls `each`,
+// and the longest gap between two beats, in ms.
+class Heartbeat {
+public:
+    explicit Heartbeat(std::function<void()> each)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, each = std::move(each)] {
+            const auto now = std::chrono::steady_clock::now();
+            longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last_).count());
+            last_ = now;
+            each();
+        });
+    }
+    void start()
+    {
+        last_ = std::chrono::steady_clock::now();
+        timer_.start();
+    }
+    void stop() { timer_.stop(); }
+    long long longest = 0;
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+};
+
 }  // namespace
 
 TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
@@ -885,35 +917,16 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     ASSERT_EQ(SmartForm->recordcnt, 3000);
     SmartForm->percnt = 500;
 
-    // The window's heartbeat: the longest gap between two beats, and the
-    // progress the job-watching timer shows.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    long long longest = 0;
+    // The window's heartbeat, and the progress the job-watching timer shows.
     std::vector<int> bar;
-    QTimer beat;
-    beat.setInterval(20);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        auto now = Clock::now();
-        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
-        last = now;
+    Heartbeat beat([&] {
         SmartForm->Timer3Timer(nullptr);
         bar.push_back(Progress->ProgressBar1->Position);
     });
-    auto pump = [&](const std::function<bool()>& until, int ms) {
-        auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!until() && Clock::now() < end) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return until();
-    };
     auto written = [] { return SmartForm->pdfthread ? SmartForm->pdfthread->sheetswritten.load() : -1; };
 
     output = folder->path("long.pdf").toStdString();
     ASSERT_TRUE(SmartForm->MPDFPrint());
-    last = Clock::now();
     beat.start();
     ASSERT_TRUE(pump([&] { return written() >= 200; }, 30000));
     PrinterFrm->SuspendBtnClick(nullptr);
@@ -935,7 +948,7 @@ TEST_F(Assembly, ALongJobShowsProgressPausesAndStopsWithoutBlockingTheWindow)
     EXPECT_EQ(Progress->ProgressBar1->Position, 200);
     // A window the job held would stop for whole seconds; a loaded machine
     // or a sanitizer build stretches a beat to a few hundred milliseconds.
-    EXPECT_LE(longest, 1000) << "the window never blocked";
+    EXPECT_LE(beat.longest, 1000) << "the window never blocked";
     // Parts of 1000 pages, each whole.
     int total = 0;
     for (const char* part : {"long.pdf", "long1.pdf", "long2.pdf"}) {
@@ -1042,32 +1055,15 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
         t.prepareworker = [&](PDFThread& w) { slow.install(w, slow.sheetms); };
     };
 
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    long long longest = 0;
     std::vector<int> counts;     // the counts the window showed, in order
     int midway = 0;              // counts shown between a quarter and three quarters, the job running
-    QTimer beat;
-    beat.setInterval(20);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const auto now = Clock::now();
-        longest = std::max<long long>(longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
-        last = now;
+    Heartbeat beat([&] {
         const QString shown = String(PrinterFrm->PrintLabel->Caption).qt();
         if (!shown.endsWith("/" + QString::number(sheets))) return;
         const int n = shown.section('/', 0, 0).toInt();
         if (counts.empty() || counts.back() != n) counts.push_back(n);
         if (n >= sheets / 4 && n <= 3 * sheets / 4 && SmartForm->jobrunning()) ++midway;
     });
-    auto pump = [&](const std::function<bool()>& until, int ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (!until() && Clock::now() < end) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return until();
-    };
     auto total = [&] {
         int n = 0;
         for (const auto& [w, c] : slow.counts()) n += c;
@@ -1077,7 +1073,6 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     output = folder->path("slow.pdf").toStdString();
     PrinterFrm->PrintLabel->Caption = "";
     ASSERT_TRUE(SmartForm->MPDFPrint());
-    last = Clock::now();
     beat.start();
     ASSERT_TRUE(pump([&] { return slow.counts().size() == 4 && total() >= 12; }, 60000));
     EXPECT_EQ(workers, 4);
@@ -1106,7 +1101,7 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     EXPECT_EQ(counts.back(), sheets);
     EXPECT_GT(midway, 0) << "the count rose while the workers drew: " << ::testing::PrintToString(counts);
     // Sanitized builds run everything several times slower.
-    EXPECT_LT(longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
+    EXPECT_LT(beat.longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
 }
 
 // A random QR code's caption drawn in colour groups takes its text from the
