@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,6 +46,7 @@
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
 #include "testsupport/zxing_decode.h"
+#include "vcl/inifiles.h"
 #include "web/web_forms.h"
 #include "win/fontfiles.h"
 #include "pdflib.h"
@@ -166,6 +166,15 @@ protected:
         CheckSynchronize();
         Application->ProcessMessages();
         return !SmartForm->jobrunning() && threadalivecnt == 0 && hThreads[0] == nullptr && !SmartForm->pages;
+    }
+    // Sets a key of the program folder's design.ini, as the program writes it.
+    void setting(const char* section, const char* key, const String& value)
+    {
+        TIniFile(String(folder->path("design.ini"))).WriteString(section, key, value);
+    }
+    String setting(const char* section, const char* key)
+    {
+        return TIniFile(String(folder->path("design.ini"))).ReadString(section, key, "");
     }
     void open(const QString& vdp)
     {
@@ -1033,14 +1042,8 @@ struct SlowSheets {
 TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
 {
     const int sheets = 32;  // one label a sheet, 2 sheets a temporary document: 4 documents a worker
-    QString ini;
-    {
-        QFile f(folder->path("design.ini"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        ini = QString::fromUtf8(f.readAll());
-    }
-    ASSERT_TRUE(ini.contains("\nworkers=0"));
-    folder->write("design.ini", ini.replace("\nworkers=0", "\nworkers=4"));
+    ASSERT_EQ(setting("PRINT", "workers"), "0");
+    setting("PRINT", "workers", "4");
     ASSERT_TRUE(textjob(*folder, sheets));
     open(folder->path("bound.vdp"));
     SmartForm->percnt = 2;
@@ -1248,15 +1251,8 @@ protected:
     Run print(int workers)
     {
         Run r;
-        QString ini;
-        {
-            QFile f(folder->path("design.ini"));
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            ini = QString::fromUtf8(f.readAll());
-        }
-        ini.replace(QRegularExpression("\nworkers=\\d+"), QString("\nworkers=%1").arg(workers));
-        ini.replace("\noutsql=0", "\noutsql=1");
-        folder->write("design.ini", ini);
+        setting("PRINT", "workers", IntToStr(workers));
+        setting("QRCODE", "outsql", "1");
         folder->write("kinds.vdp", kindsvdp(), true);
         QString csv = "id,name,batch,url,dm,pdf,pic,code\n";
         const char* pictures[] = {"red.png", "green.png", "blue.png"};
