@@ -20,13 +20,19 @@ struct KnownNames {
 
 thread_local KnownNames knownnames;
 
+// The copy holds answers of this catalogue at this generation.
+bool current(const KnownNames& k, const FontStudio& fs, unsigned long long generation)
+{
+    return k.studio == &fs && k.generation == generation && k.relocdir == fs.relocdir.qt();
+}
+
 String answer(FontStudio& fs, const QString& family, const QString& res)
 {
     // Under the catalogue's lock: the generation read here is the one of
     // the answer just found.
     KnownNames& k = knownnames;
     const unsigned long long generation = fs.namesgeneration();
-    if (k.studio != &fs || k.generation != generation || k.relocdir != fs.relocdir.qt() || k.names.size() >= 4096) {
+    if (!current(k, fs, generation) || k.names.size() >= 4096) {
         k.names.clear();
         k.studio = &fs;
         k.generation = generation;
@@ -43,7 +49,7 @@ String getfontname(const String& family, FontStudio* studio)
     FontStudio& fs = studio ? *studio : fontstudio;
     {
         const KnownNames& k = knownnames;
-        if (k.studio == &fs && k.generation == fs.namesgeneration() && k.relocdir == fs.relocdir.qt()) {
+        if (current(k, fs, fs.namesgeneration())) {
             auto it = k.names.constFind(family.qt());
             if (it != k.names.cend()) return String(*it);
         }

@@ -65,28 +65,17 @@ std::string qdf(const std::string& pdf)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<PdfStream> pdfStreamObjects(const std::string& pdf)
-{
-    std::vector<PdfStream> all;
-    const std::string text = qdf(pdf);
-    size_t at = text.find("\nstream\n");
-    while (at != std::string::npos) {
-        const size_t obj = text.rfind(" obj\n", at);
-        const size_t end = text.find("endstream", at);
-        PdfStream s;
-        if (obj != std::string::npos) s.dict = text.substr(obj + 5, at - obj - 5);
-        s.data = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        all.push_back(std::move(s));
-        // The next stream after this one's end: its data may hold anything.
-        at = end == std::string::npos ? end : text.find("\nstream\n", end);
-    }
-    return all;
-}
-
 std::vector<std::string> pdfStreams(const std::string& pdf)
 {
     std::vector<std::string> all;
-    for (PdfStream& s : pdfStreamObjects(pdf)) all.push_back(std::move(s.data));
+    const std::string text = qdf(pdf);
+    size_t at = text.find("\nstream\n");
+    while (at != std::string::npos) {
+        const size_t end = text.find("endstream", at);
+        all.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        // The next stream after this one's end: its data may hold anything.
+        at = end == std::string::npos ? end : text.find("\nstream\n", end);
+    }
     return all;
 }
 

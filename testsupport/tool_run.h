@@ -21,14 +21,7 @@ bool qpdfCheck(const std::string& path, std::string* report = nullptr);
 // fails is a failure of the test.
 std::string qdf(const std::string& pdf);
 
-// Every stream of a PDF in that readable form, in object order: its data,
-// and the dictionary it stands under.
-struct PdfStream {
-    std::string dict, data;
-};
-std::vector<PdfStream> pdfStreamObjects(const std::string& pdf);
-
-// The data of every stream alone.
+// The data of every stream of a PDF in that readable form, in object order.
 std::vector<std::string> pdfStreams(const std::string& pdf);
 
 // Turns a PostScript file into a PDF with Ghostscript's pdfwrite device, for

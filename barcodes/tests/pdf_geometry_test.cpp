@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,11 +50,7 @@ Marks parseContent(const std::string& content)
 // Page contents of a PDF, uncompressed by qpdf.
 std::vector<std::string> pageContents(const std::string& path)
 {
-    const std::string qdf = path + ".qdf";
-    const auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", path, qdf});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream f(qdf, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string all = testsupport::qdf(path);
     std::vector<std::string> pages;
     for (int page = 1;; ++page) {
         const size_t at = all.find("%% Contents for page " + std::to_string(page) + "\n");

@@ -56,6 +56,7 @@
 #include "output/printer_form.h"
 #include "pdf/job_merge.h"
 #include "testsupport/mupdf_render.h"
+#include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 
 namespace fs = std::filesystem;
@@ -333,9 +334,7 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
 // the order a job tries them (the peer takes the first it can embed).
 std::vector<std::string> peerfonts()
 {
-    QTemporaryDir home;
-    bench::copytree(QString(TAVIK_SOURCE_DIR) + "/resources", home.path());
-    SetProgramDir(String(home.path() + "/"));
+    const testsupport::ProgramFolder home;
     ThreadRunFONT(nullptr);
     std::vector<std::string> out;
     auto add = [&](const QString& name) {
@@ -349,7 +348,6 @@ std::vector<std::string> peerfonts()
     const QString fallback = TIniFile(designpath()).ReadString("FONT", "fallbackfonts", "").qt();
     QRegularExpression fontname("fontname=\\{([^}]*)\\}");
     for (auto it = fontname.globalMatch(fallback); it.hasNext();) add(it.next().captured(1));
-    SetProgramDir("");
     return out;
 }
 

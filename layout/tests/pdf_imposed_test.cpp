@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "testsupport/scratch.h"
@@ -243,7 +242,7 @@ TEST(ImposedPdf, CutMarksOfTwoByTwoAreThirtyTwoStrokesAtTheirCoordinates)
     SheetGeometry g = geometryOf(c);
     const double b = 1, o = 3, L = 10;
     std::vector<Stroke> strokes = cutMarks(g, b, o, L);
-    const std::string path = tempPath("cutmarks.pdf"), qdf = tempPath("cutmarks_qdf.pdf");
+    const std::string path = tempPath("cutmarks.pdf");
     PDF* p = PDF_new();
     ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
     PDF_begin_page_ext(p, c.W * k, c.H * k, "");
@@ -262,10 +261,7 @@ TEST(ImposedPdf, CutMarksOfTwoByTwoAreThirtyTwoStrokesAtTheirCoordinates)
     std::string report;
     ASSERT_TRUE(testsupport::qpdfCheck(path, &report)) << report;
 
-    auto r = testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", path, qdf});
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    std::ifstream in(qdf, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), {});
+    const std::string body = testsupport::qdf(path);
     std::regex seg(R"((-?[\d.]+) (-?[\d.]+) m\s+(-?[\d.]+) (-?[\d.]+) l\s+S)");
     std::vector<Stroke> found;
     for (auto it = std::sregex_iterator(body.begin(), body.end(), seg); it != std::sregex_iterator(); ++it)

@@ -154,26 +154,32 @@ bool GetCursorPos(TPoint& p)
 
 // ------------------------------------------------------------ TControl
 
+namespace {
+
+// A control's widget names its control and starts hidden; the platform's
+// controls see every pointer move, not only while pressed.
+void bindWidget(QWidget* w, TControl* c)
+{
+    w->setProperty("vclControl", QVariant::fromValue(static_cast<void*>(c)));
+    w->setMouseTracking(true);
+    w->hide();
+}
+
+}  // namespace
+
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner), widget_(widget)
 {
     vcl::EnsureGlobals();
     font_ = new TFont;
     font_->OnChange = [this](TObject*) { FontChanged(); };
-    if (widget_) {
-        widget_->setProperty("vclControl", QVariant::fromValue(static_cast<void*>(this)));
-        // The platform's controls see every pointer move, not only while pressed.
-        widget_->setMouseTracking(true);
-        widget_->hide();
-    }
+    if (widget_) bindWidget(widget_, this);
 }
 
 void TControl::AdoptWidget(QWidget* w)
 {
     widget_ = w;
-    w->setProperty("vclControl", QVariant::fromValue(static_cast<void*>(this)));
-    w->setMouseTracking(true);
-    w->hide();
+    bindWidget(w, this);
     if (IsWindowed()) w->setFocusPolicy(Qt::StrongFocus);
     if (parent_) w->setParent(parent_->ClientWidget());
     w->setEnabled(enabled_);

@@ -354,11 +354,7 @@ TCustomRichEdit::~TCustomRichEdit()
 
 QTextEdit* TCustomRichEdit::LiveEditor() const { return static_cast<QTextEdit*>(widget_.data()); }
 
-QTextEdit* TCustomRichEdit::Editor() const
-{
-    if (!widget_) const_cast<TCustomRichEdit*>(this)->WidgetNeeded();
-    return LiveEditor();
-}
+QTextEdit* TCustomRichEdit::Editor() const { return static_cast<QTextEdit*>(Widget()); }
 
 QTextCursor TCustomRichEdit::TextCursor() const
 {

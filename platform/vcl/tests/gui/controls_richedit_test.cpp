@@ -313,7 +313,7 @@ TEST(RichEdit, TheEditMadeOnShowTakesOverTextCaretAndUndo)
     e->Visible = true;
     ASSERT_TRUE(e->HasEditor());
     EXPECT_EQ(e->Editor()->document(), e->Document());
-    EXPECT_TRUE(e->Editor()->isVisible() || !form.Showing());
+    EXPECT_TRUE(e->Editor()->isVisibleTo(form.ClientWidget()));  // the form itself is not shown
     EXPECT_EQ(e->SelStart(), 11);
     EXPECT_EQ(e->Editor()->textCursor().position(), 11);
     e->Undo();
