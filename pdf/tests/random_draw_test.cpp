@@ -4,14 +4,12 @@
 // raster plates.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 
-#include <fstream>
-#include <sstream>
-
 #include "pdf/tests/code_fixture.h"
 #include "pdf/tests/text_fixture.h"
 #include "testsupport/element_page.h"
 #include "testsupport/ghostscript_plates.h"
 #include "testsupport/program_folder.h"
+#include "testsupport/tool_run.h"
 
 namespace {
 
@@ -32,16 +30,6 @@ void placeline(hrandline& r, int type, const String& colours)
     r.thick = 0.5;
     r.len = 1.5;
     r.color = colours;
-}
-
-std::string contents(const std::string& pdf)
-{
-    const std::string out = pdf + ".qdf";
-    testsupport::runTool({"qpdf", "--qdf", "--object-streams=disable", pdf, out});
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Dots fall on the first ten places of the grid, measured from the box's
@@ -106,7 +94,7 @@ TEST(DrawRandLine, SpotColoursTakeTheEntrysOwnColourAsAlternate)
     j.job.DrawRandLine(cell.p, 0, 0, &r);
     cell.finish();
     std::string s;
-    for (char c : contents(cell.path))
+    for (char c : testsupport::qdf(cell.path))
         if (!std::isspace(static_cast<unsigned char>(c))) s += c;
     EXPECT_NE(s.find("/Separation/TavikRed/DeviceCMYK"), std::string::npos);
     // The alternate's tint transform ends at the entry's own ink, magenta.
