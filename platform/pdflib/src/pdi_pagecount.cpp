@@ -135,6 +135,12 @@ struct Lex {
         }
         return false;
     }
+    // The same for the dictionary that starts at dict.
+    bool findFrom(size_t dict, std::string_view key)
+    {
+        at = dict;
+        return find(key);
+    }
     std::pair<int64_t, int64_t> ref()
     {
         const int64_t n = integer(), g = integer();
@@ -211,9 +217,9 @@ public:
     int64_t pageCount()
     {
         const size_t tail = file_.size() > 2048 ? file_.size() - 2048 : 0;
-        const size_t sx = file_.rfind("startxref");
-        if (sx == std::string_view::npos || sx < tail) throw Unknown{};
-        Lex l{file_, sx + 9};
+        const size_t sx = file_.substr(tail).rfind("startxref");
+        if (sx == std::string_view::npos) throw Unknown{};
+        Lex l{file_, tail + sx + 9};
         int64_t offset = l.integer();
         std::set<int64_t> seen;
         while (offset >= 0) {
@@ -262,24 +268,21 @@ private:
             }
             l.need("trailer");
             trailerAt = l.at;
-            Lex t{file_, trailerAt};
-            if (t.find("/XRefStm")) throw Unknown{};  // a hybrid file: left to qpdf
+            if (Lex{file_, trailerAt}.find("/XRefStm")) throw Unknown{};  // a hybrid file: left to qpdf
         } else {
             header(l);
             trailerAt = l.at;
             sec.stream = true;
             Lex t{file_, trailerAt};
             if (!t.find("/Type") || t.token() != "/XRef") throw Unknown{};
-            t.at = trailerAt;
-            if (!t.find("/W")) throw Unknown{};
+            if (!t.findFrom(trailerAt, "/W")) throw Unknown{};
             t.need("[");
             for (int& w : sec.w) {
                 const int64_t v = t.integer();
                 if (v < 0 || v > 8) throw Unknown{};
                 w = int(v);
             }
-            t.at = trailerAt;
-            if (t.find("/Index")) {
+            if (t.findFrom(trailerAt, "/Index")) {
                 t.need("[");
                 while (!t.take("]")) {
                     const int64_t first = t.integer(), count = t.integer();
@@ -287,16 +290,14 @@ private:
                     sec.index.emplace_back(first, count);
                 }
             } else {
-                t.at = trailerAt;
-                if (!t.find("/Size")) throw Unknown{};
+                if (!t.findFrom(trailerAt, "/Size")) throw Unknown{};
                 sec.index.emplace_back(0, t.integer());
             }
             sec.rows = streamData(trailerAt);
         }
         Lex t{file_, trailerAt};
         if (root_.first == 0 && t.find("/Root")) root_ = t.ref();
-        t.at = trailerAt;
-        const int64_t prev = t.find("/Prev") ? t.integer() : -1;
+        const int64_t prev = t.findFrom(trailerAt, "/Prev") ? t.integer() : -1;
         sections_.push_back(std::move(sec));
         return prev;
     }
@@ -317,17 +318,16 @@ private:
         Lex d{in, dict};
         if (!d.find("/Length") || !d.isInteger()) throw Unknown{};
         const int64_t length = d.integer();
-        d.at = dict;
-        const bool flate = d.find("/Filter") && d.token() == "/FlateDecode";
-        d.at = dict;
-        if (!flate && d.find("/Filter")) throw Unknown{};
-        d.at = dict;
+        bool flate = false;
+        if (d.findFrom(dict, "/Filter")) {
+            if (d.token() != "/FlateDecode") throw Unknown{};
+            flate = true;
+        }
         int64_t predictor = 1, columns = 1;
-        if (d.find("/DecodeParms")) {
+        if (d.findFrom(dict, "/DecodeParms")) {
             const size_t parms = d.at;
             if (d.find("/Predictor")) predictor = d.integer();
-            d.at = parms;
-            if (d.find("/Columns")) columns = d.integer();
+            if (d.findFrom(parms, "/Columns")) columns = d.integer();
         }
         d.at = dict;
         d.skipValue();
@@ -411,8 +411,7 @@ private:
         const size_t dict = l.at;
         if (!l.find("/First")) throw Unknown{};
         const int64_t first = l.integer();
-        l.at = dict;
-        if (!l.find("/N")) throw Unknown{};
+        if (!l.findFrom(dict, "/N")) throw Unknown{};
         const int64_t count = l.integer();
         held_.push_back(streamData(dict));
         const std::string& data = held_.back();
