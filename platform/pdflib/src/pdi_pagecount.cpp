@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace pdflib {
 
 namespace {
 
-constexpr size_t kMaxInflated = size_t(64) << 20;  // one cross-reference or object stream
+constexpr size_t kMaxInflated = size_t(64) << 20;  // all the streams one reading decodes
 constexpr int kMaxSections = 64;                    // sections reached by /Prev
 constexpr int kMaxDepth = 256;                      // nesting of a skipped value
 
@@ -149,7 +150,7 @@ struct Lex {
     }
 };
 
-std::string inflated(std::string_view raw)
+std::string inflated(std::string_view raw, size_t most)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw Unknown{};
@@ -163,10 +164,10 @@ std::string inflated(std::string_view raw)
         z.avail_out = sizeof chunk;
         rc = inflate(&z, Z_NO_FLUSH);
         out.append(chunk, sizeof chunk - z.avail_out);
-        if (out.size() > kMaxInflated || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
+        if (out.size() > most || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END || out.size() > kMaxInflated) throw Unknown{};
+    if (rc != Z_STREAM_END || out.size() > most) throw Unknown{};
     return out;
 }
 
@@ -249,6 +250,9 @@ private:
     std::vector<Section> sections_;
     std::pair<int64_t, int64_t> root_{0, 0};
     std::vector<std::string> held_;  // inflated object streams the cursors point into
+    // Left of kMaxInflated: a chain of sections by /Prev, each decoding to
+    // the limit, would otherwise hold all of them at once.
+    size_t budget_ = kMaxInflated;
 
     // Reads the section at offset; the offset of the one before it, or -1.
     int64_t section(int64_t offset)
@@ -336,7 +340,9 @@ private:
         if (d.at < in.size() && in[d.at] == '\n') ++d.at;
         if (length < 0 || uint64_t(length) > in.size() - d.at) throw Unknown{};
         const std::string_view raw = in.substr(d.at, size_t(length));
-        std::string data = flate ? inflated(raw) : std::string(raw);
+        if (!flate && raw.size() > budget_) throw Unknown{};
+        std::string data = flate ? inflated(raw, budget_) : std::string(raw);
+        budget_ -= data.size();
         if (predictor >= 10) data = unpredicted(data, columns);
         else if (predictor != 1) throw Unknown{};
         return data;
@@ -367,18 +373,21 @@ private:
             }
             return e;
         }
+        // Unsigned, and the rows passed kept short of wrapping: a hostile
+        // /Index must not lead the row's offset round to before the data.
         const size_t width = size_t(sec.w[0] + sec.w[1] + sec.w[2]);
-        int64_t row = 0;
+        uint64_t row = 0;
         for (const auto& [first, count] : sec.index) {
-            if (n >= first && n < first + count) {
-                const size_t at = size_t(row + n - first) * width;
-                if (at + width > sec.rows.size()) throw Unknown{};
+            if (n >= first && n - first < count) {
+                row += uint64_t(n - first);
+                if (row > sec.rows.size() || (row + 1) * width > sec.rows.size()) throw Unknown{};
+                const size_t at = size_t(row) * width;
                 e.type = int(field(sec.rows, at, sec.w[0], 1));
                 e.a = field(sec.rows, at + size_t(sec.w[0]), sec.w[1], 0);
                 e.b = field(sec.rows, at + size_t(sec.w[0] + sec.w[1]), sec.w[2], 0);
                 return e;
             }
-            row += count;
+            row = std::min<uint64_t>(row + uint64_t(count), sec.rows.size() + 1);
         }
         return e;
     }
@@ -419,7 +428,7 @@ private:
         for (int64_t i = 0; i < count; ++i) {
             const int64_t num = h.integer(), off = h.integer();
             if (num != n) continue;
-            if (first < 0 || off < 0 || uint64_t(first + off) >= data.size()) throw Unknown{};
+            if (first < 0 || off < 0 || uint64_t(first) + uint64_t(off) >= data.size()) throw Unknown{};
             return Lex{data, size_t(first + off)};
         }
         throw Unknown{};

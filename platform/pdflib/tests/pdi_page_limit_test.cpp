@@ -97,6 +97,27 @@ const std::vector<Layout>& layouts()
     return all;
 }
 
+// An unfiltered cross-reference stream of 1-byte fields whose /Index puts
+// so many rows before the part of the catalog that its row's offset, taken
+// round the machine's numbers, lands just before the rows.
+std::string wrappingIndex()
+{
+    std::string out = "%PDF-1.5\n";
+    const size_t catalog = out.size();
+    out += "1 0 obj\n" + kCatalog + "\nendobj\n";
+    const size_t tree = out.size();
+    out += "2 0 obj\n" + pageTree(500, 0) + "\nendobj\n";
+    std::string rows(18, '\0');  // past the short-string buffer, so a sanitizer sees a stray read
+    rows[3] = 1;
+    rows[4] = char(catalog);
+    rows[6] = 1;
+    rows[7] = char(tree);
+    const size_t at = out.size();
+    out += "3 0 obj\n<< /Type /XRef /Size 4 /W [1 1 1] /Index [2 6148914691236517204 0 6] /Root 1 0 R /Length 18 >>\n"
+           "stream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return out;
+}
+
 }  // namespace
 
 // Each layout is read for its stated count as qpdf reads it; a file whose
@@ -123,7 +144,8 @@ TEST(ImportPageLimit, TheStatedCountIsFoundInEveryLayoutAndRefusedAboveTheLimit)
     }
 }
 
-// Bytes that are not a PDF, or stop short, give no count and no crash.
+// Bytes that are not a PDF, or stop short, or lead a reader astray, give no
+// count and no crash.
 TEST(ImportPageLimit, DamagedTailsGiveNoCount)
 {
     RawPdf w;
@@ -137,7 +159,8 @@ TEST(ImportPageLimit, DamagedTailsGiveNoCount)
          {std::string("startxref\n0\n%%EOF"), std::string("not a pdf"), whole.substr(0, whole.size() - 40),
           whole.substr(0, whole.find("stream\n") + 20) + whole.substr(whole.rfind("endstream")),
           std::string("%PDF-1.4\n1 0 obj\n<< /A [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[") + std::string(100000, '[') +
-              "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n"}) {
+              "\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n",
+          wrappingIndex()}) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         EXPECT_EQ(pdflib::statedPageCount(path), std::nullopt);
     }
