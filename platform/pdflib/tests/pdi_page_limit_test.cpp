@@ -42,19 +42,37 @@ std::string write(const Layout& k)
     return path;
 }
 
+// The catalog, a root that states `stated` pages and the 2 pages, each at an
+// offset.
+void start(RawPdf& w, int stated)
+{
+    w.obj(1, kCatalog);
+    w.obj(2, pageTree(stated, 2));
+    addPages(w, 2);
+}
+
+// A table, then an update that rewrites the root to state `after` pages,
+// behind a table or a predicted stream.
+std::function<void(RawPdf&)> updated(int before, int after, bool stream)
+{
+    return [=](RawPdf& w) {
+        start(w, before);
+        w.table();
+        w.obj(2, pageTree(after, 2));
+        if (stream) w.xrefstream(20, true);
+        else w.table(2);
+    };
+}
+
 const std::vector<Layout>& layouts()
 {
     static const std::vector<Layout> all = {
         {"table", 500, 500, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(500, 2));
-             addPages(w, 2);
+             start(w, 500);
              w.table();
          }},
         {"stream", 500, 500, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(500, 2));
-             addPages(w, 2);
+             start(w, 500);
              w.xrefstream(5, false);
          }},
         {"predicted stream, objects in a stream", 500, 500, [](RawPdf& w) {
@@ -62,34 +80,11 @@ const std::vector<Layout>& layouts()
              w.objstream(3, {{1, kCatalog}, {2, pageTree(500, 2)}});
              w.xrefstream(4, true);
          }},
-        {"update raises the count", 500, 500, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(2, 2));
-             addPages(w, 2);
-             w.table();
-             w.obj(2, pageTree(500, 2));
-             w.table(2);
-         }},
-        {"update lowers the count", 2, 2, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(500, 2));
-             addPages(w, 2);
-             w.table();
-             w.obj(2, pageTree(2, 2));
-             w.table(2);
-         }},
-        {"stream update over a table", 500, 500, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(2, 2));
-             addPages(w, 2);
-             w.table();
-             w.obj(2, pageTree(500, 2));
-             w.xrefstream(20, true);
-         }},
+        {"update raises the count", 500, 500, updated(2, 500, false)},
+        {"update lowers the count", 2, 2, updated(500, 2, false)},
+        {"stream update over a table", 500, 500, updated(2, 500, true)},
         {"offsets that miss their objects", 500, std::nullopt, [](RawPdf& w) {
-             w.obj(1, kCatalog);
-             w.obj(2, pageTree(500, 2));
-             addPages(w, 2);
+             start(w, 500);
              w.table();
              w.out.insert(9, "% shifted\n");
          }},
@@ -149,9 +144,7 @@ TEST(ImportPageLimit, TheStatedCountIsFoundInEveryLayoutAndRefusedAboveTheLimit)
 TEST(ImportPageLimit, DamagedTailsGiveNoCount)
 {
     RawPdf w;
-    w.obj(1, kCatalog);
-    w.obj(2, pageTree(500, 2));
-    addPages(w, 2);
+    start(w, 500);
     w.xrefstream(5, true);
     const std::string whole = w.out;
     const std::string path = tempFile("tail.pdf");
