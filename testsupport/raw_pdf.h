@@ -18,8 +18,7 @@ struct RawPdf {
     // Per object number: its type (1 at an offset, 2 in an object stream)
     // and offset or (stream, index).
     std::vector<std::pair<int, std::pair<size_t, size_t>>> where{{0, {0, 0}}};
-    size_t lastxref = 0;
-    bool updated = false;
+    size_t lastxref = 0;  // the newest section's offset, 0 before the first
 
     void place(int n, int type, size_t a, size_t b)
     {
@@ -52,7 +51,13 @@ struct RawPdf {
                    " /Filter /FlateDecode /Length " + std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream");
         for (size_t i = 0; i < objects.size(); ++i) place(objects[i].first, 2, size_t(n), i);
     }
-    std::string prev() const { return updated ? " /Prev " + std::to_string(lastxref) : ""; }
+    std::string prev() const { return lastxref ? " /Prev " + std::to_string(lastxref) : ""; }
+    // The file's end after the section at `at`.
+    void end(size_t at)
+    {
+        out += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
+        lastxref = at;
+    }
     // A table of the objects from `from` on (all of them at first).
     void table(int from = 1)
     {
@@ -65,10 +70,8 @@ struct RawPdf {
             std::snprintf(e, sizeof e, "%010zu 00000 n \n", where[i].second.first);
             out += e;
         }
-        out += "trailer\n<< /Size " + std::to_string(where.size()) + " /Root 1 0 R" + prev() + " >>\nstartxref\n" +
-               std::to_string(at) + "\n%%EOF\n";
-        lastxref = at;
-        updated = true;
+        out += "trailer\n<< /Size " + std::to_string(where.size()) + " /Root 1 0 R" + prev() + " >>\n";
+        end(at);
     }
     // A cross-reference stream as object n, its rows PNG-predicted ("Up")
     // when predicted.
@@ -94,10 +97,8 @@ struct RawPdf {
         out += std::to_string(n) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(where.size()) +
                " /W [1 4 1] /Root 1 0 R" + prev() + " /Filter /FlateDecode" +
                (predicted ? " /DecodeParms << /Predictor 12 /Columns 6 >>" : "") + " /Length " +
-               std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\nstartxref\n" +
-               std::to_string(at) + "\n%%EOF\n";
-        lastxref = at;
-        updated = true;
+               std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\n";
+        end(at);
     }
 };
 

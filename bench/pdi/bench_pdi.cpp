@@ -5,8 +5,11 @@
 //
 // The documents: one flat page tree with a classic cross-reference table,
 // the same behind a compressed cross-reference stream, and the table
-// followed by an incremental update that rewrites the page tree's root. The
-// goal: a million pages refused within a second and 400 MB.
+// followed by an incremental update that rewrites the page tree's root; and
+// a hostile file of 4 MB, a chain of 63 cross-reference streams by /Prev
+// each inflating to 63 MB. The goal: a million pages refused within a
+// second and 400 MB. The chain's quick count gives up within its decoding
+// budget; the time it shows is qpdf's reading of the file after it.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,8 +23,24 @@
 
 namespace {
 
+std::string inflatingChain()
+{
+    const std::string z = testsupport::RawPdf::deflated(std::string(size_t(63) << 20, '\0'));
+    std::string out = "%PDF-1.5\n";
+    size_t prev = 0;
+    for (int i = 1; i <= 63; ++i) {
+        const size_t at = out.size();
+        out += std::to_string(i) + " 0 obj\n<< /Type /XRef /Size 1 /W [1 1 1]" +
+               (i > 1 ? " /Prev " + std::to_string(prev) : "") + " /Filter /FlateDecode /Length " +
+               std::to_string(z.size()) + " >>\nstream\n" + z + "\nendstream\nendobj\n";
+        prev = at;
+    }
+    return out + "startxref\n" + std::to_string(prev) + "\n%%EOF\n";
+}
+
 std::string document(int n, int kind)
 {
+    if (kind == 3) return inflatingChain();
     testsupport::RawPdf w;
     w.obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
     std::string kids;
@@ -50,9 +69,9 @@ int main(int argc, char** argv)
     const std::string limit = argc > 2 ? argv[2] : "10000";
     char dir[] = "/tmp/bench_pdi-XXXXXX";
     if (!mkdtemp(dir)) return 1;
-    const char* names[] = {"table", "xref stream", "updated"};
+    const char* names[] = {"table", "xref stream", "updated", "hostile"};
     std::printf("%12s %10s %10s %10s  %s\n", "layout", "file MB", "open s", "peak MiB", "result");
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         const std::string file = std::string(dir) + "/doc" + std::to_string(kind) + ".pdf";
         double mb = 0;
         {

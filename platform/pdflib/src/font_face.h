@@ -14,7 +14,6 @@
 
 typedef struct hb_face_t hb_face_t;
 typedef struct hb_font_t hb_font_t;
-typedef struct hb_blob_t hb_blob_t;
 typedef struct hb_buffer_t hb_buffer_t;
 
 namespace pdflib {

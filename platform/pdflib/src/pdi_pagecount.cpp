@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace pdflib {
 
 namespace {
 
-constexpr size_t kMaxInflated = size_t(64) << 20;  // one cross-reference or object stream
+constexpr size_t kMaxInflated = size_t(64) << 20;  // all the streams one reading decodes
 constexpr int kMaxSections = 64;                    // sections reached by /Prev
 constexpr int kMaxDepth = 256;                      // nesting of a skipped value
 
@@ -135,6 +136,12 @@ struct Lex {
         }
         return false;
     }
+    // The same for the dictionary that starts at dict.
+    bool findFrom(size_t dict, std::string_view key)
+    {
+        at = dict;
+        return find(key);
+    }
     std::pair<int64_t, int64_t> ref()
     {
         const int64_t n = integer(), g = integer();
@@ -143,7 +150,7 @@ struct Lex {
     }
 };
 
-std::string inflated(std::string_view raw)
+std::string inflated(std::string_view raw, size_t most)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw Unknown{};
@@ -157,10 +164,10 @@ std::string inflated(std::string_view raw)
         z.avail_out = sizeof chunk;
         rc = inflate(&z, Z_NO_FLUSH);
         out.append(chunk, sizeof chunk - z.avail_out);
-        if (out.size() > kMaxInflated || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
+        if (out.size() > most || (rc == Z_BUF_ERROR && z.avail_in == 0)) break;
     }
     inflateEnd(&z);
-    if (rc != Z_STREAM_END || out.size() > kMaxInflated) throw Unknown{};
+    if (rc != Z_STREAM_END || out.size() > most) throw Unknown{};
     return out;
 }
 
@@ -211,9 +218,9 @@ public:
     int64_t pageCount()
     {
         const size_t tail = file_.size() > 2048 ? file_.size() - 2048 : 0;
-        const size_t sx = file_.rfind("startxref");
-        if (sx == std::string_view::npos || sx < tail) throw Unknown{};
-        Lex l{file_, sx + 9};
+        const size_t sx = file_.substr(tail).rfind("startxref");
+        if (sx == std::string_view::npos) throw Unknown{};
+        Lex l{file_, tail + sx + 9};
         int64_t offset = l.integer();
         std::set<int64_t> seen;
         while (offset >= 0) {
@@ -243,6 +250,9 @@ private:
     std::vector<Section> sections_;
     std::pair<int64_t, int64_t> root_{0, 0};
     std::vector<std::string> held_;  // inflated object streams the cursors point into
+    // Left of kMaxInflated: a chain of sections by /Prev, each decoding to
+    // the limit, would otherwise hold all of them at once.
+    size_t budget_ = kMaxInflated;
 
     // Reads the section at offset; the offset of the one before it, or -1.
     int64_t section(int64_t offset)
@@ -262,24 +272,21 @@ private:
             }
             l.need("trailer");
             trailerAt = l.at;
-            Lex t{file_, trailerAt};
-            if (t.find("/XRefStm")) throw Unknown{};  // a hybrid file: left to qpdf
+            if (Lex{file_, trailerAt}.find("/XRefStm")) throw Unknown{};  // a hybrid file: left to qpdf
         } else {
             header(l);
             trailerAt = l.at;
             sec.stream = true;
             Lex t{file_, trailerAt};
             if (!t.find("/Type") || t.token() != "/XRef") throw Unknown{};
-            t.at = trailerAt;
-            if (!t.find("/W")) throw Unknown{};
+            if (!t.findFrom(trailerAt, "/W")) throw Unknown{};
             t.need("[");
             for (int& w : sec.w) {
                 const int64_t v = t.integer();
                 if (v < 0 || v > 8) throw Unknown{};
                 w = int(v);
             }
-            t.at = trailerAt;
-            if (t.find("/Index")) {
+            if (t.findFrom(trailerAt, "/Index")) {
                 t.need("[");
                 while (!t.take("]")) {
                     const int64_t first = t.integer(), count = t.integer();
@@ -287,16 +294,14 @@ private:
                     sec.index.emplace_back(first, count);
                 }
             } else {
-                t.at = trailerAt;
-                if (!t.find("/Size")) throw Unknown{};
+                if (!t.findFrom(trailerAt, "/Size")) throw Unknown{};
                 sec.index.emplace_back(0, t.integer());
             }
             sec.rows = streamData(trailerAt);
         }
         Lex t{file_, trailerAt};
         if (root_.first == 0 && t.find("/Root")) root_ = t.ref();
-        t.at = trailerAt;
-        const int64_t prev = t.find("/Prev") ? t.integer() : -1;
+        const int64_t prev = t.findFrom(trailerAt, "/Prev") ? t.integer() : -1;
         sections_.push_back(std::move(sec));
         return prev;
     }
@@ -317,17 +322,16 @@ private:
         Lex d{in, dict};
         if (!d.find("/Length") || !d.isInteger()) throw Unknown{};
         const int64_t length = d.integer();
-        d.at = dict;
-        const bool flate = d.find("/Filter") && d.token() == "/FlateDecode";
-        d.at = dict;
-        if (!flate && d.find("/Filter")) throw Unknown{};
-        d.at = dict;
+        bool flate = false;
+        if (d.findFrom(dict, "/Filter")) {
+            if (d.token() != "/FlateDecode") throw Unknown{};
+            flate = true;
+        }
         int64_t predictor = 1, columns = 1;
-        if (d.find("/DecodeParms")) {
+        if (d.findFrom(dict, "/DecodeParms")) {
             const size_t parms = d.at;
             if (d.find("/Predictor")) predictor = d.integer();
-            d.at = parms;
-            if (d.find("/Columns")) columns = d.integer();
+            if (d.findFrom(parms, "/Columns")) columns = d.integer();
         }
         d.at = dict;
         d.skipValue();
@@ -336,7 +340,9 @@ private:
         if (d.at < in.size() && in[d.at] == '\n') ++d.at;
         if (length < 0 || uint64_t(length) > in.size() - d.at) throw Unknown{};
         const std::string_view raw = in.substr(d.at, size_t(length));
-        std::string data = flate ? inflated(raw) : std::string(raw);
+        if (!flate && raw.size() > budget_) throw Unknown{};
+        std::string data = flate ? inflated(raw, budget_) : std::string(raw);
+        budget_ -= data.size();
         if (predictor >= 10) data = unpredicted(data, columns);
         else if (predictor != 1) throw Unknown{};
         return data;
@@ -367,18 +373,21 @@ private:
             }
             return e;
         }
+        // Unsigned, and the rows passed kept short of wrapping: a hostile
+        // /Index must not lead the row's offset round to before the data.
         const size_t width = size_t(sec.w[0] + sec.w[1] + sec.w[2]);
-        int64_t row = 0;
+        uint64_t row = 0;
         for (const auto& [first, count] : sec.index) {
-            if (n >= first && n < first + count) {
-                const size_t at = size_t(row + n - first) * width;
-                if (at + width > sec.rows.size()) throw Unknown{};
+            if (n >= first && n - first < count) {
+                row += uint64_t(n - first);
+                if (row > sec.rows.size() || (row + 1) * width > sec.rows.size()) throw Unknown{};
+                const size_t at = size_t(row) * width;
                 e.type = int(field(sec.rows, at, sec.w[0], 1));
                 e.a = field(sec.rows, at + size_t(sec.w[0]), sec.w[1], 0);
                 e.b = field(sec.rows, at + size_t(sec.w[0] + sec.w[1]), sec.w[2], 0);
                 return e;
             }
-            row += count;
+            row = std::min<uint64_t>(row + uint64_t(count), sec.rows.size() + 1);
         }
         return e;
     }
@@ -411,8 +420,7 @@ private:
         const size_t dict = l.at;
         if (!l.find("/First")) throw Unknown{};
         const int64_t first = l.integer();
-        l.at = dict;
-        if (!l.find("/N")) throw Unknown{};
+        if (!l.findFrom(dict, "/N")) throw Unknown{};
         const int64_t count = l.integer();
         held_.push_back(streamData(dict));
         const std::string& data = held_.back();
@@ -420,7 +428,7 @@ private:
         for (int64_t i = 0; i < count; ++i) {
             const int64_t num = h.integer(), off = h.integer();
             if (num != n) continue;
-            if (first < 0 || off < 0 || uint64_t(first + off) >= data.size()) throw Unknown{};
+            if (first < 0 || off < 0 || uint64_t(first) + uint64_t(off) >= data.size()) throw Unknown{};
             return Lex{data, size_t(first + off)};
         }
         throw Unknown{};
