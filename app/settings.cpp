@@ -1,6 +1,8 @@
 // design.ini readers.
 #include "app/settings.h"
 
+#include "app/credentials.h"
+#include "app/log.h"
 #include "app/smartform.h"
 #include "model/csv_thread.h"
 #include "pdflib.h"
@@ -30,6 +32,19 @@ double designfloat(const String& section, const String& key, const String& value
     double v = 0;
     if (!re.match(value.qt()).hasMatch() || !TryStrToFloat(value, v)) conversionError(section, key, value, "数值");
     return v;
+}
+
+String readdigittoken() {
+    TMemIniFile ini(designpath());
+    if (!ini.ReadString("QRCODE", "digittoken", "").IsEmpty())
+        WriteLog("design.ini [QRCODE] digittoken is not read: the token belongs in credentials.ini");
+    try {
+        return TCredentials().ReadString("QRCODE", "digittoken");
+    } catch (const ECredentialsError& e) {
+        // The message names the file and the reason, never the value.
+        WriteLog(e.Message);
+        return String();
+    }
 }
 
 namespace {

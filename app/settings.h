@@ -23,6 +23,13 @@ String designpath();
 int designint(const String& section, const String& key, const String& value);
 double designfloat(const String& section, const String& key, const String& value);
 
+// The account token that digit-mode trace statements carry: credentials.ini
+// [QRCODE] digittoken, empty when it is not set. A token is a secret, so
+// design.ini never holds it: a value under that key there is not read (the
+// log says so, without the value), and a credentials file that cannot be
+// read leaves the token empty with its reason logged.
+String readdigittoken();
+
 // An int that the output thread may refresh while another thread reads it;
 // a copy of the settings takes its value.
 struct SharedInt : std::atomic<int> {

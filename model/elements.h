@@ -242,6 +242,9 @@ public:
     String crosscolor;
     String forecolor;
     String caption;
+    // The element's fixed text, encoded in front of the caption or the
+    // bound value (the design page encodes the same).
+    String url;
     int level = 0;
     int randomnum = 0;
     int rows = 0;

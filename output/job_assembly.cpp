@@ -310,6 +310,7 @@ hobject* Assembly::record(TControl* control)
         auto* r = new hrandqr();
         r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
         r->caption = c->caption;
+        r->url = c->url;
         r->colname = c->colname;
         r->level = c->Level;
         r->randomnum = c->randomnum;

@@ -13,6 +13,7 @@
 #include "app/i18.h"
 #include "app/job_globals.h"
 #include "app/log.h"
+#include "app/settings.h"
 #include "app/smartform.h"
 #include "dialogs/selffit_form.h"
 #include "layout/cut_form.h"
@@ -306,6 +307,11 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     t.token = token;
     t.spid = spid;
     t.corpid = corpid;
+    // The platform address that the random codes' trace takes off their
+    // data, and digit mode's token and pictures.
+    t.qrurl = qrurl;
+    if (shwu == 1 && outsql == 1) t.digittoken = readdigittoken();
+    for (int k = 0; k < 10; ++k) t.bmpmap[k] = bmpmap[k].get();
     t.snap.outfile = outfile;
     t.snap.opercnt = opercnt;
     t.snap.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;

@@ -5,17 +5,19 @@
 
 namespace coderender {
 
-void bindcaption(const PDFThread& job, const String& colname, String& caption)
+bool bindcaption(const PDFThread& job, const String& colname, String& caption)
 {
-    if (colname.IsEmpty()) return;
+    if (colname.IsEmpty()) return false;
     hpage* pg = job.currentpage();
-    if (!pg || !pg->colnamelist) return;
+    if (!pg || !pg->colnamelist) return false;
     for (int k = 0; k < pg->colnamelist->Count(); ++k) {
         if (pg->colnamelist->Strings[k] != colname) continue;
         String v;
-        if (job.recordvalue(k, v)) caption = v;
-        return;
+        if (!job.recordvalue(k, v)) return false;
+        caption = v;
+        return true;
     }
+    return false;
 }
 
 void renderbox(const PDFThread& job, const hobject& o, double& l, double& t, double& w, double& h)

@@ -8,9 +8,9 @@
 namespace coderender {
 
 // The value of the element's bound column for the current record, written
-// into `caption`. A column the page does not list, or no current record
-// (recno 0), keeps the caption as stored.
-void bindcaption(const PDFThread& job, const String& colname, String& caption);
+// into `caption`; true when it was. A column the page does not list, or no
+// current record (recno 0), keeps the caption as stored.
+bool bindcaption(const PDFThread& job, const String& colname, String& caption);
 
 // The render box of an element: for exactly 90 or 270 degrees the box
 // swapped about its centre; t moved down by the job's page offset poffseth,

@@ -261,6 +261,9 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
         obj->crosscolor = cross;
     }
 
+    // The trace records the data as the record gives it, GS1 separators as
+    // written.
+    const String traced = text;
     // GS1 data writes its field separator as "<gs>".
     if (obj->gs1) text = String(text.qt().replace("<gs>", QChar(0x1d)));
     // The encoder's tables (some 60 KB) are kept per thread: the job draws
@@ -276,7 +279,7 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
 
     coderender::QrModules modules(*this, *obj, *enc, colourvalue);
     // The trace: a code that cannot be traced is not drawn.
-    String code = obj->caption;
+    String code = traced;
     if (const int slash = code.qt().lastIndexOf('/'); slash >= 0) code = String(code.qt().mid(slash + 1));
     if (s.outsql == 1) {
         const String why = coderender::tracerefusal(*this, {code, packno, token, spid}, obj->qrtype == 2, obj->randomnum);

@@ -23,6 +23,10 @@
 
 namespace {
 
+// The refusal of a digit-mode trace without its token; it names where the
+// token is set, never a value.
+const char* const digittokenmissing = "数字模式的账户令牌未设置（credentials.ini [QRCODE] digittoken）";
+
 bool white(const TBitmap* b, int x, int y)
 {
     const QImage& img = const_cast<TBitmap*>(b)->image();
@@ -50,11 +54,14 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
     const bool tracing = s.outsql == 1;
     PDF* second = s.xz != 0 && !raster ? PDFlib2 : nullptr;
 
-    const String stored = q.caption;
-    coderender::bindcaption(*this, q.colname, q.caption);
-    const bool bound = !q.colname.IsEmpty() && q.caption != stored;
-    if (q.caption.IsEmpty()) return;
-    String text = q.caption;
+    const bool bound = coderender::bindcaption(*this, q.colname, q.caption);
+    // A bound field without a value has no code to print; the fixed text
+    // alone is no record's code.
+    if (q.caption.IsEmpty() && (bound || q.url.IsEmpty())) return;
+    // The data is the fixed text and the caption or the record's value, as
+    // the design page encodes it.
+    const String data = q.url + q.caption;
+    String text = data;
     // A bound value is data, never script; only a static caption is an
     // expression's text.
     if (!q.expstr.IsEmpty() && !bound) {
@@ -62,22 +69,26 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
         const QString vw = e.view().qt();
         if (!vw.contains('"') && !vw.contains('(') && !vw.contains(' ')) e.quote();
         String error;
-        if (!e.evaluate(*this, error)) errors.push_back("防伪二维码表达式错误：" + q.caption + "：" + error);
+        if (!e.evaluate(*this, error)) errors.push_back("防伪二维码表达式错误：" + data + "：" + error);
         text = e.plain();
     }
 
     // The code value and the refusals of the trace, before anything is drawn.
     String code;
     if (digits) {
-        const int at = q.caption.Pos("/1");
-        code = at > 0 ? q.caption.SubString(at + 1, 20) : q.caption.SubString(1, 20);
+        const int at = data.Pos("/1");
+        code = at > 0 ? data.SubString(at + 1, 20) : data.SubString(1, 20);
     } else {
-        code = q.caption;
+        code = data;
         if (!qrurl.IsEmpty()) code = String(code.qt().replace(qrurl.qt() + "/", "").replace(qrurl.qt(), ""));
     }
     if (tracing) {
-        const String why =
-            coderender::tracerefusal(*this, {code, packno, token, spid, digittoken}, q.qrtype == 2 && !digits, q.randomnum);
+        // Digit mode's statements carry its own account token; without one
+        // they could not be matched to an account.
+        const String why = digits && digittoken.IsEmpty()
+                               ? String(digittokenmissing)
+                               : coderender::tracerefusal(*this, {code, packno, token, spid, digittoken},
+                                                          q.qrtype == 2 && !digits, q.randomnum);
         if (!why.IsEmpty()) {
             errors.push_back("防伪二维码无法追溯，未输出：" + code + "：" + why);
             return;
@@ -92,8 +103,10 @@ void PDFThread::DrawRandQr(PDF* p, double x, double y, hrandqr* obj)
     }
     auto enc = std::make_unique<CQR_Encode>();
     const std::string bytes = text.toStdString();
-    if (!enc->EncodeData(q.level, 0, true, s.pmaskno, bytes.data(), int(bytes.size())) || enc->m_nSymbleSize == 0)
+    if (!enc->EncodeData(q.level, 0, true, s.pmaskno, bytes.data(), int(bytes.size())) || enc->m_nSymbleSize == 0) {
+        errors.push_back("防伪二维码数据无法编码，未输出：" + code);
         return;
+    }
 
     // One random order serves the printed grid cells and the colour head.
     const int cells = std::clamp(q.rows * q.cols, 0, 256);

@@ -72,7 +72,7 @@ void own(hobject& e)
         own(q->forecolor, q->backcolor, q->squarecolor, q->randomcolor, q->crosscolor, q->gradientcolor, q->caption);
         own(q->color_colname);
     } else if (auto* r = dynamic_cast<hrandqr*>(&e)) {
-        own(r->crosscolor, r->forecolor, r->caption);
+        own(r->crosscolor, r->forecolor, r->caption, r->url);
     } else if (auto* d = dynamic_cast<hdatamatrx*>(&e)) {
         own(d->caption, d->gs1, d->forecolor);
     } else if (auto* l = dynamic_cast<hrandline*>(&e)) {

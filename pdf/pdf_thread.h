@@ -276,12 +276,14 @@ public:
     void DrawShape(PDF* p, double x, double y, hshape* obj);
     // A random anti-counterfeit QR element: group colours (qrtype 2), grid
     // colours (3) or, with shwu 1, digit mode; drawn on p, and on PDFlib2
-    // while it is open, or on the plates. While outsql is 1 every drawn code
+    // while it is open, or on the plates. Its data is the element's url
+    // followed by its caption or bound value; data that cannot be encoded
+    // is not drawn and `errors` says so. While outsql is 1 every drawn code
     // appends one whole trace statement to pfile (under a lock shared by all
     // jobs); a code that cannot be traced (a value with a backslash or a
     // control character, a batchid or corpid that is no whole number, group
-    // colours with randomnum outside 1..8) is not drawn and `errors` says
-    // why.
+    // colours with randomnum outside 1..8, digit mode without digittoken)
+    // is not drawn and `errors` says why.
     void DrawRandQr(PDF* p, double x, double y, hrandqr* obj);
     // An outside-library code element: its expression's text drawn by
     // `code` (the program's `wecode` when null). What the library refuses,
@@ -326,8 +328,8 @@ public:
     PDF* PDFlib2 = nullptr;       // the second document while it is open (xz)
     FILE* pfile = nullptr;        // trace statements, opened by the output control
     String batchid, packno, token, spid, corpid;  // the trace's batch and account
-    String digittoken;            // the account token of digit mode
-    String qrurl;                 // the address before the code in data texts
+    String digittoken;            // the account token of digit mode (a secret: never logged)
+    String qrurl;                 // the platform address before the code in data texts
     const TBitmap* bmpmap[10] = {};  // digit pictures 0 to 9, white with dark digits
     // Jet mode (tiff >= 2): one label at a time on the plates. The printer
     // link and its lock are the window's; while the link is down the labels

@@ -40,6 +40,7 @@
 #include "output/progress_form.h"
 #include "pdf/pdf_thread.h"
 #include "testsupport/cups_server.h"
+#include "testsupport/gray_image.h"
 #include "testsupport/mupdf_render.h"
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
@@ -1107,6 +1108,31 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     EXPECT_LT(beat.longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
 }
 
+// The sample's random code prints what its design page shows, its address
+// and its caption: ZXing reads the same text off the element's picture and
+// off every back page of the exported PDF.
+TEST_F(Assembly, TheSamplesRandomCodePrintsWhatItsDesignPageShows)
+{
+    open(QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
+    TRandQr* code = nullptr;
+    for (int i = 0; i < SmartForm->ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TRandQr*>(SmartForm->GetComponent(i))) code = c;
+    ASSERT_NE(code, nullptr);
+    const auto shown = testsupport::decode(testsupport::grayOf(code->Picture()->Bitmap()->image()), "QRCode");
+    ASSERT_TRUE(shown.ok) << shown.error;
+    EXPECT_EQ(shown.text, "https://tavik.example/q?c=0001");
+    output = folder->path("sample.pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    ASSERT_EQ(testsupport::pdfPageCount(output), 4);
+    for (int back : {1, 3}) {
+        const auto printed = testsupport::decode(testsupport::renderPdfPageGray(output, back, 300), "QRCode");
+        ASSERT_TRUE(printed.ok) << back << ": " << printed.error;
+        EXPECT_EQ(printed.text, shown.text) << back;
+    }
+}
+
 // A random QR code's caption drawn in colour groups takes its text from the
 // code's job record: the code's data after its last "/".
 TEST_F(Assembly, ACaptionInColourGroupsDrawsItsCodesValues)
@@ -1180,7 +1206,8 @@ QString kindsvdp()
     v += QString("    <object type=\"etext\" foreground=\"2,27,30,10\" picid=\"6\" %1 autotype=\"1\"/>\n").arg(text);
     v += "    <object type=\"vpic\" foreground=\"34,2,12,10\" picid=\"2\" filename=\"pic\" expstr=\"\" option=\"1\" "
          "degree=\"0\"/>\n"
-         "    <object type=\"randqr\" foreground=\"34,13,16,16\" colname=\"code\" caption=\"\" url=\"\" code=\"\" "
+         "    <object type=\"randqr\" foreground=\"34,13,16,16\" colname=\"code\" caption=\"\" "
+         "url=\"https://trace.example.org/c/\" code=\"\" "
          "crosscolor=\"0_0_255:255_0_0:255_0_255:0_0_0\" cols=\"2\" rows=\"2\" qrtype=\"3\" expstr=\"\" level=\"1\" "
          "maskno=\"-1\" autoextent=\"true\" picid=\"1\" foreground1=\"34,29,20,4\" degree=\"0\" hollow=\"false\" "
          "stroke=\"false\" vertical=\"false\" pathwidth=\"0\" RowSpace=\"20\" LetterSpace=\"0\" VPosition=\"top\" "
@@ -1277,6 +1304,9 @@ protected:
         SmartForm->percnt = 1;  // every sheet a temporary document of its own: eight for the workers
         SmartForm->batchid = "42";
         SmartForm->corpid = "7";
+        // The platform address in front of every random code: each worker's
+        // trace takes it off.
+        SmartForm->qrurl = "https://trace.example.org/c";
         PrinterFrm->CopyEdt->Text = "2";
         SmartForm->jobprepare = [&r](PDFThread& t) {
             r.workers = t.workercount(2 * 4);

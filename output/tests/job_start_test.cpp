@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "app/credentials.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "datatools/datatools_forms.h"
@@ -243,6 +244,92 @@ TEST(JobStart, TraceFileOfTheJobsCodes)
             EXPECT_TRUE(QFile::exists(folder.path("out.pdf")));
             EXPECT_EQ(QFileInfo(folder.path("output/qrcode.sql")).size(), 0) << "made afresh";
         }
+    }
+    vcl::SetMessageBoxHook(nullptr);
+}
+
+// A job started from the window traces its random codes with the window's
+// platform address taken off their data, and digit-mode codes with the
+// token of the credentials file (never design.ini's); without that token a
+// digit-mode code is refused with the job's message, not printed untraced.
+TEST(JobStart, RandomCodesTraceWithTheWindowsAddressAndTheDigitToken)
+{
+    testsupport::ensureQtApplication("output_tests");
+    vcl::EnsureGlobals();
+    testsupport::ProgramFolder folder;
+    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    {
+        TIniFile ini(String(folder.path("design.ini")));
+        ini.WriteString("QRCODE", "outsql", "1");
+        ini.WriteString("QRCODE", "digittoken", "zzzzzz9999999999");  // not where the token is read
+    }
+    RecordingForm form(nullptr);
+    form.PageWidth = 40;
+    form.PageHeight = 20;
+    form.maxsize = 50;
+    form.outfile = folder.path("out.pdf").toStdString();
+    form.batchid = "42";
+    form.corpid = "7";
+    form.qrurl = "https://t.example";
+    for (int k = 0; k < 10; ++k) {
+        form.bmpmap[k] = std::make_unique<TBitmap>();
+        form.bmpmap[k]->LoadFromFile(String(folder.path(QString("pic/bmp/%1.bmp").arg(k))));
+    }
+    struct Case {
+        const char* name;
+        int shwu;
+        const char* token;  // in the credentials file; null: none
+        std::vector<std::string> heads;
+    } cases[] = {
+        {"normal mode", 0, nullptr,
+         {"values (0,42,'10000000000000000001',", "values (0,42,'10000000000000000002',"}},
+        {"digit mode", 1, "abcdef0123456789",
+         {"values ('10000000000000000001','abcdef0123456789',", "values ('10000000000000000002','abcdef0123456789',"}},
+        {"digit mode without a token", 1, nullptr, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(folder.path("credentials.ini"));
+        if (k.token) {
+            TCredentials c;
+            c.WriteString("QRCODE", "digittoken", k.token);
+            c.UpdateFile();
+        }
+        form.shwu = k.shwu;
+        form.seen.clear();
+        form.errorstr = "";
+        form.recordcnt = 2;
+        form.pages = job(2);
+        hpage* pg = form.pages->page[0];
+        pg->m_pDataTable->Clear();
+        for (const char* v : {"https://t.example/10000000000000000001", "https://t.example/10000000000000000002"})
+            pg->m_pDataTable->Add(v);
+        auto* q = new hrandqr();
+        q->classname = "randqr";
+        q->l = 2, q->t = 2, q->w = q->h = 16;
+        q->colname = "id";
+        q->level = 1;
+        q->qrtype = 2;
+        q->randomnum = 3;
+        q->ramdomcolorarr[0] = 0x0000c0, q->ramdomcolorarr[1] = 0x008000, q->ramdomcolorarr[2] = 0xc00000;
+        pg->object = new hobject*[1]{q};
+        pg->count = 1;
+        form.PrintPDF();
+        EXPECT_EQ(threadalivecnt.load(), 0);
+        QFile f(folder.path("output/qrcode.sql"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        if (k.heads.empty()) {
+            EXPECT_EQ(form.seen, std::vector<UINT>{WM_PDFERROR});
+            EXPECT_GT(form.errorstr.Pos("digittoken"), 0) << form.errorstr.toStdString();
+            EXPECT_EQ(form.errorstr.Pos("zzzzzz"), 0) << "design.ini's value is neither read nor shown";
+            EXPECT_EQ(lines.size(), 1) << "nothing traced";
+            continue;
+        }
+        EXPECT_TRUE(form.seen.empty()) << form.errorstr.toStdString();
+        ASSERT_EQ(lines.size(), 3) << "two statements";
+        for (size_t i = 0; i < k.heads.size(); ++i)
+            EXPECT_NE(lines[qsizetype(i)].toStdString().find(k.heads[i]), std::string::npos) << lines[qsizetype(i)].toStdString();
     }
     vcl::SetMessageBoxHook(nullptr);
 }

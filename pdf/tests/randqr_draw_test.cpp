@@ -42,10 +42,12 @@ void placerq(hrandqr& q, const String& data, int type, int degree = 0)
     q.crosscolorarr[3] = 0x800080;
 }
 
-// A job that traces into a file of its own.
+// A job that traces into a file of its own, over the records given.
 struct TraceJob : Job {
     std::string path = texttests::tempfile("trace.sql");
-    explicit TraceJob(bool trace = true)
+    explicit TraceJob(bool trace = true, const std::vector<String>& columns = {},
+                      const std::vector<std::vector<String>>& rows = {})
+        : Job(columns, rows)
     {
         settings.outsql = trace ? 1 : 0;
         settings.loctype = 1;
@@ -73,6 +75,23 @@ struct TraceJob : Job {
         return s.str();
     }
 };
+
+// Ten digit pictures for digit mode, each a dark bar in the middle of a
+// white square, lent to the job.
+std::vector<std::unique_ptr<TBitmap>> digitpictures(PDFThread& job)
+{
+    std::vector<std::unique_ptr<TBitmap>> pictures;
+    for (int k = 0; k < 10; ++k) {
+        pictures.push_back(std::make_unique<TBitmap>());
+        pictures.back()->SetSize(100, 100);
+        QImage& img = pictures.back()->image();
+        img.fill(Qt::white);
+        for (int y = 30; y < 70; ++y)
+            for (int x = 40; x < 60; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
+        job.bmpmap[k] = pictures.back().get();
+    }
+    return pictures;
+}
 
 std::vector<int> packed(const std::string& sql)
 {
@@ -188,7 +207,9 @@ TEST(DrawRandQr, FixedSeedRepeatsTheJob)
     }
 }
 
-TEST(DrawRandQr, UntraceableCodesAreLeftOutWithTheReason)
+// A code that cannot be traced or encoded is an error of the job, never a
+// blank left without a word.
+TEST(DrawRandQr, CodesThatCannotBeTracedOrEncodedAreLeftOutWithTheReason)
 {
     struct Row {
         const char* name;
@@ -205,6 +226,7 @@ TEST(DrawRandQr, UntraceableCodesAreLeftOutWithTheReason)
         {"batch of 19 digits", "C1", "1234567890123456789", 3},
         {"batch of full-width digits", "C1", "\xEF\xBC\x94\xEF\xBC\x92", 3},
         {"packed numbers overflow", "C1", "42", 9},
+        {"data that fits no symbol", nullptr, "42", 3},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -212,7 +234,7 @@ TEST(DrawRandQr, UntraceableCodesAreLeftOutWithTheReason)
         j.job.batchid = r.batchid;
         Cell cell("randqr-refused.pdf");
         hrandqr q;
-        placerq(q, r.caption, 2);
+        placerq(q, r.caption ? String(r.caption) : String(std::string(3000, 'Q')), 2);
         q.randomnum = r.randomnum;
         j.job.DrawRandQr(cell.p, 0, 0, &q);
         cell.finish();
@@ -253,17 +275,8 @@ TEST(DrawRandQr, TraceTakesLongNumbersAndWritesChineseInTheCodePage)
 
 TEST(DrawRandQr, DigitModeMarksThePictureAndTracesIt)
 {
-    std::vector<std::unique_ptr<TBitmap>> pictures;
     TraceJob j;
-    for (int k = 0; k < 10; ++k) {
-        pictures.push_back(std::make_unique<TBitmap>());
-        pictures.back()->SetSize(100, 100);
-        QImage& img = pictures.back()->image();
-        img.fill(Qt::white);
-        for (int y = 30; y < 70; ++y)
-            for (int x = 40; x < 60; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
-        j.job.bmpmap[k] = pictures.back().get();
-    }
+    const auto pictures = digitpictures(j.job);
     j.job.shwu = 1;
     j.job.digittoken = "abcdef0123456789";
     Cell cell("randqr-digit.pdf");
@@ -323,6 +336,104 @@ TEST(DrawRandQr, SecondDocumentAndPlatesGetTheSameSymbol)
     const auto d = testsupport::decode(codetests::grayof(sum), "QRCode");
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.bytes, "ON THE PLATES");
+}
+
+// One job over three records, one table row a kind of code: every trace
+// line holds its own record's value, and the symbol printed holds the data
+// the design page encodes (the element's fixed text and the record's value).
+// Random codes lose the platform address in the code column (or keep the
+// whole data when the job has none); digit-mode lines carry the digit
+// token, and without one no code is printed and each is an error; a plain
+// QR code bound to a field records the field's value, not its caption.
+TEST(DrawRandQrTrace, EachLineHoldsItsRecordsOwnValue)
+{
+    struct Row {
+        const char* name;
+        bool plain;                // a plain QR code instead of a random one
+        const char* url;           // the random code's fixed text
+        const char* qrurl;         // the platform address of the job
+        bool digits;
+        const char* digittoken;
+        const char* values[3];     // the bound field's values
+        const char* codes[3];      // the code column; null: nothing printed
+    };
+    const Row rows[] = {
+        {"random, platform address taken off", false, "https://t.example/", "https://t.example", false, "",
+         {"A-0001", "A-0002", "A-0003"}, {"A-0001", "A-0002", "A-0003"}},
+        {"random, no platform address", false, "https://t.example/", "", false, "",
+         {"A-0001", "A-0002", "A-0003"}, {"https://t.example/A-0001", "https://t.example/A-0002", "https://t.example/A-0003"}},
+        {"random, the address in the value", false, "", "https://t.example", false, "",
+         {"https://t.example/B-1", "https://t.example/B-2", "https://t.example/B-3"}, {"B-1", "B-2", "B-3"}},
+        {"digit mode with its token", false, "https://t.example/", "https://t.example", true, "abcdef0123456789",
+         {"10000000000000000001", "10000000000000000002", "10000000000000000003"},
+         {"10000000000000000001", "10000000000000000002", "10000000000000000003"}},
+        {"digit mode without a token", false, "https://t.example/", "https://t.example", true, "",
+         {"10000000000000000001", "10000000000000000002", "10000000000000000003"}, {nullptr, nullptr, nullptr}},
+        {"plain QR bound to a field", true, "", "", false, "",
+         {"https://t.example/C-1", "https://t.example/x/C-2", "C-3"}, {"C-1", "C-2", "C-3"}},
+    };
+    // A row's failed assertion ends that row only.
+    auto check = [](const Row& r) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::vector<String>> records;
+        for (const char* v : r.values) records.push_back({String(v)});
+        TraceJob j(true, {"code"}, records);
+        j.settings.qscale = 100;
+        j.settings.pautoextent = true;
+        j.job.qrurl = r.qrurl;
+        j.job.shwu = r.digits ? 1 : 0;
+        j.job.digittoken = r.digittoken;
+        const auto pictures = digitpictures(j.job);
+        hrandqr rq;
+        placerq(rq, "DESIGN", 2);
+        rq.colname = "code";
+        rq.url = r.url;
+        hqrcode qr;
+        codetests::placebox(qr, "qrcode", 30, 10, 40, 40);
+        qr.caption = "https://t.example/DESIGN";
+        qr.colname = "code";
+        qr.level = 1;
+        qr.qrtype = -1;
+        qr.shapetype = 1;
+        qr.forecolor = "0_0_0_100";
+        qr.backcolor = "0_0_0_0";
+        Cell cell("trace-records.pdf");
+        for (int k = 0; k < 3; ++k) {
+            if (k) cell.nextpage();
+            j.job.recno = k + 1;
+            if (r.plain) j.job.DrawQrCode(cell.p, 0, 0, &qr);
+            else j.job.DrawRandQr(cell.p, 0, 0, &rq);
+        }
+        cell.finish();
+        std::vector<std::string> lines;
+        std::istringstream in(j.statements());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        if (!r.codes[0]) {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+            ASSERT_EQ(j.job.errors.size(), 3u);
+            for (const String& e : j.job.errors) EXPECT_GT(e.Pos("digittoken"), 0) << e.toStdString();
+        } else {
+            EXPECT_TRUE(j.job.errors.empty()) << j.job.errors[0].toStdString();
+            ASSERT_EQ(lines.size(), 3u);
+        }
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k + 1);
+            const auto page = testsupport::renderPdfPageGray(cell.path, k, 200);
+            if (!r.codes[k]) {
+                EXPECT_FALSE(texttests::inkof(page, 200).any) << "no code without its trace";
+                continue;
+            }
+            const std::string code = r.codes[k];
+            const std::string head = r.plain    ? "values (42,'" + code + "','P1',"
+                                     : r.digits ? "values ('" + code + "','" + r.digittoken + "',"
+                                                : "values (0,42,'" + code + "','P1',";
+            EXPECT_NE(lines[size_t(k)].find(head), std::string::npos) << lines[size_t(k)];
+            const auto d = testsupport::decode(page, "QRCode");
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.bytes, std::string(r.plain ? "" : r.url) + r.values[k]);
+        }
+    };
+    for (const Row& r : rows) check(r);
 }
 
 }  // namespace
