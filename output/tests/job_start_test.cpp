@@ -49,6 +49,19 @@ hpages* job(int records)
     return p;
 }
 
+// A program folder whose design.ini turns tracing on, message boxes
+// answered for the test's length.
+struct TracingFolder : testsupport::ProgramFolder {
+    TracingFolder()
+    {
+        testsupport::ensureQtApplication("output_tests");
+        vcl::EnsureGlobals();
+        vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+        TIniFile(String(path("design.ini"))).WriteString("QRCODE", "outsql", "1");
+    }
+    ~TracingFolder() { vcl::SetMessageBoxHook(nullptr); }
+};
+
 }  // namespace
 
 TEST(JobStart, RunsTheJobAndReportsItsEnd)
@@ -204,14 +217,7 @@ TEST(JobStart, TextsGetTheGlobalVariablesOfTheJobsStart)
 // made afresh for each job; a job that cannot make the file does not start.
 TEST(JobStart, TraceFileOfTheJobsCodes)
 {
-    testsupport::ensureQtApplication("output_tests");
-    vcl::EnsureGlobals();
-    testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
-    {
-        TIniFile ini(String(folder.path("design.ini")));
-        ini.WriteString("QRCODE", "outsql", "1");
-    }
+    TracingFolder folder;
     RecordingForm form(nullptr);
     form.PageWidth = 40;
     form.PageHeight = 20;
@@ -245,7 +251,6 @@ TEST(JobStart, TraceFileOfTheJobsCodes)
             EXPECT_EQ(QFileInfo(folder.path("output/qrcode.sql")).size(), 0) << "made afresh";
         }
     }
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // A job started from the window traces its random codes with the window's
@@ -254,15 +259,9 @@ TEST(JobStart, TraceFileOfTheJobsCodes)
 // digit-mode code is refused with the job's message, not printed untraced.
 TEST(JobStart, RandomCodesTraceWithTheWindowsAddressAndTheDigitToken)
 {
-    testsupport::ensureQtApplication("output_tests");
-    vcl::EnsureGlobals();
-    testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
-    {
-        TIniFile ini(String(folder.path("design.ini")));
-        ini.WriteString("QRCODE", "outsql", "1");
-        ini.WriteString("QRCODE", "digittoken", "zzzzzz9999999999");  // not where the token is read
-    }
+    TracingFolder folder;
+    // Not where the token is read.
+    TIniFile(String(folder.path("design.ini"))).WriteString("QRCODE", "digittoken", "zzzzzz9999999999");
     RecordingForm form(nullptr);
     form.PageWidth = 40;
     form.PageHeight = 20;
@@ -331,7 +330,6 @@ TEST(JobStart, RandomCodesTraceWithTheWindowsAddressAndTheDigitToken)
         for (size_t i = 0; i < k.heads.size(); ++i)
             EXPECT_NE(lines[qsizetype(i)].toStdString().find(k.heads[i]), std::string::npos) << lines[qsizetype(i)].toStdString();
     }
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // The unattended mode: a job an outside caller prepared runs when the
