@@ -1,7 +1,8 @@
 // Random anti-counterfeit QR elements drawn by the job: the symbol reads at
 // every angle, the trace statement's packed colours are the colours printed,
-// the grid head is the grid printed, a fixed seed repeats the job, and codes
-// that cannot be traced are left out with the reason.
+// the grid head is the grid printed, a fixed seed repeats the job, codes
+// that cannot be traced or encoded are left out with the reason, and each
+// record's trace line holds that record's own value.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 
 #include <QImage>
