@@ -637,6 +637,18 @@ TEST_F(Assembly, TheFileMenusExportOpensTheOutputDialogForTheChosenRecords)
     EXPECT_NE(pagetext(words[4]).find("Item-9"), std::string::npos) << pagetext(words[4]);
 }
 
+// The tool bar's Open answered with `vdp`; no dialog is answered after it.
+void toolbaropen(const QString& vdp)
+{
+    vcl::SetDialogHook([&](TCommonDialog* d) {
+        if (dynamic_cast<TSaveDialog*>(d) || !dynamic_cast<TOpenDialog*>(d)) return false;
+        static_cast<TOpenDialog*>(d)->FileName = String(vdp);
+        return true;
+    });
+    SmartForm->SButtonopen->Click();
+    vcl::SetDialogHook(nullptr);
+}
+
 // The window as a user drives it through a session: the tool bar's Open,
 // the output dialog of File → 导出PDF, the record preview and its
 // navigator, the save. Every page is read back with pdftotext.
@@ -658,15 +670,11 @@ protected:
         for (int i = 1; i <= n; ++i) csv += QString("%1,Rec%1,6901234567892,https://trace.example.org/q?id=%1\n").arg(i);
         folder->write("bound.csv", csv);
     }
-    // The tool bar's Open, answered with `vdp`.
+    // The tool bar's Open, answered with `vdp`; the save dialogs after it
+    // are answered with `output`.
     void openfromtoolbar(const QString& vdp)
     {
-        vcl::SetDialogHook([&](TCommonDialog* d) {
-            if (dynamic_cast<TSaveDialog*>(d) || !dynamic_cast<TOpenDialog*>(d)) return false;
-            static_cast<TOpenDialog*>(d)->FileName = String(vdp);
-            return true;
-        });
-        SmartForm->SButtonopen->Click();
+        toolbaropen(vdp);
         vcl::SetDialogHook([this](TCommonDialog* d) {
             auto* save = dynamic_cast<TSaveDialog*>(d);
             if (!save) return false;
@@ -955,6 +963,35 @@ TEST_F(Printing, ALabelArrivesOnTheChosenQueueAtItsOwnSizeWithItsCopies)
     ASSERT_NE(name, words[0].end());
     EXPECT_NEAR(name->xMin, 2 * 72 / 25.4, 3);
     EXPECT_LT(name->yMin, 8 * 72 / 25.4);
+}
+
+// The printer gets the records the dialog's range shows, also when another
+// template was opened since the range was chosen.
+TEST_F(Printing, TheRangeTheDialogShowsIsWhatArrivesAfterAnotherTemplate)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("other.vdp"));
+    toolbaropen(folder->path("bound.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 3);
+    auto names = [this] {
+        std::string all;
+        for (const auto& p : testsupport::arrivedPages(cups->output("labels")))
+            for (const char* n : {"Apple-1", "Pear-2", "Plum-3"})
+                if (p.text.find(n) != std::string::npos) all += std::string(all.empty() ? "" : " ") + n;
+        return all;
+    };
+    PrinterFrm->Edit1->Text = "2-3";
+    PrinterFrm->Edit1->OnExit(PrinterFrm->Edit1);
+    printcommand("labels", "1");
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    EXPECT_EQ(names(), "Pear-2 Plum-3");
+    QFile::remove(QString::fromStdString(cups->output("labels")));
+
+    toolbaropen(folder->path("other.vdp"));
+    ASSERT_EQ(SmartForm->vdpfilename, String(folder->path("other.vdp")));
+    EXPECT_EQ(String(PrinterFrm->Edit1->Text), String("2-3"));
+    printcommand("labels", "1");
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    EXPECT_EQ(names(), "Pear-2 Plum-3");
 }
 
 TEST_F(Printing, AnImposedSheetArrivesOnTheDefaultQueueAsItsA4)
