@@ -354,7 +354,8 @@ static void readquery(TSmartForm* f, TADOQuery& q)
         if (rec) rec->Cells[i + 2][0] = name;
     }
     f->recordcnt = 0;
-    f->Edit1->Text = "1...";
+    // The records come all marked: the output dialog's range says so.
+    if (PrinterFrm) PrinterFrm->Edit1->Text = "1...";
     auto data2list = std::make_unique<TCompactStringList>();
     auto table = std::make_unique<TCompactStringList>();
     std::vector<String> v(static_cast<size_t>(n));

@@ -1,5 +1,7 @@
 // The record preview: every element of every page takes the values of one
 // record (showdata), and the record navigator that pages through them.
+#include <QFileInfo>
+#include <QImageReader>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -101,9 +103,22 @@ void showpicture(TSmartForm* f, TMyImage* img)
         pdfpicture(path);
         return;
     }
-    TPicture loaded;
-    loaded.LoadFromFile(path);  // an unreadable file raises to the caller
-    const QImage b = loaded.Graphic ? loaded.Graphic->ToImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    QImage b;
+    if (NewGraphicForExtension(ExtractFileExt(path))) {
+        TPicture loaded;
+        loaded.LoadFromFile(path);  // an unreadable file raises to the caller
+        if (loaded.Graphic) b = loaded.Graphic->ToImage();
+    } else {
+        // A file named without an extension the loader knows (the sample's
+        // pictures are named by the record alone) shows what the job draws
+        // of it, which reads pictures by their content.
+        QImageReader reader(path.qt());
+        reader.setDecideFormatFromContent(true);
+        b = reader.read();
+        if (b.isNull())
+            throw EInvalidGraphic("Unknown picture file extension (." + String(QFileInfo(path.qt()).suffix().toLower()) + ")");
+    }
+    b = b.convertToFormat(QImage::Format_RGB32);
     f->StretchHandle1->Detach();
     img->Visible = false;
     const int W = b.width(), H = b.height();

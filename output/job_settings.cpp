@@ -76,6 +76,11 @@ int TPrinterFrm::Updatedata()
 {
     TSmartForm* m = SmartForm;
     if (!m || !RecordFrm) return 0;
+    // The job takes the records the range field shows now. The browser's
+    // marks may have changed since the field was last left: a template
+    // opened since comes with all its records marked, and the record box
+    // writes its range without marking.
+    if (!markrecords()) return -1;
     const long long limit = (long long)std::max(m->maxsize, 0) * 10000;
     if (SeldatasrcForm && SeldatasrcForm->ListBox1->ItemIndex == 0 && Edit1->Text->Pos("...") > 0 &&
         m->recordcnt > limit)

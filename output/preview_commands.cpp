@@ -82,5 +82,9 @@ void TSmartForm::N26Click(TObject*)
     if (N10) N10->Enabled = true;
     if (NText) NText->Enabled = true;
     if (N26) N26->Enabled = false;
+    // The tool bar's pair says the same as the menu: the preview is off and
+    // can be opened again from there.
+    if (OpenPreview) OpenPreview->Enabled = true;
+    if (ClosePreview) ClosePreview->Enabled = false;
     NavShow();
 }

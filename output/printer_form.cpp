@@ -339,22 +339,29 @@ void TPrinterFrm::ExportPDFBtnClick(TObject*)
     ModalResult = mrOk;
 }
 
-void TPrinterFrm::Edit1Exit(TObject*)
+bool TPrinterFrm::markrecords()
 {
-    if (!RecordFrm) return;
+    if (!RecordFrm) return true;
     TStringGrid* grid = RecordFrm->StringGrid1;
     RecordFrm->UnSelBtnClick(nullptr);
-    const String text = Edit1->Text;
-    RangeResult r = markranges(text, [this] { return String(step->Text); }, grid->RowCount,
+    RangeResult r = markranges(Edit1->Text, [this] { return String(step->Text); }, grid->RowCount,
                                [grid](int row) { grid->Cells[1][row] = "1"; });
     if (r == RangeResult::badsegment) {
         message("页码范围不正确！");
-        return;
+        return false;
     }
     if (r == RangeResult::badcount) {
         message("请选择记录！");
-        return;
+        return false;
     }
+    return true;
+}
+
+void TPrinterFrm::Edit1Exit(TObject*)
+{
+    if (!RecordFrm) return;
+    const String text = Edit1->Text;
+    if (!markrecords()) return;
     ComboBox2->ItemIndex = text == "1..." ? 0 : text == "1" ? 1 : 2;
 }
 

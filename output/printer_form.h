@@ -56,6 +56,9 @@ public:
     void ExportPDFBtnClick(TObject* Sender);
     // Marks the records the range field names in the record browser.
     void Edit1Exit(TObject* Sender);
+    // The browser's marks made anew from the range field (and the step):
+    // false, with the message, when the range does not read.
+    bool markrecords();
 
     // Turns the dialog's settings into the job's data table: 0 go on, -1
     // stay open (cancelled, or a record whose quantity or serial does not

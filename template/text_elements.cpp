@@ -236,7 +236,12 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
         edit->fontsize = IntToStr(edit->SelAttributes()->Size);
     }
     // Set last, so that the load's own changes of the text are no edits.
-    if (type == "vtxt") edit->OnChange = [f](TObject* s) { f->RichEditChange(s); };
+    // The text as loaded is the design that a record preview shows its
+    // records in and puts back when it is closed.
+    if (type == "vtxt") {
+        edit->rtf = AnsiString::FromBytes(edit->Rtf()).toUnicode();
+        edit->OnChange = [f](TObject* s) { f->RichEditChange(s); };
+    }
 }
 
 }  // namespace tpl

@@ -213,8 +213,11 @@ c.execute("insert into \"order items\" values ('6\"', null, null)")
 c.commit()
 )PY"));
     SeldatasrcForm->ADOQuery1->SQL->Text = "select * from [order items]";
+    PrinterFrm->Edit1->Text = "2-3";
     form->NnewconnectClick(nullptr);
     EXPECT_EQ(names(), (Strings{"item name", "qty", "made"}));
+    // The records come all marked, and the output dialog's range says so.
+    EXPECT_EQ(String(PrinterFrm->Edit1->Text), String("1..."));
     // The shipped language file names each kind for what it is: a text, a
     // number, a date.
     EXPECT_EQ(String(form->StringGrid1->Cells[2][1]), String("文本"));

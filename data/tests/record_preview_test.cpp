@@ -197,4 +197,32 @@ TEST_F(Preview, PicturesTurnByTheirRotation)
     EXPECT_EQ(fixed->pathname, String());
 }
 
+// A picture file named without an extension the picture loader knows (a
+// name taken from the record alone) shows what it holds, as the job draws
+// it; one that holds no picture is the loader's error.
+TEST_F(Preview, PicturesWithoutAKnownExtensionShowByTheirContent)
+{
+    QImage src(8, 4, QImage::Format_RGB32);
+    src.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(src.save(dir.filePath("plain"), "PNG"));
+    QFile junk(dir.filePath("junk.xyz"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no picture here");
+    junk.close();
+    QFile f(dir.filePath("pictures.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("pic\r\nplain\r\njunk.xyz\r\n");
+    f.close();
+    connect(f.fileName(), 0, true);
+    auto* img = add<TMyImage>("VPICTURE1");
+    img->filename = "pic";
+    img->w = 8;
+    img->h = 4;
+    ASSERT_EQ(form->showdata(1), 0);
+    const QImage shown = img->Picture()->Bitmap->ToImage();
+    ASSERT_EQ(shown.size(), QSize(8, 4));
+    EXPECT_EQ(QColor(shown.pixel(3, 2)), QColor(0, 0, 255));
+    EXPECT_THROW(form->showdata(2), EInvalidGraphic);
+}
+
 }  // namespace

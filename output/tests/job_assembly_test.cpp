@@ -32,6 +32,7 @@
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
 #include "model/mycode.h"
+#include "model/myimage.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "model/pages.h"
@@ -637,6 +638,253 @@ TEST_F(Assembly, TheFileMenusExportOpensTheOutputDialogForTheChosenRecords)
     EXPECT_NE(pagetext(words[4]).find("Item-9"), std::string::npos) << pagetext(words[4]);
 }
 
+// The tool bar's Open answered with `vdp`; no dialog is answered after it.
+void toolbaropen(const QString& vdp)
+{
+    vcl::SetDialogHook([&](TCommonDialog* d) {
+        if (dynamic_cast<TSaveDialog*>(d) || !dynamic_cast<TOpenDialog*>(d)) return false;
+        static_cast<TOpenDialog*>(d)->FileName = String(vdp);
+        return true;
+    });
+    SmartForm->SButtonopen->Click();
+    vcl::SetDialogHook(nullptr);
+}
+
+// The window as a user drives it through a session: the tool bar's Open,
+// the output dialog of File → 导出PDF, the record preview and its
+// navigator, the save. Every page is read back with pdftotext.
+class WindowRoads : public Assembly {
+protected:
+    // Two templates of one label, its text showing the bound field alone
+    // (no expression), and `n` records named Rec1 ... Recn.
+    void labels(int n)
+    {
+        QFile f(kFixtures + "bound.vdp");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray vdp = f.readAll();
+        const QByteArray expression = "expstr=\"%5Bname%5D\" ";
+        ASSERT_EQ(vdp.count(expression), 1);
+        vdp.replace(expression, "expstr=\"\" ");
+        ASSERT_TRUE(folder->writeBytes("label.vdp", vdp));
+        ASSERT_TRUE(folder->writeBytes("other.vdp", vdp));
+        QString csv = "id,name,ean13,url\n";
+        for (int i = 1; i <= n; ++i) csv += QString("%1,Rec%1,6901234567892,https://trace.example.org/q?id=%1\n").arg(i);
+        folder->write("bound.csv", csv);
+    }
+    // The tool bar's Open, answered with `vdp`; the save dialogs after it
+    // are answered with `output`.
+    void openfromtoolbar(const QString& vdp)
+    {
+        toolbaropen(vdp);
+        vcl::SetDialogHook([this](TCommonDialog* d) {
+            auto* save = dynamic_cast<TSaveDialog*>(d);
+            if (!save) return false;
+            save->FileName = String(output);
+            return true;
+        });
+        ASSERT_EQ(SmartForm->vdpfilename, String(vdp));
+        ASSERT_TRUE(boxes.empty()) << boxes.front();
+    }
+    // File → 导出PDF into `file`: the output dialog is answered with `range`
+    // typed into 所选记录 (none: as it stands); `shown` gets what the field
+    // showed when its button was pressed.
+    void exportrecords(const char* file, const char* range, std::string* shown = nullptr)
+    {
+        output = folder->path(file).toStdString();
+        testsupport::ModalExpected modal;
+        QTimer::singleShot(0, [=] {
+            if (range) {
+                PrinterFrm->Edit1->Text = range;
+                PrinterFrm->Edit1->OnExit(PrinterFrm->Edit1);
+            }
+            if (shown) *shown = PrinterFrm->Edit1->Text->toStdString();
+            PrinterFrm->ExportPDFBtn->Click();
+        });
+        SmartForm->Noutprint->Click();
+        ASSERT_TRUE(finish());
+        ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    }
+    // The record names ("Rec" and a number) each page of the output holds.
+    std::vector<std::string> pagenames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& page : testsupport::pdfWords(output)) {
+            std::string here;
+            for (const auto& w : page)
+                if (w.text.rfind("Rec", 0) == 0) here += (here.empty() ? "" : " ") + w.text;
+            names.push_back(here);
+        }
+        return names;
+    }
+    static std::vector<std::string> recs(int from, int to)
+    {
+        std::vector<std::string> out;
+        for (int i = from; i <= to; ++i) out.push_back("Rec" + std::to_string(i));
+        return out;
+    }
+    TMyTrans* text() const { return dynamic_cast<TMyTrans*>(SmartForm->FindComponent("vedit1")); }
+};
+
+// The range the output dialog shows when its button is pressed is the one
+// that prints, also after another template was opened: the dialog keeps
+// its choices while the new template's records come all marked.
+TEST_F(WindowRoads, TheRangeTheDialogShowsIsTheRangeThatPrints)
+{
+    labels(200);
+    openfromtoolbar(folder->path("label.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 200);
+    exportrecords("first.pdf", "1-3");
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(pagenames(), recs(1, 3));
+
+    openfromtoolbar(folder->path("other.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 200);
+    std::string shown;
+    exportrecords("second.pdf", nullptr, &shown);
+    EXPECT_EQ(shown, "1-3") << "the dialog keeps its range";
+    EXPECT_EQ(pagenames(), recs(1, 3));
+
+    // The record box's 首页 writes its range into the field; that range
+    // prints, without the field being left first.
+    output = folder->path("first-only.pdf").toStdString();
+    {
+        testsupport::ModalExpected modal;
+        QTimer::singleShot(0, [] {
+            PrinterFrm->ComboBox2->ItemIndex = 1;
+            PrinterFrm->ComboBox2->OnChange(PrinterFrm->ComboBox2);
+            PrinterFrm->ExportPDFBtn->Click();
+        });
+        SmartForm->Noutprint->Click();
+    }
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(pagenames(), recs(1, 1));
+
+    // A range that does not read keeps the dialog open: nothing is printed.
+    boxes.clear();
+    output = folder->path("never.pdf").toStdString();
+    {
+        testsupport::ModalExpected modal;
+        QTimer::singleShot(0, [] {
+            PrinterFrm->Edit1->Text = "2-x";
+            PrinterFrm->ExportPDFBtn->Click();
+            EXPECT_TRUE(PrinterFrm->Visible);
+            PrinterFrm->Cancel->Click();
+        });
+        SmartForm->Noutprint->Click();
+    }
+    ASSERT_TRUE(finish());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "页码范围不正确！");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
+}
+
+// A record preview shows the records and leaves the design as it was: a
+// text showing the bound field follows the navigator while the preview is
+// on, shows its placeholder again when it is closed, and every page of the
+// export and the saved template hold what the design holds.
+TEST_F(WindowRoads, APreviewLeavesTheDesignAsItWas)
+{
+    labels(200);
+    openfromtoolbar(folder->path("label.vdp"));
+    ASSERT_NE(text(), nullptr);
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "[name]");
+
+    SmartForm->OpenPreview->Click();
+    ASSERT_TRUE(finish()) << "the preflight check of the preview ends";
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(SmartForm->ClosePreview->Enabled);
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "Rec1");
+    SmartForm->SButtonendrec->Click();
+    EXPECT_EQ(SmartForm->recno, 200);
+    EXPECT_EQ(String(SmartForm->StringGrid1->Cells[1][2]), String("Rec200")) << "the field grid";
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "Rec200");
+    SmartForm->SButtonprerecClick(nullptr);
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "Rec199");
+    SmartForm->ClosePreview->Click();
+    EXPECT_FALSE(SmartForm->ClosePreview->Enabled);
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "[name]");
+
+    exportrecords("all.pdf", "1...");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(pagenames(), recs(1, 200));
+
+    // A preview left on when the template is saved is closed first; the
+    // file holds the placeholder, no record's value.
+    SmartForm->OpenPreview->Click();
+    ASSERT_TRUE(finish());
+    SmartForm->SButtonnextrecClick(nullptr);
+    SmartForm->SButtonsave->Click();
+    ASSERT_TRUE(SmartForm->lastsaveok);
+    boxes.clear();
+    QFile saved(folder->path("label.vdp"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray file = saved.readAll();
+    EXPECT_TRUE(file.contains("[name]"));
+    EXPECT_FALSE(file.contains("Rec")) << file.toStdString();
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "[name]");
+
+    // Opened again, it prints every record's own name.
+    openfromtoolbar(folder->path("label.vdp"));
+    EXPECT_EQ(text()->Text->Trim().toStdString(), "[name]");
+    exportrecords("again.pdf", "198...");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(pagenames(), recs(198, 200));
+}
+
+// The bundled sample, previewed and moved to its last record, closed,
+// exported and saved. Its variable picture shows each record's own picture
+// (a file named by the record alone, read by its content as the job reads
+// it); its text keeps "[名称]", which the print fills through its
+// expression (the preview fills only the bracket form of the field,
+// "【名称】"); the file saved holds the design.
+TEST_F(WindowRoads, TheSamplesPreviewShowsItsRecordsAndLeavesItsDesign)
+{
+    openfromtoolbar(folder->path("sample/sample.vdp"));
+    auto* name = dynamic_cast<TMyTrans*>(SmartForm->FindComponent("vedit2"));
+    auto* picture = dynamic_cast<TMyImage*>(SmartForm->FindComponent("VPICTURE2"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(name->Text->Trim().toStdString(), "[名称]");
+    // Blue for the first record, green for the second, off the white stripe.
+    auto colour = [&] {
+        const QImage shown = picture->Picture()->Bitmap->ToImage();
+        return shown.isNull() ? QColor() : QColor(shown.pixel(shown.width() / 2, shown.height() / 6));
+    };
+    SmartForm->OpenPreview->Click();
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(SmartForm->ClosePreview->Enabled);
+    EXPECT_GT(colour().blue(), colour().red() + 80);
+    SmartForm->SButtonendrec->Click();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(SmartForm->recno, 2);
+    EXPECT_GT(colour().green(), colour().red() + 80);
+    EXPECT_EQ(name->Text->Trim().toStdString(), "[名称]");
+    SmartForm->ClosePreview->Click();
+    EXPECT_TRUE(SmartForm->OpenPreview->Enabled) << "the tool bar can open the preview again";
+    EXPECT_FALSE(SmartForm->ClosePreview->Enabled);
+    EXPECT_EQ(name->Text->Trim().toStdString(), "[名称]");
+
+    exportrecords("sample.pdf", "1...");
+    auto words = testsupport::pdfWords(output);
+    ASSERT_EQ(words.size(), 4u);
+    EXPECT_NE(pagetext(words[0]).find("镕钢制品"), std::string::npos) << pagetext(words[0]);
+    EXPECT_NE(pagetext(words[2]).find("测试标签"), std::string::npos) << pagetext(words[2]);
+    EXPECT_EQ(pagetext(words[0]).find("测试标签"), std::string::npos) << pagetext(words[0]);
+
+    boxes.clear();
+    SmartForm->N10->Click();
+    ASSERT_TRUE(finish());
+    SmartForm->SButtonendrec->Click();
+    SmartForm->SButtonsave->Click();
+    ASSERT_TRUE(SmartForm->lastsaveok);
+    boxes.clear();
+    openfromtoolbar(folder->path("sample/sample.vdp"));
+    name = dynamic_cast<TMyTrans*>(SmartForm->FindComponent("vedit2"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text->Trim().toStdString(), "[名称]") << "the saved template holds the placeholder";
+}
+
 }  // namespace
 
 namespace {
@@ -716,6 +964,35 @@ TEST_F(Printing, ALabelArrivesOnTheChosenQueueAtItsOwnSizeWithItsCopies)
     ASSERT_NE(name, words[0].end());
     EXPECT_NEAR(name->xMin, 2 * 72 / 25.4, 3);
     EXPECT_LT(name->yMin, 8 * 72 / 25.4);
+}
+
+// The printer gets the records the dialog's range shows, also when another
+// template was opened since the range was chosen.
+TEST_F(Printing, TheRangeTheDialogShowsIsWhatArrivesAfterAnotherTemplate)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("other.vdp"));
+    toolbaropen(folder->path("bound.vdp"));
+    ASSERT_EQ(SmartForm->recordcnt, 3);
+    auto names = [this] {
+        std::string all;
+        for (const auto& p : testsupport::arrivedPages(cups->output("labels")))
+            for (const char* n : {"Apple-1", "Pear-2", "Plum-3"})
+                if (p.text.find(n) != std::string::npos) all += std::string(all.empty() ? "" : " ") + n;
+        return all;
+    };
+    PrinterFrm->Edit1->Text = "2-3";
+    PrinterFrm->Edit1->OnExit(PrinterFrm->Edit1);
+    printcommand("labels", "1");
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    EXPECT_EQ(names(), "Pear-2 Plum-3");
+    QFile::remove(QString::fromStdString(cups->output("labels")));
+
+    toolbaropen(folder->path("other.vdp"));
+    ASSERT_EQ(SmartForm->vdpfilename, String(folder->path("other.vdp")));
+    EXPECT_EQ(String(PrinterFrm->Edit1->Text), String("2-3"));
+    printcommand("labels", "1");
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    EXPECT_EQ(names(), "Pear-2 Plum-3");
 }
 
 TEST_F(Printing, AnImposedSheetArrivesOnTheDefaultQueueAsItsA4)
