@@ -2175,6 +2175,103 @@ TEST(JobWorkers, BarcodesOfFourWorkersAreTheOneWorkerPages)
 
 namespace {
 
+// One label a sheet, every sheet a temporary document of its own: a static
+// Code 39 on the first design page, one bound to a field whose value repeats
+// for four records in a row on the second; both in random colours of a list.
+// The sheets: `kStatic` static labels, `kBound` bound ones, `kStatic` static
+// ones again.
+struct ColourListJob : EngineJob {
+    static constexpr int kStatic = 6, kBound = 32, kSheets = 2 * kStatic + kBound;
+    ColourListJob(const std::string& name, int workers) : EngineJob(name, 80, 30, 80, 30, 1, 1, 2)
+    {
+        std::vector<std::vector<String>> rows;
+        for (int i = 0; i < kBound; ++i) rows.push_back({"RUN-" + IntToStr(i / 4)});
+        records({"v"}, rows, 1);
+        std::vector<std::int32_t> cells;
+        for (int s = 0; s < kSheets; ++s)
+            cells.push_back(s >= kStatic && s < kStatic + kBound ? 6553600 + (s - kStatic) + 1 : 1);
+        usegrid(std::move(cells));
+        for (int side : {0, 1}) {
+            auto* c = add<hcode>(side, "code", 70, 20);
+            c->BarcodeType = 6;
+            c->colname = side == 1 ? "v" : "";
+            c->caption = "TAVIK";
+            c->l = 5;
+            c->t = 5;
+            c->fontname = "Arial";
+            c->fontsize = "8";
+            c->hasText = false;
+            c->autothin = 1;
+            c->BarcodeAlign = 1;
+            c->codecolor = "100_0_0_50:0_100_0_50:0_0_100_70:0_0_0_100";  // dark enough to read
+            c->rows = c->cols = 2;
+            c->horizscaling = 100;
+        }
+        job.percnt = 1;
+        job.workers = workers;
+        // The same colours from the same start: the dialog's memory and the
+        // generator as a fresh program has them.
+        std::lock_guard<std::mutex> g(BardataBind->colorMemory.lock);
+        BardataBind->colorMemory.oldstr.clear();
+        BardataBind->colorMemory.oldcolor.clear();
+        BardataBind->colorMemory.random.seed(12345u);
+    }
+    // The colour operators of each page's content stream, in page order.
+    std::vector<std::vector<std::string>> pagecolours() const
+    {
+        std::vector<std::vector<std::string>> pages;
+        for (const std::string& stream : testsupport::pdfStreams(job.outputs.at(0))) {
+            std::vector<std::string> colours;
+            std::istringstream in(stream);
+            for (std::string line; std::getline(in, line);) {
+                const auto blank = line.rfind(' ');
+                const std::string op = blank == std::string::npos ? "" : line.substr(blank + 1);
+                if (op == "k" || op == "K" || op == "rg" || op == "RG") colours.push_back(line);
+            }
+            if (!colours.empty()) pages.push_back(std::move(colours));
+        }
+        return pages;
+    }
+};
+
+}  // namespace
+
+// Code 39 bars in random colours of a list: a symbol drawn again right after
+// itself takes the colours of the one before, in the order of the document,
+// wherever the workers' documents begin; eight workers print the colours one
+// worker prints.
+TEST(JobWorkers, Code39ColourListsOfEightWorkersAreTheOneWorkerColours)
+{
+    if (!BardataBind) BardataBind = new TBardataBind(nullptr);
+    std::vector<std::vector<std::vector<std::string>>> runs;
+    for (int n : {1, 8}) {
+        SCOPED_TRACE(n);
+        ColourListJob j("teamlists" + std::to_string(n), n);
+        ASSERT_EQ(j.job.workercount(ColourListJob::kSheets), n);
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        expectvalid(j.job.outputs.at(0));
+        const auto pages = j.pagecolours();
+        ASSERT_EQ(pages.size(), size_t(ColourListJob::kSheets));
+        EXPECT_EQ(testsupport::decode(testsupport::renderPdfPageGray(j.job.outputs[0], 0, 300), "Code39").text,
+                  "TAVIK");
+        const int bound = ColourListJob::kStatic, after = bound + ColourListJob::kBound;
+        for (int s = 1; s < ColourListJob::kSheets; ++s) {
+            const bool again = s < bound || s > after || (s > bound && s < after && (s - bound) % 4 != 0);
+            if (again) {
+                EXPECT_EQ(pages[size_t(s)], pages[size_t(s - 1)]) << "sheet " << s + 1 << " replays the one before";
+            }
+        }
+        // After other symbols the static one takes colours afresh.
+        EXPECT_NE(pages[size_t(after)], pages[0]);
+        runs.push_back(pages);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t s = 0; s < runs[0].size(); ++s) EXPECT_EQ(runs[0][s], runs[1][s]) << "sheet " << s + 1;
+}
+
+namespace {
+
 // A team job whose sheet `held` (from 0) waits in its first cell until
 // `release` is set, so that the documents around it close in another order
 // than the records'.
