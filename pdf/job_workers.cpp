@@ -17,6 +17,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/smartform.h"
+#include "barcodes/encode/element.h"
 #include "dialogs/bardatabind.h"
 #include "model/elements.h"
 #include "model/pages.h"
@@ -232,11 +233,26 @@ void PDFThread::colourstarts(JobTeam& t)
         std::lock_guard<std::mutex> g(barcolours_.lock);
         t.colours[d] = {barcolours_.oldstr, barcolours_.oldcolor};
     };
+    // The Code 39 elements with a colour list, per design page: their list
+    // is the element's, the same for every record.
+    std::vector<std::vector<bool>> listed(size_t(std::max(pages->count, 0)));
     bool any = false;
     for (int i = 0; BardataBind && i < pages->count; ++i) {
         const hpage* pg = pages->page[i];
-        for (int j = 0; pg && pg->object && j < pg->count; ++j)
-            if (auto* c = dynamic_cast<const hcode*>(pg->object[j])) any = any || c->BarcodeType == 6;
+        if (pg) listed[size_t(i)].resize(size_t(std::max(pg->count, 0)));
+        for (int j = 0; pg && pg->object && j < pg->count; ++j) {
+            auto* c = dynamic_cast<const hcode*>(pg->object[j]);
+            if (!c || c->classname != "code" || c->BarcodeType != barcodes::kCode39) continue;
+            barcodes::CodeInput in;
+            in.codecolor = c->codecolor.toStdString();
+            in.forecolor = c->forecolor.toStdString();
+            try {
+                listed[size_t(i)][size_t(j)] = !barcodes::code39List(in).empty();
+            } catch (const std::exception&) {
+                continue;  // no symbol of it is drawn
+            }
+            any = any || listed[size_t(i)][size_t(j)];
+        }
     }
     if (!any) {
         for (size_t d = 0; d < t.colours.size(); ++d) mark(d);
@@ -273,15 +289,16 @@ void PDFThread::colourstarts(JobTeam& t)
                     rowno = r;
                     const hpage* pg = pages->page[side];
                     for (int j = 0; j < pg->count; ++j) {
+                        if (size_t(j) >= listed[size_t(side)].size() || !listed[size_t(side)][size_t(j)]) continue;
                         auto* code = dynamic_cast<const hcode*>(element(side, j));
-                        if (!code || code->classname != "code" || code->BarcodeType != 6) continue;
+                        if (!code) continue;
                         recno = record;
                         elementno_ = j;
                         hcode scratch = *code;
                         MyCode mc;
                         barcodes::BarColourRun run;
                         try {
-                            if (!codeprepare(&scratch, mc) || !BardataBind->colourRun(6, mc, run)) continue;
+                            if (!codeprepare(&scratch, mc) || !BardataBind->colourRun(barcodes::kCode39, mc, run)) continue;
                         } catch (const std::exception&) {
                             continue;
                         }
