@@ -316,23 +316,19 @@ void PDFThread::colourstarts(JobTeam& t)
     pageno = 0;
 }
 
-void PDFThread::takedialogcolours()
+void PDFThread::dialogcolours(bool take)
 {
     if (!BardataBind) return;
     barcodes::BarColorMemory& m = BardataBind->colorMemory;
     std::lock_guard<std::mutex> g(m.lock);
-    barcolours_.oldstr = m.oldstr;
-    barcolours_.oldcolor = m.oldcolor;
-    colourseed_ = std::uint32_t(m.random());
-}
-
-void PDFThread::givedialogcolours()
-{
-    if (!BardataBind) return;
-    barcodes::BarColorMemory& m = BardataBind->colorMemory;
-    std::lock_guard<std::mutex> g(m.lock);
-    m.oldstr = barcolours_.oldstr;
-    m.oldcolor = barcolours_.oldcolor;
+    if (take) {
+        barcolours_.oldstr = m.oldstr;
+        barcolours_.oldcolor = m.oldcolor;
+        colourseed_ = std::uint32_t(m.random());
+    } else {
+        m.oldstr = barcolours_.oldstr;
+        m.oldcolor = barcolours_.oldcolor;
+    }
 }
 
 void PDFThread::drawteamdocuments(JobTeam& t)

@@ -251,7 +251,7 @@ void PDFThread::runjob()
             }
         }
         type = pages ? pages->type : 0;
-        if (!lead_) takedialogcolours();
+        if (!lead_) dialogcolours(true);
         if (CheckData() && opencolourexport()) {
             if (type > 0) genpdfplus();
             else genpdf();
@@ -286,7 +286,7 @@ void PDFThread::runjob()
     setjobpage(0);
     // A further worker hands its results to the first, which reports them.
     if (lead_) return;
-    givedialogcolours();
+    dialogcolours(false);
     for (size_t i = 0; i < errors.size() && i < 1000; ++i) ::WriteLog("作业错误：" + errors[i]);
     if (!errors.empty() && errorstr.IsEmpty()) {
         errorstr = errors.front();

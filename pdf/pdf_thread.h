@@ -565,6 +565,7 @@ private:
     // the last one leaves. Reads the Code 39 elements of every sheet and
     // draws nothing.
     void colourstarts(JobTeam& t);
-    void takedialogcolours();
-    void givedialogcolours();
+    // Takes the barcode dialog's memory and a seed for the job at its start
+    // (`take`), or hands the memory back at its end.
+    void dialogcolours(bool take);
 };
