@@ -1111,12 +1111,15 @@ BarcodeEnvironment publishedBarcodeEnvironment()
     return published;
 }
 
-BarcodeJobPage::BarcodeJobPage(double width, double height) : outer_(jobPage), width_(width), height_(height)
+BarcodeJobPage::BarcodeJobPage(double width, double height, barcodes::BarColorMemory* colours)
+    : outer_(jobPage), width_(width), height_(height), colours_(colours)
 {
     jobPage = this;
 }
 
 BarcodeJobPage::~BarcodeJobPage() { jobPage = outer_; }
+
+barcodes::BarColorMemory* BarcodeJobPage::colours() { return jobPage ? jobPage->colours_ : nullptr; }
 
 bool BarcodeJobPage::current(double& width, double& height)
 {

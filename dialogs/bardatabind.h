@@ -14,6 +14,7 @@
 #include "vcl/extctrls.h"
 
 #include "barcodes/render/code_input.h"
+#include "barcodes/render/pdf_twin.h"
 #include "pdflib.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
@@ -265,6 +266,9 @@ public:
 
     // Any linear symbology by its list index (the PDF twins above call this).
     void drawPdf(int index, PDF* PDFlib, MyCode* barcode);
+    // What the PDF twin of `index` would hand the Code 39 colour memory for
+    // this record; false when it leaves the memory alone.
+    bool colourRun(int index, const MyCode& barcode, barcodes::BarColourRun& run) const;
     // Any linear symbology by its list index into a picture or the plates.
     void drawBitmap(int index, TMyCode* code);
 
@@ -308,16 +312,21 @@ private:
 // Scopes nest; each thread has its own.
 class BarcodeJobPage {
 public:
-    BarcodeJobPage(double width, double height);
+    // `colours`: the job's Code 39 colour memory, used in place of the
+    // dialog's own.
+    BarcodeJobPage(double width, double height, barcodes::BarColorMemory* colours = nullptr);
     ~BarcodeJobPage();
     BarcodeJobPage(const BarcodeJobPage&) = delete;
     BarcodeJobPage& operator=(const BarcodeJobPage&) = delete;
     // The page of the innermost scope on this thread; false without one.
     static bool current(double& width, double& height);
+    // The colour memory of the innermost scope on this thread; null without one.
+    static barcodes::BarColorMemory* colours();
 
 private:
     const BarcodeJobPage* outer_;
     double width_, height_;
+    barcodes::BarColorMemory* colours_;
     friend class TBardataBind;
 };
 

@@ -96,13 +96,11 @@ TMyCode* PDFThread::rastercarrier(int width, int height)
     return carrier_.get();
 }
 
-bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
+bool PDFThread::codeprepare(hcode* obj, MyCode& mc)
 {
-    if (!obj) return true;
     coderender::bindcaption(*this, obj->colname, obj->caption);
-    if (obj->caption.Trim().IsEmpty() && obj->expstr.Trim().IsEmpty()) return true;
+    if (obj->caption.Trim().IsEmpty() && obj->expstr.Trim().IsEmpty()) return false;
 
-    MyCode mc;
     coderender::renderbox(*this, *obj, mc.l, mc.t, mc.w, mc.h);
     mc.BarcodeType = obj->BarcodeType;
     mc.Font->Name = getfontname(obj->fontname);
@@ -138,7 +136,7 @@ bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
             else errors.push_back("条码表达式错误：" + obj->expstr + "：" + error);
         }
     }
-    if (mc.Caption.IsEmpty()) return true;
+    if (mc.Caption.IsEmpty()) return false;
 
     mc.degree = obj->degree;
     mc.autothin = obj->autothin;
@@ -148,11 +146,34 @@ bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
     mc.cols = obj->cols;
     mc.codecolor = obj->codecolor;
     mc.forecolor = obj->forecolor;
+    return true;
+}
+
+std::uint32_t PDFThread::colourseed() const
+{
+    // splitmix64 over the job's seed and the symbol's place: sheet, cell
+    // and element.
+    std::uint64_t z = colourseed_;
+    for (const int v : {pageno, rowno, colno, elementno_}) {
+        z += 0x9e3779b97f4a7c15ull + std::uint64_t(std::uint32_t(v));
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+    }
+    return std::uint32_t(z ^ (z >> 32));
+}
+
+bool PDFThread::DrawCode(PDF* p, double x, double y, hcode* obj)
+{
+    if (!obj) return true;
+    MyCode mc;
+    if (!codeprepare(obj, mc)) return true;
 
     const bool raster = settings && settings->tiff >= 2;
     // The twins and the PDF417 drawing place the symbol on the job's page,
     // on this thread only.
-    BarcodeJobPage page(PageWidth, PageHeight);
+    barcolours_.random.seed(colourseed());
+    BarcodeJobPage page(PageWidth, PageHeight, &barcolours_);
     if (mc.BarcodeType == kPdf417) {
         if (raster) pdf417plates(*this, mc);
         else {

@@ -146,6 +146,7 @@ void PDFThread::drawcell(const layout::SheetGeometry& g, int r, int c, int cells
              e->classname == "randgrid"))
             continue;
         recno = record;
+        elementno_ = j;
         // Both frames first: the random QR draws its one code into the twin
         // itself, so the twin shows the code the sheet does.
         for (PDF* p : ws) frame(p);

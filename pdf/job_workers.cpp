@@ -17,6 +17,8 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/smartform.h"
+#include "barcodes/encode/element.h"
+#include "dialogs/bardatabind.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/job_merge.h"
@@ -161,6 +163,7 @@ void PDFThread::takejob(const PDFThread& l)
     corpid = l.corpid;
     digittoken = l.digittoken;
     qrurl = l.qrurl;
+    colourseed_ = l.colourseed_;
     std::copy(std::begin(l.bmpmap), std::end(l.bmpmap), std::begin(bmpmap));
     tiffwaitms = l.tiffwaitms;
     handoffwaitms = l.handoffwaitms;
@@ -214,7 +217,119 @@ struct PDFThread::JobTeam {
     std::unique_ptr<DocumentMerger> merger;
     std::vector<String> mergeerrors;
     std::vector<std::pair<std::string, int>> mergeddocs;
+    // The Code 39 colour memory at the start of each document (written
+    // before the workers start, read only while they run).
+    struct ColourStart {
+        std::string oldstr;
+        std::vector<std::string> oldcolor;
+    };
+    std::vector<ColourStart> colours;
 };
+
+void PDFThread::colourstarts(JobTeam& t)
+{
+    t.colours.resize(t.docs.size());
+    auto mark = [&](size_t d) {
+        std::lock_guard<std::mutex> g(barcolours_.lock);
+        t.colours[d] = {barcolours_.oldstr, barcolours_.oldcolor};
+    };
+    // The Code 39 elements with a colour list, per design page: their list
+    // is the element's, the same for every record.
+    std::vector<std::vector<bool>> listed(size_t(std::max(pages->count, 0)));
+    bool any = false;
+    for (int i = 0; BardataBind && i < pages->count; ++i) {
+        const hpage* pg = pages->page[i];
+        if (pg) listed[size_t(i)].resize(size_t(std::max(pg->count, 0)));
+        for (int j = 0; pg && pg->object && j < pg->count; ++j) {
+            auto* c = dynamic_cast<const hcode*>(pg->object[j]);
+            if (!c || c->classname != "code" || c->BarcodeType != barcodes::kCode39) continue;
+            barcodes::CodeInput in;
+            in.codecolor = c->codecolor.toStdString();
+            in.forecolor = c->forecolor.toStdString();
+            try {
+                listed[size_t(i)][size_t(j)] = !barcodes::code39List(in).empty();
+            } catch (const std::exception&) {
+                continue;  // no symbol of it is drawn
+            }
+            any = any || listed[size_t(i)][size_t(j)];
+        }
+    }
+    if (!any) {
+        for (size_t d = 0; d < t.colours.size(); ++d) mark(d);
+        return;
+    }
+    // The sheets as the workers go through them, each Code 39 made as its
+    // drawing makes it, from a copy of its element: nothing of the job
+    // changes, and a failure is left to the worker that meets it.
+    const size_t ownerrors = errors.size();
+    const bool wasstopped = stopped_;
+    bool failed = false;
+    for (int d = 0; d < t.parts; ++d) {
+        mark(size_t(d));
+        const int from = t.first + d * t.per, to = std::min(t.last, from + t.per);
+        for (int s = from; s < to && !failed && !printover; ++s) {
+            pageno = s - t.first + 1;
+            for (int r = 0; r < rownum && !failed; ++r)
+                for (int c = 0; c < colnum && !failed; ++c) {
+                    int side = 0, record = 0;
+                    if (!findpageno(layout_, s, r, c, side, record)) continue;
+                    smallpage = side;
+                    recordtable_ = nullptr;
+                    if (record > 0) {
+                        JobRecords* rs = locaterecord(side, record);
+                        if (!rs) {
+                            failed = true;
+                            break;
+                        }
+                        recordtable_ = rs->table();
+                        recordbase_ = rs->base();
+                        recordside_ = side;
+                    }
+                    colno = c;
+                    rowno = r;
+                    const hpage* pg = pages->page[side];
+                    for (int j = 0; j < pg->count; ++j) {
+                        if (size_t(j) >= listed[size_t(side)].size() || !listed[size_t(side)][size_t(j)]) continue;
+                        auto* code = dynamic_cast<const hcode*>(element(side, j));
+                        if (!code) continue;
+                        recno = record;
+                        elementno_ = j;
+                        hcode scratch = *code;
+                        MyCode mc;
+                        barcodes::BarColourRun run;
+                        try {
+                            if (!codeprepare(&scratch, mc) || !BardataBind->colourRun(barcodes::kCode39, mc, run)) continue;
+                        } catch (const std::exception&) {
+                            continue;
+                        }
+                        barcolours_.random.seed(colourseed());
+                        barcodes::barColours(run, barcolours_);
+                    }
+                }
+        }
+    }
+    errors.resize(ownerrors);
+    stopped_ = wasstopped;
+    records_.clear();
+    recordtable_ = nullptr;
+    recno = 0;
+    pageno = 0;
+}
+
+void PDFThread::dialogcolours(bool take)
+{
+    if (!BardataBind) return;
+    barcodes::BarColorMemory& m = BardataBind->colorMemory;
+    std::lock_guard<std::mutex> g(m.lock);
+    if (take) {
+        barcolours_.oldstr = m.oldstr;
+        barcolours_.oldcolor = m.oldcolor;
+        colourseed_ = std::uint32_t(m.random());
+    } else {
+        m.oldstr = barcolours_.oldstr;
+        m.oldcolor = barcolours_.oldcolor;
+    }
+}
 
 void PDFThread::drawteamdocuments(JobTeam& t)
 {
@@ -223,6 +338,11 @@ void PDFThread::drawteamdocuments(JobTeam& t)
         if (printover || lead.teamstop_) break;
         JobTeam::Doc& slot = t.docs[size_t(d)];
         slot.worker = this;
+        {
+            std::lock_guard<std::mutex> g(barcolours_.lock);
+            barcolours_.oldstr = t.colours[size_t(d)].oldstr;
+            barcolours_.oldcolor = t.colours[size_t(d)].oldcolor;
+        }
         slot.errorfrom = errors.size();
         const int from = t.first + d * t.per, to = std::min(t.last, from + t.per);
         int index = d * t.per;
@@ -312,6 +432,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     t.docs.resize(size_t(std::max(t.parts, 0)));
     t.trace = pfile;
     t.merger = std::make_unique<DocumentMerger>(mergejob());
+    colourstarts(t);
     teamjob_ = team;
     const size_t ownerrors = errors.size();
     const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;

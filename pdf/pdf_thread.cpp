@@ -251,6 +251,7 @@ void PDFThread::runjob()
             }
         }
         type = pages ? pages->type : 0;
+        if (!lead_) dialogcolours(true);
         if (CheckData() && opencolourexport()) {
             if (type > 0) genpdfplus();
             else genpdf();
@@ -285,6 +286,7 @@ void PDFThread::runjob()
     setjobpage(0);
     // A further worker hands its results to the first, which reports them.
     if (lead_) return;
+    dialogcolours(false);
     for (size_t i = 0; i < errors.size() && i < 1000; ++i) ::WriteLog("作业错误：" + errors[i]);
     if (!errors.empty() && errorstr.IsEmpty()) {
         errorstr = errors.front();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "barcodes/render/code_input.h"
 #include "layout/sheet/sheet.h"
 #include "output/job_grid.h"
 #include "pdf/job_merge.h"
@@ -53,6 +54,7 @@ class himage;
 class WeCode;
 class TBitmap;
 class TMyCode;
+class MyCode;
 class TIdTCPClient;
 namespace win {
 class ScriptEngine;
@@ -248,6 +250,10 @@ public:
     // barcode dialog's page restored; a symbology nothing draws is reported
     // in `errors`. Plates (tiff >= 2) get the bitmap twins' pixels.
     bool DrawCode(PDF* p, double x, double y, hcode* obj);
+    // The render record of a barcode element for the current record: its
+    // data text (bound column, expression) and options. False when there is
+    // nothing to draw.
+    bool codeprepare(hcode* obj, MyCode& mc);
     // A drug-supervision code (UCC/EAN-128 with its text in groups of five).
     // An element without data draws nothing.
     void DrawMonCode(PDF* p, double x, double y, hmoncode* obj);
@@ -544,4 +550,24 @@ private:
     bool linkdown_ = false; // a label already waited for the link in vain
     String lasterrorstr_;
     int sheetcount_ = 0;
+    // Code 39 bars in colours of a list replay the colours of the symbol
+    // drawn just before when it is the same symbol. "Before" is in the order
+    // of the document, whichever worker draws it: each worker keeps its own
+    // memory, set at each of its documents to what the documents before
+    // leave (`colourstarts`), and the job takes the barcode dialog's memory
+    // at its start and hands it back at its end. The colours of a new symbol
+    // come from a generator seeded by the job's seed and the symbol's place
+    // in the document, so that a worker draws them as one worker would.
+    barcodes::BarColorMemory barcolours_;
+    std::uint32_t colourseed_ = 0;
+    int elementno_ = 0;  // the element of the cell being drawn
+    std::uint32_t colourseed() const;
+    // The memory at the start of each of the team's documents, as one
+    // worker drawing them in turn leaves it; `barcolours_` then holds what
+    // the last one leaves. Reads the Code 39 elements of every sheet and
+    // draws nothing.
+    void colourstarts(JobTeam& t);
+    // Takes the barcode dialog's memory and a seed for the job at its start
+    // (`take`), or hands the memory back at its end.
+    void dialogcolours(bool take);
 };

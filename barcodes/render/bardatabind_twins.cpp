@@ -144,8 +144,14 @@ void TBardataBind::drawPdf(int index, PDF* PDFlib, MyCode* barcode)
     if (TransChk && vcl::InMainThread()) transparentBars = TransChk->Checked;
     env.pdf.transparent = transparentBars;
     const int symbology = barcode->type == 100 ? kSupervision : index;
-    const std::string completed = drawLinearPdf(PDFlib, symbology, fromRecord(*barcode), env.pdf, &colorMemory);
+    barcodes::BarColorMemory* job = BarcodeJobPage::colours();
+    const std::string completed = drawLinearPdf(PDFlib, symbology, fromRecord(*barcode), env.pdf, job ? job : &colorMemory);
     if (completed != barcode->Caption.toStdString()) barcode->Caption = String(completed);
+}
+
+bool TBardataBind::colourRun(int index, const MyCode& barcode, barcodes::BarColourRun& run) const
+{
+    return barcodes::colourRun(barcode.type == 100 ? kSupervision : index, fromRecord(barcode), run);
 }
 
 void TBardataBind::drawBitmap(int index, TMyCode* code)

@@ -553,6 +553,58 @@ std::string optNumber(double v)
 
 std::string colorOption(const std::string& colour) { return inkOption(parseInk(colour)); }
 
+std::vector<std::string> code39List(const CodeInput& in)
+{
+    std::vector<std::string> list;
+    for (const std::string& e : split(in.forecolor.empty() || in.forecolor == "0_0_0_100" ? in.codecolor : in.forecolor, ':'))
+        if (parseInk(e).valid) list.push_back(e);
+    // Plain black everywhere needs no colour per bar.
+    if (list.size() == 1 && list[0] == "0_0_0_100") list.clear();
+    return list;
+}
+
+bool colourRun(int index, const CodeInput& in, BarColourRun& run)
+{
+    if (familyOf(index) != Family::Code39 || in.caption.empty()) return false;
+    run.list = code39List(in);
+    if (run.list.empty()) return false;
+    try {
+        run.modules = encodeElement(index, in.caption).symbol.modules;
+    } catch (const std::exception&) {
+        // The twin fails here too, before it reads the memory.
+        return false;
+    }
+    run.used = size_t(std::max(1, in.rows * in.cols));
+    return true;
+}
+
+std::vector<std::string> barColours(const BarColourRun& run, BarColorMemory& colors)
+{
+    std::lock_guard<std::mutex> g(colors.lock);
+    const std::string& modules = run.modules;
+    const size_t n = modules.size();
+    const bool replay = colors.oldstr == modules;
+    if (!replay) colors.oldcolor.clear();
+    std::vector<std::string> entries;
+    size_t replayAt = 0;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && modules[j] == modules[i]) ++j;
+        if (modules[i] == '1') {
+            if (replay && replayAt < colors.oldcolor.size()) {
+                entries.push_back(colors.oldcolor[replayAt++]);
+            } else {
+                const size_t pick = size_t(colors.random() % n) % run.used;
+                entries.push_back(run.list[std::min(pick, run.list.size() - 1)]);
+                colors.oldcolor.push_back(entries.back());
+            }
+        }
+        i = j;
+    }
+    colors.oldstr = modules;
+    return entries;
+}
+
 std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSettings& set, BarColorMemory* colors)
 {
     // Everything that can fail is done before the first drawing call.
@@ -583,10 +635,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     }
     case Family::Code39: {
         barInk = fromTColor(in.foreColor);
-        for (const std::string& e : split(in.forecolor.empty() || in.forecolor == "0_0_0_100" ? in.codecolor : in.forecolor, ':'))
-            if (parseInk(e).valid) barList.push_back(e);
-        // Plain black everywhere needs no colour per bar.
-        if (barList.size() == 1 && barList[0] == "0_0_0_100") barList.clear();
+        barList = code39List(in);
         break;
     }
     default: barInk = fromTColor(in.foreColor); break;
@@ -637,13 +686,12 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     // reduction, so that wide bars stay whole; where spaces are painted, one
     // white rectangle per run of light modules likewise. Rectangles of one
     // ink in a row join one path, filled once, in the order they stand.
-    std::unique_lock<std::mutex> memoryLock;
-    bool replay = false;
-    size_t replayAt = 0;
-    if (!barList.empty() && colors) {
-        memoryLock = std::unique_lock<std::mutex>(colors->lock);
-        replay = colors->oldstr == sym.modules;
-        if (!replay) colors->oldcolor.clear();
+    std::vector<std::string> barEntries;
+    size_t barAt = 0;
+    if (!barList.empty()) {
+        const BarColourRun run{sym.modules, barList, size_t(std::max(1, in.rows * in.cols))};
+        if (colors) barEntries = barColours(run, *colors);
+        else barEntries.assign(n, barList[0]);
     }
     PDF_setlinewidth(p, 0.000001);
     bool inkIsWhite = false, open = false;
@@ -661,16 +709,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
                 changeInk(white);
                 inkIsWhite = true;
             } else if (!barList.empty()) {
-                std::string entry;
-                if (replay && colors && replayAt < colors->oldcolor.size()) {
-                    entry = colors->oldcolor[replayAt++];
-                } else {
-                    const size_t used = size_t(std::max(1, in.rows * in.cols));
-                    const size_t pick = colors ? size_t(colors->random() % n) % used : 0;
-                    entry = barList[std::min(pick, barList.size() - 1)];
-                    if (colors) colors->oldcolor.push_back(entry);
-                }
-                changeInk(parseInk(entry));
+                changeInk(parseInk(barEntries[std::min(barAt++, barEntries.size() - 1)]));
             } else if (inkIsWhite) {
                 changeInk(barInk);
                 inkIsWhite = false;
@@ -684,8 +723,6 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
         i = j;
     }
     if (open) PDF_fill(p);
-    if (colors && !barList.empty()) colors->oldstr = sym.modules;
-    if (memoryLock.owns_lock()) memoryLock.unlock();
 
     if (!isEanUpc(index)) {
         const double size = G.fs;

@@ -18,6 +18,7 @@
 
 #include "app/job_globals.h"
 #include "app/smartform.h"
+#include "barcodes/encode/element.h"
 #include "barcodes/encode/symbol.h"
 #include "dialogs/bardatabind.h"
 #include "idtcpclient.h"
@@ -2171,6 +2172,121 @@ TEST(JobWorkers, BarcodesOfFourWorkersAreTheOneWorkerPages)
     j.run();
     ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
     EXPECT_EQ(pagecount(j.job.outputs.at(0)), sheets);
+}
+
+namespace {
+
+// One label a sheet, every sheet a temporary document of its own: a static
+// Code 39 on the first design page, one bound to a field whose value repeats
+// for four records in a row on the second, both in random colours of a
+// list; beside the bound one a plain Code 39, which has no colours to
+// remember. The sheets: `kStatic` static labels, `kBound` bound ones,
+// `kStatic` static ones again. The tenth bound record cannot be drawn.
+struct ColourListJob : EngineJob {
+    static constexpr int kStatic = 6, kBound = 32, kSheets = 2 * kStatic + kBound, kBad = 9;
+    std::vector<std::string> values;  // the coloured symbol's data on each sheet
+    ColourListJob(const std::string& name, int workers) : EngineJob(name, 80, 60, 80, 60, 1, 1, 2)
+    {
+        std::vector<std::vector<String>> rows;
+        for (int i = 0; i < kBound; ++i) rows.push_back({i == kBad ? String("bad") : "RUN-" + IntToStr(i / 4)});
+        records({"v"}, rows, 1);
+        std::vector<std::int32_t> cells;
+        for (int s = 0; s < kSheets; ++s) {
+            const bool bound = s >= kStatic && s < kStatic + kBound;
+            cells.push_back(bound ? 6553600 + (s - kStatic) + 1 : 1);
+            values.push_back(bound ? rows[size_t(s - kStatic)][0].toStdString() : "TAVIK");
+        }
+        usegrid(std::move(cells));
+        auto code = [&](int side, const char* field, double t, const char* colours) {
+            auto* c = add<hcode>(side, "code", 70, 20);
+            c->BarcodeType = 6;
+            c->colname = field;
+            c->caption = "TAVIK";
+            c->l = 5;
+            c->t = t;
+            c->fontname = "Arial";
+            c->fontsize = "8";
+            c->hasText = false;
+            c->autothin = 1;
+            c->BarcodeAlign = 1;
+            c->codecolor = colours;
+            c->rows = c->cols = 2;
+            c->horizscaling = 100;
+        };
+        const char* list = "100_0_0_50:0_100_0_50:0_0_100_70:0_0_0_100";  // dark enough to read
+        code(0, "", 5, list);
+        code(1, "v", 5, list);
+        code(1, "", 35, "0_0_0_100");
+        job.percnt = 1;
+        job.workers = workers;
+        // The same colours from the same start: the dialog's memory and the
+        // generator as a fresh program has them.
+        std::lock_guard<std::mutex> g(BardataBind->colorMemory.lock);
+        BardataBind->colorMemory.oldstr.clear();
+        BardataBind->colorMemory.oldcolor.clear();
+        BardataBind->colorMemory.random.seed(12345u);
+    }
+    // The colour operators of each page's content stream, in page order.
+    std::vector<std::vector<std::string>> pagecolours() const
+    {
+        std::vector<std::vector<std::string>> pages;
+        for (const std::string& stream : testsupport::pdfStreams(job.outputs.at(0))) {
+            std::vector<std::string> colours;
+            std::istringstream in(stream);
+            for (std::string line; std::getline(in, line);) {
+                const auto blank = line.rfind(' ');
+                const std::string op = blank == std::string::npos ? "" : line.substr(blank + 1);
+                if (op == "k" || op == "K" || op == "rg" || op == "RG") colours.push_back(line);
+            }
+            if (!colours.empty()) pages.push_back(std::move(colours));
+        }
+        return pages;
+    }
+};
+
+}  // namespace
+
+// Code 39 bars in random colours of a list: a symbol drawn again right after
+// itself takes the colours of the one before, in the order of the document,
+// wherever the workers' documents begin, past a plain symbol and a symbol
+// that cannot be drawn; eight workers print the colours one worker prints
+// and leave the dialog the memory one worker leaves.
+TEST(JobWorkers, Code39ColourListsOfEightWorkersAreTheOneWorkerColours)
+{
+    if (!BardataBind) BardataBind = new TBardataBind(nullptr);
+    std::vector<std::vector<std::vector<std::string>>> runs;
+    std::vector<std::pair<std::string, std::vector<std::string>>> left;
+    for (int n : {1, 8}) {
+        SCOPED_TRACE(n);
+        ColourListJob j("teamlists" + std::to_string(n), n);
+        ASSERT_EQ(j.job.workercount(ColourListJob::kSheets), n);
+        j.run();
+        ASSERT_EQ(j.job.errors.size(), 1u);
+        EXPECT_NE(j.job.errors[0].toStdString().find("记录10 "), std::string::npos) << j.job.errors[0].toStdString();
+        expectvalid(j.job.outputs.at(0));
+        const auto pages = j.pagecolours();
+        ASSERT_EQ(pages.size(), size_t(ColourListJob::kSheets));
+        EXPECT_EQ(testsupport::decode(testsupport::renderPdfPageGray(j.job.outputs[0], 0, 300), "Code39").text,
+                  "TAVIK");
+        int before = 0;
+        for (int s = 1; s < ColourListJob::kSheets; ++s) {
+            if (j.values[size_t(s)] == "bad") continue;
+            if (j.values[size_t(s)] == j.values[size_t(before)]) {
+                EXPECT_EQ(pages[size_t(s)], pages[size_t(before)]) << "sheet " << s + 1 << " replays sheet " << before + 1;
+            }
+            before = s;
+        }
+        // After other symbols the static one takes colours afresh.
+        EXPECT_NE(pages[ColourListJob::kStatic + ColourListJob::kBound], pages[0]);
+        runs.push_back(pages);
+        std::lock_guard<std::mutex> g(BardataBind->colorMemory.lock);
+        left.emplace_back(BardataBind->colorMemory.oldstr, BardataBind->colorMemory.oldcolor);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t s = 0; s < runs[0].size(); ++s) EXPECT_EQ(runs[0][s], runs[1][s]) << "sheet " << s + 1;
+    EXPECT_EQ(left[0].first, barcodes::encodeElement(6, "TAVIK").symbol.modules);
+    EXPECT_FALSE(left[0].second.empty());
+    EXPECT_EQ(left[0], left[1]);
 }
 
 namespace {
