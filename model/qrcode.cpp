@@ -17,6 +17,7 @@ int TQrCode::gid = 0;
 int TRandQr::gid = 0;
 
 const char* const kQrNotInCodePage = "二维码数据含有GBK编码没有的字符（可在design.ini的[QRCODE]中设utf8=1）：";
+const char* const kQrTooLong = "二维码数据超出容量，无法编码：";
 
 bool qrbytes(const String& text, int utf8, int gs1, QByteArray& bytes)
 {

@@ -31,8 +31,10 @@ constexpr int qrgridmax = 256;
 // the text: the symbol would carry other data than it was given.
 bool qrbytes(const String& text, int utf8, int gs1, QByteArray& bytes);
 
-// Why qrbytes refused a text.
+// Why qrbytes refused a text; why the encoder did (beyond the capacity of
+// the symbol the settings allow).
 extern const char* const kQrNotInCodePage;
+extern const char* const kQrTooLong;
 
 class TQrCode : public TImage {
 public:

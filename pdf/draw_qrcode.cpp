@@ -271,9 +271,11 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     // The bytes the design page encodes for the same text.
     QByteArray bytes;
     if (!qrbytes(text, s.utf8, obj->gs1, bytes)) throw Exception(kQrNotInCodePage + text);
+    // Data beyond the symbol's capacity is an error of the element, never a
+    // blank in its place.
     if (!enc->EncodeData(obj->level, s.pversion, s.pautoextent, s.pmaskno, bytes.constData(), int(bytes.size())) ||
         enc->m_nSymbleSize == 0)
-        return 1;
+        throw Exception(kQrTooLong + text);
 
     coderender::QrModules modules(*this, *obj, *enc, colourvalue);
     // The trace: a code that cannot be traced is not drawn.

@@ -399,6 +399,16 @@ TEST(DrawQrCode, NothingToEncodeDrawsNothingAndErrorsRestoreTheFrame)
     } catch (const Exception& e) {
         EXPECT_EQ(String(e.what()), String(kQrNotInCodePage) + "码 😀");
     }
+    // More than the largest symbol holds at its level.
+    hqrcode toolong;
+    placeqr(toolong, String(std::string(4000, '7')), 10, 10, 20, 90);
+    toolong.level = 3;
+    try {
+        j.job.DrawQrCode(cell.p, 0, 0, &toolong);
+        ADD_FAILURE() << "drawn";
+    } catch (const Exception& e) {
+        EXPECT_EQ(String(e.what()).Pos(kQrTooLong), 1);
+    }
     // A mode whose colours are missing draws in the element's colour, not
     // in its white background colour.
     hqrcode nocolours;
