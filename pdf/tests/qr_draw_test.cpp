@@ -390,24 +390,23 @@ TEST(DrawQrCode, NothingToEncodeDrawsNothingAndErrorsRestoreTheFrame)
     badcolour.expstr = "'01'";  // too short a colour code
     EXPECT_THROW(j.job.DrawQrCode(cell.p, 0, 0, &badcolour), EConvertError);
     j.settings.colorstart = 0;
-    // A character the system code page lacks would print as another one.
-    hqrcode outside;
-    placeqr(outside, "码 😀", 10, 10, 20, 270);
-    try {
-        j.job.DrawQrCode(cell.p, 0, 0, &outside);
-        ADD_FAILURE() << "drawn";
-    } catch (const Exception& e) {
-        EXPECT_EQ(String(e.what()), String(kQrNotInCodePage) + "码 😀");
-    }
-    // More than the largest symbol holds at its level.
-    hqrcode toolong;
-    placeqr(toolong, String(std::string(4000, '7')), 10, 10, 20, 90);
-    toolong.level = 3;
-    try {
-        j.job.DrawQrCode(cell.p, 0, 0, &toolong);
-        ADD_FAILURE() << "drawn";
-    } catch (const Exception& e) {
-        EXPECT_EQ(String(e.what()).Pos(kQrTooLong), 1);
+    // Data the element cannot carry is its error: a character the system
+    // code page lacks would print as another one; level H holds no more
+    // than 3057 digits.
+    struct Refused {
+        std::string text;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{"码 😀", kQrNotInCodePage}, Refused{std::string(4000, '7'), kQrTooLong}}) {
+        hqrcode q;
+        placeqr(q, String(r.text), 10, 10, 20, 270);
+        q.level = 3;
+        try {
+            j.job.DrawQrCode(cell.p, 0, 0, &q);
+            ADD_FAILURE() << r.why << " drawn";
+        } catch (const Exception& e) {
+            EXPECT_EQ(String(e.what()), String(r.why) + String(r.text));
+        }
     }
     // A mode whose colours are missing draws in the element's colour, not
     // in its white background colour.
