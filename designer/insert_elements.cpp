@@ -155,7 +155,7 @@ void TSmartForm::MonBtnClick(TObject*)
     e->caption = "00000000000000000000";
     e->fontsize = "8";
     e->fontname = "Arial";
-    e->thin = 0.2;
+    e->thin = kMonCodeThin;
     wirecanvas(this, e);
     if (BardataBind) BardataBind->DrawMon128(e);
     remember(e);

@@ -9,6 +9,10 @@
 
 class TDataMatrix;
 
+// The narrow-bar width of a new drug code, mm; also that of a code read from
+// a template that stored none.
+constexpr double kMonCodeThin = 0.2;
+
 class TMonCode : public TImage {
 public:
     explicit TMonCode(TComponent* owner);

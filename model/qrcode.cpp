@@ -16,6 +16,21 @@
 int TQrCode::gid = 0;
 int TRandQr::gid = 0;
 
+const char* const kQrNotInCodePage = "二维码数据含有GBK编码没有的字符（可在design.ini的[QRCODE]中设utf8=1）：";
+const char* const kQrTooLong = "二维码数据超出容量，无法编码：";
+
+bool qrbytes(const String& text, int utf8, int gs1, QByteArray& bytes)
+{
+    const QString t = text.qt();
+    bytes = utf8 == 1 ? t.toUtf8() : vcl::toAnsi(t);
+    if (utf8 != 1 && vcl::fromAnsi(bytes) != t) {
+        bytes.clear();
+        return false;
+    }
+    if (gs1) bytes.replace("<gs>", "\x1d");
+    return true;
+}
+
 namespace {
 
 const char* const kGridTooLarge = "交叉颜色的格数不能超过256！";
@@ -157,9 +172,10 @@ int TQrCode::setdata(const String& text)
     if (text.IsEmpty()) return 1;
     const ElementHost host = elementhost();
     const DesignSettings& s = *host.settings;
-    QByteArray bytes = s.utf8 == 1 ? text.qt().toUtf8() : vcl::toAnsi(text.qt());
-    if (gs1) bytes.replace("<gs>", "\x1d");
+    QByteArray bytes;
+    const bool carried = qrbytes(text, s.utf8, gs1, bytes);
     caption = text;
+    if (!carried) return 1;
     if ((qrtype == qrcross || qrtype == qrrandomcross) && cellcount(rows, cols) > qrgridmax) {
         vcl::ShowMessageBox(kGridTooLarge, "", MB_OK);
         return 1;

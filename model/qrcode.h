@@ -23,6 +23,19 @@ constexpr int qrnormal = -1, qrgradient = 1, qrrandom = 2, qrcross = 3, qrrandom
 // Cross-colour grids hold at most this many cells (the 256-entry tables).
 constexpr int qrgridmax = 256;
 
+// The bytes a QR code element carries for `text`, made by this one
+// conversion for the design page (and so its clipboard copy) and for the
+// output alike: UTF-8 when design.ini [QRCODE] utf8 is 1, else the system
+// code page (GBK); with `gs1` every "<gs>" becomes the field separator 0x1D.
+// Returns false, with `bytes` empty, when the code page lacks a character of
+// the text: the symbol would carry other data than it was given.
+bool qrbytes(const String& text, int utf8, int gs1, QByteArray& bytes);
+
+// Why qrbytes refused a text; why the encoder did (beyond the capacity of
+// the symbol the settings allow).
+extern const char* const kQrNotInCodePage;
+extern const char* const kQrTooLong;
+
 class TQrCode : public TImage {
 public:
     explicit TQrCode(TComponent* owner);

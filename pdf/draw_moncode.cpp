@@ -35,8 +35,6 @@ void PDFThread::DrawMonCode(PDF* p, double x, double y, hmoncode* obj)
         if (e.evaluate(*this, error)) mc.Caption = e.plain();
         else errors.push_back("监管码表达式错误：" + obj->expstr + "：" + error);
     }
-    // Nothing to print: the renderer would only refuse it.
-    if (mc.Caption.IsEmpty()) return;
     mc.hasText = true;
     mc.type = 100;
     if (!BardataBind) throw Exception("条码对话框未创建");

@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "data/placeholders.h"
 #include "model/pages.h"
+#include "model/qrcode.h"
 #include "output/text_bytes.h"
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"
@@ -264,18 +265,20 @@ int PDFThread::DrawQrCode(PDF* p, double x, double y, hqrcode* obj)
     // The trace records the data as the record gives it, GS1 separators as
     // written.
     const String traced = text;
-    // GS1 data writes its field separator as "<gs>".
-    if (obj->gs1) text = String(text.qt().replace("<gs>", QChar(0x1d)));
     // The encoder's tables (some 60 KB) are kept per thread: the job draws
     // codes one at a time on each thread.
     thread_local const std::unique_ptr<CQR_Encode> encoder = std::make_unique<CQR_Encode>();
     CQR_Encode* enc = encoder.get();
     enc->gs1 = obj->gs1;
-    const std::string bytes = text.toStdString();  // UTF-8, every character kept
     const DesignSettings& s = *settings;
-    if (!enc->EncodeData(obj->level, s.pversion, s.pautoextent, s.pmaskno, bytes.data(), int(bytes.size())) ||
+    // The bytes the design page encodes for the same text.
+    QByteArray bytes;
+    if (!qrbytes(text, s.utf8, obj->gs1, bytes)) throw Exception(kQrNotInCodePage + text);
+    // Data beyond the symbol's capacity is an error of the element, never a
+    // blank in its place.
+    if (!enc->EncodeData(obj->level, s.pversion, s.pautoextent, s.pmaskno, bytes.constData(), int(bytes.size())) ||
         enc->m_nSymbleSize == 0)
-        return 1;
+        throw Exception(kQrTooLong + text);
 
     coderender::QrModules modules(*this, *obj, *enc, colourvalue);
     // The trace: a code that cannot be traced is not drawn.

@@ -237,7 +237,9 @@ void readmoncode(TemplateLoad& load, IXMLNode* n) {
     m->fontname = URLDecode(text(n, "fontname"));
     m->fontsize = text(n, "fontsize");
     if (n->HasAttribute("offseth")) m->offseth = number(n, "offseth");
-    if (n->HasAttribute("thin")) m->thin = number(n, "thin");
+    // Older templates never stored the width: at 0 the code would have no
+    // bars, so they get the width of a new drug code.
+    m->thin = n->HasAttribute("thin") ? number(n, "thin") : kMonCodeThin;
     m->autothin = intvalue(n, "autothin", m->autothin);
     m->degree = intvalue(n, "degree", m->degree);
     // The writer stores the caption as it stands, not URL-encoded.

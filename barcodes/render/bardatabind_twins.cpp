@@ -183,7 +183,7 @@ void TBardataBind::drawBlank(TObject* Sender)
 void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, const String& fontName,
                                TColor foreColor, const TColor* textColours, String* caption)
 {
-    if (!code || code->Width > 100000 || in.thin < 0.000001) return;
+    if (!code || code->Width > 100000) return;
     const BarcodeEnvironment env = currentEnvironment();
     // Only the job's own calls paint into its plates; a repaint of the
     // design page while a raster job runs stays on the design page.
@@ -192,6 +192,14 @@ void TBardataBind::paintBitmap(int index, TImage* code, const CodeInput& in, con
     // job leaves the element out as it does for the PDF twin.
     if (!caption || caption->IsEmpty()) {
         if (raster) throw InvalidData(kInvalidDataMessage);
+        return;
+    }
+    // A fixed module width of nothing has no bars to draw: the job leaves the
+    // element out and says why, the design page shows an empty box rather
+    // than the picture of other data. (The automatic width does not use it.)
+    if (in.autothin == 0 && in.thin < kLeastModule) {
+        if (raster) throw InvalidData(kNoModuleWidthMessage);
+        drawBlank(code);
         return;
     }
     BitmapSettings set;

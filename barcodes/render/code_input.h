@@ -37,6 +37,12 @@ struct CodeInput {
     bool upcscale = false;          // outer UPC digits in the reduced size
 };
 
+// The least fixed module width either twin draws, mm; a fixed width below it
+// (an element that never stored one reads 0) would stack every module on
+// one line.
+inline constexpr double kLeastModule = 0.000001;
+inline constexpr const char* kNoModuleWidthMessage = "条码窄条宽度为0，无法输出";
+
 struct RenderSettings {
     double pageWidth = 210, pageHeight = 297;  // page (cell) being drawn, mm
     int barspace = 5;          // quiet zone

@@ -619,6 +619,7 @@ std::string drawLinearPdf(PDF* p, int index, const CodeInput& in, const RenderSe
     const Family f = familyOf(index);
     const size_t n = sym.modules.size();
     const Geometry G = geometryFor(f, index, n, in, set);
+    if (!(G.mw >= kLeastModule)) throw InvalidData(kNoModuleWidthMessage);
     double red = 0;
     if (!toNumber(in.offset, &red)) red = 0;
     red = f32(std::clamp(red * 0.001, 0.0, G.mw * 0.9));

@@ -212,6 +212,25 @@ TEST(LinearPdf, RefusedDataDrawsNothing)
         in.caption = data;
         EXPECT_THROW(drawLinearPdf(p, index, in, RenderSettings{}), InvalidData) << data;
     }
+    // A fixed narrow bar of no width (what an element that never stored one
+    // reads): every module would fall on one line.
+    const std::pair<int, const char*> unwidthed[] = {
+        {kSupervision, "81234567890123456789"}, {kCode128Auto, "ABC"}, {kCode39, "ABC"}, {kEan13, "400638133393"},
+        {kItf, "1234"},
+    };
+    for (const auto& [index, data] : unwidthed) {
+        CodeInput in;
+        in.caption = data;
+        in.autothin = 0;
+        in.thin = 0;
+        in.type = index == kSupervision ? 100 : 0;
+        try {
+            drawLinearPdf(p, index, in, RenderSettings{});
+            ADD_FAILURE() << data << " drawn";
+        } catch (const InvalidData& e) {
+            EXPECT_STREQ(e.what(), kNoModuleWidthMessage) << data;
+        }
+    }
     PDF_end_page_ext(p, "");
     PDF_end_document(p, "");
     PDF_delete(p);

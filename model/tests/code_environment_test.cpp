@@ -228,4 +228,35 @@ TEST(DrugCodePreview, DecodesAtEveryRotationAndZoom)
     }
 }
 
+// A drug code without a narrow-bar width has no bars to show: the element
+// shows an empty box, not the picture of its earlier data. The automatic
+// width needs none.
+TEST(DrugCodePreview, NoBarWidthShowsAnEmptyBox)
+{
+    ElementPage page(1, 600, 300);
+    TMonCode c(nullptr);
+    c.w = 110;
+    c.h = 25;
+    page.place(&c, 5, 5, c.w, c.h);
+    c.fontsize = "8";
+    c.fontname = "DejaVu Sans";
+    c.caption = "81234567890123456789";
+    c.thin = 0.6;
+    BardataBind->DrawMon128(&c);
+    ASSERT_TRUE(codetest::decode(page.grab(&c), "Code128").ok) << "the earlier picture";
+    c.caption = "81234567890123456780";
+    c.thin = 0;
+    BardataBind->DrawMon128(&c);
+    const QImage blank = page.grab(&c);
+    bool white = !blank.isNull();
+    for (int y = 0; white && y < blank.height(); ++y)
+        for (int x = 0; white && x < blank.width(); ++x) white = (blank.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_TRUE(white);
+    c.autothin = 1;
+    BardataBind->DrawMon128(&c);
+    const auto d = codetest::decode(page.grab(&c), "Code128");
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.text, "2181234567890123456780");
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // merge, checked with qpdf, pdftotext, MuPDF and ZXing.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
@@ -25,12 +27,14 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
+#include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
+#include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -266,9 +270,10 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
     EXPECT_NE(pagetext(words[0]).find("镕钢制品"), std::string::npos) << pagetext(words[0]);
     EXPECT_NE(pagetext(words[2]).find("测试标签"), std::string::npos) << pagetext(words[2]);
     EXPECT_EQ(pagetext(words[0]).find("测试标签"), std::string::npos);
+    // The shipped [QRCODE] utf8=0: the system code page, as on the design page.
     for (int page : {0, 2}) {
         auto d = testsupport::decode(testsupport::renderPdfPageGray(output, page, 200), "QRCode");
-        EXPECT_EQ(d.text, "https://tavik.example/中文") << "page " << page << " " << d.error;
+        EXPECT_EQ(d.bytes, "https://tavik.example/\xD6\xD0\xCE\xC4") << "page " << page << " " << d.error;
     }
     EXPECT_EQ(SmartForm->print, 2) << "the job's end marks a finished file job";
     EXPECT_EQ(SmartForm->previewchk, 0);
@@ -297,6 +302,105 @@ TEST_F(Assembly, TheSampleBecomesAJobOfEveryKindAndPrintsEachRecordOnBothSides)
         EXPECT_GT(page == 0 ? blue : green, all / 3);
         EXPECT_EQ(page == 0 ? green : blue, 0);
     }
+}
+
+// The sample as a new user exports it, through File → 导出PDF and the output
+// dialog: every code on every page reads, with ZXing, as the design page's
+// picture of that element reads for the same record, bytes and all; the
+// drug-supervision code prints its bars.
+TEST_F(Assembly, EveryCodeOfTheSamplePrintsWhatTheDesignPageShows)
+{
+    open(QString(TAVIK_SOURCE_DIR) + "/resources/sample/sample.vdp");
+    ASSERT_EQ(SmartForm->recordcnt, 2);
+    struct Code {
+        TImage* control;
+        const char* format;
+        int side;  // 0 front, 1 back
+        double l, t, w, h;
+    };
+    std::vector<Code> codes;
+    size_t drug = 0;
+    for (int i = 0; i < SmartForm->ComponentCount(); ++i) {
+        TComponent* c = SmartForm->GetComponent(i);
+        if (auto* b = dynamic_cast<TMyCode*>(c)) codes.push_back({b, "Code128", 0, b->l, b->t, b->w, b->h});
+        else if (auto* q = dynamic_cast<TQrCode*>(c)) codes.push_back({q, "QRCode", 0, q->l, q->t, q->w, q->h});
+        else if (auto* d = dynamic_cast<TMatrxCode*>(c)) codes.push_back({d, "DataMatrix", 1, d->l, d->t, d->w, d->h});
+        else if (auto* r = dynamic_cast<TRandQr*>(c)) codes.push_back({r, "QRCode", 1, r->l, r->t, r->w, r->h});
+        else if (auto* m = dynamic_cast<TMonCode*>(c)) {
+            drug = codes.size();
+            codes.push_back({m, "Code128", 1, m->l, m->t, m->w, m->h});
+        }
+    }
+    ASSERT_EQ(codes.size(), 5u) << "a barcode, a QR code, a DataMatrix, a random QR code and a drug code";
+
+    // What the design page shows for each record: the record's values, then
+    // every element drawn again on the shown window at 400 %, so that every
+    // module is whole pixels wide.
+    std::vector<std::vector<testsupport::Decoded>> shown(2);
+    for (int record = 1; record <= 2; ++record) {
+        ASSERT_EQ(SmartForm->showdata(record), 0);
+        SmartForm->Show();
+        for (int zoom : {1, 0}) {  // 200 % first: the change to 400 % draws every element
+            SmartForm->ComboBox3->ItemIndex = zoom;
+            SmartForm->ComboBox3Change(SmartForm->ComboBox3);
+        }
+        for (const Code& c : codes) {
+            ASSERT_TRUE(c.control->Picture()->Bitmap) << String(c.control->Name).toStdString();
+            shown[size_t(record - 1)].push_back(
+                testsupport::decode(testsupport::grayOf(c.control->Picture()->Bitmap->image()), c.format));
+            if (std::string(c.format) != "QRCode") continue;
+            // Its copy on the clipboard (复制到剪贴板) is the same symbol.
+            SmartForm->StretchHandle1->Detach();
+            SmartForm->StretchHandle1->Attach(c.control);
+            SmartForm->NClipBoard->Click();
+            const auto copied =
+                testsupport::decode(testsupport::grayOf(QGuiApplication::clipboard()->image()), "QRCode");
+            EXPECT_EQ(copied.bytes, shown[size_t(record - 1)].back().bytes) << String(c.control->Name).toStdString();
+            SmartForm->StretchHandle1->Detach();
+        }
+        SmartForm->Hide();
+    }
+
+    output = folder->path("sample.pdf").toStdString();
+    testsupport::ModalExpected modal;
+    QTimer::singleShot(0, [&] { PrinterFrm->ExportPDFBtn->Click(); });
+    SmartForm->Noutprint->Click();
+    ASSERT_TRUE(finish());
+    ASSERT_TRUE(testsupport::qpdfCheck(output)) << SmartForm->errorstr.toStdString();
+    ASSERT_EQ(testsupport::pdfPageCount(output), 4);
+    // The curve text is the one thing of the sample the job does not draw.
+    EXPECT_EQ(SmartForm->errorstr.Pos("码"), 0) << SmartForm->errorstr.toStdString();
+    EXPECT_EQ(SmartForm->errorstr.Pos("code"), 0) << SmartForm->errorstr.toStdString();
+
+    const int dpi = 400;
+    for (int record = 1; record <= 2; ++record)
+        for (int side = 0; side < 2; ++side) {
+            const int page = 2 * (record - 1) + side;
+            const testsupport::GrayImage sheet = testsupport::renderPdfPageGray(output, page, dpi);
+            ASSERT_GT(sheet.width, 0);
+            for (size_t k = 0; k < codes.size(); ++k) {
+                const Code& c = codes[k];
+                if (c.side != side) continue;
+                SCOPED_TRACE(testing::Message() << String(c.control->Name).toStdString() << ", record " << record);
+                const testsupport::Decoded& design = shown[size_t(record - 1)][k];
+                ASSERT_TRUE(design.ok) << "the design page's picture: " << design.error;
+                // The element's box on the page, inside a white quiet zone.
+                auto dots = [&](double mm) { return int(mm / 25.4 * dpi); };
+                const int x0 = dots(c.l), y0 = dots(c.t), bw = dots(c.w), bh = dots(c.h), quiet = 40;
+                testsupport::GrayImage box(bw + 2 * quiet, bh + 2 * quiet);
+                for (int y = 0; y < bh && y0 + y < sheet.height; ++y)
+                    for (int x = 0; x < bw && x0 + x < sheet.width; ++x)
+                        box.at(x + quiet, y + quiet) = sheet.at(x0 + x, y0 + y);
+                const testsupport::Decoded printed = testsupport::decode(box, c.format);
+                ASSERT_TRUE(printed.ok) << printed.error;
+                EXPECT_EQ(printed.bytes, design.bytes) << "printed " << printed.text << ", shown " << design.text;
+                EXPECT_EQ(printed.text, design.text);
+                EXPECT_EQ(printed.symbologyIdentifier, design.symbologyIdentifier);
+            }
+        }
+    // The drug code: FNC1, the AI 21 and the element's 20 digits.
+    EXPECT_EQ(shown[0][drug].text, "2181234567890123456789");
+    EXPECT_EQ(shown[0][drug].symbologyIdentifier, "]C1");
 }
 
 // The standard label of bench/job as a user prints it, with the shipped

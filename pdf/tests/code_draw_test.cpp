@@ -506,19 +506,39 @@ TEST(DrawMonCode, TwentyDigitsPrintInGroupsOfFiveAndDecode)
     }
 }
 
-TEST(DrawMonCode, EmptyDataDrawsNothingAndABadSizeFails)
+// A drug code the job cannot print fails to the job's handler, which names
+// it; nothing of it is drawn, neither a blank symbol nor a line.
+TEST(DrawMonCode, WhatCannotPrintFailsAndDrawsNothing)
 {
-    Job j;
-    Cell cell("moncode-fail.pdf");
-    hmoncode empty;
-    moncode(empty, "");
-    EXPECT_NO_THROW(j.job.DrawMonCode(cell.p, 0, 0, &empty));
-    hmoncode badsize;
-    moncode(badsize, "12345678901234567890");
-    badsize.fontsize = "9.5";
-    EXPECT_THROW(j.job.DrawMonCode(cell.p, 0, 0, &badsize), EConvertError);
-    cell.finish();
-    EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(cell.path, 0, 150), 150).any);
+    struct Row {
+        const char* name;
+        const char* caption;
+        int autothin;
+        double thin;
+        const char* fontsize;
+        bool conversion;  // EConvertError, else the symbol's refusal
+    };
+    const Row rows[] = {
+        {"empty data", "", 1, 0.3, "9", false},
+        {"nineteen digits", "1234567890123456789", 1, 0.3, "9", false},
+        // a template that stored no width: every module on one line
+        {"no narrow-bar width", "81234567890123456789", 0, 0, "9", false},
+        {"size with a decimal point", "12345678901234567890", 1, 0.3, "9.5", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Job j;
+        Cell cell("moncode-fail.pdf");
+        hmoncode m;
+        moncode(m, r.caption);
+        m.autothin = r.autothin;
+        m.thin = r.thin;
+        m.fontsize = r.fontsize;
+        if (r.conversion) EXPECT_THROW(j.job.DrawMonCode(cell.p, 0, 0, &m), EConvertError);
+        else EXPECT_THROW(j.job.DrawMonCode(cell.p, 0, 0, &m), barcodes::InvalidData);
+        cell.finish();
+        EXPECT_FALSE(texttests::inkof(testsupport::renderPdfPageGray(cell.path, 0, 300), 300).any);
+    }
 }
 
 // Touching squares are joined into larger rectangles, down a column and then

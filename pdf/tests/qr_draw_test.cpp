@@ -13,6 +13,7 @@
 
 #include "app/job_globals.h"
 #include "dialogs/dialog_forms.h"
+#include "model/qrcode.h"
 #include "pdf/qr_modules.h"
 #include "pdf/tests/code_fixture.h"
 #include "testsupport/ghostscript_plates.h"
@@ -330,19 +331,24 @@ TEST(DrawQrCode, TextForTheRecord)
         const char* caption;
         const char* expstr;
         int gs1;
+        int utf8;  // design.ini [QRCODE] utf8
         const char* decoded;
     };
     const Row rows[] = {
-        {"caption", "", "A1/B2/ABC123", "", 0, "A1/B2/ABC123"},
-        {"a column's name", "Code", "x", "", 0, "K-7"},
-        {"placeholders", "[Code]-【名称】", "x", "", 0, "K-7-二维码 ü"},
-        {"unicode passes as UTF-8", "", "二维码 ü €", "", 0, "二维码 ü €"},
-        {"counter", "", "x", "COUNT(1,999,1,6)", 0, "000012"},
-        {"no quote: the text as it stands", "", "x", "[Code]+1", 0, "K-7+1"},
-        {"script with data as data", "", "x", "'<' + [Code] + '>'", 0, "<K-7>"},
-        {"zero is data", "", "0", "", 0, "0"},
-        {"GS1 separators", "", "01095011015300031714070410AB<gs>21XYZ", "", 1,
+        {"caption", "", "A1/B2/ABC123", "", 0, 0, "A1/B2/ABC123"},
+        {"a column's name", "Code", "x", "", 0, 0, "K-7"},
+        {"placeholders", "[Code]-【名称】", "x", "", 0, 1, "K-7-二维码 ü"},
+        {"utf8 1: UTF-8", "", "二维码 ü €", "", 0, 1, "二维码 ü €"},
+        // as the design page encodes it
+        {"utf8 0: the system code page", "", "二维码 ü", "", 0, 0, "\xB6\xFE\xCE\xAC\xC2\xEB \xA8\xB9"},
+        {"a record's value in the system code page", "名称", "x", "", 0, 0, "\xB6\xFE\xCE\xAC\xC2\xEB \xA8\xB9"},
+        {"counter", "", "x", "COUNT(1,999,1,6)", 0, 0, "000012"},
+        {"no quote: the text as it stands", "", "x", "[Code]+1", 0, 0, "K-7+1"},
+        {"script with data as data", "", "x", "'<' + [Code] + '>'", 0, 0, "<K-7>"},
+        {"zero is data", "", "0", "", 0, 0, "0"},
+        {"GS1 separators", "", "01095011015300031714070410AB<gs>21XYZ", "", 1, 0,
          "01095011015300031714070410AB\x1d" "21XYZ"},
+        {"GS1 separators in UTF-8", "", "10AB<gs>21XYZ", "", 1, 1, "10AB\x1d" "21XYZ"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -355,6 +361,7 @@ TEST(DrawQrCode, TextForTheRecord)
         q.colname = r.colname;
         q.expstr = r.expstr;
         q.gs1 = r.gs1;
+        j.settings.utf8 = r.utf8;
         ASSERT_EQ(j.job.DrawQrCode(cell.p, 0, 0, &q), 0);
         cell.finish();
         const auto d = testsupport::decode(testsupport::renderPdfPageGray(cell.path, 0, 300), "QRCode");
@@ -383,6 +390,24 @@ TEST(DrawQrCode, NothingToEncodeDrawsNothingAndErrorsRestoreTheFrame)
     badcolour.expstr = "'01'";  // too short a colour code
     EXPECT_THROW(j.job.DrawQrCode(cell.p, 0, 0, &badcolour), EConvertError);
     j.settings.colorstart = 0;
+    // Data the element cannot carry is its error: a character the system
+    // code page lacks would print as another one; level H holds no more
+    // than 3057 digits.
+    struct Refused {
+        std::string text;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{"码 😀", kQrNotInCodePage}, Refused{std::string(4000, '7'), kQrTooLong}}) {
+        hqrcode q;
+        placeqr(q, String(r.text), 10, 10, 20, 270);
+        q.level = 3;
+        try {
+            j.job.DrawQrCode(cell.p, 0, 0, &q);
+            ADD_FAILURE() << r.why << " drawn";
+        } catch (const Exception& e) {
+            EXPECT_EQ(String(e.what()), String(r.why) + String(r.text));
+        }
+    }
     // A mode whose colours are missing draws in the element's colour, not
     // in its white background colour.
     hqrcode nocolours;
