@@ -110,6 +110,7 @@ struct TextRecords::Impl {
     std::string raw, out;
     size_t rawLen = 0, rawPos = 0;
     bool pendingShort = false;
+    unsigned long long chunks = 0;  // runs handed out so far
     iconv_t cd = iconv_t(-1);  // the stream's conversion to UTF-8
     iconv_t gb = iconv_t(-1);  // GB18030 fields to UTF-8
     TextEncoding enc = TextEncoding::utf8;
@@ -175,6 +176,7 @@ struct TextRecords::Impl {
     // The next run of bytes to parse; false at the end.
     bool chunk(const char** p, const char** end)
     {
+        ++chunks;
         if (cd == iconv_t(-1)) {
             if (rawPos >= rawLen) {
                 if (!fillRaw())
@@ -232,6 +234,8 @@ struct TextRecords::Impl {
     TextRecordOptions opt;
     const char* p = nullptr;
     const char* end = nullptr;
+    const char* nlAt = nullptr;  // the next LF at or after p, or end: none
+    unsigned long long nlChunk = 0;
     bool plainEnds[256] = {};
     bool quotedEnds[256] = {};
     std::string rec;                  // the fields' bytes, one after another
@@ -284,7 +288,15 @@ struct TextRecords::Impl {
     {
         if (p == end)
             return false;
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        // The next LF is looked for once per buffer and stretch: in a file of
+        // lone CRs a search per record would go to the buffer's end each time.
+        if (nlChunk != chunks || nlAt < p) {
+            nlAt = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            if (!nlAt)
+                nlAt = end;
+            nlChunk = chunks;
+        }
+        const char* nl = nlAt == end ? nullptr : nlAt;
         if (!nl || (long long)(nl - p) > opt.maxRecordBytes)
             return false;
         const char* q = p;
