@@ -43,6 +43,7 @@ String splitpartname(const String& saveName, int index)
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
+// The longest first record the header split repeats in every part.
 constexpr qsizetype maxHeaderBytes = 1 << 20;
 
 // A block for reading or writing a file, aligned to a page: the kernel's
@@ -392,7 +393,7 @@ SplitResult splitText(const String& path, const String& saveName, int percnt, bo
         while (!failed && rd->next()) {
             const std::string_view t = bytesOf(rd->text());
             if (!headerDone) {
-                // A header longer than this is no row of column names: the
+                // A header longer than that is no row of column names: the
                 // file is refused rather than held for every part.
                 if (qsizetype(t.size()) > maxHeaderBytes) {
                     committer.drain();

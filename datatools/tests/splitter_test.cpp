@@ -48,6 +48,24 @@ protected:
     }
     bool exists(int i, const QString& base = "out") const { return QFile::exists(path(base + QString::number(i) + ".csv")); }
     String save() const { return String(path("out.csv")); }
+    // The records of the parts as Python's csv module reads them in
+    // `encoding`, joined in order; with `header`, each part's first record
+    // is checked to be it and dropped but for the first part's.
+    Rows joinParts(int parts, const char* encoding, bool header, const std::vector<std::string>& head) const
+    {
+        Rows joined;
+        for (int i = 0; i < parts; ++i) {
+            std::string error;
+            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), encoding, ',', &error);
+            EXPECT_TRUE(error.empty()) << error;
+            if (header) {
+                EXPECT_TRUE(!rows.empty() && rows[0] == head) << "part " << i;
+                if (i > 0 && !rows.empty()) rows.erase(rows.begin());
+            }
+            joined.insert(joined.end(), rows.begin(), rows.end());
+        }
+        return joined;
+    }
 };
 
 QByteArray numbered(int n, const char* eol = "\n")
@@ -134,18 +152,7 @@ TEST_F(Split, TextPartsReadByPythonJoinToTheSourceRows)
         const SplitResult r = splitdatafile(in, save(), 3, header);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         ASSERT_EQ(r.parts, 3);
-        Rows joined;
-        for (int i = 0; i < r.parts; ++i) {
-            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), "utf-8", ',', &error);
-            ASSERT_TRUE(error.empty()) << error;
-            if (header) {
-                ASSERT_FALSE(rows.empty());
-                EXPECT_EQ(rows[0], source[0]) << "part " << i;
-                if (i > 0) rows.erase(rows.begin());
-            }
-            joined.insert(joined.end(), rows.begin(), rows.end());
-        }
-        EXPECT_EQ(joined, source) << "header " << header;
+        EXPECT_EQ(joinParts(r.parts, "utf-8", header, source[0]), source) << "header " << header;
     }
 }
 
@@ -173,17 +180,7 @@ TEST_F(Split, QuotedLineBreaksStayInTheirRecordInEveryEncoding)
             const SplitResult r = splitdatafile(String(path(name)), save(), 1200, header);
             ASSERT_TRUE(r.ok) << r.message.toStdString();
             ASSERT_EQ(r.parts, 5);
-            Rows joined;
-            for (int i = 0; i < r.parts; ++i) {
-                Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), c.read, ',', &error);
-                ASSERT_TRUE(error.empty()) << error;
-                if (header) {
-                    ASSERT_FALSE(rows.empty());
-                    EXPECT_EQ(rows[0], source[0]) << "part " << i;
-                    if (i > 0) rows.erase(rows.begin());
-                }
-                joined.insert(joined.end(), rows.begin(), rows.end());
-            }
+            const Rows joined = joinParts(r.parts, c.read, header, source[0]);
             ASSERT_EQ(joined.size(), source.size()) << "header " << header;
             for (size_t k = 0; k < source.size(); ++k) ASSERT_EQ(joined[k], source[k]) << "record " << k;
         }

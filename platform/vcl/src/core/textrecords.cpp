@@ -232,6 +232,17 @@ struct TextRecords::Impl {
 
     // ---- the parser
     TextRecordOptions opt;
+
+    void setOptions(const TextRecordOptions& o)
+    {
+        opt = o;
+        // Offsets inside a record are 32-bit.
+        opt.maxRecordBytes = std::clamp<long long>(opt.maxRecordBytes, 0, 0x7FFFFFFF);
+        opt.maxFields = std::clamp(opt.maxFields, 1, 0x3FFFFFFF);
+        // The bytes that end a run of ordinary bytes, outside and inside quotes.
+        plainEnds[static_cast<unsigned char>(o.delimiter)] = plainEnds[unsigned('\n')] = plainEnds[unsigned('\r')] = true;
+        quotedEnds[unsigned('"')] = quotedEnds[unsigned('\n')] = true;
+    }
     const char* p = nullptr;
     const char* end = nullptr;
     const char* nlAt = nullptr;  // the next LF at or after p, or end: none
@@ -380,6 +391,8 @@ struct TextRecords::Impl {
         bool any = false;
         auto finish = [&] {
             endField();
+            if (taken > opt.maxRecordBytes || bounds.size() > size_t(2) * size_t(opt.maxFields))
+                tooLong();
             if (keep)
                 textView = textBuf;
             return true;
@@ -490,7 +503,7 @@ TextRecords::TextRecords(const String& path, const TextRecordOptions& options) :
     Impl& d = *d_;
     d.path = path;
     d.fileName = String(QFileInfo(path.qt()).fileName());
-    d.opt = options;
+    d.setOptions(options);
     const std::string p = path.toStdString();
     // Opened without waiting and taken only when it is a regular file: a
     // FIFO would block the open, a device (/dev/zero) would never end.
@@ -504,24 +517,19 @@ TextRecords::TextRecords(const String& path, const TextRecordOptions& options) :
                                                          " is not a regular file (a pipe, device or folder is not read)");
     ::fcntl(d.fd, F_SETFL, ::fcntl(d.fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(d.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    d.raw.resize(1 << 20);
+    // A read buffer of 1 MiB, or the whole of a smaller file.
+    d.raw.resize(size_t(std::clamp<long long>((long long)st.st_size + 1, 4096, 1 << 20)));
     d.fillRaw();
     d.detect(options.delimiter);
-    d.plainEnds[static_cast<unsigned char>(options.delimiter)] = d.plainEnds[unsigned('\n')] =
-        d.plainEnds[unsigned('\r')] = true;
-    d.quotedEnds[unsigned('"')] = d.quotedEnds[unsigned('\n')] = true;
 }
 
 std::unique_ptr<TextRecords> TextRecords::fromUtf8(std::string text, const TextRecordOptions& options)
 {
     std::unique_ptr<TextRecords> r(new TextRecords());
     Impl& d = *r->d_;
-    d.opt = options;
+    d.setOptions(options);
     d.raw = std::move(text);
     d.rawLen = d.raw.size();
-    d.plainEnds[static_cast<unsigned char>(options.delimiter)] = d.plainEnds[unsigned('\n')] =
-        d.plainEnds[unsigned('\r')] = true;
-    d.quotedEnds[unsigned('"')] = d.quotedEnds[unsigned('\n')] = true;
     return r;
 }
 
