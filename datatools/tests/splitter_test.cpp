@@ -199,7 +199,7 @@ TEST_F(Split, AnEndlessRecordIsRefused)
     const SplitResult r = splitdatafile(in, save(), 1, false);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.Pos("读取文件失败"), 0) << r.message.toStdString();
-    EXPECT_NE(r.message.Pos("line 2 of endless.csv"), 0) << r.message.toStdString();
+    EXPECT_NE(r.message.Pos("endless.csv line 2 "), 0) << r.message.toStdString();
     EXPECT_EQ(r.parts, 0);
     EXPECT_FALSE(exists(0));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());

@@ -271,7 +271,7 @@ TEST(CsvThread, OverlongLineIsAnError)
     csv.Resume();
     EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvreaderror);
     EXPECT_EQ(csv.list->Count(), 0);
-    EXPECT_NE(csv.errortext.Pos("line 3 of"), 0) << csv.errortext.toStdString();
+    EXPECT_NE(csv.errortext.Pos(" line 3 is longer than the limit"), 0) << csv.errortext.toStdString();
     EXPECT_NE(csv.errortext.Pos("1048576 bytes"), 0) << csv.errortext.toStdString();
     fs::remove(file);
 }

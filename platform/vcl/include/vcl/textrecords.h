@@ -26,6 +26,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,9 +75,14 @@ public:
     bool next();
     // The record is an empty line (only with options.blanks).
     bool blank() const;
-    int count() const;
+    int count() const { return count_; }
     // Field i (0 <= i < count()) as UTF-8; valid until the next call of next().
-    std::string_view utf8(int i);
+    std::string_view utf8(int i)
+    {
+        if (!utf8_)
+            return converted(i);
+        return std::string_view(data_ + bounds_[2 * i], bounds_[2 * i + 1] - bounds_[2 * i]);
+    }
     QString field(int i);
     // The record as it stands in the file, quotes and line breaks inside
     // quotes included, without its line end (options.keepText): the file's
@@ -92,8 +98,15 @@ public:
 
 private:
     TextRecords();
+    std::string_view converted(int i);
     struct Impl;
     std::unique_ptr<Impl> d_;
+    // The current record's fields, read inline by the callers that take
+    // every field of every record.
+    const char* data_ = nullptr;
+    const std::uint32_t* bounds_ = nullptr;
+    int count_ = 0;
+    bool utf8_ = true;
 };
 
 }  // namespace vcl

@@ -286,7 +286,7 @@ struct TextRecords::Impl {
     [[noreturn]] void tooLong()
     {
         throw ETextRecords(ETextRecords::toolong,
-                           "line " + String(QString::number(recLine)) + " of " + fileName +
+                           fileName + " line " + String(QString::number(recLine)) +
                                " is longer than the limit of " + String(QString::number(opt.maxRecordBytes)) +
                                " bytes or " + String(QString::number(opt.maxFields)) + " fields");
     }
@@ -550,24 +550,28 @@ std::string_view TextRecords::bom() const
 
 bool TextRecords::next()
 {
+    Impl& d = *d_;
     for (;;) {
-        if (!d_->readOne())
+        if (!d.readOne()) {
+            count_ = 0;
             return false;
-        if (d_->opt.blanks || !blank())
-            return true;
+        }
+        if (d.opt.blanks || !blank())
+            break;
     }
+    data_ = d.rec.data();
+    bounds_ = d.bounds.data();
+    count_ = int(d.bounds.size() / 2);
+    utf8_ = d.utf8Domain;
+    return true;
 }
 
 bool TextRecords::blank() const { return d_->bounds.size() == 2 && d_->bounds[0] == d_->bounds[1] && d_->emptyLine; }
 
-int TextRecords::count() const { return int(d_->bounds.size() / 2); }
-
-std::string_view TextRecords::utf8(int i)
+std::string_view TextRecords::converted(int i)
 {
     Impl& d = *d_;
     const size_t k = size_t(2 * i);
-    if (d.utf8Domain)
-        return std::string_view(d.rec).substr(d.bounds[k], d.bounds[k + 1] - d.bounds[k]);
     d.convert();
     return std::string_view(d.urec).substr(d.ubounds[k], d.ubounds[k + 1] - d.ubounds[k]);
 }

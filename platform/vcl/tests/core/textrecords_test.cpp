@@ -167,9 +167,9 @@ TEST_F(TextRecordFiles, HostileFilesAreRefusedQuickly)
         QByteArray bytes;
         const char* says;
     } cases[] = {
-        {"endless.csv", "a,b\n" + QByteArray(3 << 20, 'x'), "line 2 of endless.csv"},
-        {"quote.csv", "a,b\n1,\"" + QByteArray(3 << 20, 'x') + "\n2,3\n", "line 2 of quote.csv"},
-        {"fields.csv", "a\n" + QByteArray(5000, ','), "line 2 of fields.csv"},
+        {"endless.csv", "a,b\n" + QByteArray(3 << 20, 'x'), "endless.csv line 2 "},
+        {"quote.csv", "a,b\n1,\"" + QByteArray(3 << 20, 'x') + "\n2,3\n", "quote.csv line 2 "},
+        {"fields.csv", "a\n" + QByteArray(5000, ','), "fields.csv line 2 "},
     };
     vcl::TextRecordOptions o;
     o.maxRecordBytes = 1 << 20;
