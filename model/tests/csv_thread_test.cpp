@@ -87,8 +87,9 @@ Reading readall(const std::string& file, int maxsize, int colnum)
 
 TEST(CsvThread, FixtureBlocks)
 {
-    // The header (3 fields), the short row and the empty last line have the
-    // wrong field count; every other line is one record of four fields.
+    // The header (3 fields) and the short row have the wrong field count, the
+    // empty last line is no record; every other line is one record of four
+    // fields.
     const Reading r = readall(TAVIK_TEST_DIR "/fixtures/records.csv", 1, 4);
     ASSERT_EQ(r.last, CsvThread::csvfileend);
     std::vector<std::string> all;
@@ -315,7 +316,7 @@ TEST(CsvThread, StressEveryRecordOnce)
         csv.maxsize = csv.fmaxsize = block;
         csv.colnum = 3;
         csv.Resume();
-        int next = block + 1;  // the first `block` lines are skipped
+        int next = block + 1;  // the first `block` records are skipped
         int handovers = 0;
         for (;;) {
             const CsvThread::State s = csv.WaitBlock(30000);

@@ -216,8 +216,10 @@ struct TextRecords::Impl {
             const int e = errno;
             rawPos = rawLen - inLeft;
             if (r == size_t(-1) && e == EILSEQ) {
-                // A byte that starts no character: "?" and on.
-                ++rawPos;
+                // A byte that starts no character (in UTF-16 a unit, such as a
+                // lone surrogate, so that the rest stays in step): "?" and on.
+                const bool wide = enc == TextEncoding::utf16le || enc == TextEncoding::utf16be;
+                rawPos = std::min(rawLen, rawPos + (wide ? 2 : 1));
                 *o++ = '?';
             } else if (r == size_t(-1) && e == EINVAL) {
                 pendingShort = true;

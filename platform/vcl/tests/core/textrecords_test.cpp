@@ -123,6 +123,9 @@ TEST_F(TextRecordFiles, EncodingsFromTheFirstBytes)
         EXPECT_EQ(rd.bom(), c.bom) << c.name;
         EXPECT_EQ(readAll(rd), want) << c.name;
     }
+    // A lone surrogate in UTF-16 is one "?", and the text after it stays in step.
+    vcl::TextRecords lone(write("lone.csv", QByteArray("\xFF\xFE" "a\0,\0\x00\xD8" "b\0\n\0c\0", 14)));
+    EXPECT_EQ(readAll(lone), (Records{{"a", "?b"}, {"c"}}));
     // GB18030 text keeps its own bytes in text(), and decodes through decode().
     vcl::TextRecordOptions o;
     o.keepText = true;
