@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "libxl.h"
+#include "vcl/textrecords.h"
 
 SplitKind splitkind(const String& path)
 {
@@ -42,10 +43,7 @@ String splitpartname(const String& saveName, int index)
 namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
-const QByteArray utf16leBom("\xFF\xFE");
-const QByteArray utf16beBom("\xFE\xFF");
-// A header longer than this is no row of column names: the file is refused
-// rather than held in memory for every part.
+// The longest first record the header split repeats in every part.
 constexpr qsizetype maxHeaderBytes = 1 << 20;
 
 // A block for reading or writing a file, aligned to a page: the kernel's
@@ -338,169 +336,97 @@ SplitResult settle(SplitResult r, PartCommitter& committer, PartWriter& w, bool 
     return finished(r);
 }
 
-// Reads at most n bytes, retrying an interrupted call; -1 on an error.
-ssize_t readSome(int fd, char* p, size_t n)
-{
-    for (;;) {
-        const ssize_t got = ::read(fd, p, n);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-// Streams the file in blocks: a line is copied to its part piece by piece, so
-// no line is cut and none has to fit in memory. `cap(part)` is the number of
-// lines a part holds after its header (0: no limit).
+// Streams the file record by record through the program's reader of
+// delimited text, the one the data source and the jobs read it with, so a
+// part ends where they see a record end: a quoted field with a line break
+// stays whole in its part. Each record is copied as it stands in the file
+// (its quotes kept), in the file's encoding; only its line end becomes
+// CR LF. `cap(part)` is the number of records a part holds after its header
+// (0: no limit).
 SplitResult splitText(const String& path, const String& saveName, int percnt, bool header)
 {
     SplitResult r;
-    // Opened without waiting and taken only when it is a regular file: a FIFO
-    // or a device would block the open or never end.
-    const int fd = ::open(UnixPath(path).toStdString().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct Closer {
-        int fd;
-        ~Closer()
-        {
-            if (fd >= 0) ::close(fd);
-        }
-    } closer{fd};
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    vcl::TextRecordOptions options;
+    options.blanks = true;    // an empty line is a record too
+    options.keepText = true;
+    std::unique_ptr<vcl::TextRecords> rd;
+    try {
+        rd = std::make_unique<vcl::TextRecords>(UnixPath(path), options);
+    } catch (const vcl::ETextRecords&) {
         r.message = String("无法打开文件：") + path;
         return r;
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     auto cap = [&](int part) -> long long {
         if (header) return percnt > 0 ? percnt : 0;
         if (part == 0) return (long long)percnt + 1;
         return percnt > 0 ? percnt : 0;
     };
+    // A byte-order mark belongs to the file, not to its first record: every
+    // part starts with it, so each reads in the same encoding. Where the
+    // reader gives the text as UTF-8 rather than the file's own bytes
+    // (UTF-16), it is written back in the file's encoding.
+    const std::string_view mark = rd->bom();
+    const QByteArray bom(mark.data(), qsizetype(mark.size()));
+    const char* codec = nullptr;
+    if (rd->textUtf8() && rd->encoding() != vcl::TextEncoding::utf8)
+        codec = rd->encoding() == vcl::TextEncoding::utf16le   ? "UTF-16LE"
+                : rd->encoding() == vcl::TextEncoding::utf16be ? "UTF-16BE"
+                                                               : "GB18030";
+    const QByteArray eol = codec ? vcl::encode(QStringLiteral("\r\n"), codec) : QByteArray("\r\n");
+    QByteArray recoded;
+    auto bytesOf = [&](std::string_view t) -> std::string_view {
+        if (!codec) return t;
+        recoded = vcl::encode(QString::fromUtf8(t.data(), qsizetype(t.size())), codec);
+        return std::string_view(recoded.constData(), size_t(recoded.size()));
+    };
 
     PartCommitter committer;
     PartWriter w(saveName, committer);
-    QByteArray bom, headerLine;
-    bool headerDone = !header, atStart = true, inLine = false, pendingCR = false;
+    QByteArray headerLine;
+    bool headerDone = !header, failed = false;
     int index = 0;
-    long long linesInPart = 0, partCap = cap(0);
-    // The input block: small enough that a block read is still in the cache
-    // when its lines are copied out.
-    FileBlock buf(256 << 10);
-
+    long long inPart = 0, partCap = cap(0), records = 0;
     auto openPart = [&]() -> bool {
-        return w.open(index) && w.write(bom) && (!header || (w.write(headerLine) && w.write("\r\n", 2)));
+        return w.open(index) && w.write(bom) && (!header || (w.write(headerLine) && w.write(eol)));
     };
-    // Counts a line ended in its part and ends the part when full.
-    auto lineDone = [&]() -> bool {
-        ++linesInPart;
-        inLine = false;
-        if (partCap > 0 && linesInPart >= partCap) {
-            if (!w.finish()) return false;
-            partCap = cap(++index);
-            linesInPart = 0;
-        }
-        return true;
-    };
-    // Bytes of the current line (no LF; a CR is held back until the next
-    // byte tells whether it ended the line).
-    auto content = [&](const char* p, size_t n) -> bool {
-        if (n == 0) return true;
-        if (!headerDone) {
-            headerLine.append(p, qsizetype(n));
-            return headerLine.size() <= maxHeaderBytes;
-        }
-        if (!w.isOpen() && !openPart()) return false;
-        inLine = true;
-        return w.write(p, n);
-    };
-    auto lineEnd = [&]() -> bool {
-        if (!headerDone) {
-            headerDone = true;
-            return true;
-        }
-        // An empty line is a record too.
-        if (!inLine && !w.isOpen() && !openPart()) return false;
-        return w.write("\r\n", 2) && lineDone();
-    };
-
-    bool failed = false, readError = false;
-    for (;;) {
-        ssize_t got = readSome(fd, buf.data, buf.size);
-        if (got < 0) {
-            readError = true;
-            break;
-        }
-        if (got == 0) break;
-        const char* p = buf.data;
-        const char* end = p + got;
-        if (atStart) {
-            // A byte-order mark belongs to the file, not to its first line:
-            // every part starts with it, so each reads in the same encoding.
-            while (size_t(end - p) < 3) {
-                const ssize_t more = readSome(fd, buf.data + (end - p), buf.size - size_t(end - p));
-                if (more <= 0) break;
-                end += more;
+    try {
+        while (!failed && rd->next()) {
+            const std::string_view t = bytesOf(rd->text());
+            if (!headerDone) {
+                // A header longer than that is no row of column names: the
+                // file is refused rather than held for every part.
+                if (qsizetype(t.size()) > maxHeaderBytes) {
+                    committer.drain();
+                    r.message = String("首行过长，不是列名称：") + path;
+                    return r;
+                }
+                headerLine = QByteArray(t.data(), qsizetype(t.size()));
+                headerDone = true;
+                continue;
             }
-            atStart = false;
-            for (const QByteArray* m : {&utf8Bom, &utf16leBom, &utf16beBom})
-                if (end - p >= m->size() && std::memcmp(p, m->constData(), size_t(m->size())) == 0) {
-                    bom = *m;
-                    p += m->size();
-                    break;
-                }
-        }
-        while (p < end) {
-            if (pendingCR) {
-                pendingCR = false;
-                if (*p != '\n' && !content("\r", 1)) {
-                    failed = true;
-                    break;
-                }
-            }
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            if (!lf) {
-                // The line goes on in the next block.
-                size_t len = size_t(end - p);
-                if (end[-1] == '\r') {
-                    --len;
-                    pendingCR = true;
-                }
-                if (!content(p, len)) failed = true;
-                break;
-            }
-            size_t len = size_t(lf - p);
-            if (len > 0 && lf[-1] == '\r') --len;
-            if (!inLine && headerDone && w.isOpen()) {
-                // The common case: a whole line of a part already open.
-                if (!w.line(p, len) || !lineDone()) {
-                    failed = true;
-                    break;
-                }
-            } else if (!content(p, len) || !lineEnd()) {
+            if (!w.isOpen() && !openPart()) {
                 failed = true;
                 break;
             }
-            p = lf + 1;
+            if (!(codec ? w.write(t.data(), t.size()) && w.write(eol) : w.line(t.data(), t.size()))) {
+                failed = true;
+                break;
+            }
+            if (partCap > 0 && ++inPart >= partCap) {
+                if (!w.finish()) failed = true;
+                partCap = cap(++index);
+                inPart = 0;
+            }
+            // A part that could not be made durable stops the split soon.
+            if ((++records & 1023) == 0 && committer.failed()) failed = true;
         }
-        if (failed) break;
-        if (committer.failed()) {
-            failed = true;
-            break;
-        }
-    }
-    if (readError) {
+    } catch (const vcl::ETextRecords& e) {
         // The part being written is removed with its writer.
         r.parts = committer.drain();
-        r.message = String("读取文件失败：") + path;
+        r.message = String("读取文件失败：") + path + "\n" + e.Message;
         return r;
     }
-    if (!failed && pendingCR && !content("\r", 1)) failed = true;
-    if (!failed && !headerDone && !headerLine.isEmpty()) headerDone = true;   // a header alone: no records
-    if (!failed && inLine && !(w.write("\r\n", 2) && lineDone())) failed = true;
     if (!failed && w.isOpen() && !w.finish()) failed = true;
-    if (failed && !headerDone && headerLine.size() > maxHeaderBytes) {
-        committer.drain();
-        r.message = String("首行过长，不是列名称：") + path;
-        return r;
-    }
     return settle(r, committer, w, failed);
 }
 

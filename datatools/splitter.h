@@ -1,6 +1,7 @@
 // Cutting one data file into numbered CSV parts of a fixed number of records.
-// Text files (.csv, .txt, .dat) are streamed line by line and their bytes
-// copied unchanged; workbooks (.xls, .xlsx) are read through the workbook
+// Text files (.csv, .txt, .dat) are streamed record by record as the data
+// source reads them (a quoted field may hold line breaks), each record's
+// bytes copied unchanged but for its line end; workbooks (.xls, .xlsx) are read through the workbook
 // layer, their first sheet row by row, each cell written as a quoted CSV
 // field. Every line of a part ends in CR LF; each part is written beside its
 // name and renamed over it, in order, once it is complete and on the disk
@@ -28,8 +29,8 @@ struct SplitResult {
 
 // Splits `path` into parts named after `saveName`, `percnt` records a part.
 // header false: the counts of a plain split (a text file's first part holds
-// its first line and `percnt` more, a workbook's parts `percnt` rows each;
-// `percnt` 0 gives a text file's first line alone and then the rest, a
-// workbook in one part). header true: the first line or row heads every part
+// its first record and `percnt` more, a workbook's parts `percnt` rows each;
+// `percnt` 0 gives a text file's first record alone and then the rest, a
+// workbook in one part). header true: the first record or row heads every part
 // and each part holds `percnt` records (0: all records in one part).
 SplitResult splitdatafile(const String& path, const String& saveName, int percnt, bool header);

@@ -2,8 +2,8 @@
 // of records, for an output job whose data is too large to hold at once.
 //
 // The job creates it suspended, sets filename, maxsize (the number of leading
-// lines to skip, which is also the number of records per block), fmaxsize and
-// colnum, and calls Resume(). Then, block by block:
+// records to skip, which is also the number of records per block), fmaxsize
+// and colnum, and calls Resume(). Then, block by block:
 //
 //   CsvThread::State s = csv->WaitBlock(60000);
 //   // csvblockfull / csvfileend: list holds the block's fields, colnum per
@@ -19,17 +19,15 @@
 // lost and list is never read while it is written. After the Resume that
 // follows csvfileend the thread frees list (list becomes null) and ends.
 //
+// The records are those of vcl/textrecords.h, the reader the window's text
+// source and the splitter use too: encodings, quotes (a quoted field may hold
+// line breaks; "" inside is one quote, a quote inside an unquoted field
+// stays), line ends LF, CR LF or CR, and empty lines, which are no records.
 // Only a regular file is read (a FIFO or a device is refused as
-// csvcannotopen, without waiting for it). Lines: read whole up to
-// maxlinebytes; a longer line ends the reading with csvreaderror, naming the
-// line in errortext, after the records before it. The reader reads a block
-// at a time, so that Stop reaches it within a block. A line end (LF or
-// CR LF) is not part of the data. Encoding: UTF-16 after its byte-order mark
-// (Excel's "Unicode text"), UTF-8 when the file starts with a UTF-8
-// byte-order mark or its first 64 KiB are valid UTF-8, else the system code
-// page (GBK). A line is accepted when it has exactly colnum fields (see
-// splitcsvline); each field goes to list as splitcsvline gives it, so quotes
-// that belong to the data stay (RFC 4180, as spreadsheet programs write).
+// csvcannotopen, without waiting for it). A record longer than
+// maxlinebytes ends the reading with csvreaderror, naming its line in
+// errortext, after the records before it. A record is taken when it has
+// exactly colnum fields; the others are skipped.
 #pragma once
 
 #include <atomic>
@@ -39,15 +37,16 @@
 
 #include "vcl/classes.h"
 
-// The fields of one data line: split at "," only; a field that starts with a
-// double quote runs to the matching quote ("" inside stands for one quote), so
-// commas inside quotes do not split. Blanks belong to the fields. An empty line
-// has no fields; "a,,b," has four.
+// The fields of one data line, as the records reader splits them: at ","
+// only; a field that starts with a double quote runs to the matching quote
+// ("" inside stands for one quote), so commas inside quotes do not split.
+// Blanks belong to the fields. An empty line has no fields; "a,,b," has four.
 void splitcsvline(const String& line, std::vector<String>& fields);
 
-// The first line of a data file (at most its first `limit` bytes), decoded
-// as the reader decodes the file, without its line end or byte-order mark;
-// empty when the file cannot be read.
+// The text of a data file's first record as it stands in the file (quotes
+// kept), decoded as the reader decodes the file, without its line end or
+// byte-order mark; empty when the file cannot be read or that record is
+// longer than `limit` bytes.
 String firstcsvline(const String& path, size_t limit);
 
 class CsvThread : public TThread {
@@ -69,13 +68,13 @@ public:
 
     TStringList* list;
     String filename;
-    int maxsize = 0;   // lines skipped at the start, and records per block
+    int maxsize = 0;   // records skipped at the start, and records per block
     int fmaxsize = 0;  // set by the creator; not read here
     int colnum = 0;    // fields a line must have
     int flag = 0;      // 1 once a block was full
-    int rowno = 0;     // lines read so far
+    int rowno = 0;     // records read so far
     int step = 0;      // records of the current block
-    // The longest line taken, in bytes (0: no bound). A new reader starts
+    // The longest record taken, in bytes (0: no bound). A new reader starts
     // with the program's bound, design.ini [LIMITS] csvlinemb.
     long long maxlinebytes = defaultmaxlinebytes.load();
     static inline std::atomic<long long> defaultmaxlinebytes{16LL * 1024 * 1024};

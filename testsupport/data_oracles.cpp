@@ -1,5 +1,6 @@
 #include "testsupport/data_oracles.h"
 
+#include <fstream>
 #include <sstream>
 
 #include "testsupport/tool_run.h"
@@ -121,6 +122,28 @@ with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:
         rows.push_back(std::move(f));
     }
     return rows;
+}
+
+bool pythonWriteText(const std::string& path, const std::string& utf8, const std::string& encoding, bool bom,
+                     std::string* error)
+{
+    // The text goes through a file, as it may be longer than a command line.
+    if (!(std::ofstream(path, std::ios::binary) << utf8)) {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    static const char* script = R"PY(
+with open(sys.argv[1], encoding='utf-8', newline='') as f:
+    t = f.read()
+if sys.argv[3] == '1':
+    t = '\ufeff' + t
+with open(sys.argv[1], 'w', encoding=sys.argv[2], newline='') as f:
+    f.write(t)
+out('ok')
+)PY";
+    const std::vector<std::string> lines = runPython(script, {path, encoding, bom ? "1" : "0"}, error);
+    return lines.size() == 1 && lines[0] == "ok";
 }
 
 }  // namespace testsupport

@@ -27,4 +27,10 @@ std::vector<std::string> openpyxlQuery(const std::string& path, const std::strin
 std::vector<std::vector<std::string>> pythonCsvRows(const std::string& path, const std::string& encoding,
                                                     char delimiter, std::string* error);
 
+// Writes the UTF-8 text `utf8` to `path` encoded by Python's codec
+// `encoding` ("utf-8", "gb18030", "utf-16-le", ...), after a byte-order mark
+// when `bom`; false with *error when Python could not.
+bool pythonWriteText(const std::string& path, const std::string& utf8, const std::string& encoding, bool bom,
+                     std::string* error);
+
 }  // namespace testsupport

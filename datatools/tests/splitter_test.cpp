@@ -19,6 +19,7 @@
 
 #include "datatools/datatools_forms.h"
 #include "datatools/splitter.h"
+#include "testsupport/csv_fixture.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/gui_test_app.h"
 #include "testsupport/program_folder.h"
@@ -47,6 +48,24 @@ protected:
     }
     bool exists(int i, const QString& base = "out") const { return QFile::exists(path(base + QString::number(i) + ".csv")); }
     String save() const { return String(path("out.csv")); }
+    // The records of the parts as Python's csv module reads them in
+    // `encoding`, joined in order; with `header`, each part's first record
+    // is checked to be it and dropped but for the first part's.
+    Rows joinParts(int parts, const char* encoding, bool header, const std::vector<std::string>& head) const
+    {
+        Rows joined;
+        for (int i = 0; i < parts; ++i) {
+            std::string error;
+            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), encoding, ',', &error);
+            EXPECT_TRUE(error.empty()) << error;
+            if (header) {
+                EXPECT_TRUE(!rows.empty() && rows[0] == head) << "part " << i;
+                if (i > 0 && !rows.empty()) rows.erase(rows.begin());
+            }
+            joined.insert(joined.end(), rows.begin(), rows.end());
+        }
+        return joined;
+    }
 };
 
 QByteArray numbered(int n, const char* eol = "\n")
@@ -133,63 +152,104 @@ TEST_F(Split, TextPartsReadByPythonJoinToTheSourceRows)
         const SplitResult r = splitdatafile(in, save(), 3, header);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         ASSERT_EQ(r.parts, 3);
-        Rows joined;
-        for (int i = 0; i < r.parts; ++i) {
-            Rows rows = testsupport::pythonCsvRows(path("out%1.csv").arg(i).toStdString(), "utf-8", ',', &error);
-            ASSERT_TRUE(error.empty()) << error;
-            if (header) {
-                ASSERT_FALSE(rows.empty());
-                EXPECT_EQ(rows[0], source[0]) << "part " << i;
-                if (i > 0) rows.erase(rows.begin());
-            }
-            joined.insert(joined.end(), rows.begin(), rows.end());
-        }
-        EXPECT_EQ(joined, source) << "header " << header;
+        EXPECT_EQ(joinParts(r.parts, "utf-8", header, source[0]), source) << "header " << header;
     }
+}
+
+// 5,000 records with line breaks inside quotes, doubled quotes and mixed line
+// ends, in each encoding the data source reads: the parts, read by Python's
+// csv module in the file's codec, join to the source's records; a record
+// never falls apart at a line break inside its quotes.
+TEST_F(Split, QuotedLineBreaksStayInTheirRecordInEveryEncoding)
+{
+    const std::string text = testsupport::trickyCsvText(5000);
+    struct Case {
+        const char* write;  // Python's codec for the file
+        bool bom;
+        const char* read;   // and for reading it and its parts
+    } cases[] = {{"utf-8", false, "utf-8"}, {"gb18030", false, "gb18030"}, {"utf-16-le", true, "utf-16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        const QString name = QString("src_%1.csv").arg(c.write);
+        std::string error;
+        ASSERT_TRUE(testsupport::pythonWriteText(path(name).toStdString(), text, c.write, c.bom, &error)) << error;
+        const Rows source = testsupport::pythonCsvRows(path(name).toStdString(), c.read, ',', &error);
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_EQ(source.size(), 5001u);
+        for (const bool header : {true, false}) {
+            const SplitResult r = splitdatafile(String(path(name)), save(), 1200, header);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            ASSERT_EQ(r.parts, 5);
+            const Rows joined = joinParts(r.parts, c.read, header, source[0]);
+            ASSERT_EQ(joined.size(), source.size()) << "header " << header;
+            for (size_t k = 0; k < source.size(); ++k) ASSERT_EQ(joined[k], source[k]) << "record " << k;
+        }
+    }
+}
+
+// A quote opened and never closed would make the rest of the file one
+// record: past the record limit the split is refused with a message, and no
+// part is left behind.
+TEST_F(Split, AnEndlessRecordIsRefused)
+{
+    QByteArray src = "a,b\r\n1,\"";
+    src += QByteArray(17 << 20, 'x');
+    src += "\n2,3\n";
+    const String in = write("endless.csv", src);
+    const SplitResult r = splitdatafile(in, save(), 1, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.Pos("读取文件失败"), 0) << r.message.toStdString();
+    EXPECT_NE(r.message.Pos("endless.csv line 2 "), 0) << r.message.toStdString();
+    EXPECT_EQ(r.parts, 0);
+    EXPECT_FALSE(exists(0));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.part*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Split, TextBytesAreCopiedWholeWhateverTheirEncodingAndLength)
 {
     // A GBK line, a line far over any read buffer, bytes that decode in no
-    // code page, a lone CR inside a line and a last line without its LF.
+    // code page with a CR inside quotes (data), a lone CR outside them (a
+    // record end, as the data source and Python's csv module take it) and a
+    // last line without its LF.
     QByteArray gbk = vcl::toAnsi(QString("名称,\"数,量\"\"x\""));
     QByteArray longLine(3 * 1024 * 1024 + 7, 'a');
     longLine[12000] = 'Z';
-    QByteArray odd("\x80\xff\xfe,\r inside");
-    const String in = write("raw.txt", gbk + "\r\n" + longLine + "\n" + odd + "\r\nlast");
+    QByteArray odd("\x80\xff\xfe,\"quoted\rCR\"");
+    const String in = write("raw.txt", gbk + "\r\n" + longLine + "\n" + odd + "\rlone\r\nlast");
     const SplitResult r = splitdatafile(in, save(), 1, false);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(r.parts, 3);
+    EXPECT_EQ(r.parts, 4);
     EXPECT_EQ(part(0), gbk + "\r\n" + longLine + "\r\n");
     EXPECT_EQ(part(1), odd + "\r\n");
-    EXPECT_EQ(part(2), QByteArray("last\r\n"));
+    EXPECT_EQ(part(2), QByteArray("lone\r\n"));
+    EXPECT_EQ(part(3), QByteArray("last\r\n"));
 }
 
 // CR and LF falling on either side of every block boundary a reader might
-// use: the parts equal what a plain split of the whole text gives (one CR
-// before an LF dropped, every line ended by CR LF, a lone CR kept).
+// use: the parts equal the source's records, each ended by CR LF (LF, CR LF
+// and a lone CR each end one).
 TEST_F(Split, LineEndsAcrossReadBlocksAreKeptWhole)
 {
     QByteArray src;
-    std::vector<QByteArray> lines;   // the reference: the source's lines as a plain split sees them
-    auto add = [&](const QByteArray& body, const char* end) {
-        src += body + end;
-        QByteArray l = body + end;
-        l.chop(1);                                  // the LF
-        if (l.endsWith('\r')) l.chop(1);
-        lines.push_back(l);
-    };
     for (int block : {1 << 16, 1 << 17, 1 << 18, 1 << 19, 1 << 20}) {
         for (int shift : {-2, -1, 0, 1})
             for (const char* eol : {"\r\n", "\n", "\r\r\n"}) {
                 // The line's last byte, a CR or its LF lands on the boundary.
                 const int pad = block - int(src.size() % block) + shift;
                 QByteArray body(pad > 0 ? pad : pad + block, 'x');
-                body[0] = char('A' + lines.size() % 26);
-                add(body, eol);
-                add("lone\rcr", "\n");
-                add("", "\r\n");   // an empty record
+                body[0] = char('A' + src.size() % 26);
+                src += body + eol;
+                src += "lone\rcr\n";
+                src += "\r\n";   // an empty record
             }
+    }
+    // The reference: the source's records as Python's csv module sees them.
+    std::vector<QByteArray> lines;
+    for (qsizetype i = 0; i < src.size();) {
+        qsizetype j = i;
+        while (j < src.size() && src[j] != '\n' && src[j] != '\r') ++j;
+        lines.push_back(src.mid(i, j - i));
+        i = j + (src.mid(j, 2) == "\r\n" ? 2 : 1);
     }
     const String in = write("blocks.csv", src);
     const SplitResult r = splitdatafile(in, save(), 5, false);
@@ -199,7 +259,7 @@ TEST_F(Split, LineEndsAcrossReadBlocksAreKeptWhole)
     QByteArray expected;
     for (const QByteArray& l : lines) expected += l + "\r\n";
     EXPECT_EQ(r.parts, (int(lines.size()) - 6 + 4) / 5 + 1);
-    EXPECT_TRUE(got == expected) << "parts differ from the source's lines (" << got.size() << " bytes, expected "
+    EXPECT_TRUE(got == expected) << "parts differ from the source's records (" << got.size() << " bytes, expected "
                                  << expected.size() << ")";
 }
 

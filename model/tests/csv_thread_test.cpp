@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/csv_fixture.h"
+#include "testsupport/data_oracles.h"
+#include "testsupport/scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,8 +87,9 @@ Reading readall(const std::string& file, int maxsize, int colnum)
 
 TEST(CsvThread, FixtureBlocks)
 {
-    // The header (3 fields), the short row and the empty last line have the
-    // wrong field count; every other line is one record of four fields.
+    // The header (3 fields) and the short row have the wrong field count, the
+    // empty last line is no record; every other line is one record of four
+    // fields.
     const Reading r = readall(TAVIK_TEST_DIR "/fixtures/records.csv", 1, 4);
     ASSERT_EQ(r.last, CsvThread::csvfileend);
     std::vector<std::string> all;
@@ -174,6 +179,47 @@ TEST(CsvThread, Utf16ReadsAsTheSameRecords)
     }
 }
 
+// The job streams what lies past the records the window holds in memory:
+// it skips that many records and reads on in blocks of as many. With line
+// breaks inside quotes, doubled quotes and mixed line ends, in UTF-8,
+// GB18030 and UTF-16LE, the records after the skip are exactly those Python's
+// csv module reads after as many, field by field; a skip that counted lines
+// would start records early and cut those that span lines.
+TEST(CsvThread, RecordsPastTheHeldOnesAreThoseOfPythonCsv)
+{
+    const std::string text = testsupport::trickyCsvText(5000);
+    struct Case {
+        const char* write;  // Python's codec for the file
+        bool bom;
+        const char* read;
+    } cases[] = {{"utf-8", false, "utf-8"}, {"gb18030", false, "gb18030"}, {"utf-16-le", true, "utf-16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        const std::string file = testsupport::scratchPath(std::string("held_") + c.write + ".csv");
+        std::string error;
+        ASSERT_TRUE(testsupport::pythonWriteText(file, text, c.write, c.bom, &error)) << error;
+        const auto source = testsupport::pythonCsvRows(file, c.read, ',', &error);
+        ASSERT_TRUE(error.empty()) << error;
+        ASSERT_EQ(source.size(), 5001u);  // the header and the records
+        for (const int held : {1, 1000, 4096}) {
+            SCOPED_TRACE(held);
+            const Reading r = readall(file, held, 5);
+            ASSERT_EQ(r.last, CsvThread::csvfileend);
+            std::vector<std::string> got;
+            for (size_t b = 0; b < r.blocks.size(); ++b) {
+                if (b + 1 < r.blocks.size()) {
+                    EXPECT_EQ(r.blocks[b].size(), size_t(5 * held)) << "block " << b;
+                }
+                got.insert(got.end(), r.blocks[b].begin(), r.blocks[b].end());
+            }
+            ASSERT_EQ(got.size(), 5 * (source.size() - size_t(held)));
+            for (size_t k = size_t(held); k < source.size(); ++k)
+                for (size_t f = 0; f < 5; ++f)
+                    ASSERT_EQ(got[5 * (k - size_t(held)) + f], source[k][f]) << "record " << k << " field " << f;
+        }
+    }
+}
+
 TEST(CsvThread, MissingFileIsReportedAtOnce)
 {
     for (const char* name : {"/nonexistent/tavik/data.csv", TAVIK_TEST_DIR "/fixtures"}) {
@@ -226,7 +272,7 @@ TEST(CsvThread, OverlongLineIsAnError)
     csv.Resume();
     EXPECT_EQ(csv.WaitBlock(20000), CsvThread::csvreaderror);
     EXPECT_EQ(csv.list->Count(), 0);
-    EXPECT_NE(csv.errortext.Pos("line 3 of"), 0) << csv.errortext.toStdString();
+    EXPECT_NE(csv.errortext.Pos(" line 3 is longer than the limit"), 0) << csv.errortext.toStdString();
     EXPECT_NE(csv.errortext.Pos("1048576 bytes"), 0) << csv.errortext.toStdString();
     fs::remove(file);
 }
@@ -270,7 +316,7 @@ TEST(CsvThread, StressEveryRecordOnce)
         csv.maxsize = csv.fmaxsize = block;
         csv.colnum = 3;
         csv.Resume();
-        int next = block + 1;  // the first `block` lines are skipped
+        int next = block + 1;  // the first `block` records are skipped
         int handovers = 0;
         for (;;) {
             const CsvThread::State s = csv.WaitBlock(30000);

@@ -211,12 +211,12 @@ private:
     bool moved_ = false;
 };
 
-// Copies a delimited text file to `to` (the wizard's working copy), refusing
-// while it copies what the text reader would refuse, so that a huge file is
-// not copied whole first: not a regular file (a FIFO, a device, a folder), or
-// a line longer than the reader's record limit takes (checked on the raw bytes
-// with room for the quotes and delimiters the reader drops). EADOError names
-// the cause; a refused or failed copy leaves nothing at `to`.
+// Copies a delimited text file to `to` (the wizard's working copy), after
+// reading every record of it as the text source reads them (comma-delimited),
+// so that what the source would refuse is refused before anything is
+// written: not a regular file (a FIFO, a device, a folder), or a record past
+// the limits. EADOError names the cause; a refused or failed copy leaves
+// nothing at `to`.
 void CopyTextFile(const String& from, const String& to, const TTextLimits& limits = TTextLimits());
 
 // [name] with every "]" inside doubled: the one form in which the system's

@@ -15,6 +15,7 @@
 
 #include "ado.h"
 #include "open_files.h"
+#include "testsupport/csv_fixture.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
@@ -196,6 +197,41 @@ TEST(TextSource, FilesLargerThanTheReadBufferAgreeWithPythonCsv)
         ASSERT_EQ(got.rows.size(), 40000u);
         EXPECT_TRUE(got.rows == oracle);
         EXPECT_EQ(got.rows[39999][2], "lot 9, \"box\"");
+    }
+}
+
+// The source as the window connects a data file (the file itself as the
+// data source, no header, the comma format): 5,000 records with line breaks
+// inside quotes, doubled quotes and mixed line ends, in UTF-8, GB18030 and
+// UTF-16LE, are Python's csv records field by field. The job's stream and the
+// splitter read the same fixture through the same reader in their tests.
+TEST(TextSource, TheWindowsConnectionReadsPythonsRecords)
+{
+    const std::string text = testsupport::trickyCsvText(5000);
+    struct Case {
+        const char* write;
+        bool bom;
+        const char* read;
+    } cases[] = {{"utf-8", false, "utf-8"}, {"gb18030", false, "gb18030"}, {"utf-16-le", true, "utf-16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.csv");
+        std::string err;
+        ASSERT_TRUE(testsupport::pythonWriteText(path.toStdString(), text, c.write, c.bom, &err)) << err;
+        const Rows oracle = testsupport::pythonCsvRows(path.toStdString(), c.read, ',', &err);
+        ASSERT_TRUE(err.empty()) << err;
+        TADOConnection conn;
+        conn.ConnectionString = String("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"") + String(path) +
+                                "\";Extended Properties=\"Text;HDR=No;FMT=Delimited\"";
+        TStringList tables;
+        conn.GetTableNames(&tables);
+        ASSERT_EQ(tables.Count(), 1);
+        const Read got = readAll(conn, "select * from " + conn.QuoteTable(tables.Get(0)));
+        ASSERT_EQ(got.rows.size(), 5001u);
+        ASSERT_EQ(oracle.size(), 5001u);
+        for (size_t k = 0; k < oracle.size(); ++k)
+            ASSERT_EQ(got.rows[k], oracle[k]) << "record " << k;
     }
 }
 
