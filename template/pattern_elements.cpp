@@ -175,8 +175,10 @@ void readrandline(TemplateLoad& load, IXMLNode* n) {
         r->color = text(n, "color", "0_0_0_100");
         r->colornum = intvalue(n, "colornum", 0);
         r->len = n->HasAttribute("len") ? number(n, "len") : 1.0;
-        r->checked = intvalue(n, "checked", 0);
     }
+    // The whole-page switch stands apart from the pattern: a node without
+    // "count" keeps it too.
+    r->checked = intvalue(n, "checked", r->checked);
     r->id = takeid(n, TRandLine::gid, "randline", f);
     // Undo and redo find elements by name.
     r->Name = "randline" + IntToStr(r->id);
