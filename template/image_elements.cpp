@@ -1,4 +1,5 @@
 // Static pictures ("spic") and variable pictures ("vpic").
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -7,6 +8,7 @@
 #include "data/placeholders.h"
 #include "model/myimage.h"
 #include "model/public_text.h"
+#include "output/pdf_pages.h"
 #include "template/element_ids.h"
 #include "app/trans_edit.h"
 #include "template/reader.h"
@@ -17,13 +19,17 @@ namespace tpl {
 namespace {
 
 
+// A picture is read only from a regular file (or a link to one): a FIFO
+// or a device would hold the load for ever or never end.
+bool picturefile(const String& path) { return !path.IsEmpty() && QFileInfo(path.qt()).isFile(); }
+
 // The picture of a static image: its saved path, else its relative
 // "filename" in the template's folder, else a file of its name there.
 String findpicture(TemplateLoad& load, const String& path, const String& relative) {
-    if (FileExists(path)) return path;
-    if (!relative.IsEmpty() && FileExists(relative)) return relative;
+    if (picturefile(path)) return path;
+    if (picturefile(relative)) return relative;
     const String byname = load.templatefolder + ExtractFileName(path);
-    if (!ExtractFileName(path).IsEmpty() && FileExists(byname)) return byname;
+    if (!ExtractFileName(path).IsEmpty() && picturefile(byname)) return byname;
     return "";
 }
 
@@ -71,8 +77,10 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
             // The element stays (blank) with its path, so that a save keeps it.
             load.note("图片文件不存在：" + path);
         } else if (LowerCase(ExtractFileExt(found)) == ".pdf") {
-            // The element keeps its PDF; its page preview comes with the PDF
-            // page renderer of the canvas.
+            // Page 1 at 100 dots per inch, by the renderer the picture command
+            // uses; a PDF that MuPDF cannot render leaves the preview blank.
+            f->mpdf2bmp(found, 100, 1);
+            if (mpdfbmp[0]) showpicture(image, mpdfbmp[0]->ToImage(), degree);
         } else {
             QImage picture(found.qt());
             if (picture.isNull())

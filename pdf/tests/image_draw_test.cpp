@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "pdf/tests/code_fixture.h"
+#include "testsupport/deadline.h"
 #include "testsupport/http_server.h"
 #include "testsupport/tool_run.h"
 #include "vcl/graphics.h"
@@ -60,6 +61,7 @@ struct Pictures {
         wide.fill(qRgb(255, 0, 0));
         EXPECT_TRUE(wide.save(dir + "/wide.png"));
         EXPECT_EQ(::mkfifo((dir + "/pipe.png").toLocal8Bit().constData(), 0600), 0);
+        EXPECT_TRUE(QFile::link("/dev/urandom", dir + "/noise.png"));
     }
     String path(const QString& name) const { return String(dir + "/" + name); }
 };
@@ -102,6 +104,10 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
         {"a row of PDF pages", "", "mpic=[folder] + \"|red#b:30:0\"", "", 1, 0, 10, 10, 20, 10, 10, 10, 60, 20, nullptr},
         {"missing file", "", "", pics.path("none.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
         {"a pipe is no picture", "", "", pics.path("pipe.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
+        {"a device is no picture", "", "", "/dev/zero", 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
+        {"a link to a device is no picture", "", "", pics.path("noise.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0,
+         "图片文件不存在"},
+        {"a record that names a device", "device", "", "", 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
         {"wildcard without a match", "", "", pics.path("q*.png"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "图片文件不存在"},
         {"capital PDF is no page", "", "", pics.path("UP.PDF"), 1, 0, 10, 10, 30, 20, 0, 0, 0, 0, "无法载入图片"},
         {"a web address nobody answers", "", "", "http://127.0.0.1:9/x.png", 1, 0, 10, 10, 30, 20, 0, 0, 0, 0,
@@ -110,7 +116,7 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Job j({"pic", "folder", "dollar"}, {{pics.path("red.png"), dir, dir + "/a$b"}});
+        Job j({"pic", "folder", "dollar", "device"}, {{pics.path("red.png"), dir, dir + "/a$b", "/dev/zero"}});
         j.settings.dpi = 300;
         Cell cell("image.pdf");
         himage im;
@@ -120,7 +126,11 @@ TEST(DrawImage, EachWayOfChoosingTheFilePlacesThePictureInItsBox)
         im.pathname = r.pathname;
         im.option = r.option;
         im.imghandle = -1;
-        j.job.DrawImage(cell.p, 0, 0, &im);
+        {
+            // A reader held by a pipe or a device would never come back.
+            testsupport::Deadline bound(std::string("drawing the picture: ") + r.name);
+            j.job.DrawImage(cell.p, 0, 0, &im);
+        }
         cell.finish();
         const auto red = redof(cell.path);
         if (!r.error) {

@@ -33,6 +33,7 @@
 #include "model/random_pattern.h"
 #include "template/tests/roundtrip/design_props.h"
 #include "testsupport/db_servers.h"
+#include "testsupport/deadline.h"
 #include "testsupport/gray_image.h"
 #include "testsupport/main_window_env.h"
 #include "testsupport/tool_run.h"
@@ -1071,6 +1072,170 @@ TEST_F(Template, OversizedFilesAndCountsAreRefusedBeforeTheDesignIsTouched) {
     // The shipped limits leave room: a random line at them opens.
     EXPECT_NO_THROW(SmartForm->openxml(pagewith(randline + "count=\"1000000\" rows=\"1000\" cols=\"1000\"/>")));
     EXPECT_EQ(onpage<TRandLine>(0).size(), 1u);
+}
+
+// The pixels of a control's preview as RGB.
+QImage previewof(TMyImage* image) {
+    TBitmap* b = image->Picture()->Bitmap;
+    if (!b || b->Width == 0 || b->Height == 0) return QImage();
+    return b->ToImage().convertToFormat(QImage::Format_RGB888);
+}
+
+// The preview of a picture turned by `degree`, as the designer shows it: the
+// pixel at column x and row y of the upright picture (W by H) goes to
+// (y, W-1-x) for 90, (W-1-x, H-1-y) for 180 and (H-1-y, x) for 270.
+QImage turned(const QImage& upright, int degree) {
+    const int W = upright.width(), H = upright.height();
+    const bool quarter = degree == 90 || degree == 270;
+    QImage out(quarter ? H : W, quarter ? W : H, QImage::Format_RGB888);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb c = upright.pixel(x, y);
+            if (degree == 0) out.setPixel(x, y, c);
+            else if (degree == 90) out.setPixel(y, W - 1 - x, c);
+            else if (degree == 180) out.setPixel(W - 1 - x, H - 1 - y, c);
+            else out.setPixel(H - 1 - y, x, c);
+        }
+    return out;
+}
+
+// The largest difference of one colour channel between two images of one
+// size; 256 when the sizes differ.
+int largestdifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// A static picture that names a PDF shows the PDF's first page, as MuPDF's
+// own mutool draws it at 100 dots per inch, turned by its degree; once saved
+// and reopened it shows the same. A PDF that does not render leaves a blank
+// preview, not the page of the PDF read before it.
+TEST_F(Template, APdfPictureShowsItsFirstPageOnceReopened) {
+    // Page 1: red left half, blue right half, a green square near its top
+    // left corner (so that every turn looks different); page 2 all green.
+    const QString ps = tmp.filePath("two.ps"), pdf = tmp.filePath("pics/two.pdf");
+    QDir().mkpath(tmp.filePath("pics"));
+    {
+        QFile f(ps);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%!PS\n<< /PageSize [72 36] >> setpagedevice\n"
+                "1 0 0 setrgbcolor 0 0 36 36 rectfill 0 0 1 setrgbcolor 36 0 36 36 rectfill\n"
+                "0 1 0 setrgbcolor 6 22 10 10 rectfill showpage\n"
+                "0 1 0 setrgbcolor 0 0 72 36 rectfill showpage\n");
+    }
+    std::string report;
+    ASSERT_TRUE(testsupport::psToPdf(ps.toStdString(), pdf.toStdString(), &report)) << report;
+    const QString png = tmp.filePath("mutool.png");
+    const auto drawn = testsupport::runTool(
+        {"mutool", "draw", "-q", "-c", "rgb", "-r", "100", "-o", png.toStdString(), pdf.toStdString(), "1"});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.output;
+    const QImage page1 = QImage(png).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(page1.size(), QSize(100, 50));
+    // The box is the page's size at 100 dots per inch, so the preview is the
+    // page's pixels, unscaled.
+    const QString box = QString("5,5,%1,%2").arg(100 * SmartForm->screenX, 0, 'f', 6).arg(50 * SmartForm->screenY, 0, 'f', 6);
+    {
+        QFile bad(tmp.filePath("pics/bad.pdf"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("%PDF-1.4 not really\n");
+    }
+    QString nodes;
+    const int degrees[] = {0, 90, 180, 270};
+    for (int i = 0; i < 4; ++i)
+        nodes += QString("<object type=\"spic\" foreground=\"%1\" picid=\"%2\" path=\"pics/two.pdf\" degree=\"%3\"/>\r\n")
+                     .arg(box).arg(i + 1).arg(degrees[i]);
+    nodes += "<object type=\"spic\" foreground=\"" + box + "\" picid=\"9\" path=\"pics/bad.pdf\" degree=\"0\"/>";
+    const String opened = page(nodes);
+    const String saved = String(tmp.filePath("saved.vdp"));
+    for (const char* pass : {"opened", "saved and reopened"}) {
+        SCOPED_TRACE(pass);
+        boxes.clear();
+        SmartForm->openxml(pass[0] == 'o' ? opened : saved);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(degrees[i]);
+            auto* image = find<TMyImage>(QString("SIMAGE%1").arg(i + 1));
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->Width, 100);
+            ASSERT_EQ(image->Height, 50);
+            EXPECT_EQ(image->pathname.qt(), pdf);
+            EXPECT_LE(largestdifference(previewof(image), turned(page1, degrees[i])), 4);
+        }
+        auto* bad = find<TMyImage>("SIMAGE9");
+        ASSERT_NE(bad, nullptr);
+        EXPECT_EQ(bad->pathname.qt(), tmp.filePath("pics/bad.pdf"));
+        const QImage blank = previewof(bad);
+        if (!blank.isNull()) {
+            QImage white(blank.size(), QImage::Format_RGB888);
+            white.fill(Qt::white);
+            EXPECT_EQ(largestdifference(blank, white), 0);
+        }
+        SmartForm->vdpfilename = saved;
+        SmartForm->savexml();
+        ASSERT_TRUE(SmartForm->lastsaveok);
+    }
+}
+
+// A picture path that names no regular file (a FIFO, a device, a link to a
+// device) is never read: the load ends at once, the element keeps its path
+// and the end of the load says the picture is missing.
+TEST_F(Template, APictureThatIsNoRegularFileIsRefusedAtOnce) {
+    const QString pipe = tmp.filePath("pipe.png"), pipepdf = tmp.filePath("pipe.pdf"), link = tmp.filePath("noise.png");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(pipepdf.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/urandom", link));
+    for (const QString& path : {pipe, pipepdf, QString("/dev/zero"), link}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        {
+            testsupport::Deadline bound("opening a template whose picture is " + path.toStdString());
+            SmartForm->openxml(page("<object type=\"spic\" foreground=\"0,0,20,20\" picid=\"1\" path=\"" + path +
+                                    "\" degree=\"0\"/>"));
+        }
+        auto* image = find<TMyImage>("SIMAGE1");
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pathname.qt(), path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(("图片文件不存在：" + path).toStdString()), std::string::npos) << boxes[0];
+    }
+}
+
+// A random line's whole-page switch is read whether or not its node carries
+// the pattern ("count"), and it survives a save and a reopen.
+TEST_F(Template, ARandomLineKeepsItsSwitchWithOrWithoutAPattern) {
+    struct Row {
+        const char* attributes;
+        int checked, rows, type;
+    } rows[] = {
+        {"", 0, 4, 2},
+        {"checked=\"1\"", 1, 4, 2},
+        {"checked=\"1\" rows=\"10\" rtype=\"3\"", 1, 4, 2},  // without "count" the pattern is the settings'
+        {"count=\"7\" rows=\"3\" cols=\"5\" rtype=\"3\" thick=\"0.3\" color=\"0_0_0_100\" colornum=\"1\" len=\"2\"", 0, 3,
+         3},
+        {"count=\"7\" rows=\"3\" cols=\"5\" rtype=\"1\" thick=\"0.3\" color=\"0_0_0_100\" colornum=\"1\" len=\"2\" "
+         "checked=\"1\"",
+         1, 3, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.attributes);
+        SmartForm->openxml(page(QString("<object type=\"randline\" foreground=\"1,2,30,20\" picid=\"1\" ") +
+                                r.attributes + "/>"));
+        for (int pass = 0; pass < 2; ++pass) {
+            auto lines = onpage<TRandLine>(0);
+            ASSERT_EQ(lines.size(), 1u) << pass;
+            EXPECT_EQ(lines[0]->checked, r.checked) << pass;
+            EXPECT_EQ(lines[0]->rows, r.rows) << pass;
+            EXPECT_EQ(lines[0]->type, r.type) << pass;
+            if (pass == 0) reopenssame(r.attributes);
+        }
+    }
 }
 
 // Memory that runs out while a template is read is a refusal with a message,
