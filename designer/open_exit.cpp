@@ -114,8 +114,8 @@ void TSmartForm::SredoClick(TObject*)
 void TSmartForm::bindopencommands()
 {
     auto open = [this](TObject* s) { NmodelnewClick(s); };
+    // The button's hint is the language text the window's fill gave it.
     SButtonopen->OnClick = open;
-    SButtonopen->Hint = "打开模板...";
     Nmodelnew->OnClick = open;
     Nmodelnew->ShortCut = TextToShortCut("Ctrl+M");
     Nexit->OnClick = [this](TObject* s) { NexitClick(s); };

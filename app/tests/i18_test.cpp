@@ -94,6 +94,9 @@ TEST(I18Shipped, HoldsEverySingleLookupKey) {
     EXPECT_EQ(rows.removeDuplicates(), 0);
     // A printf-style text with one integer conversion.
     EXPECT_EQ(geti18("334").qt().count("%d"), 1);
+    // The missing-pictures report takes two: the pictures, the missing files.
+    EXPECT_EQ(geti18("526").qt().count("%d"), 2);
+    EXPECT_EQ(geti18("526").qt().count('%'), 2);
     // The font of new text elements is one that the machine has.
     auto fc = testsupport::runTool({"fc-list", ":family=" + geti18("523").toStdString()});
     EXPECT_FALSE(fc.output.empty()) << geti18("523").toStdString();

@@ -191,6 +191,26 @@ TEST_F(OpenExit, ExitStaysOpenWhenItsSaveFails)
     EXPECT_TRUE(Application->Terminated());
 }
 
+// The open button shows the language text of its key after the window's
+// language fill: the shipped file's, and a translation's.
+TEST_F(OpenExit, TheOpenButtonsHintIsItsLanguageText)
+{
+    const QString shipped = QString::fromUtf8("从模板新建");
+    EXPECT_EQ(geti18("3").qt(), shipped) << "the shipped file's key 3";
+    EXPECT_EQ(String(form->SButtonopen->Hint).qt(), shipped);
+    EXPECT_EQ(String(form->Nmodelnew->Caption).qt(), shipped);
+
+    form.reset();
+    folder.write("i18.ini", "[lang]\r\nlanguage=en\r\n[en]\r\n3=Open a template\r\n", true);
+    form = std::make_unique<TSmartForm>(nullptr);
+    EXPECT_EQ(String(form->SButtonopen->Hint).qt(), QString("Open a template"));
+    EXPECT_EQ(String(form->Nmodelnew->Caption).qt(), QString("Open a template"));
+    // The button still opens.
+    answer = good();
+    form->SButtonopen->Click();
+    EXPECT_EQ(form->vdpfilename.qt(), answer);
+}
+
 TEST_F(OpenExit, UndoAndRedoTakeWholeStepsAndFollowTheStacks)
 {
     undolist->AddUndo(new Step(&applied, 0));

@@ -1141,7 +1141,8 @@ TEST_F(OutputDialog, TimerThreeFinishesAWatchedJob)
     EXPECT_TRUE(m->imagedirlist.empty());
     const String shown = msg.MsgRich->Text;
     const std::string text = shown.toStdString();
-    EXPECT_EQ(text.rfind("共3个图片元素，2个图片文件找不到：", 0), 0u) << text;
+    // The head is the shipped language text with both counts in place.
+    EXPECT_EQ(text.rfind("共3个图片元素，其中2个图片文件找不到：", 0), 0u) << text;
     EXPECT_NE(text.find("a.png"), std::string::npos) << text;
     EXPECT_LT(text.find("a.png"), text.find("b.png")) << text;
     Msgfrm = nullptr;
