@@ -218,6 +218,7 @@ void DesignSettings::readlimits(TCustomIniFile& ini) {
     CsvThread::defaultmaxlinebytes = (long long)csvlinemb << 20;
     virtualrecords = positive("virtualrecords", "10000000");
     pageelements = positive("pageelements", "20000");
+    templateelements = positive("templateelements", "10000");
     randcount = positive("randcount", "1000000");
     randgrid = positive("randgrid", "1000");
     backgroundpages = positive("backgroundpages", "10000");

@@ -121,10 +121,13 @@ struct DesignSettings {
     // virtualrecords): its file grows by a line per record.
     int virtualrecords = 10000000;
     // What a template may ask of the reader and the job: the most elements
-    // on one page ([LIMITS] pageelements), the most figures of a random line
-    // (randcount) and the most rows or columns of a random pattern
+    // on one page ([LIMITS] pageelements) and on all its pages together
+    // (templateelements: an open element holds about 30 KB, so the default
+    // keeps an open template under 400 MB), the most figures of a random
+    // line (randcount) and the most rows or columns of a random pattern
     // (randgrid).
     int pageelements = 20000;
+    int templateelements = 10000;
     int randcount = 1000000;
     int randgrid = 1000;
     // The most pages of a background PDF ([LIMITS] backgroundpages).

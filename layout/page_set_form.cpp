@@ -220,7 +220,23 @@ void TPageSetForm::FormHide(TObject*)
     if (SmartForm) SmartForm->Enabled = true;
 }
 
-void TPageSetForm::Button1Click(TObject*) { ModalResult = mrOk; }
+void TPageSetForm::Button1Click(TObject*)
+{
+    // A size the template reader would refuse is never taken: the page could
+    // not be drawn, exported or opened again once saved.
+    // (A text that is no number is left to the page command, which refuses it.)
+    const int u = unit();
+    double w = 0, h = 0;
+    if ((u == 0 || u == 1) && TryStrToFloat(WidthEdt->Text, w) && TryStrToFloat(HeightEdt->Text, h)) {
+        for (const double mm : {mmw_, mmh_})
+            if (!(mm >= 0 && mm <= layout::kMaxPageSide)) {
+                ShowMessage("页面尺寸 " + FormatFloat("0.###", mm) + " 毫米无效：页面每边须在 0 到 " +
+                            FormatFloat("0", layout::kMaxPageSide) + " 毫米之间");
+                return;
+            }
+    }
+    ModalResult = mrOk;
+}
 void TPageSetForm::Button2Click(TObject*) { ModalResult = mrCancel; }
 
 void TPageSetForm::Timer1Timer(TObject* Sender)

@@ -7,6 +7,7 @@
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
+#include "layout/sheet/page_setup.h"
 #include "output/output_forms.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
@@ -134,8 +135,6 @@ void backgroundcommands(TSmartForm* f) {
 
 }  // namespace
 
-constexpr double kMaxPageSide = 5080;   // millimetres
-
 void readdocumentsettings(TemplateLoad& load) {
     const IXMLNode* node = load.node;
     TSmartForm* f = load.form;
@@ -143,7 +142,7 @@ void readdocumentsettings(TemplateLoad& load) {
     // draws its grid over the whole page.
     for (const char* side : {"width", "height"}) {
         const double v = number(node, side);
-        if (!(v >= 0 && v <= kMaxPageSide))
+        if (!(v >= 0 && v <= layout::kMaxPageSide))
             throw ETemplateError("模板无法打开：<root> 的属性 \"" + String(side) + "\" 的值 \"" + text(node, side) +
                                  "\" 不是有效的页面尺寸");
     }

@@ -189,18 +189,33 @@ void readpages(TemplateLoad& load) {
     }
 }
 
-// The counts a template asks for, checked before the open design is touched:
-// the elements of each page and the figures, rows and columns of the random
-// patterns, against the [LIMITS] settings. A value that is no number is left
-// to the element's own reader.
+// The elements of each page and of the whole template, counted on the
+// text as it is read, before any tree is built: a template of too many
+// elements is refused without taking the memory they would need.
+void checkelementcounts(const TSmartForm* f, const QByteArray& xml) {
+    const long long most = std::max<long long>(f->templateelements, f->pageelements);
+    const std::vector<long long> counts = XMLGrandchildCounts(xml, most);
+    long long total = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] > f->pageelements)
+            throw ETemplateError("模板无法打开：第 " + IntToStr(int(i) + 1) + " 页有 " + IntToStr(counts[i]) +
+                                 (total + counts[i] > most ? " 个以上" : " 个") + "元素，多于 [LIMITS] pageelements 的 " +
+                                 IntToStr(f->pageelements));
+        total += counts[i];
+    }
+    if (total > f->templateelements)
+        throw ETemplateError("模板无法打开：各页共有 " + IntToStr(total) + (total > most ? " 个以上" : " 个") +
+                             "元素，多于 [LIMITS] templateelements 的 " + IntToStr(f->templateelements));
+}
+
+// The counts a template's random patterns ask for, checked before the open
+// design is touched: their figures, rows and columns against the [LIMITS]
+// settings. A value that is no number is left to the element's own reader.
 void checkcounts(const TemplateLoad& load) {
     const TSmartForm* f = load.form;
     for (int i = 0; i < load.pagenodes->Count(); ++i) {
         IXMLNodeList* nodes = load.pagenodes->Get(i)->ChildNodes();
         const String page = "第 " + IntToStr(i + 1) + " 页";
-        if (nodes->Count() > f->pageelements)
-            throw ETemplateError("模板无法打开：" + page + "有 " + IntToStr(nodes->Count()) + " 个元素，多于 [LIMITS] pageelements 的 " +
-                                 IntToStr(f->pageelements));
         for (int k = 0; k < nodes->Count(); ++k) {
             const IXMLNode* n = nodes->Get(k);
             if (!n->HasAttribute("type")) continue;
@@ -290,7 +305,9 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
         load->plist.Assign(lines.get());
         lines.reset();
         indexrichtext(*load);
-        load->xmldoc.LoadFromBytes(prescan(*load));
+        const QByteArray xml = prescan(*load);
+        checkelementcounts(this, xml);
+        load->xmldoc.LoadFromBytes(xml);
         load->node = load->xmldoc.DocumentElement();
         load->pagenodes = load->node->ChildNodes();
         checkcounts(*load);

@@ -351,6 +351,7 @@ TEST_F(Settings, InputLimitsReachTheWriter) {
     } limits[] = {{"maxpixels", &DesignSettings::maxpixels, 400000000, 100},
                   {"csvlinemb", &DesignSettings::csvlinemb, 16, 2},
                   {"pageelements", &DesignSettings::pageelements, 20000, 7},
+                  {"templateelements", &DesignSettings::templateelements, 10000, 13},
                   {"randcount", &DesignSettings::randcount, 1000000, 8},
                   {"randgrid", &DesignSettings::randgrid, 1000, 9},
                   {"backgroundpages", &DesignSettings::backgroundpages, 10000, 10},

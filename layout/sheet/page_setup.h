@@ -7,6 +7,11 @@
 
 namespace layout {
 
+// The longest page side a template may have, in millimetres (200 inches,
+// what the PDF output can carry): the reader refuses a longer one, so page
+// setup never sets it.
+constexpr double kMaxPageSide = 5080;
+
 // Page setup presets: 0 A3, 1 A4, 2 A5, 3 A6, 4 名片1, 5 名片2; 6 is a custom size.
 constexpr int kPageCustom = 6;
 // The portrait texts of a preset in millimetres or inches (what the preset writes).

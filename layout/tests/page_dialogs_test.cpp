@@ -93,6 +93,45 @@ TEST_F(Dialogs, PageSizeIsKeptInMillimetres)
     EXPECT_TRUE(SmartForm->Enabled);
 }
 
+// Page setup takes no size the template reader refuses: a side over
+// 5,080 mm (typed in millimetres or in inches) or below 0 keeps the dialog
+// open with the limit named, and the page stays; the limit itself is taken.
+TEST_F(Dialogs, PageSetupRefusesWhatTheReaderRefuses)
+{
+    TPageSetForm* d = pageset.get();
+    struct Case {
+        int unit;
+        const char* w;
+        const char* h;
+        bool taken;
+    } cases[] = {{0, "100000", "50", false}, {0, "50", "5080.5", false}, {1, "201", "2", false},
+                 {0, "-1", "50", false},     {0, "5080", "5080", true},  {1, "200", "1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.w) + " x " + c.h);
+        SmartForm->PageWidth = 100;
+        SmartForm->PageHeight = 50;
+        d->ComboBox3->ItemIndex = c.unit;
+        d->ComboBox3Change(d->ComboBox3);
+        d->WidthEdt->Text = c.w;
+        d->HeightEdt->Text = c.h;
+        messages.clear();
+        later([&] {
+            d->Button1->Click();
+            if (d->ModalResult == mrNone) d->Button2->Click();  // refused: leave it
+        });
+        SmartForm->NpagesetClick(nullptr);
+        if (c.taken) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            EXPECT_GT(SmartForm->PageWidth, 100);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("5080 毫米"), std::string::npos) << messages[0];
+            EXPECT_FLOAT_EQ(SmartForm->PageWidth, 100);
+            EXPECT_FLOAT_EQ(SmartForm->PageHeight, 50);
+        }
+    }
+}
+
 TEST_F(Dialogs, OneArgumentConfirmsThePageSetupByItself)
 {
     char prog[] = "tavik", arg[] = "job.vdp";

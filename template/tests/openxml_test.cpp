@@ -1238,6 +1238,62 @@ TEST_F(Template, ARandomLineKeepsItsSwitchWithOrWithoutAPattern) {
     }
 }
 
+// Element counts are checked as the file is read, before its tree or any
+// element is made: a page of 100,000 texts and five pages of 19,990 (each
+// page under its own limit, the whole over the template's) are refused with
+// the limit they pass, in a child whose address space is only 400 MB above
+// what it uses, and the open design stays. Pages that add up to the limit
+// open.
+TEST_F(Template, ElementCountsAreRefusedBeforeTheirMemoryIsTaken) {
+    const QString text = "<object type=\"stxt\" foreground=\"0,0,10,10\" " + QString(kText) + "/>\r\n";
+    auto pages = [&](const char* name, int count, int each) {
+        QString body = "<root " + QString(kRoot) + ">\r\n";
+        for (int p = 0; p < count; ++p) {
+            body += "  <page>\r\n";
+            for (int i = 0; i < each; ++i) body += text;
+            body += "  </page>\r\n";
+        }
+        return write(name, body + "</root>");
+    };
+    struct Row {
+        String file;
+        std::vector<std::string> says;
+    } rows[] = {{pages("one.vdp", 1, 100000), {"第 1 页", "pageelements", "20000"}},
+                {pages("five.vdp", 5, 19990), {"各页共有", "templateelements", "10000"}}};
+    SmartForm->openxml(page(text));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        auto child = [&] {
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            struct rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + 400 * 1024 * 1024;
+            setrlimit(RLIMIT_AS, &lim);
+            try {
+                SmartForm->openxml(r.file);
+            } catch (const Exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::fflush(stderr);
+                bool all = onpage<TMyTrans>(0).size() == 1;
+                for (const std::string& part : r.says) all = all && e.Message.Pos(String(QString::fromStdString(part))) > 0;
+                _exit(all ? 3 : 4);
+            }
+            _exit(5);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(3), "模板无法打开");
+    }
+    // At the limit a template opens; one more element is refused.
+    const int shipped = SmartForm->templateelements;
+    SmartForm->templateelements = 10;
+    EXPECT_NO_THROW(SmartForm->openxml(pages("even.vdp", 2, 5)));
+    EXPECT_EQ(onpage<TMyTrans>(0).size() + onpage<TMyTrans>(1).size(), 10u);
+    EXPECT_ANY_THROW(SmartForm->openxml(pages("odd.vdp", 2, 6)));
+    SmartForm->templateelements = shipped;
+}
+
 // Memory that runs out while a template is read is a refusal with a message,
 // not an exception that ends the program: in a child whose address space
 // is too small for the file, opening it throws the reader's error.

@@ -64,6 +64,10 @@ struct Limits {
     std::uint64_t maxCells = 100'000'000;         // cells with a value, all sheets together
     std::uint64_t maxStrings = 50'000'000;        // entries of the shared-string table
     std::uint64_t maxTextBytes = 2ull << 30;      // all strings together
+    // What the loaded cells and strings may hold in memory together,
+    // counted as they are read (a cell at its worst: its share of the
+    // sheet's growing table and of the sort that orders it)
+    std::uint64_t maxMemoryBytes = 320ull << 20;
     int maxDepth = 64;                            // XML element nesting
 };
 

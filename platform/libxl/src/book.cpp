@@ -389,6 +389,9 @@ std::uint32_t BookImpl::addString(std::string s)
     textBytes_ += s.size();
     if (textBytes_ > limits_.maxTextBytes)
         throw Failure("the workbook's text is larger than the limit");
+    // The string object in the table (and the table's growth), and its text
+    // where it does not fit inside the object.
+    chargeMemory(2 * sizeof(std::string) + (s.size() >= sizeof(std::string) / 2 ? s.size() + 1 : 0));
     strings_.push_back(std::move(s));
     return std::uint32_t(strings_.size() - 1);
 }
@@ -404,13 +407,24 @@ void BookImpl::countCells(std::uint64_t n)
     cellCount_ += n;
     if (cellCount_ > limits_.maxCells)
         throw Failure("the workbook has more cells than the limit");
+    // A sheet's table of cells doubles as it grows and its sort takes a
+    // buffer as large: three records a cell at the peak.
+    chargeMemory(n * 3 * sizeof(CellRec));
+}
+
+void BookImpl::chargeMemory(std::uint64_t bytes)
+{
+    memoryBytes_ += bytes;
+    if (memoryBytes_ > limits_.maxMemoryBytes)
+        throw Failure("the workbook needs more than " + std::to_string(limits_.maxMemoryBytes >> 20) +
+                      " MB of memory to be read");
 }
 
 void BookImpl::clear()
 {
     sheets_.clear();
     strings_.clear();
-    textBytes_ = cellCount_ = 0;
+    textBytes_ = cellCount_ = memoryBytes_ = 0;
 }
 
 bool BookImpl::load(const char* path)

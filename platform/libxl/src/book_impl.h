@@ -184,7 +184,8 @@ private:
     std::vector<std::unique_ptr<FormatImpl>> formats_;
     std::vector<std::unique_ptr<FontImpl>> fonts_;
     std::vector<std::string> strings_;
-    std::uint64_t textBytes_ = 0, cellCount_ = 0;
+    std::uint64_t textBytes_ = 0, cellCount_ = 0, memoryBytes_ = 0;
+    void chargeMemory(std::uint64_t bytes);
     std::string error_;
 };
 

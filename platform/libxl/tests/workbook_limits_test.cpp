@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
 #include "book_ptr.h"
 #include "libxl.h"
 #include "testsupport/workbook_files.h"
@@ -136,6 +142,69 @@ TEST(WorkbookLimits, XlsDimensionBeyondTheCellLimitIsRefused)
     book->setLimits(limits);
     EXPECT_FALSE(book->load(path.c_str()));
     EXPECT_NE(std::string(book->errorMessage()).find("dimensions beyond"), std::string::npos) << book->errorMessage();
+}
+
+
+
+// Cells and strings are charged to the book as they are read, at what they
+// hold in memory at their peak: a workbook of ordinary-looking cells that
+// would need more than the bound is refused with that reason, in a child
+// whose address space leaves only a little more than the bound, for text
+// cells and for number cells alike. The bound is scaled down so that the
+// fixtures stay small; the shipped one works the same way.
+TEST(WorkbookLimits, CellsAndTextAreBoundInMemoryAsTheyAreRead)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::function<std::string(long)> row;  // row n's XML
+    } cases[] = {
+        {"text cells", [](long n) {
+             return "<row r=\"" + std::to_string(n) + "\"><c t=\"inlineStr\"><is><t>record " + std::to_string(n * 7919) +
+                    std::string(100, char('a' + n % 26)) + "</t></is></c></row>";
+         }},
+        {"number cells", [](long n) {
+             std::string r = "<row r=\"" + std::to_string(n) + "\">";
+             for (int c = 0; c < 16; ++c) r += "<c><v>" + std::to_string(n * 16 + c) + "</v></c>";
+             return r + "</row>";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.filePath(QString(c.what) + ".xlsx").toStdString();
+        long n = 0;
+        std::uint64_t written = 0;
+        wbtest::ZipPart sheet{"", "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>",
+                              [&](std::string& chunk) {
+                                  if (written >= (160ull << 20)) {
+                                      if (n < 0) return false;
+                                      chunk = "</sheetData></worksheet>";
+                                      n = -1;
+                                      return true;
+                                  }
+                                  while (chunk.size() < (1u << 20)) chunk += c.row(++n);
+                                  written += chunk.size();
+                                  return true;
+                              }};
+        ASSERT_TRUE(wbtest::writeZip(path, wbtest::minimalBook(sheet)));
+        auto child = [&] {
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            libxl::Limits limits;
+            limits.maxMemoryBytes = 32ull << 20;
+            struct rlimit lim {};
+            lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + (64ull << 20);
+            setrlimit(RLIMIT_AS, &lim);
+            const std::string err = loadError(path, &limits);
+            std::fprintf(stderr, "%s\n", err.c_str());
+            std::fflush(stderr);
+            _exit(err.find("32 MB of memory") != std::string::npos ? 3 : 4);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(3), "32 MB of memory");
+    }
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ public:
 constexpr long long kMaxXMLBytes = 64LL * 1024 * 1024;
 constexpr int kMaxXMLDepth = 256;
 
+// The number of element children of each element child of the root, in
+// order, read as a stream without building a tree, so that a document can be
+// sized before it is loaded. The reading stops once the counts add up to more
+// than `most`; a document that does not parse gives the counts up to its
+// fault (loading it then reports the fault).
+std::vector<long long> XMLGrandchildCounts(const QByteArray& bytes, long long most);
+
 // The variant an attribute gives: null (the attribute is absent) or text. A
 // value set from a number holds that number's text with "." as the decimal
 // separator.

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlerror.h>
 
 #include <QFile>
@@ -329,6 +330,35 @@ void TXMLDocument::LoadFromBytes(const QByteArray& bytes) {
     XMLBuilder::copy(root, node.get());
     top_->nodes_.push_back(std::move(node));
     active_ = true;
+}
+
+std::vector<long long> XMLGrandchildCounts(const QByteArray& bytes, long long most) {
+    std::vector<long long> counts;
+    if (bytes.isEmpty()) return counts;
+    struct ReaderFree {
+        void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+    };
+    // The loader's own options: no network, no entities, GB18030 whatever
+    // the declaration says.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC |
+                        XML_PARSE_NOCDATA;
+    std::unique_ptr<xmlTextReader, ReaderFree> reader(
+        xmlReaderForMemory(bytes.constData(), int(bytes.size()), nullptr, "GB18030", options));
+    if (!reader) throw EOutOfMemory("Out of memory");
+    xmlTextReaderSetErrorHandler(reader.get(), [](void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {},
+                                 nullptr);
+    long long total = 0;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        if (xmlTextReaderNodeType(reader.get()) != XML_READER_TYPE_ELEMENT) continue;
+        const int depth = xmlTextReaderDepth(reader.get());
+        if (depth == 1) {
+            counts.push_back(0);
+        } else if (depth == 2 && !counts.empty()) {
+            ++counts.back();
+            if (++total > most) break;
+        }
+    }
+    return counts;
 }
 
 void TXMLDocument::LoadFromStream(TStream* stream) {
