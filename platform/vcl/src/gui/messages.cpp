@@ -158,7 +158,17 @@ protected:
         auto* w = qobject_cast<QWidget*>(receiver);
         if (!w || !takes(w) || !alive(wnd_)) return false;
         auto* d = static_cast<QDropEvent*>(e);
-        const QStringList files = localfiles(d->mimeData());
+        // Reading a drag's files asks its source for them: once when the
+        // drag comes in, and again for the drop, not at every move.
+        if (type != QEvent::DragMove || d->mimeData() != mime_) {
+            mime_ = d->mimeData();
+            files_ = localfiles(mime_);
+        }
+        const QStringList files = files_;
+        if (type == QEvent::Drop) {
+            mime_ = nullptr;
+            files_.clear();
+        }
         // A disabled window (busy with a background, say) takes nothing.
         if (files.isEmpty() || !widget_->isEnabled() || !takeascopy(d)) {
             if (w != widget_) return false;  // the child's own drags go on
@@ -194,6 +204,8 @@ private:
 
     QWidget* widget_;
     TWinControl* wnd_;
+    const QMimeData* mime_ = nullptr;  // the drag under way, and its files
+    QStringList files_;
 };
 
 }  // namespace
