@@ -1,14 +1,29 @@
-// Window messages of the output and print threads, and the processes the
-// main window starts.
+// Window messages of the output and print threads, files dropped on the
+// window, and the processes the main window starts.
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include "app/i18.h"
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
+#include "app/stretch_handle.h"
+#include "app/trans_edit.h"
+#include "designer/element_names.h"
+#include "designer/undo.h"
+#include "layout/cut_form.h"
+#include "layout/foot_form.h"
+#include "model/myimage.h"
 #include "output/output_forms.h"
 #include "pdflib.h"
 #include "win/processes.h"
@@ -143,12 +158,217 @@ int TSmartForm::CmdCall(const String& program, TStrings* arguments) {
 
 void KillTask(const String& exeName) { win::KillStarted(exeName); }
 
-// Handlers that the canvas, output and print code define. Until then a
-// message that reaches one is logged.
+namespace {
+
+// What a dropped path is to the designer.
+enum class Dropped { Template, Background, Picture, Folder, Missing, NotAFile, Unknown };
+
+Dropped droppedkind(const String& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(path.qt().toStdString()), ec);
+    if (ec || !std::filesystem::exists(st)) return Dropped::Missing;
+    if (std::filesystem::is_directory(st)) return Dropped::Folder;
+    // A pipe or a device would block the reader that opened it.
+    if (!std::filesystem::is_regular_file(st)) return Dropped::NotAFile;
+    const QString ext = QFileInfo(path.qt()).suffix().toLower();
+    if (ext == "vdp") return Dropped::Template;
+    if (ext == "pdf") return Dropped::Background;
+    for (const char* picture : {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"})
+        if (ext == picture) return Dropped::Picture;
+    return Dropped::Unknown;
+}
+
+String whynot(Dropped kind)
+{
+    switch (kind) {
+    case Dropped::Folder: return "是文件夹，请拖入其中的文件";
+    case Dropped::Missing: return "文件不存在";
+    case Dropped::NotAFile: return "不是普通文件";
+    default: return "不是模板（.vdp）、PDF背景（.pdf）或图片（.jpg .jpeg .png .gif .bmp .tif）";
+    }
+}
+
+// The picture as 24-bit pixels, what it leaves see-through white, as the
+// static picture command keeps it.
+QImage opaquepixels(const QImage& source)
+{
+    QImage out(source.size(), QImage::Format_BGR888);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, source);
+    p.end();
+    return out;
+}
+
+}  // namespace
+
+bool TSmartForm::droptemplate(const String& file)
+{
+    // As the open command does once its dialog has given the file.
+    if (Foot) {
+        Foot->RowCheck->Checked = false;
+        Foot->ColCheck->Checked = false;
+    }
+    if (CutForm) CutForm->PageNoBox->Checked = false;
+    FormatPanel->Enabled = true;
+    bool loaded = false;
+    try {
+        openxml(file, nullptr);
+        loaded = true;
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (const std::exception& e) {
+        Application->ShowException(Exception(String(e.what())));
+    }
+    if (loaded) {
+        vdpfilename = file;
+        SaveDialog1->FileName = file;
+        Caption = "Tavik - [" + ExtractFileName(file) + "]";
+    }
+    ComboBox3Change(this);
+    PageControl1->ActivePageIndex = 0;
+    PageControl1Change(PageControl1);
+    scrollbox = Scroll0;
+    NavShow();
+    if (undolist) {
+        undolist->ClearUndo();
+        undolist->ClearRedo();
+    }
+    return loaded;
+}
+
+bool TSmartForm::dropimagefile(const String& file, const TPoint& at, String& why)
+{
+    TPicture picture;
+    try {
+        picture.LoadFromFile(file);
+    } catch (const Exception& e) {
+        why = "无法读取图片（" + e.Message + "）";
+        return false;
+    }
+    if (!picture.Graphic() || picture.Graphic()->Empty()) {
+        why = "无法读取图片（图像为空）";
+        return false;
+    }
+    TBitmap pixels;
+    pixels.FromImage(opaquepixels(picture.Graphic()->ToImage()));
+
+    TScrollBoxEx* box = getscrollbox();
+    if (!box) {
+        why = "没有显示的页面";
+        return false;
+    }
+    auto owned = std::make_unique<TMyImage>(this);
+    TMyImage* img = owned.get();
+    const int n = freenumber(this, {"SIMAGE"}, TMyImage::gid + 1);
+    TMyImage::gid = n;
+    img->id = n;
+    img->Name = "SIMAGE" + IntToStr(n);
+    img->Parent = box;
+    img->AutoSize = true;
+    img->Stretch = true;
+    img->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { ImageDown(s, b, sh, x, y); };
+    img->OnClick = [this](TObject* s) { ImageClick(s); };
+    img->filename = file;
+    img->pathname = file;
+    // Sized as the static picture command sizes a picture: a quarter of its
+    // pixels on the screen at any zoom. Its top left corner is where it was
+    // dropped.
+    img->Picture()->Assign(&picture);
+    img->AutoSize = false;
+    img->BringToFront();
+    img->SetBounds(at.x, at.y, img->Width / 4, img->Height / 4);
+    img->Picture()->Bitmap = &pixels;  // the picture keeps its own copy
+    // The box the commit below starts from is the dropped one, so that its
+    // undo step gives this box back, not an empty one at the page's corner.
+    img->l = screentomm(int((img->Left + box->HorzScrollBar()->Position) / bl), true) - OriginX;
+    img->t = screentomm(int((img->Top + box->VertScrollBar()->Position) / bl), false) - OriginY;
+    img->w = screentomm(img->Width, true) / bl;
+    img->h = screentomm(img->Height, false) / bl;
+    owned.release();
+    // The remembered pixel box stays 0: the commit takes the whole box and
+    // records it as one step.
+    StretchHandle1->Detach();
+    ValueListEditor1->RowHeights[5] = 0;  // a picture has no arc width
+    StretchHandle1->Attach(img);
+    StretchHandle1MouseUp(StretchHandle1, mbLeft, TShiftState(), 0, 0);
+    Timer1->Interval = 100;
+    Timer1->Enabled = true;
+    return true;
+}
+
 void TSmartForm::DropFiles(TMessage& m) {
     HDROP drop = reinterpret_cast<HDROP>(m.WParam);
-    UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    WriteLog("Dropped files: " + IntToStr(int(n)));
+    if (!drop) return;
+    std::vector<String> files;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(len + 1, L'\0');
+        DragQueryFileW(drop, i, name.data(), len + 1);
+        name.resize(len);
+        files.push_back(String(QString::fromStdWString(name)));
+    }
+    POINT point;
+    const bool inclient = DragQueryPoint(drop, &point);
     DragFinish(drop);
+    WriteLog("Dropped files: " + IntToStr(int(count)));
+
+    // A template or a background replaces the design: only one of them in
+    // a drop, opened before the pictures, which go on the design it leaves.
+    std::vector<String> refused, pictures;
+    std::vector<std::pair<String, Dropped>> replacing;
+    for (const String& f : files) {
+        const Dropped kind = droppedkind(f);
+        if (kind == Dropped::Template || kind == Dropped::Background) replacing.emplace_back(f, kind);
+        else if (kind == Dropped::Picture) pictures.push_back(f);
+        else refused.push_back(f + "：" + whynot(kind));
+    }
+    if (replacing.size() > 1) {
+        for (const auto& r : replacing) refused.push_back(r.first + "：一次只能打开一个模板或PDF背景");
+        replacing.clear();
+    }
+    if (!replacing.empty()) {
+        const String& f = replacing.front().first;
+        if (replacing.front().second == Dropped::Template) {
+            droptemplate(f);
+        } else {
+            pdfname = f;
+            try {
+                PDF1Click(this);
+            } catch (const Exception& e) {
+                Application->ShowException(e);
+            }
+        }
+    }
+    if (!pictures.empty()) {
+        // The drop point on the shown page, or the page's corner when the
+        // files were dropped beside the page (on a tool bar, say).
+        TScrollBoxEx* box = getscrollbox();
+        TPoint at(mmtoscreen(OriginX * bl, true), mmtoscreen(OriginY * bl, false));
+        if (box && inclient) {
+            const TPoint p = box->ScreenToClient(ClientToScreen(TPoint(point.x, point.y)));
+            if (p.x >= 0 && p.y >= 0 && p.x < box->ClientWidth && p.y < box->ClientHeight) at = p;
+        }
+        // Several pictures step down and to the right, so each can be seen.
+        int step = 0;
+        for (const String& f : pictures) {
+            String why;
+            if (dropimagefile(f, TPoint(at.x + step, at.y + step), why)) step += 20;
+            else refused.push_back(f + "：" + why);
+        }
+    }
+    if (!refused.empty()) {
+        // A whole folder's worth of files stays a message one can read.
+        const size_t shown = 20;
+        String text = "以下拖入的文件没有打开：";
+        for (size_t i = 0; i < refused.size() && i < shown; ++i) text += "\n" + refused[i];
+        if (refused.size() > shown) text += "\n……另有 " + IntToStr(int(refused.size() - shown)) + " 个文件";
+        ShowMessage(text);
+    }
 }
+
+// Handlers that the canvas, output and print code define. Until then a
+// message that reaches one is logged.
 void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }

@@ -141,7 +141,14 @@ public:
     TBitmap* pdfbmp[7] = {};
 
     // Handlers of the output, canvas and print subsystems.
+    // Files dropped on the window (app/messages.cpp): one template opens as
+    // the open command opens it, or one PDF becomes the pages' background;
+    // pictures become static pictures at the drop point. What cannot be
+    // opened is listed in one message, and changes nothing.
     virtual void DropFiles(TMessage& Message);
+    bool droptemplate(const String& file);
+    // false, with the reason in why, when the picture cannot be read.
+    bool dropimagefile(const String& file, const TPoint& at, String& why);
     virtual void PDFEvent(TMessage& Message);
     virtual void IMAGEEvent(TMessage& Message);
     virtual void PDFEndEvent(TMessage& Message);

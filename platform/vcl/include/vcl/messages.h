@@ -185,11 +185,16 @@ struct POINT {
 bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Dropped files: WM_DROPFILES carries an HDROP in WParam, valid until
-// DragFinish. Index 0xFFFFFFFF asks for the count; a null buffer asks for the
-// length of one name (without the terminating zero).
+// Dropped files: WM_DROPFILES, posted to the window, carries an HDROP in
+// WParam, valid until DragFinish. Index 0xFFFFFFFF asks for the count; a null
+// buffer asks for the length of one name (without the terminating zero).
 using HDROP = void*;
 UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size);
+// Where the files were dropped, in the window's client coordinates; false
+// when that was outside its client area (on its menu bar, say).
+bool DragQueryPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
-// Marks a window as accepting dropped files (they then arrive as WM_DROPFILES).
+// Marks a window as accepting dropped files: local files dropped on it or on
+// any of its children arrive as WM_DROPFILES, taken as a copy (the source
+// never deletes them). A disabled window takes none.
 void DragAcceptFiles(HWND wnd, bool accept);

@@ -114,41 +114,98 @@ namespace {
 
 struct DropList {
     QStringList files;
+    POINT point;          // in the client area of the window that took the drop
+    bool inclient = true;
 };
 
-// Turns Qt's file drops on a window into WM_DROPFILES.
+// The local files a drag carries; empty when it carries none.
+QStringList localfiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& u : mime->urls())
+        if (u.isLocalFile()) files << u.toLocalFile();
+    return files;
+}
+
+// A drop never moves what it carries: a source told "moved" deletes its
+// files once the drop is done. Copy where the source allows it, else link.
+bool takeascopy(QDropEvent* d)
+{
+    if (d->possibleActions() & Qt::CopyAction) d->setDropAction(Qt::CopyAction);
+    else if (d->possibleActions() & Qt::LinkAction) d->setDropAction(Qt::LinkAction);
+    else return false;
+    d->accept();
+    return true;
+}
+
+const char* const kAcceptsFiles = "vclAcceptsFiles";
+
+// Turns file drops anywhere on a window that accepts files into WM_DROPFILES
+// to that window, the drops on its children included (an edit box inside
+// the window takes text drags, not files), as the platform hands a drop to
+// the nearest window that registered for files. Installed on the application,
+// one filter for each such window; it ends with the window's widget.
 class DropFilter : public QObject {
 public:
-    DropFilter(QObject* parent, TWinControl* wnd) : QObject(parent), wnd_(wnd) {}
+    DropFilter(QWidget* widget, TWinControl* wnd) : QObject(widget), widget_(widget), wnd_(wnd) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
-            auto* d = static_cast<QDropEvent*>(e);
-            if (d->mimeData()->hasUrls()) {
-                d->acceptProposedAction();
-                return true;
-            }
-        } else if (e->type() == QEvent::Drop) {
-            auto* d = static_cast<QDropEvent*>(e);
-            auto* list = new DropList;
-            for (const QUrl& u : d->mimeData()->urls())
-                if (u.isLocalFile()) list->files << u.toLocalFile();
-            d->acceptProposedAction();
-            if (list->files.isEmpty()) {
-                delete list;
-                return true;
-            }
-            // The handler calls DragFinish, which frees the list.
-            SendMessage(wnd_, WM_DROPFILES, WPARAM(static_cast<HDROP>(list)), 0);
+        const QEvent::Type type = e->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+        auto* w = qobject_cast<QWidget*>(receiver);
+        if (!w || !takes(w) || !alive(wnd_)) return false;
+        auto* d = static_cast<QDropEvent*>(e);
+        // Reading a drag's files asks its source for them: once when the
+        // drag comes in, and again for the drop, not at every move.
+        if (type != QEvent::DragMove || d->mimeData() != mime_) {
+            mime_ = d->mimeData();
+            files_ = localfiles(mime_);
+        }
+        const QStringList files = files_;
+        if (type == QEvent::Drop) {
+            mime_ = nullptr;
+            files_.clear();
+        }
+        // A disabled window (busy with a background, say) takes nothing.
+        if (files.isEmpty() || !widget_->isEnabled() || !takeascopy(d)) {
+            if (w != widget_) return false;  // the child's own drags go on
+            d->ignore();
             return true;
+        }
+        if (type != QEvent::Drop) return true;
+        auto* list = new DropList;
+        list->files = files;
+        QWidget* client = wnd_->ClientWidget();
+        const QPoint at = client->mapFromGlobal(w->mapToGlobal(d->position().toPoint()));
+        list->point.x = at.x();
+        list->point.y = at.y();
+        list->inclient = client->rect().contains(at);
+        // Posted, as the platform posts it: the source is told the drop is
+        // done before the handler opens anything or asks anything. The
+        // handler calls DragFinish, which frees the list.
+        if (!PostMessage(wnd_, WM_DROPFILES, WPARAM(static_cast<HDROP>(list)), 0)) delete list;
+        return true;
+    }
+
+private:
+    // True when this window is the nearest one around w that takes files.
+    bool takes(QWidget* w) const
+    {
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            if (p == widget_) return true;
+            if (p->property(kAcceptsFiles).toBool()) return false;
+            if (p->isWindow()) return false;
         }
         return false;
     }
 
-private:
+    QWidget* widget_;
     TWinControl* wnd_;
+    const QMimeData* mime_ = nullptr;  // the drag under way, and its files
+    QStringList files_;
 };
 
 }  // namespace
@@ -168,18 +225,27 @@ UINT DragQueryFileW(HDROP drop, UINT index, wchar_t* buffer, UINT size)
     return n;
 }
 
+bool DragQueryPoint(HDROP drop, POINT* point)
+{
+    auto* list = static_cast<DropList*>(drop);
+    if (!list) return false;
+    if (point) *point = list->point;
+    return list->inclient;
+}
+
 void DragFinish(HDROP drop) { delete static_cast<DropList*>(drop); }
 
 void DragAcceptFiles(HWND wnd, bool accept)
 {
-    if (!wnd || !wnd->Widget()) return;
+    if (!wnd || !wnd->Widget() || !QCoreApplication::instance()) return;
     QWidget* w = wnd->Widget();
     w->setAcceptDrops(accept);
+    w->setProperty(kAcceptsFiles, accept);
     auto* existing = w->findChild<QObject*>("vclDropFilter", Qt::FindDirectChildrenOnly);
     if (accept && !existing) {
         auto* f = new DropFilter(w, wnd);
         f->setObjectName("vclDropFilter");
-        w->installEventFilter(f);
+        QCoreApplication::instance()->installEventFilter(f);
     } else if (!accept && existing) {
         delete existing;
     }

@@ -10,6 +10,7 @@
 
 #include "testsupport/gui_test_app.h"
 #include "vcl/forms.h"
+#include "vcl/stdctrls.h"
 
 namespace {
 
@@ -103,32 +104,115 @@ TEST(Messages, MessagesToAFreedWindowAreDropped)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(Messages, DroppedFilesArriveAsWmDropFiles)
-{
-    TForm form(nullptr);
-    form.Show();
-    DragAcceptFiles(form.Handle(), true);
+// What a form's WM_DROPFILES handler was given.
+struct DropSeen {
     std::vector<std::wstring> names;
-    form.MessageMap[WM_DROPFILES] = [&](TMessage& m) {
+    POINT point;
+    bool inclient = false;
+    int drops = 0;
+};
+
+void recorddrops(TForm& form, DropSeen& seen)
+{
+    form.MessageMap[WM_DROPFILES] = [&seen](TMessage& m) {
         auto drop = reinterpret_cast<HDROP>(m.WParam);
+        ++seen.drops;
+        seen.names.clear();
         UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < n; ++i) {
             UINT len = DragQueryFileW(drop, i, nullptr, 0);
             std::wstring buf(len + 1, L'\0');
             DragQueryFileW(drop, i, buf.data(), len + 1);
             buf.resize(len);
-            names.push_back(buf);
+            seen.names.push_back(buf);
         }
+        seen.inclient = DragQueryPoint(drop, &seen.point);
         DragFinish(drop);
     };
+}
+
+// Enters, moves over and drops on the widget at p; answers the drop action
+// the target chose (IgnoreAction when it refused the drag).
+Qt::DropAction dragonto(QWidget* w, QPoint p, const QMimeData& mime, Qt::DropActions actions = Qt::CopyAction,
+                        Qt::KeyboardModifiers keys = Qt::NoModifier)
+{
+    QDragEnterEvent enter(p, actions, &mime, Qt::LeftButton, keys);
+    QApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(p, actions, &mime, Qt::LeftButton, keys);
+    QApplication::sendEvent(w, &move);
+    if (!move.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(p), actions, &mime, Qt::LeftButton, keys);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST(Messages, DroppedFilesArriveAsWmDropFilesPostedWithTheirPoint)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    form.Show();
+    DragAcceptFiles(form.Handle(), true);
+    DropSeen seen;
+    recorddrops(form, seen);
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/tmp/a b.vdp"), QUrl::fromLocalFile("/tmp/模板.vdp")});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.Widget(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form.Widget(), &drop);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"/tmp/a b.vdp", L"/tmp/模板.vdp"}));
+    mime.setUrls({QUrl::fromLocalFile("/tmp/a b.vdp"), QUrl("https://example.com/x.pdf"),
+                  QUrl::fromLocalFile("/tmp/模板.vdp")});
+    QWidget* client = form.ClientWidget();
+    // Proposed as a move (Shift held), taken as a copy: a source told
+    // "moved" would delete the files.
+    EXPECT_EQ(dragonto(client, QPoint(30, 40), mime, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier),
+              Qt::CopyAction);
+    EXPECT_EQ(seen.drops, 0) << "the drop is posted, not handled inside the drag";
+    ASSERT_TRUE(pumpUntil([&] { return seen.drops == 1; }));
+    EXPECT_EQ(seen.names, (std::vector<std::wstring>{L"/tmp/a b.vdp", L"/tmp/模板.vdp"}));
+    EXPECT_TRUE(seen.inclient);
+    EXPECT_EQ(seen.point.x, 30);
+    EXPECT_EQ(seen.point.y, 40);
+    form.Hide();
+}
+
+TEST(Messages, FileDropsOnChildrenGoToTheWindowAndOtherDragsAreLeftAlone)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    TEdit edit(&form);
+    edit.Parent = &form;
+    edit.SetBounds(100, 50, 120, 24);
+    form.Show();
+    DragAcceptFiles(form.Handle(), true);
+    DropSeen seen;
+    recorddrops(form, seen);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/p.png")});
+    files.setText("/tmp/p.png");
+    // An edit box takes text drags itself; a file dropped on it reaches the
+    // window, at the point in the window's client area, and the box keeps
+    // its text.
+    EXPECT_EQ(dragonto(edit.Widget(), QPoint(5, 6), files), Qt::CopyAction);
+    ASSERT_TRUE(pumpUntil([&] { return seen.drops == 1; }));
+    EXPECT_EQ(seen.point.x, 105);
+    EXPECT_EQ(seen.point.y, 56);
+    EXPECT_EQ(edit.Text, String(""));
+    // Text without files, and web addresses, are no files: refused on the
+    // window, the box's own business on the box.
+    QMimeData text;
+    text.setText("plain");
+    EXPECT_EQ(dragonto(form.ClientWidget(), QPoint(10, 10), text), Qt::IgnoreAction);
+    QMimeData web;
+    web.setUrls({QUrl("https://example.com/a.pdf")});
+    EXPECT_EQ(dragonto(form.ClientWidget(), QPoint(10, 10), web), Qt::IgnoreAction);
+    // A source that allows only a move is refused rather than told "moved".
+    EXPECT_EQ(dragonto(form.ClientWidget(), QPoint(10, 10), files, Qt::MoveAction), Qt::IgnoreAction);
+    // A disabled window takes nothing.
+    form.Enabled = false;
+    EXPECT_EQ(dragonto(form.ClientWidget(), QPoint(10, 10), files), Qt::IgnoreAction);
+    form.Enabled = true;
+    // Nor a window that no longer accepts files.
+    DragAcceptFiles(form.Handle(), false);
+    EXPECT_EQ(dragonto(form.ClientWidget(), QPoint(10, 10), files), Qt::IgnoreAction);
+    Application->ProcessMessages();
+    EXPECT_EQ(seen.drops, 1);
     form.Hide();
 }
 
