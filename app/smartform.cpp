@@ -680,6 +680,7 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     bindpropertycommands();
     bindformatcommands();
     bindundocommands();
+    bindnewcommands();
     bindjetcommands();
     bindtemplatewebcommands();
     bindplatformcommands();

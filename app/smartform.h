@@ -546,6 +546,13 @@ public:
     void ListBox1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
     // Shows the barcode and code property dialog.
     void N2Click(TObject* Sender);
+    // "新建" (designer/new_design.cpp): asks to save a design that holds
+    // anything not saved as it stands, then newdesign leaves the design as
+    // the program starts without a file (one empty page, no data source, no
+    // name, no undo steps). Refused while an output job runs.
+    void bindnewcommands();
+    void NnewClick(TObject* Sender);
+    void newdesign();
     // Opening a template, exit, and the undo and redo commands.
     void bindopencommands();
     void NmodelnewClick(TObject* Sender);

@@ -1,6 +1,7 @@
 // The data source saved with a template: the sheet background file, the data
 // file (copied into the work folder so that the design never writes to the
 // user's file) and the connection string pointed at that copy.
+#include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
 #include "ado.h"
@@ -242,8 +243,8 @@ void readdatasource(TemplateLoad& load) {
     TSeldatasrcForm* w = SeldatasrcForm;
     if (w && w->ADOConnection1) w->ADOConnection1->ConnectionString = conn;
     if (Sheetfrm) Sheetfrm->ListBox1->Items()->Clear();
+    const bool header = conn.Pos("HDR=Yes") > 0;
     if (w) {
-        const bool header = conn.Pos("HDR=Yes") > 0;
         if (f->datafilename.Pos(".xls") > 0) {
             if (Sheetfrm) Sheetfrm->ListBox1->Items()->Add(query);
             w->ListBox1->ItemIndex = 1;
@@ -280,6 +281,14 @@ void readdatasource(TemplateLoad& load) {
     if (f->datafilename.IsEmpty() && conn.IsEmpty()) return;
     // A source that cannot be reached is said; the design opens without it.
     try {
+        // Loaded for an output job: a text or workbook file that is there
+        // gives the job its values without the wizard, the field grid or the
+        // record list. Any other source, or one that gave no values, is
+        // connected as in the designer.
+        if (load.page && FileExists(f->datafilename)) {
+            f->newconnect(f->datafilename, header, isBrisol == 1 ? query : String());
+            if (f->data2list) return;
+        }
         f->NnewconnectClick(f);
     } catch (const Exception& e) {
         load.note("数据源无法连接：" + e.Message);

@@ -125,25 +125,6 @@ QByteArray prescan(TemplateLoad& load) {
     return enc.encode(xml);
 }
 
-template <class C>
-void resetcounter() {
-    C::gid = 0;
-}
-
-void clearcounters() {
-    resetcounter<TQrCode>();
-    resetcounter<TMatrxCode>();
-    resetcounter<TRandQr>();
-    resetcounter<TRandLine>();
-    resetcounter<TRandGrid>();
-    resetcounter<TMyTrans>();
-    resetcounter<TMyImage>();
-    resetcounter<TCurveImage>();
-    resetcounter<TMyCode>();
-    resetcounter<TMonCode>();
-    resetcounter<TWeCode>();
-}
-
 void cleardesign(TSmartForm* f) {
     f->StretchHandle1->Detach();
     f->StretchHandle1->Parent = f;
@@ -247,6 +228,20 @@ void endload(TemplateLoad& load) {
 
 }  // namespace
 
+void clearcounters() {
+    TQrCode::gid = 0;
+    TMatrxCode::gid = 0;
+    TRandQr::gid = 0;
+    TRandLine::gid = 0;
+    TRandGrid::gid = 0;
+    TMyTrans::gid = 0;
+    TMyImage::gid = 0;
+    TCurveImage::gid = 0;
+    TMyCode::gid = 0;
+    TMonCode::gid = 0;
+    TWeCode::gid = 0;
+}
+
 void indexrichtext(TemplateLoad& load) {
     load.blocks.clear();
     std::vector<size_t> open;   // blocks still waiting for their end
@@ -289,10 +284,10 @@ std::unique_ptr<TStringList> richtextblock(const TemplateLoad& load, int n) {
 }  // namespace tpl
 
 void TSmartForm::openxml(const String& filename, hpage* page) {
-    (void)page;
     using namespace tpl;
     auto load = std::make_unique<TemplateLoad>();
     load->form = this;
+    load->page = page;
     load->filename = filename;
     load->templatefolder = ExtractFilePath(ExpandFileName(filename));
     load->programfolder = ProgramDir();

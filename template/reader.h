@@ -13,6 +13,7 @@
 class TSmartForm;
 class TScrollBoxEx;
 class TControl;
+class hpage;
 
 namespace tpl {
 
@@ -27,6 +28,9 @@ struct TemplateLoad {
     String filename;        // the template file
     String templatefolder;  // its folder with the trailing separator
     String programfolder;
+    // The output job's page the template is loaded for; null when it is
+    // opened into the designer.
+    hpage* page = nullptr;
     TStringList plist;      // every line of the file, the XML part rewritten
     TXMLDocument xmldoc;
     IXMLNode* node = nullptr;           // the root element
@@ -43,6 +47,10 @@ struct TemplateLoad {
     std::vector<String> messages;
     void note(const String& message) { messages.push_back(message); }
 };
+
+// The element number counters of every kind back to 0, as a load and a new
+// design start them.
+void clearcounters();
 
 // The reading steps, in the order of a load.
 void readdocumentsettings(TemplateLoad& load);   // document_settings.cpp

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
@@ -39,6 +40,18 @@ SinkHook& sinkhook() {
     throw EWriteError(String(what) + " " + path + ": " + String(std::strerror(err)));
 }
 bool allowed(const String& path, SinkStage s) { return !sinkhook() || sinkhook()(path, s); }
+
+// The last template a window wrote: to tell a design saved as it stands.
+struct LastSave {
+    const TSmartForm* form = nullptr;
+    String path;
+    QByteArray digest;
+};
+LastSave& lastsave() {
+    static LastSave s;
+    return s;
+}
+QByteArray digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
 // A save's own temporary file: the target's name, ".tmp-" and the six
 // letters or digits mkstemp puts in.
@@ -218,6 +231,16 @@ TemplateFile buildtemplate(TSmartForm* f, const String& path) {
     return out;
 }
 
+bool unchangedsincesave(TSmartForm* f) {
+    const LastSave& s = lastsave();
+    if (!f || s.form != f || f->vdpfilename.IsEmpty() || s.path != f->vdpfilename) return false;
+    try {
+        return digest(buildtemplate(f, f->vdpfilename).bytes) == s.digest;
+    } catch (...) {
+        return false;
+    }
+}
+
 void savetemplate(TSmartForm* f, const String& path) {
     TemplateFile t = buildtemplate(f, path);
     const String folder = ExtractFilePath(path);
@@ -231,6 +254,7 @@ void savetemplate(TSmartForm* f, const String& path) {
     if (copytask) writeatomic(folder + "zd.csv", zd);
     if (t.source.virtualsource) writeatomic(path.SubString(1, path.Length() - 4) + ".csv", records);
     writeatomic(path, t.bytes);
+    lastsave() = {f, path, digest(t.bytes)};
     // The password stays out of the template, in the user's credentials.
     if (!t.source.connectstr.IsEmpty()) {
         try {

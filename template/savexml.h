@@ -37,6 +37,11 @@ struct TemplateFile {
 };
 TemplateFile buildtemplate(TSmartForm* f, const String& path);
 
+// Whether saving the design f now would write the very bytes that its last
+// save wrote to its template file (vdpfilename): nothing a save keeps has
+// changed since. False when f was not saved under that name in this run.
+bool unchangedsincesave(TSmartForm* f);
+
 // Builds and writes the template under path with the files that go with it
 // (zd.csv for the task file, <name>.csv for the virtual source). The files
 // beside it are written first, the template last; an error anywhere raises

@@ -27,6 +27,7 @@
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/myshape.h"
+#include "model/pages.h"
 #include "model/mytrans.h"
 #include "model/public_text.h"
 #include "model/qrcode.h"
@@ -391,6 +392,63 @@ TEST_F(Template, ACsvSourceBesideTheTemplateReconnects) {
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][1]).qt(), QString::fromUtf8("名称"));
     EXPECT_EQ(String(SmartForm->StringGrid1->Cells[0][2]).qt(), QString::fromUtf8("编号"));
     reopenssame("csv source");
+}
+
+// Loaded for an output job (with its page record), a template's text file
+// fills only the value lists the job reads: no wizard, no field grid, no
+// connected menus. A source of another kind is connected as in the
+// designer; so is every source of a template opened into the designer.
+TEST_F(Template, ALoadForAnOutputJobReadsTheDataFileWithoutTheWindow) {
+    {
+        QFile f(tmp.path() + "/data.csv");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QStringEncoder enc("GB18030");
+        f.write(enc.encode(QString::fromUtf8("名称,编号\r\n镕钢,A1\r\n𠀀,A2\r\n")));
+    }
+    const std::string db = tmp.filePath("labels.db").toStdString();
+    const auto made = testsupport::runTool({"/usr/bin/python3", "-c",
+                                            "import sqlite3, sys\n"
+                                            "c = sqlite3.connect(sys.argv[1])\n"
+                                            "c.execute('create table labels (code varchar(20), qty integer)')\n"
+                                            "c.execute(\"insert into labels values ('SQ-001', 3)\")\n"
+                                            "c.commit()\n",
+                                            db});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const QString sqlite = " connectstr=\"" + QString::fromStdString(testsupport::sqliteOdbcString(db)).toHtmlEscaped() +
+                           "\" sql=\"select * from labels\"";
+    const QString noheader = QString(kCsvSource).replace("HDR=Yes", "HDR=No");
+    struct Case {
+        const char* name;
+        QString source;
+        bool job;
+        std::vector<std::string> names, values;
+        int records;
+        bool window;  // the field grid and the menus show the source
+    } cases[] = {
+        {"header", kCsvSource, true, {"名称", "编号"}, {"镕钢", "A1", "𠀀", "A2"}, 2, false},
+        {"no header", noheader, true, {"F1", "F2"}, {"名称", "编号", "镕钢", "A1", "𠀀", "A2"}, 3, false},
+        {"database", sqlite, true, {"code", "qty"}, {"SQ-001", "3"}, 1, true},
+        {"designer", kCsvSource, false, {"名称", "编号"}, {"镕钢", "A1", "𠀀", "A2"}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        auto job = std::make_unique<hpage>();
+        SmartForm->openxml(page("", QString(kRoot) + c.source), c.job ? job.get() : nullptr);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        ASSERT_NE(SmartForm->data2list, nullptr);
+        ASSERT_NE(SmartForm->colnamelist, nullptr);
+        std::vector<std::string> names, values;
+        for (int i = 0; i < SmartForm->colnamelist->Count(); ++i) names.push_back(SmartForm->colnamelist->Get(i).toStdString());
+        for (int i = 0; i < SmartForm->data2list->Count(); ++i) values.push_back(SmartForm->data2list->Get(i).toStdString());
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(SmartForm->recordcnt, c.records);
+        EXPECT_EQ(SmartForm->recno, 1);
+        EXPECT_EQ(SmartForm->StringGrid1->RowCount > 1, c.window);
+        EXPECT_EQ(bool(SmartForm->N1->Enabled), c.window);
+        EXPECT_EQ(bool(SmartForm->N10->Enabled), c.window);
+    }
 }
 
 // A CSV source beside the template is connected before the pages are read:
