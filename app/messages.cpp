@@ -151,4 +151,3 @@ void TSmartForm::DropFiles(TMessage& m) {
     WriteLog("Dropped files: " + IntToStr(int(n)));
     DragFinish(drop);
 }
-void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }
