@@ -368,7 +368,3 @@ void TSmartForm::DropFiles(TMessage& m) {
         ShowMessage(text);
     }
 }
-
-// Handlers that the canvas, output and print code define. Until then a
-// message that reaches one is logged.
-void TSmartForm::PDFEvent(TMessage&) { WriteLog("PDFEvent"); }

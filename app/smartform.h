@@ -155,6 +155,14 @@ public:
     virtual void PDFError(TMessage& Message);
     virtual void PDFProgressEvent(TMessage& Message);
     virtual void PrintNumEvent(TMessage& Message);
+    // The window-side merge (output/job_progress.cpp): the page of the
+    // stopped temporary document where the next part begins; zipflag 1
+    // packs each merged part into an archive with `archiver` and removes
+    // the PDF only once the archive is whole (nothing sets it to 1 yet).
+    int resumepage = 0;
+    int zipflag = 0;
+    String archiver = "7za";
+    bool packoutput(const String& pdf, const String& archive, String& error);
 
     // --- page setup and imposition (layout/): what the dialogs hand to the
     // output jobs, and the commands that open them

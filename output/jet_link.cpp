@@ -24,7 +24,6 @@
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"
-#include "pdf/job_merge.h"
 #include "pdf/pdf_thread.h"
 
 namespace fs = std::filesystem;
@@ -406,41 +405,6 @@ void TSmartForm::Timer23Timer(TObject*)
     CheckVer();
     wenziflag = 1;
     if (Timer23) Timer23->Enabled = false;
-}
-
-void TSmartForm::PDFProgressEvent(TMessage& Message)
-{
-    printflag = 0;
-    const int part = int(Message.WParam);
-    const int firstfile = int(Message.LParam);
-    if (part == 0 && firstfile == 0) return;
-    if (outfile.IsEmpty()) return;
-    // The finished temporary documents of this part, from the first one
-    // named on, as the job names them.
-    MergeJob m;
-    const String temp = ProgramDir() + "temp/";
-    for (int i = std::max(firstfile - 1, 0); i < std::max(firstfile - 1, 0) + 10000; ++i) {
-        const std::string name = (temp + "print0_" + IntToStr(i) + ".pdf").toStdString();
-        if (!fs::exists(name)) break;
-        m.inputs.push_back({name, 0});
-    }
-    if (m.inputs.empty()) {
-        WriteLog("not file " + temp + "print0_" + IntToStr(std::max(firstfile - 1, 0)) + ".pdf");
-        return;
-    }
-    m.outfile = part == 0 ? outfile.toStdString() : partname(outfile.toStdString(), part);
-    m.pagesperfile = -1;
-    m.copies = std::max(copies, 1);
-    // The job draws each sheet once; its copies are placed here (a jet
-    // label's copies went to the printer link).
-    m.repeat = tiff >= 2 ? 1 : m.copies;
-    m.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
-    m.mirror = mirror == 1;
-    m.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;
-    std::vector<String> errors;
-    std::vector<std::string> written;
-    if (!mergedocuments(m, errors, written))
-        for (const String& e : errors) WriteLog("merge: " + e);
 }
 
 void TSmartForm::NPPMLClick(TObject*)

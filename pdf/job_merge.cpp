@@ -6,11 +6,13 @@
 
 #include "pdflib.h"
 
-std::string twinname(const std::string& name)
+std::string twinname(const std::string& name) { return twinname(name, "_刀版.pdf"); }
+
+std::string twinname(const std::string& name, const std::string& suffix)
 {
     auto at = name.rfind(".pdf");
-    if (at == std::string::npos) return name + "_刀版.pdf";
-    return name.substr(0, at) + "_刀版.pdf" + name.substr(at + 4);
+    if (at == std::string::npos) return name + suffix;
+    return name.substr(0, at) + suffix + name.substr(at + 4);
 }
 
 std::string partname(const std::string& outfile, int m)
@@ -24,7 +26,11 @@ std::string partname(const std::string& outfile, int m)
 DocumentMerger::DocumentMerger(const MergeJob& job) : job_(job)
 {
     job_.inputs.clear();
-    streams_ = job_.twin ? 2 : 1;
+    streams_.push_back({});
+    if (job_.twin) streams_.push_back({"_刀版.pdf", "_刀版.pdf"});
+    for (const MergeTwin& t : job_.twins) streams_.push_back(t);
+    out_.resize(streams_.size());
+    ended_.resize(streams_.size());
     perpart_ = job_.pagesperfile < 0
                    ? -1
                    : (long long)(job_.pagesperfile == 0 ? 1000 : job_.pagesperfile) * std::max(job_.copies, 1);
@@ -33,6 +39,12 @@ DocumentMerger::DocumentMerger(const MergeJob& job) : job_(job)
 DocumentMerger::~DocumentMerger()
 {
     if (!done_) abandon();
+}
+
+std::string DocumentMerger::streamname(size_t k, const std::string& name, bool input) const
+{
+    if (k == 0) return name;
+    return twinname(name, input ? streams_[k].in : streams_[k].out);
 }
 
 void DocumentMerger::endoutput(int k, std::vector<String>& errors)
@@ -73,10 +85,11 @@ bool DocumentMerger::beginoutput(int k, const std::string& name, std::vector<Str
 
 bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
 {
-    if (!ok_ || done_) return false;
+    if (!ok_ || done_ || full_) return false;
     added_.push_back(input);
-    for (int k = 0; k < streams_ && ok_; ++k) {
-        std::string in = k == 0 ? input : twinname(input);
+    const int from = added_.size() == 1 ? std::max(job_.firstpage, 0) : 0;
+    for (size_t k = 0; k < streams_.size() && ok_; ++k) {
+        std::string in = streamname(k, input, true);
         Output& o = out_[k];
         if (!o.p) o.p = PDF_new();
         PDF* p = o.p;
@@ -90,7 +103,8 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
         long long at = pages_;
         int localpart = part_;
         const int repeat = std::max(job_.repeat, 1);
-        for (int j = 0; j < n && ok_; ++j) {
+        bool stopped = false;
+        for (int j = from; j < n && ok_ && !stopped; ++j) {
             int page = PDF_open_pdi_page(p, doc, j + 1, "");
             if (page == -1) {
                 errors.push_back(String("无法打开临时文件：") + String(in) + " " + String(PDF_get_errmsg(p)));
@@ -115,13 +129,19 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
             // same random codes, which the trace file lists once.
             for (int copy = 0; copy < repeat && ok_; ++copy, ++at) {
                 if (!o.open || (perpart_ > 0 && at > 0 && at % perpart_ == 0)) {
+                    if (o.open && job_.onepart) {
+                        // The part is full: this page begins the next one.
+                        stopped = true;
+                        if (k == 0) stoppage_ = j;
+                        break;
+                    }
                     if (o.open) {
-                        endoutput(k, errors);
+                        endoutput(int(k), errors);
                         ++localpart;
                     }
                     if (!ok_) break;
                     std::string name = partname(job_.outfile, localpart);
-                    if (!beginoutput(k, k == 0 ? name : twinname(name), errors)) break;
+                    if (!beginoutput(int(k), streamname(k, name, false), errors)) break;
                 }
                 // A page that cannot be read or placed fails the merge:
                 // an output with a blank page in its place is no output.
@@ -143,7 +163,8 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
             PDF_close_pdi_page(p, page);
         }
         PDF_close_pdi_document(p, doc);
-        if (k == streams_ - 1) {
+        if (k == 0 && stopped) full_ = true;
+        if (k == streams_.size() - 1) {
             pages_ = at;
             part_ = localpart;
         }
@@ -155,9 +176,9 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
 {
     if (done_) return ok_;
     done_ = true;
-    for (int k = 0; k < streams_; ++k) {
+    for (size_t k = 0; k < streams_.size(); ++k) {
         Output& o = out_[k];
-        if (ok_) endoutput(k, errors);
+        if (ok_) endoutput(int(k), errors);
         else if (o.open) {
             // A failed merge leaves no half-written output under the user's name.
             PDF_delete(o.p);
@@ -170,7 +191,7 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
         o.p = nullptr;
     }
     // The parts that ended well get their names, also after a later failure.
-    for (int k = 0; k < streams_; ++k)
+    for (size_t k = 0; k < streams_.size(); ++k)
         for (const std::string& name : ended_[k]) {
             std::error_code ec;
             std::filesystem::rename(name + ".part", name, ec);
@@ -183,10 +204,11 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
             outputs.push_back(name);
         }
     if (!ok_) return false;
-    for (const std::string& input : added_) {
+    // The input a full part stopped in holds the next part's pages.
+    const size_t merged = full_ ? added_.size() - 1 : added_.size();
+    for (size_t i = 0; i < merged; ++i) {
         std::error_code ec;
-        std::filesystem::remove(input, ec);
-        if (job_.twin) std::filesystem::remove(twinname(input), ec);
+        for (size_t k = 0; k < streams_.size(); ++k) std::filesystem::remove(streamname(k, added_[i], true), ec);
     }
     return true;
 }
@@ -194,7 +216,7 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
 void DocumentMerger::abandon()
 {
     done_ = true;
-    for (int k = 0; k < 2; ++k) {
+    for (size_t k = 0; k < out_.size(); ++k) {
         Output& o = out_[k];
         if (o.p) PDF_delete(o.p);
         o.p = nullptr;
@@ -211,7 +233,7 @@ bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vecto
     DocumentMerger m(job);
     for (const auto& [input, count] : job.inputs) {
         (void)count;
-        if (!m.add(input, errors)) break;
+        if (!m.add(input, errors) || m.full()) break;
     }
     return m.finish(errors, outputs);
 }
