@@ -2,17 +2,21 @@
 // record list and the value lists that the record preview and the output
 // jobs read.
 //
-// Text files and workbooks are read through the data layer's own readers
-// (RFC 4180 quoting, UTF-16, UTF-8 and GBK text, the workbook's used range
-// from its first column); database kinds through the wizard's query. Every
-// record has exactly the source's field count, so the flat value lists never
-// shift.
+// Text files are read through the data layer's own reader (RFC 4180
+// quoting, UTF-16, UTF-8 and GBK text), workbooks through the book itself
+// (the rows up to the first empty one, by the cells the sheet holds);
+// database kinds through the wizard's query. Every record has exactly the
+// source's field count, so the flat value lists never shift.
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "ado.h"
+#include "libxl.h"
 #include "app/i18.h"
 #include "app/log.h"
 #include "app/smartform.h"
@@ -108,14 +112,146 @@ void clearfieldlists(bool keepColList)
     if (expressionform && !keepColList && expressionform->col_list) expressionform->col_list->Clear();
 }
 
-// Reads an open cursor of a text file or a workbook sheet (the text form of
-// the connect) into the lists and grids. The first record gives the names
-// when `header` is set; a workbook stops at its first empty row. Without
-// `ui` only the value lists and names are filled (the output job's reload).
-static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workbook, bool ui = true,
+namespace {
+
+// The records of a text file or a workbook sheet, one at a time.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int fields() const = 0;
+    // The source's own name of field i.
+    virtual String fieldname(int i) const = 0;
+    // The next record's values into v (sized to fields()); false at the end.
+    virtual bool next(std::vector<String>& v) = 0;
+    // Rows holding a value after the row that ended the records.
+    virtual int skipped() const { return 0; }
+};
+
+class QueryRows final : public RowSource {
+public:
+    explicit QueryRows(TADOQuery& q) : q_(q) {}
+    int fields() const override { return q_.FieldCount; }
+    String fieldname(int i) const override { return q_.Fields->Fields[i]->FieldName; }
+    bool next(std::vector<String>& v) override
+    {
+        if (started_) q_.Next();
+        started_ = true;
+        if (q_.Eof) return false;
+        for (size_t i = 0; i < v.size(); ++i) v[i] = q_.Fields->Fields[int(i)]->AsString;
+        return true;
+    }
+
+private:
+    TADOQuery& q_;
+    bool started_ = false;
+};
+
+// A workbook sheet read through the book: the records are its rows from the
+// first used one up to the first row without a non-empty value, the fields
+// its columns from the first used one to the last that those rows use. Every
+// step walks the cells the sheet holds, never its bounds: one cell far off
+// (XFD1048576) costs one cell, not the million rows and sixteen thousand
+// columns up to it.
+class SheetRows final : public RowSource {
+public:
+    // The sheet named `want` ("name" or "name$"), else the last one; an
+    // Exception with the reason when the file cannot be read.
+    SheetRows(const String& file, const String& want);
+    bool nosheets() const { return sheet_ == nullptr; }
+    int fields() const override { return n_; }
+    String fieldname(int i) const override { return "F" + IntToStr(i + 1); }
+    bool next(std::vector<String>& v) override;
+    int skipped() const override { return skipped_; }
+
+private:
+    String text(int r, int c) const { return WorkbookCellText(book_.get(), sheet_, r, c); }
+    struct Release {
+        void operator()(libxl::Book* b) const { b->release(); }
+    };
+    std::unique_ptr<libxl::Book, Release> book_;
+    libxl::Sheet* sheet_ = nullptr;
+    int c0_ = 0, n_ = 0, row_ = 0, end_ = 0, skipped_ = 0;
+};
+
+SheetRows::SheetRows(const String& file, const String& want)
+{
+    QString path = file.qt();
+    path.replace(u'\\', u'/');
+    const QFileInfo fi(path);
+    // A FIFO or a device would never end; a folder is no workbook.
+    if (!fi.isFile()) throw Exception("工作簿不存在或不是普通文件");
+    // The kind by the file's contents, so that ".XLSX" or a misnamed file reads.
+    bool xml = fi.suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    if (std::FILE* fp = std::fopen(path.toUtf8().constData(), "rb")) {
+        char magic[2] = {};
+        if (std::fread(magic, 1, 2, fp) == 2) xml = magic[0] == 'P' && magic[1] == 'K';
+        std::fclose(fp);
+    }
+    book_.reset(xml ? xlCreateXMLBookW() : xlCreateBookW());
+    if (!book_->load(path.toUtf8().constData())) throw Exception(String(book_->errorMessage()));
+    const int count = book_->sheetCount();
+    if (count == 0) return;
+    sheet_ = book_->getSheet(count - 1);
+    for (int i = 0; i < count; ++i) {
+        const String name = book_->getSheet(i)->name();
+        if (name == want || name + "$" == want) {
+            sheet_ = book_->getSheet(i);
+            break;
+        }
+    }
+    libxl::Sheet* s = sheet_;
+    const int r0 = s->firstRow();
+    c0_ = s->firstCol();
+    row_ = r0;
+    // The records: consecutive rows, each with a non-empty value.
+    int r = r0, c = 0, expect = r0, last = -1;
+    bool more = s->nextCell(&r, &c);
+    while (more && r == expect) {
+        bool any = false;
+        for (; more && r == expect; ++c, more = s->nextCell(&r, &c)) {
+            if (text(r, c).IsEmpty()) continue;
+            any = true;
+            last = std::max(last, c);
+        }
+        if (!any) break;
+        ++expect;
+    }
+    end_ = expect;
+    n_ = last >= c0_ ? last - c0_ + 1 : 0;
+    // What lies below: each row with a non-empty value counts once.
+    while (more) {
+        if (r == end_ || text(r, c).IsEmpty()) {
+            ++c;
+        } else {
+            ++skipped_;
+            ++r;
+            c = 0;
+        }
+        more = s->nextCell(&r, &c);
+    }
+}
+
+bool SheetRows::next(std::vector<String>& v)
+{
+    if (!sheet_ || row_ >= end_) return false;
+    for (String& x : v) x = String();
+    int r = row_, c = c0_;
+    for (; sheet_->nextCell(&r, &c) && r == row_ && c < c0_ + n_; ++c) v[size_t(c - c0_)] = text(r, c);
+    ++row_;
+    return true;
+}
+
+}  // namespace
+
+// Reads the records of a text file or a workbook sheet (the text form of the
+// connect) into the lists and grids. The first record gives the names when
+// `header` is set; a workbook says how many rows it left below its first
+// empty row. Without `ui` only the value lists and names are filled (the
+// output job's reload).
+static void readfilerecords(TSmartForm* f, RowSource& q, bool header, bool workbook, bool ui = true,
                             bool named = false)
 {
-    const int n = q.FieldCount;
+    const int n = q.fields();
     TStringGrid* rec = ui ? recordgrid() : nullptr;
     const int limit = limitrecords(f);
     f->recordcnt = 0;
@@ -133,8 +269,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
     // one, or (`named`) the query's own field names, every line a record.
     auto setnames = [&] {
         for (int i = 0; i < n; ++i) {
-            const String name = named ? String(q.Fields->Fields[i]->FieldName)
-                                      : header ? v[size_t(i)] : "F" + IntToStr(i + 1);
+            const String name = named ? q.fieldname(i) : header ? v[size_t(i)] : "F" + IntToStr(i + 1);
             names->Add(name);
             if (!ui) continue;
             f->StringGrid1->Cells[0][i + 1] = name;
@@ -149,27 +284,7 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         header = false;
     }
     int line = 0;
-    for (; !q.Eof; q.Next()) {
-        bool any = false;
-        for (int i = 0; i < n; ++i) {
-            v[size_t(i)] = q.Fields->Fields[i]->AsString;
-            any = any || !v[size_t(i)].IsEmpty();
-        }
-        if (workbook && !any) {
-            // Rows below the first empty one are not read; say so when there are any.
-            int skipped = 0;
-            for (q.Next(); !q.Eof; q.Next()) {
-                for (int i = 0; i < n; ++i)
-                    if (!String(q.Fields->Fields[i]->AsString).IsEmpty()) {
-                        ++skipped;
-                        break;
-                    }
-            }
-            if (skipped > 0)
-                report("数据表第 " + IntToStr(line + 1) + " 行为空行，其后的 " + IntToStr(skipped) +
-                       " 行数据没有读入");
-            break;
-        }
+    while (q.next(v)) {
         if (line == 0 && !named) setnames();
         if (!(header && line == 0)) {
             const int r = header ? line : line + 1;
@@ -189,6 +304,9 @@ static void readfilerecords(TSmartForm* f, TADOQuery& q, bool header, bool workb
         }
         ++line;
     }
+    // Rows below the first empty one are not read; say so when there are any.
+    if (q.skipped() > 0)
+        report("数据表第 " + IntToStr(line + 1) + " 行为空行，其后的 " + IntToStr(q.skipped()) + " 行数据没有读入");
     // The job's record table starts as the same values, held once; no room
     // is kept for more.
     data2list->Pack();
@@ -221,47 +339,43 @@ static String textconnection(const String& file, bool header)
            (header ? "Yes" : "No") + ";FMT=" + textformat() + "\"";
 }
 
-// Opens a text file or a workbook sheet through a connection of its own.
-// Returns false, with the reason reported, when it cannot be read.
-static bool openfile(TSmartForm* f, TADOConnection& conn, TADOQuery& q, bool workbook, const String& sheet)
+// Opens a text file through a connection of its own. Returns false, with
+// the reason reported, when it cannot be read.
+static bool opentext(const String& file, TADOConnection& conn, TADOQuery& q)
 {
-    const String file = f->datafilename;
     try {
-        if (workbook) {
-            conn.ConnectionString = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + quoted(file) +
-                                    ";Extended Properties=\"Excel 12.0;HDR=No\"";
-            TStringList sheets;
-            conn.GetTableNames(&sheets);
-            if (sheets.Count() == 0) {
-                report("工作簿 " + file + " 没有工作表");
-                return false;
-            }
-            // The sheet of the sheet dialog's first chosen name; without a match the last.
-            const String want = sheet;
-            String table = sheets.Get(sheets.Count() - 1);
-            for (int i = 0; i < sheets.Count(); ++i)
-                if (sheets.Get(i) == want || sheets.Get(i) == want + "$") {
-                    table = sheets.Get(i);
-                    break;
-                }
-            q.SQL->Text = "select * from " + conn.QuoteTable(table);
-        } else {
-            conn.ConnectionString = textconnection(file, false);
-            conn.OnLog = [](const String& s) { WriteLog(s); };
-            TStringList tables;
-            conn.GetTableNames(&tables);
-            if (tables.Count() != 1) {
-                report("无法读取数据文件 " + file);
-                return false;
-            }
-            q.SQL->Text = "select * from " + conn.QuoteTable(tables.Get(0));
+        conn.ConnectionString = textconnection(file, false);
+        conn.OnLog = [](const String& s) { WriteLog(s); };
+        TStringList tables;
+        conn.GetTableNames(&tables);
+        if (tables.Count() != 1) {
+            report("无法读取数据文件 " + file);
+            return false;
         }
+        q.SQL->Text = "select * from " + conn.QuoteTable(tables.Get(0));
         q.Connection = &conn;
         q.Open();
         return true;
     } catch (const Exception& e) {
         report("无法读取数据文件 " + file + "：" + e.Message);
         return false;
+    }
+}
+
+// Opens a workbook at the sheet of the sheet dialog's first chosen name.
+// Empty, with the reason reported, when it cannot be read.
+static std::unique_ptr<SheetRows> openworkbook(const String& file, const String& sheet)
+{
+    try {
+        auto rows = std::make_unique<SheetRows>(file, sheet);
+        if (rows->nosheets()) {
+            report("工作簿 " + file + " 没有工作表");
+            return nullptr;
+        }
+        return rows;
+    } catch (const Exception& e) {
+        report("无法读取数据文件 " + file + "：" + e.Message);
+        return nullptr;
     }
 }
 
@@ -504,7 +618,13 @@ void TSmartForm::NnewconnectClick(TObject*)
         TADOQuery q;
         const String sheet = Sheetfrm && Sheetfrm->ListBox2->Items()->Count() > 0 ? Sheetfrm->ListBox2->Items()->Get(0)
                                                                                  : String();
-        if (!openfile(this, conn, q, workbook, sheet)) return;
+        std::unique_ptr<SheetRows> book;
+        if (workbook) {
+            book = openworkbook(datafilename, sheet);
+            if (!book) return;
+        } else if (!opentext(datafilename, conn, q)) {
+            return;
+        }
         const bool header = workbook ? bool(w->CheckBox1->Checked) : bool(w->CheckBox2->Checked);
         // The sort, filter and show-all commands give the query over this
         // very file a new text and reconnect: the records are then the
@@ -516,9 +636,13 @@ void TSmartForm::NnewconnectClick(TObject*)
                 TADOConnection tc;
                 TADOQuery tq;
                 opentextquery(tc, tq);
-                readfilerecords(this, tq, header, false, true, true);
+                QueryRows rows(tq);
+                readfilerecords(this, rows, header, false, true, true);
+            } else if (book) {
+                readfilerecords(this, *book, header, true);
             } else {
-                readfilerecords(this, q, header, workbook);
+                QueryRows rows(q);
+                readfilerecords(this, rows, header, false);
             }
         } catch (const Exception& e) {
             report("读取数据文件 " + datafilename + " 出错：" + e.Message);
@@ -547,15 +671,22 @@ void TSmartForm::newconnect(String file, bool head, String sheetname)
     if (workbook && maxsize < 50) maxsize = 100;
     String sheet = sheetname;
     if (sheet.IsEmpty() && Sheetfrm && Sheetfrm->ListBox2->Items()->Count() > 0) sheet = Sheetfrm->ListBox2->Items()->Get(0);
-    const String before = datafilename;
-    datafilename = file;
     TADOConnection conn;
     TADOQuery q;
-    const bool opened = openfile(this, conn, q, workbook, sheet);
-    datafilename = before;
-    if (!opened) return;
+    std::unique_ptr<SheetRows> book;
+    if (workbook) {
+        book = openworkbook(file, sheet);
+        if (!book) return;
+    } else if (!opentext(file, conn, q)) {
+        return;
+    }
     try {
-        readfilerecords(this, q, head, workbook, false);
+        if (book) {
+            readfilerecords(this, *book, head, true, false);
+        } else {
+            QueryRows rows(q);
+            readfilerecords(this, rows, head, false, false);
+        }
     } catch (const Exception& e) {
         report("读取数据文件 " + file + " 出错：" + e.Message);
         return;

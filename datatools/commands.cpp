@@ -31,15 +31,27 @@ bool queryopen()
 String switchcaption(int flag) { return geti18("66") + (flag == 1 ? "  √" : ""); }
 
 // The query gets the text, the old records go and the source is read again
-// with it (the connection and the sort dialog's lists stay).
+// with it (the connection and the sort dialog's lists stay). Skipping the
+// wizard holds for this one reconnect: afterwards "选择数据源" shows the
+// wizard again, as after any removal of the source.
+void reconnect(TSmartForm* f)
+{
+    f->N1Click(nullptr);
+    dbflag = 1;
+    f->NnewconnectClick(nullptr);
+    dbflag = 0;
+}
+
 void requery(TSmartForm* f, const String& text)
 {
     if (!wizardquery()->Active && textqueryready()) settextquery(text);
     else wizardquery()->SQL->Text = text;
-    f->N1Click(nullptr);
-    dbflag = 1;
-    f->NnewconnectClick(nullptr);
+    reconnect(f);
 }
+
+// The refusals say what the command needs: the sort a database or text
+// file, the record condition a database.
+void refuse(const char* key) { vcl::ShowMessageBox(geti18(key), "Tavik", MB_OK | MB_ICONINFORMATION); }
 
 // The join dialog's text from the query parts and the switches, given to
 // the query.
@@ -58,7 +70,7 @@ void recompose(TSmartForm* f)
 void TSmartForm::N15Click(TObject*)
 {
     if (!queryopen()) {
-        vcl::ShowMessageBox(geti18("288"), "Tavik", MB_OK);
+        refuse("288");
         return;
     }
     if (!SortForm || SortForm->ShowModal() != mrOk) return;
@@ -105,22 +117,24 @@ void TSmartForm::NsplitClick(TObject*)
 }
 
 // The record condition: also for a connected source whose query is not open
-// yet, so that the first query of a database source is built here.
+// yet, so that the first query of a database source is built here. Text
+// files, workbooks and the numbered source are read by their own readers,
+// which a condition would never reach: they are refused, not run.
 void TSmartForm::NWhereEditClick(TObject*)
 {
     TADOQuery* q = SeldatasrcForm ? SeldatasrcForm->ADOQuery1 : nullptr;
     TADOConnection* c = SeldatasrcForm ? SeldatasrcForm->ADOConnection1 : nullptr;
-    if (!q || (!q->Active && !(c && c->Connected))) {
-        vcl::ShowMessageBox(geti18("288"), "Tavik", MB_OK);
+    const int kind = SeldatasrcForm ? int(SeldatasrcForm->ListBox1->ItemIndex) : -1;
+    const bool database = kind >= 2 && kind != 10;
+    if (!q || !database || (!q->Active && !(c && c->Connected))) {
+        refuse("2881");
         return;
     }
     if (!SelectDataForm || SelectDataForm->ShowModal() != mrOk) return;
     q->SQL->Text = SelectDataForm->MemoSql->Text;
     // The old records go; the connect command reads the query as it now
     // stands, on the connection the removal keeps.
-    N1Click(nullptr);
-    dbflag = 1;
-    NnewconnectClick(nullptr);
+    reconnect(this);
 }
 
 void TSmartForm::NcodeClick(TObject*)

@@ -1,7 +1,9 @@
 // Connecting text files, workbooks and databases: the field grid, the record
 // list and the value lists against what outside readers (Python's csv
 // module, libxlsxwriter's own table, SQLite) hold.
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringConverter>
 
 #include "ado.h"
@@ -199,6 +201,66 @@ TEST_F(Connect, WorkbooksStopAtTheFirstEmptyRowAndSayWhatTheyLeft)
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(form->recordcnt, before);
     EXPECT_EQ(names(), (Strings{"F1", "F2", "F3"}));
+    // So is a FIFO under a workbook's name, without waiting for a writer.
+    const QString fifo = dir.filePath("pipe.xlsx");
+    ASSERT_EQ(testsupport::runTool({"/usr/bin/mkfifo", fifo.toStdString()}).exitCode, 0);
+    boxes.clear();
+    connect(fifo, 1, true);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(form->recordcnt, before);
+}
+
+// One cell at the sheet's last place (XFD1048576) makes the sheet's bounds
+// the whole sheet; the connect goes by the cells the sheet holds: the fields
+// are the columns the records use, and the rows below the empty one are
+// counted by their cells. A file libxlsxwriter wrote, a few KB; the bound is
+// only there to fail instead of hanging.
+TEST_F(Connect, AFarOffCellCostsOneCell)
+{
+    struct Row {
+        const char* name;
+        int records;
+        const char* emptyrow;  // the message's row of the first empty row
+    } rows[] = {{"two records", 2, "第 4 行"}, {"a thousand records", 1000, "第 1002 行"}};
+    Sheetfrm->ListBox2->Items()->Add("数据");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string book = dir.filePath(QString("far%1.xlsx").arg(r.records)).toStdString();
+        lxw_workbook* wb = workbook_new(book.c_str());
+        ASSERT_TRUE(wb);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "数据");
+        worksheet_write_string(ws, 0, 0, "名称", nullptr);
+        worksheet_write_string(ws, 0, 1, "数量", nullptr);
+        for (int i = 1; i <= r.records; ++i) {
+            worksheet_write_string(ws, lxw_row_t(i), 0, ("品" + std::to_string(i)).c_str(), nullptr);
+            worksheet_write_number(ws, lxw_row_t(i), 1, i, nullptr);
+        }
+        // Below the empty row: the far cell and a row of one value.
+        worksheet_write_string(ws, lxw_row_t(r.records + 3), 0, "后", nullptr);
+        worksheet_write_string(ws, 1048575, 16383, "远", nullptr);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        ASSERT_LT(QFileInfo(QString::fromStdString(book)).size(), 64 * 1024);
+
+        boxes.clear();
+        QElapsedTimer clock;
+        clock.start();
+        connect(QString::fromStdString(book), 1, true);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(names(), (Strings{"名称", "数量"}));
+        EXPECT_EQ(form->colnamelist->Count(), 2);
+        ASSERT_EQ(form->recordcnt, r.records);
+        EXPECT_EQ(form->data2list->Count(), 2 * r.records);
+        EXPECT_EQ(record(1), (Strings{"品1", "1"}));
+        EXPECT_EQ(record(r.records), (Strings{"品" + IntToStr(r.records), IntToStr(r.records)}));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(r.emptyrow), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("其后的 2 行"), std::string::npos) << boxes[0];
+
+        // The output job's reload reads the same.
+        form->newconnect(String(QString::fromStdString(book)), true, "数据");
+        EXPECT_EQ(form->colnamelist->Count(), 2);
+        EXPECT_EQ(form->recordcnt, r.records);
+    }
 }
 
 TEST_F(Connect, DatabaseQueriesListTypesAndKeepEveryRecord)

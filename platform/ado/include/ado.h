@@ -63,6 +63,11 @@ enum TCursorType { ctUnspecified, ctOpenForwardOnly, ctKeyset, ctDynamic, ctStat
 enum TADOLockType { ltUnspecified, ltReadOnly, ltPessimistic, ltOptimistic, ltBatchOptimistic };
 enum TConnectMode { cmUnknown, cmRead, cmWrite, cmReadWrite, cmShareDenyNone };
 
+namespace libxl {
+class Book;
+class Sheet;
+}
+
 namespace ado::impl {
 class Provider;
 class Cursor;
@@ -228,3 +233,10 @@ String BracketName(const String& name);
 // ODBC's quoted form of one connection-string value: {...} when it holds
 // ";", "=", "{", "}" or blanks at its ends, "}" doubled inside.
 String OdbcQuoteValue(const String& value);
+
+// A workbook cell's text as the workbook source gives it: text as it
+// stands, a number in its general form, a date "%d-%02d-%02d", a time alone
+// "%02d:%02d" (with its seconds when it has any; a date keeps its time of
+// day), a boolean "TRUE" or "FALSE", anything else empty. For callers that
+// read a sheet through the book itself.
+String WorkbookCellText(libxl::Book* book, libxl::Sheet* sheet, int row, int col);

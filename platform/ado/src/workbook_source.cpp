@@ -7,15 +7,9 @@
 #include "libxl.h"
 #include "provider.h"
 
-namespace ado::impl {
-
-namespace {
-
-// A cell as the data-source callers read it: text as it stands, a number in
-// its general form, a date "%d-%02d-%02d" or a time alone "%02d:%02d". A date
-// with a time of day keeps it ("1999-12-31 23:59"), and a time with seconds
-// its seconds, so that no part the cell holds is lost.
-String cellText(libxl::Book* book, libxl::Sheet* s, int r, int c)
+// A date with a time of day keeps it ("1999-12-31 23:59"), and a time with
+// seconds its seconds, so that no part the cell holds is lost.
+String WorkbookCellText(libxl::Book* book, libxl::Sheet* s, int r, int c)
 {
     if (const char* t = s->readStr(r, c))
         return String(t);
@@ -44,6 +38,10 @@ String cellText(libxl::Book* book, libxl::Sheet* s, int r, int c)
     }
 }
 
+namespace ado::impl {
+
+namespace {
+
 class SheetCursor final : public Cursor {
 public:
     SheetCursor(libxl::Book* book, libxl::Sheet* s, bool header, bool noRows) : book_(book), s_(s)
@@ -53,7 +51,7 @@ public:
         row_ = s->firstRow() - 1;
         last_ = s->lastRow();
         for (int c = c0_; c < c1_; ++c) {
-            QString name = header ? cellText(book, s, s->firstRow(), c).qt().trimmed() : QString();
+            QString name = header ? WorkbookCellText(book, s, s->firstRow(), c).qt().trimmed() : QString();
             if (name.isEmpty())
                 name = QStringLiteral("F%1").arg(c - c0_ + 1);
             columns.push_back({String(name), ftWideString});
@@ -70,7 +68,7 @@ public:
             out = String();
             return false;
         }
-        out = cellText(book_, s_, row_, c0_ + i);
+        out = WorkbookCellText(book_, s_, row_, c0_ + i);
         return s_->cellType(row_, c0_ + i) != libxl::CELLTYPE_EMPTY;
     }
     // A text cell's bytes as the sheet holds them (UTF-8), without the trip

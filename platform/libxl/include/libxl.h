@@ -17,7 +17,7 @@
 //
 // Sheets. firstRow()/firstCol() are the first used row and column,
 // lastRow()/lastCol() one past the last (exclusive); an empty sheet gives
-// 0, 0, 0, 0. A number cell reads as an empty string (readStr gives nullptr)
+// 0, 0, 0, 0; nextCell() walks the used cells alone. A number cell reads as an empty string (readStr gives nullptr)
 // and its number; a text cell as its string and 0. isDate() tells a number
 // whose format is a date or time format; Book::dateUnpack turns its serial
 // (days since 1899-12-30, fractions for the time) into calendar parts.
@@ -125,6 +125,11 @@ public:
     virtual int lastRow() const = 0;  // exclusive
     virtual int firstCol() const = 0;
     virtual int lastCol() const = 0;  // exclusive
+    // Walks the cells that hold a value (not empty, not blank) in row order,
+    // then column order, in time of the cells the sheet holds rather than of
+    // its bounds: the first such cell at or after (*row, *col) goes into
+    // *row and *col; false when there is none.
+    virtual bool nextCell(int* row, int* col) const = 0;
 
     virtual CellType cellType(int row, int col) const = 0;
     virtual bool isDate(int row, int col) const = 0;

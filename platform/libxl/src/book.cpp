@@ -227,6 +227,32 @@ const CellRec* SheetImpl::find(int row, int col) const
     return &*it;
 }
 
+bool SheetImpl::nextCell(int* row, int* col) const
+{
+    if (!row || !col)
+        return false;
+    int r = std::max(*row, 0), c = *row < 0 ? 0 : std::max(*col, 0);
+    if (c >= kMaxCols) {
+        ++r;
+        c = 0;
+    }
+    if (r >= kMaxRows)
+        return false;
+    normalize();
+    CellRec probe;
+    probe.row = std::uint32_t(r);
+    probe.col = std::uint16_t(c);
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), probe,
+                               [](const CellRec& a, const CellRec& b) { return a.key() < b.key(); });
+    while (it != cells_.end() && (it->type == CELLTYPE_EMPTY || it->type == CELLTYPE_BLANK))
+        ++it;
+    if (it == cells_.end())
+        return false;
+    *row = int(it->row);
+    *col = int(it->col);
+    return true;
+}
+
 CellType SheetImpl::cellType(int row, int col) const
 {
     const CellRec* c = find(row, col);

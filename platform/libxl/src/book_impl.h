@@ -95,6 +95,7 @@ public:
     int lastRow() const override { normalize(); return lastRow_; }
     int firstCol() const override { normalize(); return firstCol_; }
     int lastCol() const override { normalize(); return lastCol_; }
+    bool nextCell(int* row, int* col) const override;
     CellType cellType(int row, int col) const override;
     bool isDate(int row, int col) const override;
     const char* readStr(int row, int col, Format** format) override;

@@ -69,6 +69,22 @@ TEST(WorkbookLimits, HugeStatedSizesCostNothing)
     EXPECT_STREQ(s->readStr(0, 0), "a");
     EXPECT_STREQ(s->readStr(1048575, 16383), "c");
     EXPECT_EQ(s->cellType(500000, 8000), libxl::CELLTYPE_EMPTY);
+    // The walk over the used cells goes from one corner to the other at once.
+    struct Step {
+        int row, col;
+        bool found;
+        int toRow, toCol;
+    } steps[] = {{0, 0, true, 0, 0},           {-5, 9, true, 0, 0},
+                 {0, 1, true, 1048575, 16383}, {0, 16384, true, 1048575, 16383},
+                 {1048575, 16384, false, 0, 0}, {1048576, 0, false, 0, 0}};
+    for (const Step& st : steps) {
+        int r = st.row, c = st.col;
+        ASSERT_EQ(s->nextCell(&r, &c), st.found) << st.row << "," << st.col;
+        if (st.found) {
+            EXPECT_EQ(r, st.toRow) << st.row << "," << st.col;
+            EXPECT_EQ(c, st.toCol) << st.row << "," << st.col;
+        }
+    }
 }
 
 TEST(WorkbookLimits, OverLimitOrMalformedPartsAreRefused)
