@@ -162,7 +162,7 @@ protected:
 // string, into the same design, whose fields have the same names.
 TEST_F(WizardDatabase, ChineseTablesBoundThroughTheWizardExportEveryRecord)
 {
-    const Strings names{"名称", "数量", "产地"};
+    const Strings wanted{"名称", "数量", "产地"};
     const std::string rowsql =
         "insert into \"产品 清单\" values ('苹果', 3, '山东'), ('梨', 12, '河北'), ('葡萄', 7, '新疆');";
 
@@ -188,7 +188,7 @@ TEST_F(WizardDatabase, ChineseTablesBoundThroughTheWizardExportEveryRecord)
         "产品 清单");
     ASSERT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(String(w->ADOQuery1->SQL->Text().Trim()), String("select * from \"产品 清单\""));
-    ASSERT_EQ(this->names(), names);
+    ASSERT_EQ(names(), wanted);
     ASSERT_EQ(form->recordcnt, 3);
     dropfields();
     // What the drop itself says is not this test's concern.
@@ -224,7 +224,7 @@ TEST_F(WizardDatabase, ChineseTablesBoundThroughTheWizardExportEveryRecord)
             },
             "产品 清单");
         ASSERT_TRUE(boxes.empty()) << boxes.front();
-        ASSERT_EQ(this->names(), names);
+        ASSERT_EQ(names(), wanted);
         ASSERT_EQ(form->recordcnt, 3);
         EXPECT_TRUE(exportpdf(dir.filePath("mariadb.pdf").toStdString())) << form->errorstr.toStdString();
         expectpages(dir.filePath("mariadb.pdf").toStdString(), myrows);
@@ -249,7 +249,7 @@ TEST_F(WizardDatabase, ChineseTablesBoundThroughTheWizardExportEveryRecord)
             },
             "产品 清单");
         ASSERT_TRUE(boxes.empty()) << boxes.front();
-        ASSERT_EQ(this->names(), names);
+        ASSERT_EQ(names(), wanted);
         EXPECT_TRUE(exportpdf(dir.filePath("postgresql.pdf").toStdString())) << form->errorstr.toStdString();
         expectpages(dir.filePath("postgresql.pdf").toStdString(), pgrows);
     }
