@@ -83,6 +83,10 @@ void opentextquery(TADOConnection& c, TADOQuery& q);
 // Nothing else of the template is interpreted; "%s" beyond the values stay.
 String fillconnection(const String& templ, std::initializer_list<String> values);
 
+// A connection string fit for a log line: the value of every PWD= and
+// Password= item, quoted or not, also inside a quoted value, becomes "***".
+String maskpasswords(const String& connection);
+
 // The table and condition dialog: the chosen tables, a table's rows, and
 // the join rows from which the record query's SQL is built.
 class TDbmain : public TForm {

@@ -1,7 +1,10 @@
 // The data-source wizard: choosing the kind, its parameters, and opening it.
 // Text, workbook and Access files are copied to the work folder "templ"
 // first; values go into the connection strings quoted, and passwords into
-// the credentials file, never into a template.
+// the credentials file, never into a template. A database is opened, its
+// tables listed and one or two of them chosen before the wizard closes, so
+// that the connect command finds the record query ready; a kind whose driver
+// is not installed says so and the wizard stays open.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include "data/data_forms.h"
 #include "data/placeholders.h"
 #include "data/work_folder.h"
+#include "datatools/datatools_forms.h"
 #include "vcl/inifiles.h"
 #include "web/platform_session.h"
 #include "app/settings.h"
@@ -57,6 +61,105 @@ void listtables(TADOConnection* conn)
     TStringList names;
     conn->GetTableNames(&names, false);
     for (int i = 0; i < names.Count(); ++i) list->Add(names.Get(i));
+}
+
+// The end of a value of a connection string that starts at `at`: {...} with
+// "}}" inside, "..." or '...' with the quote doubled inside, else up to the
+// next ";".
+qsizetype valueend(const QString& s, qsizetype at)
+{
+    const qsizetype n = s.size();
+    if (at < n && (s[at] == u'{' || s[at] == u'"' || s[at] == u'\'')) {
+        const QChar close = s[at] == u'{' ? u'}' : s[at];
+        for (qsizetype i = at + 1; i < n; ++i) {
+            if (s[i] != close) continue;
+            if (i + 1 < n && s[i + 1] == close) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return n;
+    }
+    const qsizetype semi = s.indexOf(u';', at);
+    return semi < 0 ? n : semi;
+}
+
+}  // namespace
+
+String maskpasswords(const String& connection)
+{
+    // Every PWD= and ...Password= item, also inside a quoted value
+    // (Extended Properties), whatever its quoting.
+    static const QRegularExpression key("(?:^|(?<=[;\"'{\\s:]))(?:pwd|[a-z ]*password)\\s*=\\s*",
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString s = connection.qt();
+    qsizetype from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = key.match(s, from);
+        if (!m.hasMatch()) break;
+        const qsizetype at = m.capturedEnd();
+        const qsizetype end = valueend(s, at);
+        s.replace(at, end - at, QStringLiteral("***"));
+        from = at + 3;
+    }
+    return String(s);
+}
+
+namespace {
+
+// The name of a database kind in log lines.
+const char* kindname(int k)
+{
+    switch (k) {
+    case kAccess: return "Access";
+    case kSqlServer: return "SQL Server";
+    case kOracle: return "Oracle";
+    case kMySql: return "MySQL";
+    case kSybase: return "Sybase";
+    case kDb2: return "IBM DB2";
+    case kFoxpro: return "Foxpro";
+    case kOdbc: return "ODBC";
+    default: return "";
+    }
+}
+
+// Opens the database of connection string s, lists its tables and lets the
+// user choose the ones to use; the record query then reads the first of
+// them. False (after a message where something failed) leaves the wizard
+// open.
+bool opendatabase(TSeldatasrcForm& w, int kind, const String& s)
+{
+    try {
+        w.ADOConnection1->ConnectionString = s;
+        listtables(w.ADOConnection1);
+    } catch (const Exception& e) {
+        WriteLog(String("Opening the ") + kindname(kind) + " data source failed (" + maskpasswords(s) +
+                 "): " + e.Message);
+        vcl::ShowMessageBox("打开数据库失败：" + e.Message, "Tavik", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    WriteLog(String("The ") + kindname(kind) + " data source is open (" + maskpasswords(s) + ")");
+    if (Sheetfrm->ListBox1->Items()->Count() == 0) {
+        vcl::ShowMessageBox("数据库中没有可用的表", "Tavik", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // The choice of another source, and its join, do not belong to this one.
+    Sheetfrm->ListBox2->Items()->Clear();
+    if (SelectDataForm && SelectDataForm->MemoSql) SelectDataForm->MemoSql->Text = "";
+    if (Sheetfrm->ShowModal() != mrOk || Sheetfrm->ListBox2->Items()->Count() == 0) return false;
+    try {
+        // The name is one the source itself listed, in the driver's quoting.
+        const String sql = "select * from " + w.ADOConnection1->QuoteTable(Sheetfrm->ListBox2->Items()->Get(0));
+        w.ADOQuery1->Close();
+        w.ADOQuery1->SQL->Text = sql;
+        // The sort and filter commands compose their text from this base.
+        sel_sql = sql;
+    } catch (const Exception& e) {
+        vcl::ShowMessageBox("打开数据库失败：" + e.Message, "Tavik", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 // The password of a server source, kept in the credentials file under the
@@ -255,8 +358,11 @@ void TSeldatasrcForm::ListBox1Click(TObject*)
     } else if (k == kAccess || k == kFoxpro) {
         only(TabSheet1);
         CheckBox1->Enabled = false;
-    } else if ((k >= kSqlServer && k <= kDb2) || k == kOdbc) {
+    } else if (k >= kSqlServer && k <= kDb2) {
         only(TabSheet3);
+    } else if (k == kOdbc) {
+        // The ODBC kind is opened from a connection string or DSN of its own.
+        only(TabSheet4);
     }
     GroupBox12->Visible = true;
     if (k == kVirtual) {
@@ -319,13 +425,7 @@ void TSeldatasrcForm::Button4Click(TObject*)
         if (f) f->datafilename = p;
         const String c = workingcopy(p);
         const String s = fillconnection(ReadConfig(hasext(p, ".accdb") ? "access2007" : "access", "ConnectString"), {c, "", ""});
-        try {
-            ADOConnection1->ConnectionString = s;
-            listtables(ADOConnection1);
-        } catch (const Exception& e) {
-            fail(e);
-            return;
-        }
+        if (!opendatabase(*this, k, s)) return;
         break;
     }
     case kText: {
@@ -400,37 +500,65 @@ void TSeldatasrcForm::Button4Click(TObject*)
         // SQL Server writes its port after a comma.
         if (!String(PortEdt->Text).IsEmpty()) server = server + "," + String(PortEdt->Text);
         keeppassword("mssql", server, DbEdt->Text, UserEdt->Text, PwdEdt->Text);
-        try {
-            ADOConnection1->ConnectionString =
-                fillconnection(ReadConfig("mssql", "ConnectString"), {server, DbEdt->Text, UserEdt->Text, PwdEdt->Text});
-            listtables(ADOConnection1);
-        } catch (const Exception& e) {
-            fail(e);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("mssql", "ConnectString"),
+                                                   {server, DbEdt->Text, UserEdt->Text, PwdEdt->Text})))
             return;
-        }
+        break;
+    }
+    case kOracle: {
+        // Oracle's own form: host, host:port, host:port/service, or a name
+        // its client resolves (the database box alone).
+        String source = ServEdt->Text;
+        if (!String(PortEdt->Text).IsEmpty()) source = source + ":" + String(PortEdt->Text);
+        if (!String(DbEdt->Text).IsEmpty()) source = source.IsEmpty() ? String(DbEdt->Text) : source + "/" + String(DbEdt->Text);
+        keeppassword("oracle", source, "", UserEdt->Text, PwdEdt->Text);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("oracle", "ConnectString"), {source, UserEdt->Text, PwdEdt->Text})))
+            return;
+        break;
+    }
+    case kMySql: {
+        keeppassword("mysql", ServEdt->Text + (String(PortEdt->Text).IsEmpty() ? String() : "," + String(PortEdt->Text)),
+                     DbEdt->Text, UserEdt->Text, PwdEdt->Text);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("mysql", "ConnectString"),
+                                                   {ServEdt->Text, PortEdt->Text, DbEdt->Text, UserEdt->Text, PwdEdt->Text})))
+            return;
+        break;
+    }
+    case kSybase: {
+        String server = ServEdt->Text;
+        if (!String(PortEdt->Text).IsEmpty()) server = server + "," + String(PortEdt->Text);
+        keeppassword("sybase", server, DbEdt->Text, UserEdt->Text, PwdEdt->Text);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("sybase", "ConnectString"),
+                                                   {server, DbEdt->Text, UserEdt->Text, PwdEdt->Text})))
+            return;
         break;
     }
     case kFoxpro: {
-        try {
-            ADOConnection1->ConnectionString = fillconnection(ReadConfig("Foxpro", "ConnectString"), {folderof(FileEdit->Text), "", ""});
-            listtables(ADOConnection1);
-        } catch (const Exception& e) {
-            fail(e);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("Foxpro", "ConnectString"), {folderof(FileEdit->Text), "", ""})))
             return;
-        }
         break;
     }
     case kDb2: {
         const String port = String(PortEdt->Text).IsEmpty() ? String("50000") : String(PortEdt->Text);
         keeppassword("db2", ServEdt->Text, DbEdt->Text, UserEdt->Text, PwdEdt->Text);
-        try {
-            ADOConnection1->ConnectionString =
-                fillconnection(ReadConfig("db2", "ConnectString"), {ServEdt->Text, DbEdt->Text, port, UserEdt->Text, PwdEdt->Text});
-            listtables(ADOConnection1);
-        } catch (const Exception& e) {
-            fail(e);
+        if (!opendatabase(*this, k, fillconnection(ReadConfig("db2", "ConnectString"),
+                                                   {ServEdt->Text, DbEdt->Text, port, UserEdt->Text, PwdEdt->Text})))
+            return;
+        break;
+    }
+    case kOdbc: {
+        // The user's own connection string is the source: it takes the
+        // template's place holder as it stands. A bare name is a DSN.
+        const QString typed = String(ConnEdt->Text).qt().trimmed();
+        if (typed.isEmpty()) {
+            vcl::ShowMessageBox("请输入ODBC连接字符串或数据源名称（DSN）", "Tavik", MB_OK | MB_ICONWARNING);
             return;
         }
+        const QString odbc = typed.contains(u'=') ? typed : "DSN=" + OdbcQuoteValue(String(typed)).qt();
+        QString s = ReadConfig("odbc", "ConnectString").qt();
+        const qsizetype at = s.indexOf("%s");
+        if (at >= 0) s.replace(at, 2, odbc);
+        if (!opendatabase(*this, k, String(s))) return;
         break;
     }
     default:
@@ -454,6 +582,12 @@ void TSeldatasrcForm::Button2Click(TObject*)
     }
     if (k == kPlatform) {
         wizardplatformlogin(*this);
+        return;
+    }
+    // OK for a source not opened yet opens it, as Open does: the wizard
+    // never closes on OK without its source, nor ignores the click.
+    if (k == kText || (k >= kAccess && k <= kOdbc)) {
+        Button4Click(this);
         return;
     }
     if (k == kVirtual) {

@@ -203,6 +203,141 @@ std::string PostgresServer::odbcString(const std::string& password) const
            user_ + ";PWD={" + password + "};";
 }
 
+namespace {
+
+std::string firstExisting(std::initializer_list<const char*> paths)
+{
+    for (const char* p : paths)
+        if (::access(p, X_OK) == 0)
+            return p;
+    return std::string();
+}
+
+std::string sqlQuoted(const std::string& v)
+{
+    std::string out = "'";
+    for (const char c : v) {
+        if (c == '\'' || c == '\\')
+            out += c;
+        out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+MariaDbServer::MariaDbServer(const std::string& password)
+{
+    const std::string server = firstExisting({"/usr/sbin/mariadbd", "/usr/sbin/mysqld"});
+    const std::string install = firstExisting({"/usr/bin/mariadb-install-db", "/usr/bin/mysql_install_db"});
+    if (server.empty() || install.empty() || firstExisting({"/usr/bin/mariadb"}).empty()) {
+        why_ = "no MariaDB server is installed (Debian packages mariadb-server and mariadb-client)";
+        return;
+    }
+    char tmpl[] = "/tmp/tavik-my-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        why_ = "cannot make a temporary folder";
+        return;
+    }
+    dir_ = tmpl;
+    const passwd* as = nullptr;
+    if (::getuid() == 0) {
+        as = ::getpwnam("mysql");
+        if (!as) {
+            why_ = "running as root and there is no mysql user to run the server as";
+            return;
+        }
+        if (::chown(dir_.c_str(), as->pw_uid, as->pw_gid) != 0) {
+            why_ = "cannot hand the temporary folder to the mysql user";
+            return;
+        }
+    }
+    const std::string log = dir_ + "/log.txt";
+    {
+        std::ofstream(log).close();
+        if (as)
+            ::chown(log.c_str(), as->pw_uid, as->pw_gid);
+    }
+    const std::string data = dir_ + "/data";
+    if (runAs({install, "--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
+               "--skip-test-db", "--skip-name-resolve"},
+              as, log) != 0) {
+        why_ = "mariadb-install-db failed: " + readFile(log);
+        return;
+    }
+    port_ = freeLoopbackPort();
+    pid_ = spawnServer({server, "--no-defaults", "--datadir=" + data, "--socket=" + dir_ + "/s.sock",
+                        "--port=" + std::to_string(port_), "--bind-address=127.0.0.1", "--skip-name-resolve",
+                        "--pid-file=" + dir_ + "/server.pid", "--skip-log-bin", "--innodb-buffer-pool-size=16M",
+                        "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci"},
+                       as, log, SIGKILL);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            why_ = "the server ended at start: " + readFile(log);
+            return;
+        }
+        if (sql("select 1")) {
+            // The test's account, over TCP from the loopback address only.
+            std::string out;
+            const std::string account = sqlQuoted(user_) + "@'127.0.0.1'";
+            if (sql("create user " + account + " identified by " + sqlQuoted(password) + "; grant all on *.* to " +
+                        account + ";",
+                    &out))
+                return;
+            why_ = "the test account could not be made: " + out;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (why_.empty())
+        why_ = "the server did not answer within 30 s: " + readFile(log);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+MariaDbServer::~MariaDbServer()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);  // a normal shutdown
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+bool MariaDbServer::sql(const std::string& statements, std::string* output) const
+{
+    const ToolResult r = runTool({"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4",
+                                  "--socket=" + dir_ + "/s.sock", "-u", "root", "-e", statements});
+    if (output)
+        *output = r.output;
+    return r.exitCode == 0;
+}
+
+bool MariaDbServer::rows(const std::string& statements, std::string* output) const
+{
+    const ToolResult r = runTool({"/usr/bin/mariadb", "--no-defaults", "--default-character-set=utf8mb4",
+                                  "--socket=" + dir_ + "/s.sock", "-u", "root", "--batch", "--skip-column-names",
+                                  "-e", statements});
+    *output = r.output;
+    return r.exitCode == 0;
+}
+
 std::string sqliteOdbcString(const std::string& path) { return "DRIVER={SQLite3};Database=" + path + ";"; }
 
 }  // namespace testsupport

@@ -1,7 +1,7 @@
 #pragma once
-// Database servers and ODBC fixtures for the tests: a private PostgreSQL server
-// that the test starts and stops, and the ODBC connection strings of the
-// drivers installed here (SQLite, PostgreSQL).
+// Database servers and ODBC fixtures for the tests: private PostgreSQL and
+// MariaDB servers that the test starts and stops, and the ODBC connection
+// strings of the drivers installed here (SQLite, PostgreSQL, MariaDB).
 #include <signal.h>
 
 #include <string>
@@ -46,6 +46,38 @@ public:
 
 private:
     std::string dir_, bin_, why_, user_ = "tavik";
+    int port_ = 0;
+    int pid_ = -1;
+};
+
+// A MariaDB server of the test's own: mariadb-install-db into a temporary
+// folder, the server on a free loopback port with its socket in that folder,
+// run as the `mysql` user when the test runs as root. The account user()
+// with the given password may connect over TCP from 127.0.0.1; root connects
+// through the socket without a password. The server dies with the test
+// process and is stopped and removed by the destructor. ok() is false, with
+// why(), where no server can start here.
+class MariaDbServer {
+public:
+    explicit MariaDbServer(const std::string& password = "secret");
+    ~MariaDbServer();
+    MariaDbServer(const MariaDbServer&) = delete;
+    MariaDbServer& operator=(const MariaDbServer&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+    int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    // Runs SQL (several statements allowed) through the mariadb client as
+    // root on the socket, in utf8mb4; false (with the client's output) on an
+    // error.
+    bool sql(const std::string& statements, std::string* output = nullptr) const;
+    // The same, the rows alone: one line each, fields tab-separated, NULL as
+    // "NULL" (the client's batch form).
+    bool rows(const std::string& statements, std::string* output) const;
+
+private:
+    std::string dir_, why_, user_ = "tavik";
     int port_ = 0;
     int pid_ = -1;
 };

@@ -1,5 +1,6 @@
 // The data-source wizard, driven as a user drives it: each kind's page, the
 // Open branches and their connection strings, the virtual source, Cancel.
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -70,7 +71,7 @@ TEST_F(Wizard, EachKindShowsItsPage)
         {0, &TSeldatasrcForm::TabSheet2, true, true, false},  {1, &TSeldatasrcForm::TabSheet1, true, true, false},
         {2, &TSeldatasrcForm::TabSheet1, true, false, false}, {3, &TSeldatasrcForm::TabSheet3, true, true, false},
         {7, &TSeldatasrcForm::TabSheet3, true, true, false},  {8, &TSeldatasrcForm::TabSheet1, true, false, false},
-        {9, &TSeldatasrcForm::TabSheet3, true, true, false},  {10, &TSeldatasrcForm::TabSheet5, false, true, false},
+        {9, &TSeldatasrcForm::TabSheet4, true, true, false},  {10, &TSeldatasrcForm::TabSheet5, false, true, false},
     };
     for (const Case& c : cases) {
         select(1);  // the header box enabled again
@@ -224,13 +225,143 @@ TEST_F(Wizard, ServerKindsQuoteTheirValuesAndKeepPasswordsApart)
     w->PwdEdt->Text = "";
     w->Button7->Click();
     EXPECT_NE(connection().Pos("Port=50000"), 0) << connection().toStdString();
-    // Kinds without an Open branch close the wizard and leave the string.
-    w->ModalResult = 0;
-    select(5);
-    const String before = connection();
+}
+
+// Every database kind is opened through its template, or says why not and
+// stays open: no server listens on port 1, and Oracle and DB2 have no
+// driver here. The password is in no message and no log line; OK before
+// Open opens the source as Open does.
+TEST_F(Wizard, EveryDatabaseKindOpensOrSaysWhy)
+{
+    const char* secret = "Zq;x=\"Wv7\"}";
+    struct Row {
+        int kind;
+        const char* connection;  // what the connection string holds
+        const char* says;        // what the message holds
+        bool ok = false;         // pressed OK instead of Open
+    } rows[] = {
+        {3, "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=\"d;b\";", "打开数据库失败："},
+        {4, "Provider=OraOLEDB.Oracle.1;Data Source=\"127.0.0.1:1/d;b\";", "no Oracle ODBC driver is installed"},
+        {5, "Provider=MSDASQL.1;DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;DATABASE=\"d;b\";UID=sa;",
+         "cannot connect to the odbc source", true},
+        {6, "Provider=Sybase.ASEOLEDBProvider.2;Data Source=127.0.0.1,1;Initial Catalog=\"d;b\";",
+         "cannot connect to the sybase source"},
+        {7, "Provider=IBMDADB2.1;Hostname=127.0.0.1;Data Source=\"d;b\";Port=1;", "no IBM DB2 ODBC driver is installed"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        select(r.kind);
+        w->ServEdt->Text = "127.0.0.1";
+        w->PortEdt->Text = "1";
+        w->DbEdt->Text = "d;b";
+        w->UserEdt->Text = "sa";
+        w->PwdEdt->Text = secret;
+        w->ModalResult = 0;
+        boxes.clear();
+        (r.ok ? w->Button2 : w->Button7)->Click();
+        EXPECT_EQ(w->ModalResult, 0);  // stays open
+        EXPECT_NE(connection().Pos(r.connection), 0) << connection().toStdString();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(r.says), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find("Wv7"), std::string::npos) << boxes[0];
+    }
+    // The ODBC kind: its own box, empty, a driver nobody has, a DSN nobody made.
+    struct Typed {
+        const char* text;
+        const char* says;
+    } typed[] = {
+        {"  ", "请输入ODBC连接字符串"},
+        {"DRIVER={No Such Driver};PWD={Wv7;x}", "the ODBC driver \"No Such Driver\" is not installed"},
+        {"no such dsn", "Data source name not found"},
+    };
+    select(9);
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.text);
+        w->ConnEdt->Text = t.text;
+        boxes.clear();
+        w->Button7->Click();
+        EXPECT_EQ(w->ModalResult, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(t.says), std::string::npos) << boxes[0];
+    }
+    EXPECT_NE(connection().Pos("Provider=MSDASQL.1;DSN=no such dsn"), 0) << connection().toStdString();
+    // A database without tables offers nothing to choose.
+    const std::string empty = dir.filePath("empty.db").toStdString();
+    ASSERT_EQ(testsupport::runTool({"sqlite3", empty, "create table t (x); drop table t;"}).exitCode, 0);
+    w->ConnEdt->Text = String("DRIVER={SQLite3};Database=" + empty);
+    boxes.clear();
     w->Button7->Click();
-    EXPECT_EQ(w->ModalResult, mrOk);
-    EXPECT_EQ(connection(), before);
+    EXPECT_EQ(w->ModalResult, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "数据库中没有可用的表");
+    // Each failure is in the log, with the password masked.
+    QFile log(folder.path("log/tavik.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_GE(lines.count("data source failed"), 7) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("Wv7")) << lines.toStdString();
+}
+
+// Where a kind's ODBC driver is not installed, Open says which Debian package
+// brings it and the wizard stays open. unixODBC reads its list of drivers
+// once a process: the kinds are tried in a process of their own, whose
+// driver list is empty.
+TEST_F(Wizard, AKindWhoseDriverIsMissingNamesItsPackage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto child = [&] {
+        const QString ini = dir.filePath("odbc");
+        QDir().mkpath(ini);
+        QFile(ini + "/odbcinst.ini").open(QIODevice::WriteOnly);
+        QFile(ini + "/odbc.ini").open(QIODevice::WriteOnly);
+        ::setenv("ODBCSYSINI", QFile::encodeName(ini).constData(), 1);
+        struct Row {
+            int kind;
+            const char* typed;  // the ODBC kind's connection string
+            const char* package;
+        } rows[] = {
+            {3, "", "install the Debian package tdsodbc"},
+            {6, "", "install the Debian package tdsodbc"},
+            {5, "", "install the Debian package odbc-mariadb"},
+            {9, "DRIVER={SQLite3};Database=/nonexistent/t.db", "install the Debian package libsqliteodbc"},
+            {9, "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=1", "install the Debian package odbc-postgresql"},
+        };
+        std::string report;
+        for (const Row& r : rows) {
+            select(r.kind);
+            w->ServEdt->Text = "127.0.0.1";
+            w->PortEdt->Text = "1";
+            w->ConnEdt->Text = r.typed;
+            w->ModalResult = 0;
+            boxes.clear();
+            w->Button7->Click();
+            if (w->ModalResult != 0 || boxes.size() != 1 || boxes[0].find(r.package) == std::string::npos)
+                report += "kind " + std::to_string(r.kind) + ": " + (boxes.empty() ? "no message" : boxes[0]) + "\n";
+        }
+        std::fprintf(stderr, "%s", report.c_str());
+        std::fflush(stderr);
+        _exit(report.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MaskPasswords, EveryPasswordOfALogLineIsMasked)
+{
+    struct Row {
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {"Provider=SQLOLEDB.1;User ID=sa;Password=\"p;w\"\"x\";Persist Security Info=False",
+         "Provider=SQLOLEDB.1;User ID=sa;Password=***;Persist Security Info=False"},
+        {"DRIVER={MariaDB Unicode};PWD={a}}b;c};UID=u", "DRIVER={MariaDB Unicode};PWD=***;UID=u"},
+        {"Data Source=x;Jet OLEDB:Database Password=abc;Mode=Read", "Data Source=x;Jet OLEDB:Database Password=***;Mode=Read"},
+        {"dsn=x; pwd = secret", "dsn=x; pwd = ***"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DSN=x;PWD=secret;UID=u\"",
+         "Provider=MSDASQL.1;Extended Properties=\"DSN=x;PWD=***;UID=u\""},
+        {"Provider=MSDASQL.1;PWD='it''s';UID=u", "Provider=MSDASQL.1;PWD=***;UID=u"},
+        {"DSN=nopassword_here;UID=u", "DSN=nopassword_here;UID=u"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(maskpasswords(r.in), String(r.out)) << r.in;
 }
 
 // Access through mdbtools' driver, as far as a file made here allows (no

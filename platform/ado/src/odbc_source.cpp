@@ -110,8 +110,18 @@ public:
         // the driver manager measures a narrow driver's answer with strlen
         // even when a failing driver (mdbtools on a damaged file) left it
         // unterminated.
-        const SQLRETURN rc = SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(w(in)), SQL_NTS, nullptr, 0,
-                                               nullptr, SQL_DRIVER_NOPROMPT);
+        // The driver manager passes a connection string to a driver that
+        // has only the narrow calls without converting its non-ASCII
+        // characters (a Chinese file name arrives mangled). Such a string
+        // goes through the narrow call as UTF-8, which the narrow drivers
+        // take and the Unicode ones (MariaDB, PostgreSQL, FreeTDS) read so too.
+        const bool ascii = std::all_of(in.begin(), in.end(), [](QChar c) { return c.unicode() < 128; });
+        const QByteArray bytes = ascii ? QByteArray() : in.toUtf8();
+        const SQLRETURN rc =
+            ascii ? SQLDriverConnectW(dbc_, nullptr, const_cast<SQLWCHAR*>(w(in)), SQL_NTS, nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT)
+                  : SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(bytes.constData())),
+                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc)) {
             QString state;
             const QString why = diagnostics(SQL_HANDLE_DBC, dbc_, secret_, &state);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -122,10 +123,18 @@ c.execute("insert into codes values (2, 'two')")
 c.commit()
 )PY", db});
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    TADOConnection conn;
-    conn.ConnectionString = String(testsupport::sqliteOdbcString(db));
-    checkOrderItems(conn, {333, 157, 157, 332, 332, 332, 157, 157});
-    EXPECT_EQ(conn.ProviderKind(), "odbc");
+    // Also where the file's path is not ASCII (the driver manager does not
+    // convert it for a driver with only the narrow calls).
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("数据")));
+    const std::string chinese = dir.filePath("数据/产品 表.db").toStdString();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(db), QString::fromStdString(chinese)));
+    for (const std::string& path : {db, chinese}) {
+        SCOPED_TRACE(path);
+        TADOConnection conn;
+        conn.ConnectionString = String(testsupport::sqliteOdbcString(path));
+        checkOrderItems(conn, {333, 157, 157, 332, 332, 332, 157, 157});
+        EXPECT_EQ(conn.ProviderKind(), "odbc");
+    }
 }
 
 TEST(OdbcSource, PostgresqlOnAServerOfItsOwn)
