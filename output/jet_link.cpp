@@ -115,7 +115,7 @@ bool PDFThread::makebackplates()
     const String file = label ? pdfname : mergefilename;
     if (file.IsEmpty()) return true;
     const bool four = settings->colorPlane == 4;
-    const String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String dir = workdir();
     const String stem = dir + (label ? "back" : "big0");
     std::error_code ec;
     fs::create_directories(dir.toStdString(), ec);
@@ -309,7 +309,7 @@ void PDFThread::GenPrn()
 
 void PDFThread::handoff()
 {
-    const fs::path print0 = fs::path((ProgramDir() + "temp/print0.pdf").toStdString());
+    const fs::path print0 = fs::path((jobfolder() + "print0.pdf").toStdString());
     std::error_code ec;
     fs::create_directories(print0.parent_path(), ec);
     for (const std::string& part : outputs) {
@@ -418,7 +418,7 @@ void TSmartForm::PDFProgressEvent(TMessage& Message)
     // The finished temporary documents of this part, from the first one
     // named on, as the job names them.
     MergeJob m;
-    const String temp = ProgramDir() + "temp/";
+    const String temp = jobfolder();
     for (int i = std::max(firstfile - 1, 0); i < std::max(firstfile - 1, 0) + 10000; ++i) {
         const std::string name = (temp + "print0_" + IntToStr(i) + ".pdf").toStdString();
         if (!fs::exists(name)) break;
@@ -437,6 +437,7 @@ void TSmartForm::PDFProgressEvent(TMessage& Message)
     m.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
     m.mirror = mirror == 1;
     m.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;
+    m.notes = temp.toStdString();
     std::vector<String> errors;
     std::vector<std::string> written;
     if (!mergedocuments(m, errors, written))
@@ -453,7 +454,7 @@ void TSmartForm::NPPMLClick(TObject*)
     ppml = 0;
     {
         std::error_code ec;
-        fs::remove((ProgramDir() + "temp/print0.pdf").toStdString(), ec);
+        fs::remove((jobfolder() + "print0.pdf").toStdString(), ec);
     }
     previewchk = 0;
     pageindex = PageControl1 ? PageControl1->ActivePageIndex : 0;

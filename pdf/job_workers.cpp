@@ -438,7 +438,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     colourstarts(t);
     teamjob_ = team;
     const size_t ownerrors = errors.size();
-    const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String base = workdir();
     // One reader of each page's data file for the team, read from the job's pages.
     std::vector<std::shared_ptr<JobRecordFeed>> feeds;
     for (int side = 0; side < pages->count; ++side) feeds.push_back(std::make_shared<JobRecordFeed>(pages->page[side]));

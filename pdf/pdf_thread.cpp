@@ -105,9 +105,11 @@ void PDFThread::takesnapshot(const DesignSettings& window)
     settings = &snap.design;
 }
 
+String PDFThread::workdir() const { return tempdir.IsEmpty() ? jobfolder() : tempdir; }
+
 String PDFThread::tempname(int n) const
 {
-    String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    String dir = workdir();
     return dir + "print" + IntToStr(id) + "_" + IntToStr(n) + ".pdf";
 }
 
@@ -480,7 +482,7 @@ bool PDFThread::importedpage(PDF* p, int l, int side)
 
 String PDFThread::templatefile() const
 {
-    return (tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "template.pdf";
+    return workdir() + "template.pdf";
 }
 
 bool PDFThread::writetemplate()
@@ -711,8 +713,7 @@ MergeJob PDFThread::mergejob() const
 {
     MergeJob m;
     m.outfile = previewchk == 0 ? snap.outfile.toStdString()
-                                : ((tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "print" + IntToStr(id) + ".pdf")
-                                      .toStdString();
+                                : (workdir() + "print" + IntToStr(id) + ".pdf").toStdString();
     // PPML pages refer to one variable file: no part boundary there.
     m.pagesperfile = previewchk == 0 && snap.ppml != 1 ? snap.opercnt : -1;
     // A printed job carries each sheet once: the printer makes the copies.
@@ -722,6 +723,7 @@ MergeJob PDFThread::mergejob() const
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
     m.twin = xzdoc;
+    m.notes = workdir().toStdString();
     return m;
 }
 
