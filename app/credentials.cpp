@@ -1,10 +1,13 @@
 #include "app/credentials.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +35,9 @@ bool nameok(const QString& s)
 
 String credentialspath() { return ProgramDir() + "credentials.ini"; }
 
-TCredentials::TCredentials(const String& path) : FileName(path)
+TCredentials::TCredentials(const String& path) : FileName(path) { read(path, entries_); }
+
+void TCredentials::read(const String& path, Entries& into)
 {
     const QByteArray name = path.qt().toLocal8Bit();
     // Non-blocking and without following a link: a FIFO or a device put in
@@ -76,7 +81,7 @@ TCredentials::TCredentials(const String& path) : FileName(path)
         if (eq <= 0 || section.isEmpty()) continue;
         const String key(line.left(eq).trimmed());
         // The first entry of a key wins, as in the settings files.
-        entries_.try_emplace(keyof(section, key), Entry{section, key, String(line.mid(eq + 1).trimmed())});
+        into.try_emplace(keyof(section, key), Entry{section, key, String(line.mid(eq + 1).trimmed())});
     }
 }
 
@@ -90,18 +95,94 @@ void TCredentials::WriteString(const String& section, const String& key, const S
 {
     if (!nameok(section.qt()) || !nameok(key.qt()) || value.qt().contains('\n') || value.qt().contains('\r'))
         throw ECredentialsError("凭据的名称或值不能含有换行、等号或方括号");
-    entries_[keyof(section, key)] = Entry{String(section.qt().trimmed()), String(key.qt().trimmed()),
-                                          String(value.qt().trimmed())};
+    const Entry e{String(section.qt().trimmed()), String(key.qt().trimmed()), String(value.qt().trimmed())};
+    entries_[keyof(section, key)] = e;
+    changes_[keyof(section, key)] = e;
 }
 
-void TCredentials::DeleteKey(const String& section, const String& key) { entries_.erase(keyof(section, key)); }
-
-void TCredentials::UpdateFile() const
+void TCredentials::DeleteKey(const String& section, const String& key)
 {
+    entries_.erase(keyof(section, key));
+    changes_[keyof(section, key)] = std::nullopt;
+}
+
+namespace {
+
+// The lock of the credentials file `target`, held while the object lives.
+// Writers wait for one another a few seconds at most: a save takes
+// milliseconds, and a program that holds the lock longer is stuck.
+class WriteLock {
+public:
+    explicit WriteLock(const QByteArray& target)
+    {
+        const QByteArray path = target + ".lock";
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(10000);
+        }
+        error_ = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~WriteLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// What writes that were killed left beside `target`: its temporaries
+// "<name>.tmp<digits>", regular files only. Called under the lock, when no
+// write runs.
+void removeleftwrites(const QByteArray& target)
+{
+    const QFileInfo info(QString::fromLocal8Bit(target));
+    const QString head = info.fileName() + ".tmp";
+    QDir dir = info.dir();
+    for (const QString& name : dir.entryList({head + "*"}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString digits = name.mid(head.size());
+        if (digits.isEmpty() || digits.size() > 12 || !QRegularExpression("^[0-9]+$").match(digits).hasMatch()) continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.constData());
+    }
+}
+
+}  // namespace
+
+void TCredentials::UpdateFile()
+{
+    const QByteArray target = FileName.qt().toLocal8Bit();
+    WriteLock lock(target);
+    if (!lock.held())
+        refuse(FileName, lock.error() == EBUSY ? QStringLiteral("另一个程序正在保存凭据")
+                                               : QString::fromLocal8Bit(std::strerror(lock.error())));
+    removeleftwrites(target);
+    // The file as it is now, with this object's changes on it.
+    Entries merged;
+    read(FileName, merged);
+    for (const auto& [k, e] : changes_) {
+        if (e) merged[k] = *e;
+        else merged.erase(k);
+    }
+
     QByteArray out;
     QString current;
     bool first = true;
-    for (const auto& [k, e] : entries_) {
+    for (const auto& [k, e] : merged) {
         if (first || k.first != current) {
             if (!first) out += '\n';
             out += "[" + e.section.qt().toUtf8() + "]\n";
@@ -110,10 +191,14 @@ void TCredentials::UpdateFile() const
         }
         out += e.key.qt().toUtf8() + "=" + e.value.qt().toUtf8() + "\n";
     }
-    const QByteArray target = FileName.qt().toLocal8Bit();
     const QByteArray temp = target + ".tmp" + QByteArray::number(qint64(::getpid()));
     ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Written without a name first where the file system allows it: a write
+    // that is killed leaves nothing; the name is given once it is complete.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(target)).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) refuse(FileName, QString::fromLocal8Bit(std::strerror(errno)));
     qsizetype done = 0;
     bool ok = true;
@@ -126,6 +211,10 @@ void TCredentials::UpdateFile() const
     // The umask cannot widen 0600, but a file made by an older version may
     // have been wider: the new one is 0600 whatever happened before.
     ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    if (ok && unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        ok = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) == 0;
+    }
     const int err = errno;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
@@ -133,4 +222,6 @@ void TCredentials::UpdateFile() const
         ::unlink(temp.constData());
         refuse(FileName, QString::fromLocal8Bit(std::strerror(why)));
     }
+    entries_ = std::move(merged);
+    changes_.clear();
 }

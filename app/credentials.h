@@ -8,11 +8,14 @@
 // that is not a regular file, and one above 1 MB: the message names the file
 // and the reason, never a value. A missing file reads as empty. Writing
 // replaces the file atomically (a new file created with mode 0600 beside it,
-// renamed over the old one only when complete). Nothing of this unit logs or
-// shows a value.
+// renamed over the old one only when complete) under the lock file
+// "credentials.ini.lock", so that designers saving at once each keep their
+// own changes; what a killed write left beside the file goes at the next
+// write. Nothing of this unit logs or shows a value.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "vcl/vcl.h"
@@ -32,8 +35,10 @@ public:
     // line break, or a name holding "=", "[" or "]", raises ECredentialsError.
     void WriteString(const String& section, const String& key, const String& value);
     void DeleteKey(const String& section, const String& key);
-    // Writes every value to the file (atomic, mode 0600).
-    void UpdateFile() const;
+    // Puts the values written and deleted since the file was read into the
+    // file as it is now (atomic, mode 0600, under the lock); the other
+    // values come from the file, also those another program saved meanwhile.
+    void UpdateFile();
 
     String FileName;
 
@@ -42,5 +47,9 @@ private:
     struct Entry {
         String section, key, value;
     };
-    std::map<std::pair<QString, QString>, Entry> entries_;
+    using Entries = std::map<std::pair<QString, QString>, Entry>;
+    Entries entries_;
+    // The changes since the file was read: a value, or none for a deletion.
+    std::map<std::pair<QString, QString>, std::optional<Entry>> changes_;
+    static void read(const String& path, Entries& into);
 };

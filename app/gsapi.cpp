@@ -81,7 +81,7 @@ std::vector<std::string> gsargs(String pdfstr, String printdir, int type, const 
     // temp folder; the PDF and the output file are allowed by Ghostscript
     // itself.
     std::string permitOut = ("--permit-file-all=" + folderOf(printdir)).toStdString();
-    std::string permitTemp = ("--permit-file-all=" + ProgramDir() + "temp/").toStdString();
+    std::string permitTemp = ("--permit-file-all=" + jobfolder()).toStdString();
     std::vector<std::string> a;
     if (type == 4) {
         a = {"pdf2tif", "-dQUIET", "-dSAFER", permitOut, permitTemp,

@@ -28,7 +28,23 @@ bool holdprogramfolder();
 // working copies of a connected source never move.
 String templname();
 
-// The working folders temp/ and templ/ start empty: deleted and made again.
-// Another instance running on the program folder keeps them as they are (its
-// job's files are in them), which is logged; a missing folder is still made.
+// The name of this designer's job working folder beside the program (the
+// temporary documents of its jobs, their previews and print files): "temp"
+// while it holds the program folder, else "temp-<process id>". Chosen,
+// emptied and removed with templname()'s folder, so that a second designer's
+// job start never empties the folder of a job the first one runs.
+String jobfoldername();
+// ProgramDir() + jobfoldername() + "/".
+String jobfolder();
+
+// The working folders start empty. The holder of the program folder empties
+// temp/ and templ/ (deleted and made again); a second designer makes its own
+// temp-<pid>/ and templ-<pid>/ and leaves the first one's alone (which is
+// logged). Either removes the private folders of designers that no longer
+// run, and, before a folder goes, what a job killed there left beside its
+// output files under their working names.
 void prepareworkfolders();
+
+// Empties the job working folder `path` for a new job: the working names its
+// jobs noted are removed first, then the folder is deleted and made again.
+void emptyjobfolder(const String& path);

@@ -110,7 +110,7 @@ bool firstpagesize(const String& file, double& widthmm, double& heightmm)
 // WParam: the copies of every sheet (0 is one).
 void TSmartForm::Printfile(TMessage& Message) {
     JobHold hold;
-    String f = ProgramDir() + "temp/print0.pdf";
+    String f = jobfolder() + "print0.pdf";
     if (!FileExists(f)) {
         Message.Result = 1;
         return;

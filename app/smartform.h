@@ -37,7 +37,7 @@ class ScriptEngine;
 
 // The window messages of the output and print threads.
 constexpr UINT WM_EXPRESS = WM_USER + 804;      // 1828: evaluate expstr into expret
-constexpr UINT WM_PRINTFILE = WM_USER + 805;    // 1829: print temp/print0.pdf
+constexpr UINT WM_PRINTFILE = WM_USER + 805;    // 1829: print the job folder's print0.pdf
 constexpr UINT WM_PDFEVENT = WM_USER + 806;     // 1830
 constexpr UINT WM_IMAGEEVENT = WM_USER + 807;   // 1831
 constexpr UINT WM_PDFEND = WM_USER + 808;       // 1832
@@ -741,8 +741,8 @@ public:
     void bindjobcommands();
     // Turns the open design into the job `pages` (one hpage per design page,
     // one element record per element control), checks the fonts the job
-    // needs, chooses the output file (SaveDialog1; temp/print.pdf beside the
-    // program for previews and plates) and starts PrintPDF on a background
+    // needs, chooses the output file (SaveDialog1; print.pdf in the job
+    // folder for previews and plates) and starts PrintPDF on a background
     // thread. Returns at once: true when the worker was started, false when
     // the assembly stopped (a missing or unusable font, no records and
     // N10Event failed, the save dialog cancelled, a job still running).

@@ -600,8 +600,8 @@ void TSeldatasrcForm::Button2Click(TObject*)
                                 "Tavik", MB_OK | MB_ICONERROR);
             return;
         }
-        QDir().mkpath((ProgramDir() + "temp").qt());
-        const String file = ProgramDir() + "temp/virtual.csv";
+        QDir().mkpath(jobfolder().qt());
+        const String file = jobfolder() + "virtual.csv";
         QFile out(file.qt());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             vcl::ShowMessageBox("无法写入 " + file, "Tavik", MB_OK | MB_ICONERROR);

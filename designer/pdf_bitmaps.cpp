@@ -186,12 +186,12 @@ void TSmartForm::IMAGEEvent(TMessage& Message)
 
     const String D = ProgramDir();
     const fs::path dir = fspath(D);
-    const fs::path temp = dir / "temp", tmp = dir / "tmp";
+    const fs::path temp = dir / jobfoldername().toStdString(), tmp = dir / "tmp";
     String work;
     fs::path source;
     std::error_code ec;
     if (background) {
-        work = D + "temp";
+        work = D + jobfoldername();
         if (!pdfname.IsEmpty()) source = fspath(ExpandFileName(pdfname));
     } else {
         work = D + "tmp";

@@ -77,7 +77,7 @@ void TSmartForm::NcurveClick(TObject*)
         fail("无法打开PDF文件：" + chosen);
         return;
     }
-    const String work = ProgramDir() + "temp/";
+    const String work = jobfolder();
     ForceDirectories(work);
     const String source = work + "source.pdf", curve = work + "curve.pdf";
     removefile(source);

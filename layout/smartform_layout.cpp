@@ -1,5 +1,6 @@
 // The main window's commands of imposition and odd/even merging (page setup
 // is the design canvas's: designer/pages.cpp).
+#include "app/log.h"
 #include "app/smartform.h"
 #include "layout/layout_forms.h"
 
@@ -14,8 +15,8 @@ void TSmartForm::ImpositeSetClick(TObject*)
 void TSmartForm::NparityClick(TObject*)
 {
     if (FParity->ShowModal() != mrOk) return;
-    const String temp = ProgramDir() + "temp/print.pdf";
-    ForceDirectories(ProgramDir() + "temp");
+    const String temp = jobfolder() + "print.pdf";
+    ForceDirectories(jobfolder());
     String error;
     if (!mergeparity(FParity->Edit1->Text, FParity->Edit2->Text, FParity->CheckBox1->Checked, temp, error)) {
         ShowMessage(error);

@@ -114,7 +114,7 @@ bool PDFThread::makebackplates()
     const String file = label ? pdfname : mergefilename;
     if (file.IsEmpty()) return true;
     const bool four = settings->colorPlane == 4;
-    const String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String dir = workdir();
     const String stem = dir + (label ? "back" : "big0");
     std::error_code ec;
     fs::create_directories(dir.toStdString(), ec);
@@ -308,7 +308,7 @@ void PDFThread::GenPrn()
 
 void PDFThread::handoff()
 {
-    const fs::path print0 = fs::path((ProgramDir() + "temp/print0.pdf").toStdString());
+    const fs::path print0 = fs::path((jobfolder() + "print0.pdf").toStdString());
     std::error_code ec;
     fs::create_directories(print0.parent_path(), ec);
     for (const std::string& part : outputs) {
@@ -417,7 +417,7 @@ void TSmartForm::NPPMLClick(TObject*)
     ppml = 0;
     {
         std::error_code ec;
-        fs::remove((ProgramDir() + "temp/print0.pdf").toStdString(), ec);
+        fs::remove((jobfolder() + "print0.pdf").toStdString(), ec);
     }
     previewchk = 0;
     pageindex = PageControl1 ? PageControl1->ActivePageIndex : 0;

@@ -563,15 +563,11 @@ bool TSmartForm::MPDFPrint()
         mindex = itemindex(Imposition->Mirror);
     }
 
-    // 5. The work folder starts empty. Other programs and the user's own
-    // fonts are left alone: the job ends nothing it did not start.
-    {
-        AnsiString temp = AnsiString(ProgramDir() + "temp");
-        if (!DeleteDirectoryEx(temp)) DeleteDir(String(temp));
-        if (DirectoryExists(String(temp))) DeleteFolder(temp);
-        std::error_code ec;
-        std::filesystem::create_directories(String(temp).toStdString(), ec);
-    }
+    // 5. This designer's job folder starts empty, with what a job of it
+    // left under working names beside its output. Another designer's job
+    // folder, other programs and the user's own fonts are left alone: the
+    // job ends nothing it did not start.
+    emptyjobfolder(ProgramDir() + jobfoldername());
 
     // 6.
     errorstr = "";
@@ -711,10 +707,10 @@ bool TSmartForm::MPDFPrint()
     // output dialog: its PDF is a work file, no file name is asked for.
     const bool printing = (print == 1 || print == 11) && ppmloutfile.IsEmpty();
     if (previewchk != 0 || tiff > 1) {
-        outfile = ProgramDir() + "temp/print.pdf";
+        outfile = jobfolder() + "print.pdf";
         if (SaveDialog1) SaveDialog1->FileName = outfile;
     } else if (printing) {
-        outfile = ProgramDir() + "temp/print.pdf";
+        outfile = jobfolder() + "print.pdf";
         if (Progress) Progress->Show();
         Hide();
         pagecnt = 1;

@@ -112,7 +112,7 @@ void TSmartForm::PDFEndEvent(TMessage&)
         } else if (previewchk == 2) {
             // The job has ended before this message is sent, so its PDF is
             // either there now or was never written: nothing to wait for.
-            const String temp = ProgramDir() + "temp/";
+            const String temp = jobfolder();
             const String preview = temp + "preview.pdf";
             QFile::remove(preview.qt());
             for (const char* name : {"print0.pdf", "print.pdf", "print0_0.pdf"}) {

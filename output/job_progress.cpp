@@ -112,7 +112,7 @@ void TSmartForm::PDFProgressEvent(TMessage& Message)
     WriteLog("fileid:" + IntToStr(fileid));
 
     // Each worker's finished temporary documents, from the one named on.
-    const String temp = ProgramDir() + "temp/";
+    const String temp = jobfolder();
     for (int w = 0; w < std::max(threadcount, 1); ++w)
         for (long long i = fileid; i < fileid + 10000LL; ++i) {
             const String name = temp + "print" + IntToStr(w) + "_" + String(std::to_string(i)) + ".pdf";
@@ -137,6 +137,7 @@ void TSmartForm::PDFProgressEvent(TMessage& Message)
     m.rotindex = PrinterFrm && PrinterFrm->RotateBox ? std::max(int(PrinterFrm->RotateBox->ItemIndex), 0) : 0;
     m.mirror = mirror == 1;
     m.pdfver = pdfver.IsEmpty() ? String("1.7") : pdfver;
+    m.notes = temp.toStdString();
 
     std::vector<String> errors;
     std::vector<std::string> written;

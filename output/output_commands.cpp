@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/trans_edit.h"
 #include "layout/cut_form.h"
@@ -272,8 +273,8 @@ void TSmartForm::MakeUpPreviewClick(TObject*)
     if (!imposedsettings(Imposition->colnum, Imposition->rownum, false, true)) return;
     previewchk = 3;
     // The old work PDFs go before the preview's job writes new ones; only
-    // the program's own temp folder is touched.
-    QDir temp((ProgramDir() + "temp").qt());
+    // this designer's own job folder is touched.
+    QDir temp(jobfolder().qt());
     for (const QString& f : temp.entryList({"*.pdf"}, QDir::Files)) QFile::remove(temp.filePath(f));
     startoutputjob();
 }

@@ -19,8 +19,8 @@ double editnumber(TEdit* e);
 // names a folder, else "gs" on the search path; "" when neither exists.
 String ghostfile(const String& gsdir);
 
-// The work-folder helpers of the job start. Both act only inside the
-// program's own temp/ and templ/ folders (the path resolved, links
+// The work-folder helpers of the job start. Both act only inside this
+// designer's own job and data folders (jobfolder(), templname(); the path resolved, links
 // included); any other path, or one longer than 1023 bytes, is refused
 // without touching anything. Neither shows a dialog.
 //

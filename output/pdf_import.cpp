@@ -209,7 +209,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
         TPdfLevels::freelist(FONTImage.get());
     }
 
-    const String temp = ProgramDir() + "temp";
+    const String temp = ProgramDir() + jobfoldername();
     if (DirectoryExists(temp)) DeleteFolder(AnsiString(temp));
     QDir().mkpath(temp.qt());
     if (undolist) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/log.h"
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
@@ -32,7 +33,7 @@ void TSmartForm::NpreviewallClick(TObject* Sender)
     if (PrinterFrm) PrinterFrm->flag = 0;
     if (PageControl1) pageindex = PageControl1->ActivePageIndex;
     if (Imposition) Imposition->orient = PageWidth > PageHeight ? 1 : 0;
-    QFile::remove((ProgramDir() + "temp/print0.pdf").qt());
+    QFile::remove((jobfolder() + "print0.pdf").qt());
     if (TScrollBoxEx* box = getscrollbox()) {
         box->VertScrollBar()->Position = 0;
         box->HorzScrollBar()->Position = 0;

@@ -19,7 +19,8 @@ namespace {
 
 constexpr size_t kMaxPath = 1023;
 
-// The path resolved, when it lies in (or is) the program's temp/ or templ/.
+// The path resolved, when it lies in (or is) this designer's job or data
+// working folder.
 bool ourfolder(const String& path, fs::path& resolved)
 {
     const std::string p = path.toStdString();
@@ -29,7 +30,7 @@ bool ourfolder(const String& path, fs::path& resolved)
     if (ec) return false;
     const fs::path program = fs::weakly_canonical(fs::path(ProgramDir().toStdString()), ec);
     if (ec) return false;
-    for (const String& own : {String("temp"), templname()}) {
+    for (const String& own : {jobfoldername(), templname()}) {
         const fs::path root = program / own.toStdString();
         auto r = resolved.begin(), o = root.begin();
         while (o != root.end() && r != resolved.end() && *r == *o) ++r, ++o;

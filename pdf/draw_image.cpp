@@ -103,7 +103,7 @@ bool PDFThread::picturefile(himage* obj, String& row)
 
 String PDFThread::mosaic(const String& file)
 {
-    const String out = (tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "mosaic.jpg";
+    const String out = workdir() + "mosaic.jpg";
     QImage img(file.qt());
     if (img.isNull()) return out;
     img = img.convertToFormat(QImage::Format_RGB32);
@@ -234,7 +234,7 @@ void PDFThread::DrawImage(PDF* p, double x, double y, himage* obj)
     const bool mosaicdue = s.mosaic_start == 1 && (!obj->colname.IsEmpty() || pageno % std::max(percnt, 1) == 0 ||
                                                    mosaicsource_ != obj->pathname);
     if (mosaicdue) file = mosaic(obj->pathname);
-    else if (s.mosaic_start == 1) file = (tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "mosaic.jpg";
+    else if (s.mosaic_start == 1) file = workdir() + "mosaic.jpg";
     if (begin == 1) {
         imgarr.clear();
         begin = 0;

@@ -128,7 +128,7 @@ bool qrtiff(PDFThread& job, PDF* p, const hqrcode& q, coderender::QrModules& mod
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
                 if (modules.dark(i, j)) bytes[size_t(j) * n + i] = 255;
-    const QString dir = ProgramDir().qt() + "temp";
+    const QString dir = job.workdir().qt();
     QDir().mkpath(dir);
     char name[96];
     std::snprintf(name, sizeof name, "/qrmodules-%d-%p-%p.tif", int(getpid()), static_cast<void*>(&job),

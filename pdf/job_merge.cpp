@@ -1,10 +1,24 @@
 #include "pdf/job_merge.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "pdflib.h"
+
+namespace fs = std::filesystem;
 
 std::string twinname(const std::string& name) { return twinname(name, "_刀版.pdf"); }
 
@@ -21,6 +35,123 @@ std::string partname(const std::string& outfile, int m)
     std::string stem = outfile;
     if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
     return stem + std::to_string(m) + ".pdf";
+}
+
+std::string unfinishedname(const std::string& name)
+{
+    static const std::string mark = "_作业未完成";
+    if (name.size() >= 4) {
+        std::string tail = name.substr(name.size() - 4);
+        std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (tail == ".pdf") return name.substr(0, name.size() - 4) + mark + name.substr(name.size() - 4);
+    }
+    return name + mark;
+}
+
+namespace {
+
+constexpr const char* kNotesHead = "parts-";
+constexpr const char* kNotesTail = ".txt";
+constexpr std::uintmax_t kMaxNotes = 4u << 20;  // far more parts than a job writes
+constexpr size_t kMaxNoteLine = 4096;
+
+bool isnotes(const std::string& name)
+{
+    const std::string head = kNotesHead, tail = kNotesTail;
+    return name.size() > head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool regular(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(p, ec));
+}
+
+// The documents a process that is gone was writing for the working names
+// `parts` in `dir`: exactly "<part>.part<pid>-<n>" (how the writer names a
+// document while it is written), regular files only. One look at the folder
+// for all of them.
+void removewriting(const fs::path& dir, const std::set<std::string>& parts)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.rfind(".part");
+        if (at == std::string::npos || at == 0 || !parts.count(name.substr(0, at))) continue;
+        const char* p = name.c_str() + at + 5;
+        const char* e = name.c_str() + name.size();
+        long pid = 0;
+        auto [q, r] = std::from_chars(p, e, pid);
+        if (r != std::errc() || q == p || q == e || *q != '-' || pid <= 0 || pid == long(::getpid())) continue;
+        unsigned long n = 0;
+        auto [q2, r2] = std::from_chars(q + 1, e, n);
+        if (r2 != std::errc() || q2 == q + 1 || q2 != e) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code fe;
+        if (regular(it->path())) fs::remove(it->path(), fe);
+    }
+}
+
+}  // namespace
+
+void removeleftparts(const std::string& folder)
+{
+    if (folder.empty()) return;
+    std::map<fs::path, std::set<std::string>> noted;  // folder -> working names
+    std::vector<fs::path> notes;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!isnotes(it->path().filename().string()) || !regular(it->path())) continue;
+        notes.push_back(it->path());
+        std::error_code se;
+        if (fs::file_size(it->path(), se) > kMaxNotes || se) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            // Only what a merge notes: a whole path of a working name.
+            if (line.empty() || line.size() > kMaxNoteLine || line.front() != '/') continue;
+            if (line.size() < 6 || line.compare(line.size() - 5, 5, ".part") != 0) continue;
+            const fs::path part(line);
+            noted[part.parent_path()].insert(part.filename().string());
+        }
+    }
+    for (const auto& [dir, parts] : noted) {
+        for (const std::string& part : parts) {
+            std::error_code re;
+            if (regular(dir / part)) fs::remove(dir / part, re);
+        }
+        removewriting(dir, parts);
+    }
+    for (const fs::path& n : notes) {
+        std::error_code re;
+        fs::remove(n, re);
+    }
+}
+
+void DocumentMerger::note(const std::string& working)
+{
+    if (job_.notes.empty() || working.find('\n') != std::string::npos) return;
+    if (notesfile_.empty()) {
+        static std::atomic<unsigned> serial{0};
+        notesfile_ = (fs::path(job_.notes) / (std::string(kNotesHead) + std::to_string(::getpid()) + "-" +
+                                             std::to_string(serial++) + kNotesTail))
+                         .string();
+    }
+    std::error_code ec;
+    const std::string line = fs::absolute(fs::path(working), ec).string() + "\n";
+    if (ec) return;
+    // Best effort: a note that cannot be written costs only the clean-up
+    // after a kill, never the job.
+    const int fd = ::open(notesfile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
 }
 
 DocumentMerger::DocumentMerger(const MergeJob& job) : job_(job)
@@ -74,12 +205,15 @@ bool DocumentMerger::beginoutput(int k, const std::string& name, std::vector<Str
     std::error_code stale;
     if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name + ".part", stale)))
         std::filesystem::remove(name + ".part", stale);
+    note(name + ".part");
     if (PDF_begin_document(o.p, (name + ".part").c_str(), 0, options.c_str()) == -1) {
         errors.push_back(String("无法创建PDF文件：") + String(name) + " " + String(PDF_get_errmsg(o.p)));
         ok_ = false;
         return false;
     }
     o.open = true;
+    o.pages = 0;
+    o.clean = true;
     return true;
 }
 
@@ -146,6 +280,7 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
                 // A page that cannot be read or placed fails the merge:
                 // an output with a blank page in its place is no output.
                 PDF_begin_page_ext(p, bw, bh, "");
+                o.clean = false;
                 if (PDF_get_errnum(p) == 0) {
                     PDF_fit_pdi_page(p, page, 0, 0, fit_.c_str());
                     if (PDF_get_errnum(p) != 0) {
@@ -158,6 +293,9 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
                 if (PDF_get_errnum(p) != 0) {
                     errors.push_back(String("无法写入输出文件：") + String(o.name) + " " + String(PDF_get_errmsg(p)));
                     ok_ = false;
+                } else {
+                    o.clean = true;
+                    ++o.pages;
                 }
             }
             PDF_close_pdi_page(p, page);
@@ -172,15 +310,19 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
     return ok_;
 }
 
-bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string>& outputs)
+bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string>& outputs, bool whole)
 {
     if (done_) return ok_;
     done_ = true;
+    const bool complete = ok_ && whole;
     for (size_t k = 0; k < streams_.size(); ++k) {
         Output& o = out_[k];
-        if (ok_) endoutput(int(k), errors);
+        // A part that reached its page count before the job failed, its
+        // last page ended, is whole.
+        const bool full = o.open && o.clean && perpart_ > 0 && o.pages == perpart_;
+        if (complete || full) endoutput(int(k), errors);
         else if (o.open) {
-            // A failed merge leaves no half-written output under the user's name.
+            // A part cut short is no part: it goes.
             PDF_delete(o.p);
             o.p = nullptr;
             o.open = false;
@@ -190,20 +332,37 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
         if (o.p) PDF_delete(o.p);
         o.p = nullptr;
     }
-    // The parts that ended well get their names, also after a later failure.
-    for (size_t k = 0; k < streams_.size(); ++k)
-        for (const std::string& name : ended_[k]) {
-            std::error_code ec;
-            std::filesystem::rename(name + ".part", name, ec);
-            if (ec) {
-                errors.push_back(String("无法写入输出文件：") + String(name) + " " + String(ec.message()));
-                ok_ = false;
-                std::filesystem::remove(name + ".part", ec);
-                continue;
+    if (!whole) ok_ = false;
+    if (ok_) {
+        // Every part gets its final name, or none does.
+        std::vector<std::string> named;
+        for (size_t k = 0; k < streams_.size() && ok_; ++k)
+            for (const std::string& name : ended_[k]) {
+                std::error_code ec;
+                std::filesystem::rename(name + ".part", name, ec);
+                if (ec) {
+                    errors.push_back(String("无法写入输出文件：") + String(name) + " " + String(ec.message()));
+                    ok_ = false;
+                    break;
+                }
+                named.push_back(name);
             }
-            outputs.push_back(name);
+        if (!ok_)
+            for (const std::string& name : named) {
+                std::error_code ec;
+                std::filesystem::rename(name, name + ".part", ec);
+            }
+        else {
+            outputs.insert(outputs.end(), named.begin(), named.end());
+            for (auto& e : ended_) e.clear();
         }
-    if (!ok_) return false;
+    }
+    if (!ok_) {
+        keepwhole(&errors);
+        dropnotes();
+        return false;
+    }
+    dropnotes();
     // The input a full part stopped in holds the next part's pages.
     const size_t merged = full_ ? added_.size() - 1 : added_.size();
     for (size_t i = 0; i < merged; ++i) {
@@ -213,19 +372,44 @@ bool DocumentMerger::finish(std::vector<String>& errors, std::vector<std::string
     return true;
 }
 
-void DocumentMerger::abandon()
+void DocumentMerger::keepwhole(std::vector<String>* errors)
 {
-    done_ = true;
-    for (size_t k = 0; k < out_.size(); ++k) {
-        Output& o = out_[k];
-        if (o.p) PDF_delete(o.p);
-        o.p = nullptr;
-        std::error_code ec;
-        if (o.open) std::filesystem::remove(o.name + ".part", ec);
-        o.open = false;
-        for (const std::string& name : ended_[k]) std::filesystem::remove(name + ".part", ec);
+    std::vector<std::string> kept;
+    size_t count = 0;
+    for (size_t k = 0; k < ended_.size(); ++k) {
+        for (const std::string& name : ended_[k]) {
+            std::error_code ec;
+            const std::string to = unfinishedname(name);
+            std::filesystem::rename(name + ".part", to, ec);
+            if (ec) {
+                std::filesystem::remove(name + ".part", ec);
+                continue;
+            }
+            ++count;
+            if (k == 0) kept.push_back(to);
+        }
         ended_[k].clear();
     }
+    if (!errors || kept.empty()) return;
+    String text = "作业未完成，没有文件使用输出文件名；已写完整的" + IntToStr(int(count)) + "个文件改名保留：" +
+                  String(kept.front());
+    if (kept.size() > 1) text += (kept.size() > 2 ? " 至 " : "、") + String(kept.back());
+    errors->push_back(text);
+}
+
+void DocumentMerger::dropnotes()
+{
+    if (notesfile_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(notesfile_, ec);
+    notesfile_.clear();
+}
+
+void DocumentMerger::abandon(std::vector<String>* errors)
+{
+    std::vector<String> unheard;
+    std::vector<std::string> none;
+    finish(errors ? *errors : unheard, none, false);
 }
 
 bool mergedocuments(const MergeJob& job, std::vector<String>& errors, std::vector<std::string>& outputs)

@@ -393,7 +393,10 @@ void PDFThread::mergeready(JobTeam& t)
             if (!t.gap && t.merged < t.parts && t.docs[size_t(t.merged)].done) d = &t.docs[size_t(t.merged)];
         }
         if (!d) return;
-        if (!d->file.empty()) {
+        // A document cut short by a job error (one that could not be ended
+        // is not even there) is no part of an output; one cut short by a
+        // stop holds the sheets drawn before it.
+        if (!d->file.empty() && (d->whole || printover)) {
             if (t.merger->ok() && !t.merger->add(d->file, t.mergeerrors)) teamstop_ = true;
             t.mergeddocs.push_back({d->file, d->pages});
         }
@@ -435,7 +438,7 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     colourstarts(t);
     teamjob_ = team;
     const size_t ownerrors = errors.size();
-    const String base = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String base = workdir();
     // One reader of each page's data file for the team, read from the job's pages.
     std::vector<std::shared_ptr<JobRecordFeed>> feeds;
     for (int side = 0; side < pages->count; ++side) feeds.push_back(std::make_shared<JobRecordFeed>(pages->page[side]));
@@ -496,15 +499,19 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
         if (w->stopped_) stopped_ = true;
         teamdirs_.push_back(w->tempdir.toStdString());
     }
-    all.insert(all.end(), t.mergeerrors.begin(), t.mergeerrors.end());
+    // An output that could not be written is what the user must hear of
+    // first: the documents that failed after it failed for the same reason.
+    all.insert(t.merger->ok() ? all.end() : all.begin(), t.mergeerrors.begin(), t.mergeerrors.end());
     errors = std::move(all);
 
-    // The sheets from the first without a gap are the job's output; the
-    // documents after the gap are dropped. A job error leaves no output and
-    // the merged documents for the log.
+    // The sheets from the first without a gap are the output of a job the
+    // user stopped; the documents after the gap are dropped. A job error,
+    // or a gap that no stop made, leaves nothing under the output's names
+    // (the whole parts under their unfinished names) and the merged
+    // documents for the log.
     bool written = false;
-    if (stopped_) {
-        t.merger->abandon();
+    if (stopped_ || ((t.gap || t.merged < t.parts) && !printover)) {
+        t.merger->abandon(&errors);
     } else {
         if (SmartForm) TThread::Synchronize(nullptr, [] { SmartForm->printflag = 0; });
         written = t.merger->finish(errors, outputs) && !t.mergeddocs.empty();

@@ -105,9 +105,11 @@ void PDFThread::takesnapshot(const DesignSettings& window)
     settings = &snap.design;
 }
 
+String PDFThread::workdir() const { return tempdir.IsEmpty() ? jobfolder() : tempdir; }
+
 String PDFThread::tempname(int n) const
 {
-    String dir = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    String dir = workdir();
     return dir + "print" + IntToStr(id) + "_" + IntToStr(n) + ".pdf";
 }
 
@@ -480,7 +482,7 @@ bool PDFThread::importedpage(PDF* p, int l, int side)
 
 String PDFThread::templatefile() const
 {
-    return (tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "template.pdf";
+    return workdir() + "template.pdf";
 }
 
 bool PDFThread::writetemplate()
@@ -573,13 +575,14 @@ void PDFThread::genpdf()
         if (runteam(first, last, sheets, n)) printoutputs();
     } else {
         int index = 0;
-        writesheets(first, last, sheets, index);
+        const bool drawn = writesheets(first, last, sheets, index);
         postlastcount(sheets);
         closedocument();
-        // A job error in the middle of a sheet leaves that sheet half drawn:
-        // the temporary documents stay for the log, no output pretends to be
-        // whole.
-        if (!docs.empty() && !stopped_ && mergepdf()) {
+        // A job error in the middle of a sheet leaves that sheet half drawn,
+        // one that ends the drawing early (a document that cannot be begun)
+        // leaves sheets out: the temporary documents stay for the log, no
+        // output pretends to be whole. A stop keeps the sheets drawn.
+        if (!docs.empty() && !stopped_ && (drawn || printover) && mergepdf()) {
             if (snap.ppml == 1 && previewchk == 0) finishppml(*this);
             printoutputs();
         }
@@ -630,6 +633,7 @@ void PDFThread::genpdfplus()
     }
     sheetcount_ = total;
     int index = 0;
+    bool drawn = true;
     for (int l = 0; l < pages->count && !stopped_ && !printover; ++l) {
         const hpage* L = pages->page[l];
         layout_ = l;
@@ -639,11 +643,14 @@ void PDFThread::genpdfplus()
         snap.vgap = {};
         layout::fillSimpleGaps(snap.hgap, L->hspace, colnum);
         layout::fillSimpleGaps(snap.vgap, L->vspace, rownum);
-        if (!writesheets(0, counts[size_t(l)], total, index)) break;
+        if (!writesheets(0, counts[size_t(l)], total, index)) {
+            drawn = false;
+            break;
+        }
     }
     postlastcount(total);
     closedocument();
-    if (!docs.empty() && !stopped_ && mergepdf()) printoutputs();
+    if (!docs.empty() && !stopped_ && (drawn || printover) && mergepdf()) printoutputs();
     // The grids are the job's: the layouts do not keep pointers into them.
     for (size_t l = 0; l < layoutgrids.size() && l < size_t(pages->count); ++l)
         if (!layoutgrids[l].empty() && pages->page[l]->pagecontainer == &layoutgrids[l])
@@ -706,8 +713,7 @@ MergeJob PDFThread::mergejob() const
 {
     MergeJob m;
     m.outfile = previewchk == 0 ? snap.outfile.toStdString()
-                                : ((tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir) + "print" + IntToStr(id) + ".pdf")
-                                      .toStdString();
+                                : (workdir() + "print" + IntToStr(id) + ".pdf").toStdString();
     // PPML pages refer to one variable file: no part boundary there.
     m.pagesperfile = previewchk == 0 && snap.ppml != 1 ? snap.opercnt : -1;
     // A printed job carries each sheet once: the printer makes the copies.
@@ -717,6 +723,7 @@ MergeJob PDFThread::mergejob() const
     m.mirror = mirror == 1;
     m.pdfver = pdfver;
     m.twin = xzdoc;
+    m.notes = workdir().toStdString();
     return m;
 }
 

@@ -102,7 +102,7 @@ public:
     PDFThread& operator=(const PDFThread&) = delete;
     String ClassName() const override { return "PDFThread"; }
 
-    // The PPML job's static pages while the job runs: temp/template.pdf.
+    // The PPML job's static pages while the job runs: template.pdf in workdir().
     String templatefile() const;
 
     // Takes the job's own copy of the window's settings and values; `settings`
@@ -127,7 +127,8 @@ public:
     int mirror = 0;                // 1: the merge mirrors pages
     String pdfver = "1.7";
     int colcount = 0;              // data columns of the record dialog, 0 without records
-    String tempdir;                // the temporary documents' folder; empty: the program's temp/
+    String tempdir;                // the temporary documents' folder; empty: the designer's job folder
+    String workdir() const;        // tempdir, or the designer's job folder (with its "/")
     String pdfname;                // label background PDF, under every cell; empty: none
     String mergefilename;          // sheet background PDF (page 2 for the backs); empty: none
     bool xzdoc = false;            // the die-line twin is written (xz set, not a preview)
@@ -350,7 +351,7 @@ public:
     bool makeplates();
     // The background's plates: page 1 of the label background (or, without
     // one, of the sheet background) rendered by Ghostscript at the plates'
-    // resolution into temp/back (temp/big0), read into `back_bitmap` and the
+    // resolution into back (big0) in workdir(), read into `back_bitmap` and the
     // files deleted. True without a background; false with the reason.
     bool makebackplates();
     // Every plate back to its background plate, clipped to the smaller
@@ -519,7 +520,7 @@ private:
     bool sheetfield(int s, const String& name, String& value);
     layout::SheetGeometry geometry() const;
     bool mergepdf();
-    // Prints each merged part: copied to temp/print0.pdf, handed to the
+    // Prints each merged part: copied to the job folder's print0.pdf, handed to the
     // window's Printfile with the copies of every sheet, which takes the file
     // away; a file not taken within
     // handoffwaitms is a job error and the parts after it are not printed.

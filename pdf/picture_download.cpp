@@ -29,7 +29,7 @@ String downloadname(const String& url)
 
 bool PDFThread::downloadpicture(const String& url, himage* obj)
 {
-    const String folder = tempdir.IsEmpty() ? ProgramDir() + "temp/" : tempdir;
+    const String folder = workdir();
     QDir().mkpath(folder.qt());
     const String target = folder + downloadname(url);
     TIdHTTP http;

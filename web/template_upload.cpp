@@ -174,7 +174,7 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
     main.plainsettings();
     main.saveoneup();
     scrollbox = main.getscrollbox();
-    const String temp = ProgramDir() + "temp/";
+    const String temp = jobfolder();
     const String folder = ProgramDir() + "template/";
     QFile::remove((temp + "print0.pdf").qt());
 
@@ -193,7 +193,7 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
     // No record to show (no data source, or none connected): the job renders
     // the design as it stands instead of looking for a data file.
     main.recordcnt = main.m_pDataTable->Count() > 0 ? 1 : 0;
-    for (const String& f : {String("template"), templname(), String("temp")}) freshfolder(ProgramDir() + f);
+    for (const String& f : {String("template"), templname(), jobfoldername()}) freshfolder(ProgramDir() + f);
 
     // The one-record job draws the page `pageindex` names: one job per
     // design page, each finished PDF taken here instead of being opened.

@@ -6,7 +6,7 @@
 // template file server, and the texts and pictures are described to the
 // service's "?a=add".
 //
-// Work files in the program folder: temp/print0.pdf, and in template/ the
+// Work files in the program folder: print0.pdf in the job folder, and in template/ the
 // page pictures "<n>.jpg" and "<n>p.jpg", "back.pdf", and for each image
 // element "0<i>_<j>.jpg" (its source) and "0<i>_<j>_s.jpg" (as shown), i the
 // page index and j the control index, so names stay unique across pages.

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/credentials.h"
 
@@ -33,7 +38,9 @@ TEST(Credentials, WritesOnlyForTheUserAndReadsBack)
     }
     ::umask(022);
     EXPECT_EQ(modeOf(path), 0600);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"credentials.ini"});  // no temporary left
+    // No temporary left; the lock file of the writers holds nothing.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"credentials.ini", "credentials.ini.lock"}));
+    EXPECT_EQ(QFileInfo(dir.filePath("credentials.ini.lock")).size(), 0);
     TCredentials again(path);
     EXPECT_EQ(again.ReadString("wecode", "APP_KEY"), String("k=ey with = signs"));
     EXPECT_EQ(again.ReadString("DB", "password"), String("p@ss"));
@@ -80,6 +87,74 @@ TEST(Credentials, RefusesFilesOthersCanReachOrThatAreNoPlainFile)
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));  // a FIFO does not block
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Designers that save their own credentials at the same time, each from the
+// file as it read it: every one's values are in the file afterwards, and a
+// value one deleted stays deleted.
+TEST(Credentials, SavesAtOnceKeepEveryonesChanges)
+{
+    QTemporaryDir dir;
+    const String path(dir.filePath("credentials.ini"));
+    {
+        TCredentials c(path);
+        c.WriteString("OLD", "gone", "x");
+        c.UpdateFile();
+    }
+    constexpr int kDesigners = 8, kSaves = 12;
+    std::vector<std::thread> designers;
+    for (int d = 0; d < kDesigners; ++d)
+        designers.emplace_back([&, d] {
+            for (int i = 0; i < kSaves; ++i) {
+                TCredentials c(path);
+                c.WriteString("D" + IntToStr(d), "k" + IntToStr(i), "v" + IntToStr(d * 100 + i));
+                if (d == 0 && i == 0) c.DeleteKey("OLD", "gone");
+                c.UpdateFile();
+            }
+        });
+    for (auto& t : designers) t.join();
+    TCredentials after(path);
+    for (int d = 0; d < kDesigners; ++d)
+        for (int i = 0; i < kSaves; ++i)
+            EXPECT_EQ(after.ReadString("D" + IntToStr(d), "k" + IntToStr(i)), "v" + IntToStr(d * 100 + i))
+                << d << " " << i;
+    EXPECT_EQ(after.ReadString("OLD", "gone", "deleted"), String("deleted"));
+    EXPECT_EQ(modeOf(dir.filePath("credentials.ini")), 0600);
+    EXPECT_EQ(modeOf(dir.filePath("credentials.ini.lock")), 0600);
+}
+
+// A write that was killed left its temporary beside the file, secrets and
+// all: the next save removes it, and nothing else of a similar name.
+TEST(Credentials, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("credentials.ini");
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const QString left = path + ".tmp" + QString::number(dead);
+    {
+        QFile f(left);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[WECODE]\napp_key=secret-of-a-killed-save\n");
+    }
+    const QStringList stay = {path + ".tmpx", path + ".tmp12.bak", dir.filePath("other.ini.tmp12")};
+    for (const QString& f : stay) QFile(f).open(QIODevice::WriteOnly);
+    const QString target = dir.filePath("elsewhere");
+    QFile(target).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(target, path + ".tmp77"));
+    TCredentials c{String(path)};
+    c.WriteString("A", "k", "v");
+    c.UpdateFile();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString& f : stay) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFileInfo(path + ".tmp77").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(TCredentials(String(path)).ReadString("A", "k"), String("v"));
 }
 
 }  // namespace

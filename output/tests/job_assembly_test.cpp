@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,6 +87,9 @@ protected:
         testsupport::ensureQtApplication("output_tests");
         vcl::EnsureGlobals();
         folder = std::make_unique<testsupport::ProgramFolder>();
+        // A designer that another test process started on a program folder
+        // they share.
+        if (const char* shared = std::getenv("TAVIK_SHARED_PROGRAM")) SetProgramDir(String(shared));
         vcl::SetMessageBoxHook([this](const String& text, const String&, int) {
             boxes.push_back(text.toStdString());
             return IDOK;
@@ -1487,6 +1494,119 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     EXPECT_GT(midway, 0) << "the count rose while the workers drew: " << ::testing::PrintToString(counts);
     // Sanitized builds run everything several times slower.
     EXPECT_LT(beat.longest, 200 * TAVIK_TIMEOUT_SCALE) << "the window's loop was held";
+}
+
+namespace {
+
+constexpr int kSharedRecords = 300;
+
+// Waits up to `ms` for the file `path`; whether it is there.
+bool waitforfile(const String& path, int ms)
+{
+    for (int i = 0; i < ms / 5 && !FileExists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return FileExists(path);
+}
+
+// This test program and a test of it to run alone in a process of its own.
+std::unique_ptr<QProcess> designer(const QString& folder, const char* role)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TAVIK_SHARED_PROGRAM", folder);
+    env.insert("TAVIK_DESIGNER", role);
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->setWorkingDirectory(folder);  // the test's own may be gone
+    p->start(QFile::symLinkTarget("/proc/self/exe"),
+             {"--gtest_also_run_disabled_tests", "--gtest_filter=Assembly.DISABLED_OneOfTwoDesigners"});
+    return p;
+}
+
+}  // namespace
+
+// One of the two designers of the next test, in a process of its own on
+// their shared program folder. The first one's job holds its workers
+// midway until the second one's job has started; the second one starts its
+// job once the first one's is midway.
+TEST_F(Assembly, DISABLED_OneOfTwoDesigners)
+{
+    const char* role = std::getenv("TAVIK_DESIGNER");
+    ASSERT_NE(role, nullptr);
+    const bool first = std::string(role) == "first";
+    const String shared = ProgramDir();
+    EXPECT_EQ(jobfoldername() == "temp", first) << jobfoldername().toStdString();
+    if (first) std::ofstream((shared + "first-holds").toStdString()) << "the program folder";
+    open(shared.qt() + "bound.vdp");
+    ASSERT_EQ(SmartForm->recordcnt, kSharedRecords);
+    SmartForm->percnt = 10;
+    std::atomic<bool> released{!first};
+    auto hold = [&](PDFThread& w) {
+        const DrawOperation text = w.operations["text"];
+        w.operations["text"] = [&, text](PDF* p, double x, double y, hobject* e) {
+            if (!released && w.pageno > 30) {
+                std::ofstream((shared + "first-running").toStdString()) << "midway";
+                waitforfile(shared + "second-started", 60000 * TAVIK_TIMEOUT_SCALE);
+                released = true;
+            }
+            return text(p, x, y, e);
+        };
+    };
+    if (first) {
+        SmartForm->jobprepare = [&](PDFThread& t) {
+            hold(t);
+            t.prepareworker = hold;
+        };
+    } else {
+        ASSERT_TRUE(waitforfile(shared + "first-running", 60000 * TAVIK_TIMEOUT_SCALE));
+    }
+    output = (shared + role + ".pdf").toStdString();
+    ASSERT_TRUE(SmartForm->MPDFPrint());
+    if (!first) std::ofstream((shared + "second-started").toStdString()) << "started";
+    ASSERT_TRUE(finish());
+    SmartForm->jobprepare = nullptr;
+    EXPECT_EQ(SmartForm->errorstr, "");
+    EXPECT_TRUE(released);
+}
+
+// Two designers on one program folder, the second one's job started while
+// the first one's runs: each works in its own job folder, and both outputs
+// come whole, every record on its page.
+TEST(TwoDesigners, JobsOverlappingOnOneProgramFolderBothComeWhole)
+{
+    testsupport::ensureQtApplication("output_tests");
+    testsupport::ProgramFolder shared;
+    ASSERT_TRUE(textjob(shared, kSharedRecords));
+    const QString folder = shared.path("");
+    auto a = designer(folder, "first");
+    ASSERT_TRUE(a->waitForStarted());
+    // The second starts once the first holds the program folder.
+    const bool holds = waitforfile(String(shared.path("first-holds")), 60000 * TAVIK_TIMEOUT_SCALE);
+    if (!holds) a->kill(), a->waitForFinished();
+    ASSERT_TRUE(holds) << a->readAll().toStdString();
+    auto b = designer(folder, "second");
+    ASSERT_TRUE(b->waitForStarted());
+    for (QProcess* p : {a.get(), b.get()}) {
+        const bool ended = p->waitForFinished(180000 * TAVIK_TIMEOUT_SCALE);
+        if (!ended) p->kill(), p->waitForFinished();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string out = shared.path(name).toStdString();
+        ASSERT_TRUE(testsupport::qpdfCheck(out));
+        const auto words = testsupport::pdfWords(out);
+        ASSERT_EQ(int(words.size()), kSharedRecords);
+        for (int i = 0; i < kSharedRecords; ++i)
+            EXPECT_TRUE(std::any_of(words[size_t(i)].begin(), words[size_t(i)].end(),
+                                    [&](const auto& w) { return w.text == "Item-" + std::to_string(i + 1); }))
+                << "page " << i + 1;
+    }
+    // The second designer's folders went with it; the first one's stay for
+    // the next designer that holds the folder.
+    const QStringList left = QDir(folder).entryList({"temp*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, (QStringList{"temp", "templ"}));
 }
 
 // The sample's random code prints what its design page shows, its address

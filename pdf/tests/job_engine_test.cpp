@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -2367,4 +2372,189 @@ TEST(JobWorkers, StopWhileLaterDocumentsWaitMergesOnlyTheGaplessSheets)
     // The held sheet and its copy: the stop came before the next sheet.
     EXPECT_EQ(pagecount(j.job.outputs[0]), 2);
     EXPECT_EQ(testsupport::pdfStreams(j.job.outputs[0]), oneworkerstreams("teamgap1", 1, 0));
+}
+
+namespace {
+
+// The files directly in `dir`, by name.
+std::set<std::string> filesof(const std::string& dir)
+{
+    std::set<std::string> all;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory()) all.insert(it->path().filename().string());
+    return all;
+}
+
+// The output files of a job that failed: nothing under the output's names
+// (out.pdf, out<n>.pdf) or their working names; the parts kept under their
+// unfinished names follow one another from the first, each whole with
+// `perpart` pages. How many were kept.
+int expectonlyunfinished(const std::string& dir, int perpart)
+{
+    int unfinished = 0;
+    for (const std::string& f : filesof(dir)) {
+        EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+        const bool marked = f.find("_作业未完成.pdf") != std::string::npos;
+        EXPECT_FALSE(f.rfind("out", 0) == 0 && !marked) << f;
+        unfinished += marked ? 1 : 0;
+    }
+    int kept = 0;
+    for (;; ++kept) {
+        const std::string f = unfinishedname(partname(dir + "/out.pdf", kept));
+        if (!fs::exists(f)) break;
+        expectvalid(f);
+        EXPECT_EQ(pagecount(f), perpart) << f;
+    }
+    EXPECT_EQ(kept, unfinished) << "the kept parts follow one another from the first";
+    return kept;
+}
+
+}  // namespace
+
+// A job whose drawing ends early on a document that cannot be begun writes
+// nothing under the output's names: one worker merges nothing (its
+// documents stay for the log), several keep the parts that were whole
+// before the gap under their unfinished names, and the errors say why.
+TEST(JobWorkers, ADocumentThatCannotBeBegunLeavesNothingUnderTheOutputsName)
+{
+    struct Case {
+        const char* name;
+        int workers;
+        std::string blocked;  // a folder stands where this document is to go
+        int holder, holdpage;  // the worker that waits at this page ...
+        std::vector<std::string> closed;  // ... until these documents are closed
+        int kept;  // parts kept; -1: at least the three before the failure
+    } cases[] = {
+        {"one worker, its third document", 1, "print0_2.pdf", 0, 0, {}, 0},
+        {"four workers, the third one's second document", 4, "w3/print3_1.pdf", 3, 7,
+         {"w1/print1_0.pdf", "w2/print2_0.pdf"}, -1},
+        {"four workers, the last document", 4, "w4/print4_1.pdf", 4, 10,
+         {"w1/print1_1.pdf", "w2/print2_1.pdf", "w3/print3_1.pdf"}, 7},
+    };
+    int c = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TeamJob j("teamcut" + std::to_string(c++), 24);  // 8 documents of 3 sheets
+        j.job.workers = k.workers;
+        j.job.snap.opercnt = 3;  // a part: one document with its copies
+        const std::string temp = j.dir + "/temp/";
+        fs::create_directories(temp + k.blocked);
+        j.job.prepareworker = [&j, &k, temp](PDFThread& w) {
+            j.draw(w);
+            if (w.id != k.holder) return;
+            w.operations["mark"] = [&w, &k, temp](PDF* p, double, double, hobject* e) {
+                auto closed = [&] {
+                    return std::all_of(k.closed.begin(), k.closed.end(),
+                                       [&](const std::string& f) { return fs::exists(temp + f); });
+                };
+                if (w.pageno == k.holdpage)
+                    for (int i = 0; i < 20000 && !closed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                TeamJob::mark(p, w, *e);
+                return 0;
+            };
+        };
+        j.run();
+        ASSERT_FALSE(j.job.errors.empty());
+        EXPECT_NE(j.job.errors.front().toStdString().find(fs::path(k.blocked).filename().string()), std::string::npos)
+            << j.job.errors.front().toStdString();
+        EXPECT_TRUE(j.job.outputs.empty());
+        const int kept = expectonlyunfinished(j.dir, 6);
+        if (k.kept >= 0) {
+            EXPECT_EQ(kept, k.kept);
+        } else {
+            EXPECT_GE(kept, 3) << "the documents closed before the failure are whole parts";
+        }
+        if (k.workers == 1) EXPECT_FALSE(j.tempfiles().empty()) << "the documents stay for the log";
+        EXPECT_EQ(std::any_of(j.job.errors.begin(), j.job.errors.end(),
+                              [](const String& e) { return e.Pos("改名保留") > 0; }),
+                  kept > 0);
+    }
+}
+
+namespace {
+
+// Runs this program's test `test` (a DISABLED_ one) in a process with a
+// mount namespace of its own, FULL_DIR set to `dir`. Started through
+// unshare(1): as the user mapped to root where the kernel allows it, else,
+// for root, with the namespace alone.
+testsupport::ToolResult inownmounts(const std::string& test, const std::string& dir)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = 0;
+    ::setenv("TAVIK_FULL_DIR", dir.c_str(), 1);
+    testsupport::ToolResult r;
+    for (const char* how : {"-Urm", "-m"}) {
+        r = testsupport::runTool({"unshare", how, "--wd=" + dir, "--", self, "--gtest_also_run_disabled_tests",
+                                  "--gtest_filter=" + test});
+        if (fs::exists(dir + "/started")) break;  // the namespace was made; its result stands
+    }
+    ::unsetenv("TAVIK_FULL_DIR");
+    return r;
+}
+
+}  // namespace
+
+// The other half of the next test, in a namespace of its own: the job's
+// output folder (or its whole folder, temporary documents and all) is a
+// small file system, which the job fills.
+TEST(JobFullDisk, DISABLED_InASmallFileSystem)
+{
+    const char* where = std::getenv("TAVIK_FULL_DIR");
+    ASSERT_NE(where, nullptr);
+    const std::string dir = where;
+    std::ofstream(dir + "/started") << "started";
+    struct Case {
+        const char* name;
+        int workers;
+        bool all;  // the temporary documents on it too
+    } cases[] = {{"the output's folder full, one worker", 1, false},
+                 {"the output's folder full, four workers", 4, false},
+                 {"one disk for all, four workers", 4, true}};
+    int c = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TeamJob j("fulldisk" + std::to_string(c), 200);
+        const std::string small = dir + "/small" + std::to_string(c++);
+        fs::create_directories(small);
+        // Room for a few parts; with the temporary documents on it, for
+        // those the workers write ahead of the merge too.
+        if (::mount("tmpfs", small.c_str(), "tmpfs", 0, k.all ? "size=320k" : "size=96k") != 0) {
+            std::ofstream(dir + "/nomount") << std::strerror(errno);
+            GTEST_SKIP() << "no small file system: " << std::strerror(errno);
+        }
+        j.job.workers = k.workers;
+        j.job.snap.opercnt = 15;  // 30 pages a part
+        if (k.all) j.job.tempdir = String(small + "/temp/");
+        j.job.snap.outfile = String(small + "/out.pdf");
+        j.run();
+        ASSERT_FALSE(j.job.errors.empty());
+        const std::string first = j.job.errors.front().toStdString();
+        EXPECT_NE(first.find("No space left on device"), std::string::npos) << first;
+        if (!k.all) {
+            EXPECT_EQ(first.rfind("无法", 0), 0u) << first;
+            EXPECT_NE(first.find(small + "/out"), std::string::npos) << "names the output first: " << first;
+        }
+        EXPECT_TRUE(j.job.outputs.empty());
+        const int kept = expectonlyunfinished(small, 30);
+        EXPECT_GT(kept, 0) << "the parts written before the disk was full stay, under names that say so";
+        const std::set<std::string> work = filesof(j.job.tempdir.toStdString());
+        EXPECT_TRUE(std::none_of(work.begin(), work.end(), [](const std::string& f) { return f.rfind("parts-", 0) == 0; }))
+            << "the notes of the parts go with the job";
+        ::umount(small.c_str());
+    }
+}
+
+// A disk that fills while a job merges its parts: the message names the
+// output and the reason first, no file takes the output's names, and the
+// parts that were written whole keep names that say their job failed.
+TEST(JobFullDisk, NoOutputLooksFinished)
+{
+    const std::string dir = freshdir("fulldisk");
+    const testsupport::ToolResult r = inownmounts("JobFullDisk.DISABLED_InASmallFileSystem", dir);
+    if (!fs::exists(dir + "/started")) GTEST_SKIP() << "no mount namespace here: " << r.output;
+    if (fs::exists(dir + "/nomount")) GTEST_SKIP() << "no small file system here: " << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }

@@ -2,9 +2,16 @@
 // fails with the file's name, writes no output and deletes no input.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "pdf/job_merge.h"
 #include "pdf/tests/text_fixture.h"
@@ -46,20 +53,30 @@ TEST(JobMerge, DamagedTemporaryDocumentFailsTheMergeAndKeepsTheInputs)
         MergeJob m;
         m.inputs = {{a, 4}, {b, 40}, {c, 4}};
         m.outfile = (dir / "out.pdf").string();
-        m.pagesperfile = 2;  // a part is ended before the damaged document
+        m.pagesperfile = 2;  // the parts of the first document are whole before the damaged one
         std::vector<String> errors;
         std::vector<std::string> outputs;
         EXPECT_FALSE(mergedocuments(m, errors, outputs));
         ASSERT_FALSE(errors.empty());
         EXPECT_NE(errors[0].toStdString().find("b.pdf"), std::string::npos) << errors[0].toStdString();
         for (const std::string& in : {a, b, c}) EXPECT_TRUE(fs::exists(in)) << in;
-        // the part ended before the damaged document stays whole; nothing else is written
-        EXPECT_EQ(outputs, std::vector<std::string>{m.outfile});
-        std::string report;
-        EXPECT_TRUE(testsupport::qpdfCheck(m.outfile, &report)) << report;
+        // The parts whole before the damaged document stay, under names
+        // that say their job did not finish, and the errors say so; nothing
+        // takes the output's names.
+        EXPECT_TRUE(outputs.empty());
+        EXPECT_EQ(unfinishedname(m.outfile), (dir / "out_作业未完成.pdf").string());
+        for (const std::string& kept : {unfinishedname(m.outfile), unfinishedname(partname(m.outfile, 1))}) {
+            std::string report;
+            EXPECT_TRUE(testsupport::qpdfCheck(kept, &report)) << report;
+            EXPECT_EQ(testsupport::pdfPageCount(kept), 2);
+        }
+        EXPECT_NE(errors.back().toStdString().find(unfinishedname(m.outfile)), std::string::npos)
+            << errors.back().toStdString();
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            EXPECT_TRUE(name == "a.pdf" || name == "b.pdf" || name == "c.pdf" || name == "out.pdf") << name;
+            EXPECT_TRUE(name == "a.pdf" || name == "b.pdf" || name == "c.pdf" || name == "out_作业未完成.pdf" ||
+                        name == "out1_作业未完成.pdf")
+                << name;
         }
     }
 }
@@ -84,4 +101,173 @@ TEST(JobMerge, TemporaryDocumentsMergeWhole)
     EXPECT_TRUE(testsupport::qpdfCheck(m.outfile, &report)) << report;
     EXPECT_EQ(testsupport::pdfPageCount(m.outfile), 900);
     for (const auto& [in, n] : m.inputs) EXPECT_FALSE(fs::exists(in)) << in;
+}
+
+namespace {
+
+// This test program, started again to run its test `filter` alone, with
+// TAVIK_MERGE_CHILD_DIR set to `dir` and its working folder there; its
+// process id.
+pid_t startchild(const std::string& filter, const std::string& dir)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = 0;
+    const std::string flag = "--gtest_filter=" + filter;
+    const std::string env = "TAVIK_MERGE_CHILD_DIR=" + dir;
+    std::vector<char*> argv = {self, const_cast<char*>("--gtest_also_run_disabled_tests"),
+                               const_cast<char*>(flag.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(env.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());  // the test's own folder may be gone
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, self, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+std::set<std::string> names(const fs::path& dir)
+{
+    std::set<std::string> all;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        all.insert(it->path().filename().string());
+    return all;
+}
+
+}  // namespace
+
+// The other half of the next test: a merge with its notes in the job folder,
+// held after its third input, mid-part, until it is killed.
+TEST(JobMerge, DISABLED_MergeThatIsKilled)
+{
+    const char* where = std::getenv("TAVIK_MERGE_CHILD_DIR");
+    ASSERT_NE(where, nullptr);
+    const fs::path dir(where);
+    MergeJob m;
+    m.outfile = (dir / "out" / "out.pdf").string();
+    m.pagesperfile = 50;
+    m.notes = (dir / "job").string();
+    auto* merger = new DocumentMerger(m);  // never finished: the process is killed
+    std::vector<String> errors;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(merger->add((dir / "in" / ("t" + std::to_string(i) + ".pdf")).string(), errors));
+    std::ofstream(dir / "held") << "held";
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A job killed in the middle of its merge leaves the parts it ended under
+// their working names and the part it was writing under the writer's; the
+// next clean-up of its job folder finds them all by the notes there and
+// removes nothing else: no file of another name, none a running process
+// writes, no link, no line the merge would not have written.
+TEST(JobMerge, WhatAKilledMergeLeftIsFoundByItsNotes)
+{
+    const fs::path dir = fs::path(texttests::tempfile("merge-killed"));
+    for (const char* d : {"in", "out", "job"}) fs::create_directories(dir / d);
+    for (int i = 0; i < 3; ++i) readback::numberedPages((dir / "in" / ("t" + std::to_string(i) + ".pdf")).string(), 40);
+    const fs::path out = dir / "out";
+    // Files that are no working name of the killed job's.
+    const std::string live = std::to_string(::getpid());
+    const std::vector<std::string> others = {"older.pdf", "older.pdf.part", "out.pdf.partial",
+                                             "out1.pdf.part.part" + live + "-0", "elsewhere.txt"};
+    for (const std::string& f : others) std::ofstream(out / f) << "not the killed job's";
+    fs::create_symlink(out / "elsewhere.txt", out / "linked.pdf.part");
+
+    const pid_t child = startchild("JobMerge.DISABLED_MergeThatIsKilled", dir.string());
+    ASSERT_GT(child, 0);
+    bool held = false;
+    for (int i = 0; i < 6000 && !held; ++i) {
+        held = fs::exists(dir / "held");
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(held) << "the merge never reached its third input";
+
+    // What the kill left: two ended parts, the third being written.
+    std::set<std::string> left = names(out);
+    for (const std::string& f : others) left.erase(f);
+    left.erase("linked.pdf.part");
+    ASSERT_TRUE(left.count("out.pdf.part") && left.count("out1.pdf.part")) << ::testing::PrintToString(left);
+    const std::string writing = "out2.pdf.part.part" + std::to_string(child) + "-";
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& f) { return f.rfind(writing, 0) == 0; }))
+        << ::testing::PrintToString(left);
+    // Lines of the notes that no merge writes, among those it wrote.
+    {
+        std::ofstream notes(dir / "job" / "parts-1-0.txt");
+        notes << (out / "elsewhere.txt").string() << "\n"
+              << "older.pdf.part\n"
+              << (out / "linked.pdf.part").string() << "\n"
+              << std::string(5000, '/') << ".part\n";
+    }
+
+    removeleftparts((dir / "job").string());
+    std::set<std::string> expect(others.begin(), others.end());
+    expect.insert("linked.pdf.part");
+    EXPECT_EQ(names(out), expect);
+    EXPECT_TRUE(names(dir / "job").empty()) << ::testing::PrintToString(names(dir / "job"));
+    EXPECT_EQ(fs::read_symlink(out / "linked.pdf.part"), out / "elsewhere.txt");
+}
+
+// A merge that ends, well or not, leaves no notes; one that fails leaves
+// nothing under the output's names, its whole parts under their unfinished
+// names, the last part removed unless it reached its page count.
+TEST(JobMerge, NotesGoAtTheEndAndAFailedMergeKeepsOnlyItsWholeParts)
+{
+    struct Case {
+        const char* name;
+        int firstpages;  // pages of the first input; the second is missing
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"parts before the failure", 7, {"out_作业未完成.pdf", "out1_作业未完成.pdf"}},
+        {"the failure at a part's end", 6, {"out_作业未完成.pdf", "out1_作业未完成.pdf"}},
+        {"within the first part", 2, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path dir = fs::path(texttests::tempfile("merge-notes"));
+        fs::create_directories(dir / "job");
+        MergeJob m;
+        m.inputs = {{readback::numberedPages((dir / "a.pdf").string(), k.firstpages), k.firstpages},
+                    {(dir / "gone.pdf").string(), 1}};
+        m.outfile = (dir / "out.pdf").string();
+        m.pagesperfile = 3;
+        m.notes = (dir / "job").string();
+        std::vector<String> errors;
+        std::vector<std::string> outputs;
+        EXPECT_FALSE(mergedocuments(m, errors, outputs));
+        EXPECT_TRUE(outputs.empty());
+        std::set<std::string> expect(k.kept.begin(), k.kept.end());
+        expect.insert({"a.pdf", "job"});
+        EXPECT_EQ(names(dir), expect);
+        for (const std::string& f : k.kept) {
+            std::string report;
+            EXPECT_TRUE(testsupport::qpdfCheck((dir / f).string(), &report)) << report;
+            EXPECT_EQ(testsupport::pdfPageCount((dir / f).string()), 3);
+        }
+        EXPECT_TRUE(names(dir / "job").empty());
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().toStdString().find("gone.pdf"), std::string::npos);
+        EXPECT_EQ(errors.back().Pos("改名保留") > 0, !k.kept.empty()) << errors.back().toStdString();
+    }
+    // And a merge that succeeds.
+    const fs::path dir = fs::path(texttests::tempfile("merge-notes-ok"));
+    fs::create_directories(dir / "job");
+    MergeJob m;
+    m.inputs = {{readback::numberedPages((dir / "a.pdf").string(), 5), 5}};
+    m.outfile = (dir / "out.pdf").string();
+    m.pagesperfile = 3;
+    m.notes = (dir / "job").string();
+    std::vector<String> errors;
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(mergedocuments(m, errors, outputs));
+    EXPECT_EQ(names(dir), (std::set<std::string>{"out.pdf", "out1.pdf", "job"}));
+    EXPECT_TRUE(names(dir / "job").empty());
 }
