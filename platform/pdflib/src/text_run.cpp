@@ -39,7 +39,7 @@ std::string MissingGlyphs::describe(const std::string& fonts) const
     if (!lacking.empty()) out = "no glyph for " + codePointList(lacking) + " in " + fonts;
     if (!damaged.empty())
         out += (out.empty() ? "" : "; ") + std::string("no glyph for ") + codePointList(damaged) + " in " + fonts +
-               " that can be drawn (the font file's outline of it is damaged)";
+               " that can be drawn (damaged in the font file)";
     return out;
 }
 

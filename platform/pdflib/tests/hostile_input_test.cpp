@@ -126,7 +126,7 @@ void limitAddressSpace(size_t more)
 
 TEST(HostileInput, EachIsRefusedWithItsOwnReasonInBoundedMemory)
 {
-    const std::string damaged = "(the font file's outline of it is damaged)";
+    const std::string damaged = "(damaged in the font file)";
     struct Case {
         const char* name;
         std::function<std::string()> attempt;
