@@ -10,6 +10,7 @@
 
 #include "app/gsapi.h"
 #include "app/job_globals.h"
+#include "platform/pdflib/tests/damaged_font.h"
 #include "testsupport/program_folder.h"
 #include "text_fixture.h"
 #include "vcl/graphics.h"
@@ -295,6 +296,48 @@ TEST(Lines, MissingGlyphIsReportedAndTheRestDrawn)
     std::string txt = squeeze(pdftotext(cell.path));
     EXPECT_NE(txt.find("AB"), std::string::npos);
     EXPECT_NE(txt.find("CD"), std::string::npos);
+}
+
+// A template's font whose digits are damaged in the file (a reader would
+// draw nothing for them) is as one that lacks them: the shipped fallback
+// fonts draw them, and without fallback fonts the line is an error of its
+// element and record.
+TEST(Lines, GlyphADamagedFontCannotDrawIsAsAMissingOne)
+{
+    for (auto d : {damagedfont::Damage::LocaPastTheEnd, damagedfont::Damage::ZeroedGlyf,
+                   damagedfont::Damage::CompositeRing}) {
+        SCOPED_TRACE(damagedfont::name(d));
+        const String font = String(damagedfont::make(d, tempfile("damaged.ttf")));
+        for (bool fallbacks : {true, false}) {
+            SCOPED_TRACE(fallbacks ? "shipped fallback fonts" : "no fallback fonts");
+            Job j;
+            if (!fallbacks) j.settings.fallbackfonts = "";
+            Cell cell("damaged-glyph.pdf");
+            htext t;
+            plain(t, "EAN 5901234123457");
+            t.fontname = font;
+            t.fontsize = "12";
+            j.job.DrawTextA(cell.p, 0, 0, &t);
+            cell.finish();
+            // drawn or as .notdef, each character extracts as itself
+            EXPECT_EQ(squeeze(pdftotext(cell.path)), "EAN5901234123457");
+            const int notdefs = testsupport::notdefGlyphs(cell.path);
+            if (fallbacks) {
+                EXPECT_TRUE(j.job.errors.empty()) << j.job.errors.front();
+                EXPECT_EQ(notdefs, 0);
+                continue;
+            }
+            // the 13 digits (and with the zeroed table the letters too)
+            EXPECT_EQ(notdefs, d == damagedfont::Damage::ZeroedGlyf ? 16 : 13);
+            ASSERT_EQ(j.job.errors.size(), 1u) << j.job.errorstr;
+            const String& said = j.job.errors[0];
+            EXPECT_EQ(said.Pos("第"), 1) << said;  // page, record and element first
+            EXPECT_GT(said.Pos("text："), 0) << said;
+            EXPECT_GT(said.Pos("no glyph for "), 0) << said;
+            EXPECT_GT(said.Pos("U+0035 U+0039 U+0030 U+0031 U+0032 U+0033 U+0034 U+0037 in font"), 0) << said;
+            EXPECT_GT(said.Pos("damaged"), 0) << said;
+        }
+    }
 }
 
 // A pattern handle serves only the writer and document that made it.

@@ -25,8 +25,13 @@
 // Missing glyphs. A character that neither the font nor any of its
 // "fallbackfonts" has is drawn as the font's .notdef glyph (text extraction
 // still gives the character), the rest of the text is drawn normally, and
-// the call reports error 2700 "... no glyph for U+XXXX ...". A fallback font
-// that cannot be loaded is left out of the fallback list without an error.
+// the call reports error 2700 "... no glyph for U+XXXX ...". A glyph that is
+// damaged in the font file (FreeType cannot load it, or it has no outline
+// while its character is no blank one) counts as missing: a fallback font
+// draws the character, or it is drawn as .notdef and reported the same way,
+// "... no glyph for U+XXXX ... that can be drawn (damaged in the font
+// file)". A fallback font that cannot be loaded is left out of the fallback
+// list without an error.
 //
 // Option keys of text lines and text-flow runs: fontname, encoding,
 // embedding, fontsize, fontstyle, fakebold, italicangle (degrees, negative

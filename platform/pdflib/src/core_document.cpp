@@ -175,6 +175,9 @@ Document::~Document() {
 }
 
 void Document::put(std::string_view s) {
+    // An empty piece may have no data at all (qpdf's buffer of an empty
+    // stream), which memcpy must not be handed even for no bytes.
+    if (s.empty()) return;
     if (s.size() <= outSize - outUsed_) {
         std::memcpy(out_.get() + outUsed_, s.data(), s.size());
         outUsed_ += s.size();

@@ -42,6 +42,26 @@ struct PageBox {
     int rotate = 0;  // /Rotate, 0 90 180 270
 };
 
+// An import document's file as it was when opened, and whether a read has
+// found it changed since: another program may shorten or rewrite it while a
+// job reads it, and what is read after that is no longer this document.
+struct FileWatch {
+    struct stat opened {};
+    std::atomic<bool> changed{false};
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Marks the file changed unless fd's file is still as it was opened.
+bool stillSame(FileWatch& w, int fd) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !sameFile(now, w.opened)) w.changed = true;
+    return !w.changed;
+}
+
 // A page of a document this writer made, found in the document's own bytes.
 struct OwnPage {
     int contents = 0;   // object number of its one content stream
@@ -73,6 +93,7 @@ struct PdiDoc {
     std::string xref;                       // the cross-reference entries, 20 bytes each
     int fd = -1;
     uint64_t size = 0;
+    std::shared_ptr<FileWatch> watch;  // null when qpdf opened the file itself
     std::string scratch;  // the last content stream read
     // the document's bytes read ahead: pages and their contents lie in order
     std::vector<char> window;
@@ -89,19 +110,34 @@ struct PdiDoc {
 
 namespace {
 
+// The most cross-reference sections and entries a document may state: far
+// above what any document has (a job's temporary document of 100,000 pages
+// lists some 200,000 objects in one section), and what keeps qpdf's reading
+// of it within a few seconds and 200 MB.
+constexpr int64_t kMostXrefSections = 10000;
+constexpr int64_t kMostXrefEntries = 2000000;
+
 struct PdiPage {
     std::shared_ptr<PdiDoc> doc;
     int index = 0;
     PageBox box;
 };
 
+std::string changedText(const std::string& name) { return name + ": the file changed while it was read"; }
+
 // A regular file read through a window of its own with pread: qpdf's own
 // file source seeks before every read, a system call each and its buffer
 // lost, which made reading back a job's temporary documents cost more than
 // writing them. Memory stays bounded by the window whatever the file's size.
+// The file must stay as it was opened: a read that finds it shorter, or
+// rewritten, throws, and so does every read after it. qpdf takes the size
+// at the open for the end, so a file read short would have it look for the
+// rest of its lines for ever; where qpdf turns the exception into a warning
+// (an object then reads as null), the watch tells the caller.
 class WindowSource : public InputSource {
 public:
-    WindowSource(int fd, std::string name, qpdf_offset_t size) : fd_(fd), name_(std::move(name)), size_(size) {}
+    WindowSource(int fd, std::string name, std::shared_ptr<FileWatch> watch)
+        : fd_(fd), name_(std::move(name)), size_(qpdf_offset_t(watch->opened.st_size)), watch_(std::move(watch)) {}
     ~WindowSource() override { ::close(fd_); }
     WindowSource(const WindowSource&) = delete;
     WindowSource& operator=(const WindowSource&) = delete;
@@ -118,6 +154,7 @@ public:
         pos_ = to;
     }
     size_t read(char* buffer, size_t length) override {
+        if (watch_->changed) throw std::runtime_error(changedText(name_));
         setLastOffset(pos_);
         size_t done = 0;
         while (done < length && pos_ < size_) {
@@ -163,12 +200,16 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw std::runtime_error(name_ + ": " + std::strerror(errno));
             fill_ = size_t(n);
+            const size_t left = size_t(std::min<qpdf_offset_t>(qpdf_offset_t(window_.size()), size_ - start_));
+            if (fill_ < left) watch_->changed = true;
+            if (!stillSame(*watch_, fd_)) throw std::runtime_error(changedText(name_));
             return;
         }
     }
     int fd_;
     std::string name_;
     qpdf_offset_t size_, pos_ = 0, start_ = 0;
+    std::shared_ptr<FileWatch> watch_;
     std::vector<char> window_ = std::vector<char>(size_t(1) << 16);
     size_t fill_ = 0;
 };
@@ -176,15 +217,22 @@ private:
 // The source for a regular file, or null when it cannot be opened (qpdf
 // then tries and says why). Anything else (a FIFO, a device, a folder) is
 // refused at once: reading it could wait for ever or never end.
-std::shared_ptr<InputSource> windowSource(const std::string& path) {
+std::shared_ptr<InputSource> windowSource(const std::string& path, std::shared_ptr<FileWatch>& watch) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    auto w = std::make_shared<FileWatch>();
+    if (::fstat(fd, &w->opened) != 0 || !S_ISREG(w->opened.st_mode)) {
         ::close(fd);
         throw std::runtime_error("not a regular file");
     }
-    return std::make_shared<WindowSource>(fd, path, qpdf_offset_t(st.st_size));
+    watch = w;
+    return std::make_shared<WindowSource>(fd, path, std::move(w));
+}
+
+// Fails when a read of the document found its file changed: what qpdf read
+// after that point may be nothing of the document.
+void checkUnchanged(const PdiDoc& d) {
+    if (d.watch && d.watch->changed) fail(ErrPdi, "Cannot read '" + d.path + "': the file changed while it was read");
 }
 
 std::mutex tableLock;
@@ -224,6 +272,7 @@ const PageBox& pageGeometry(PdiDoc& d, int i) {
     int rv = rot.isInteger() ? int(rot.getIntValue()) : 0;
     pg.rotate = ((rv % 360) + 360) % 360;
     if (pg.rotate % 90 != 0) pg.rotate = 0;
+    checkUnchanged(d);
     pg.known = true;
     return pg;
 }
@@ -249,17 +298,24 @@ bool preadAll(int fd, char* buf, size_t n, uint64_t off) {
     return true;
 }
 
+// preadAll of the document's own file descriptor: a read that stops short
+// of the size at the open, or finds the file changed, marks it changed.
+bool ownPread(PdiDoc& d, char* buf, size_t n, uint64_t off) {
+    if (!preadAll(d.fd, buf, n, off)) d.watch->changed = true;
+    return stillSame(*d.watch, d.fd);
+}
+
 // Bytes [off, off + n) of the document into `out`, from the read-ahead
 // window where it holds them.
 bool ownRead(PdiDoc& d, uint64_t off, size_t n, std::string& out) {
     constexpr size_t ahead = size_t(1) << 18;
     if (off > d.size || n > d.size - off) return false;
     out.resize(n);
-    if (n > ahead / 2) return preadAll(d.fd, out.data(), n, off);
+    if (n > ahead / 2) return ownPread(d, out.data(), n, off);
     if (off < d.windowAt || off + n > d.windowAt + d.window.size()) {
         d.window.resize(size_t(std::min<uint64_t>(ahead, d.size - off)));
         d.windowAt = off;
-        if (!preadAll(d.fd, d.window.data(), d.window.size(), off)) {
+        if (!ownPread(d, d.window.data(), d.window.size(), off)) {
             d.window.clear();
             return false;
         }
@@ -388,7 +444,7 @@ bool ownPage(PdiDoc& d, uint64_t num, uint64_t parent, OwnPage& pg, PageBox& box
 bool ownXref(PdiDoc& d) {
     char tail[256];
     const size_t n = size_t(std::min<uint64_t>(sizeof tail, d.size));
-    if (n == 0 || !preadAll(d.fd, tail, n, d.size - n)) return false;
+    if (n == 0 || !ownPread(d, tail, n, d.size - n)) return false;
     std::string_view t(tail, n);
     const size_t sx = t.rfind("startxref\n");
     if (sx == std::string_view::npos) return false;
@@ -397,14 +453,14 @@ bool ownXref(PdiDoc& d) {
     if (!sc.whole(at) || !sc.lit("\n%%EOF\n") || sc.i != n || at >= d.size) return false;
     char head[64];
     const size_t hn = size_t(std::min<uint64_t>(sizeof head, d.size - at));
-    if (!preadAll(d.fd, head, hn, at)) return false;
+    if (!ownPread(d, head, hn, at)) return false;
     Scan h{std::string_view(head, hn)};
     uint64_t count = 0;
     if (!h.lit("xref\n0 ") || !h.whole(count) || !h.lit("\n") || count == 0 || count > uint64_t(INT_MAX) ||
         at + h.i + count * 20 > d.size)
         return false;
     d.xref.resize(size_t(count) * 20);
-    return preadAll(d.fd, d.xref.data(), d.xref.size(), at + h.i);
+    return ownPread(d, d.xref.data(), d.xref.size(), at + h.i);
 }
 
 bool hasInherited(QPDFObjectHandle node) {
@@ -427,11 +483,11 @@ bool readOwn(PdiDoc& d, const std::string& path) {
             hasInherited(tree))
             return false;
         QPDFObjectHandle kids = tree.getKey("/Kids");
-        if (!kids.isArray()) return false;
+        if (!kids.isArray() || !d.watch) return false;
         d.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        d.size = uint64_t(st.st_size);
+        // the file qpdf has read, as it was then
+        if (d.fd < 0 || !stillSame(*d.watch, d.fd)) return false;
+        d.size = uint64_t(d.watch->opened.st_size);
         if (!ownXref(d)) return false;
         std::vector<bool> seen(d.xref.size() / 20);
         std::unordered_map<std::string, int> resources;
@@ -651,9 +707,11 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     std::lock_guard<std::mutex> g(doc.lock);
     int num = 0;
     if (!doc.own.empty() && ownForm(d, doc, pg, num)) {
+        checkUnchanged(doc);
         d.pdiForms.emplace(key, num);
         return num;
     }
+    checkUnchanged(doc);
     QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
     // A page drawn by one Flate stream (as every page this writer makes) is
     // copied as it is stored: inflating and deflating it again would give the
@@ -665,13 +723,17 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     } catch (const std::exception&) {
         raw.reset();
     }
+    // No bytes are no Flate data: the empty content is compressed afresh.
+    if (raw && raw->getSize() == 0) raw.reset();
     if (!raw) {
         Pl_Buffer buf("pdi page contents");
         try {
             ph.pipeContents(&buf);
         } catch (const std::exception& e) {
+            checkUnchanged(doc);
             fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
         }
+        checkUnchanged(doc);
         data.reset(buf.getBuffer());
     }
     const Buffer& bytes = raw ? *raw : *data;
@@ -685,6 +747,7 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
     d.writeStream(num, formDict(pg, resText) + (raw ? " /Filter /FlateDecode" : ""),
                   std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize()), !raw);
     cp.flush();
+    checkUnchanged(doc);
     d.pdiForms.emplace(key, num);
     return num;
 }
@@ -748,6 +811,16 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         std::string name = cleanName(filename, len);
         if (name.empty()) fail(ErrValue, "Empty file name");
         std::string path = p->findFile(name);
+        // qpdf reads every cross-reference section and keeps every entry
+        // before it answers anything, a microsecond and some 90 bytes an
+        // entry: what the file states is weighed first.
+        const XrefLoad load = xrefLoad(path, kMostXrefSections, kMostXrefEntries);
+        if (load.sections > kMostXrefSections)
+            fail(ErrPdi, "Cannot import '" + name + "': its cross-reference runs through more than " +
+                             std::to_string(kMostXrefSections) + " sections");
+        if (load.entries > kMostXrefEntries)
+            fail(ErrPdi, "Cannot import '" + name + "': its cross-reference lists more than " +
+                             std::to_string(kMostXrefEntries) + " objects");
         // The count the file states is read first from its own bytes: qpdf
         // would read every cross-reference entry and the root's kids first.
         if (maxpages >= 1) {
@@ -760,22 +833,26 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
         try {
             doc->pdf.setSuppressWarnings(true);
             std::string pw = o.getString("password");
-            if (std::shared_ptr<InputSource> source = windowSource(path))
+            if (std::shared_ptr<InputSource> source = windowSource(path, doc->watch))
                 doc->pdf.processInputSource(source, pw.empty() ? nullptr : pw.c_str());
             else
                 doc->pdf.processFile(path.c_str(), pw.empty() ? nullptr : pw.c_str());
+            checkUnchanged(*doc);
             if (doc->pdf.isEncrypted() && !doc->pdf.allowExtractAll())
                 fail(ErrPdi, "Cannot import '" + name + "': the document is protected against copying");
             if (maxpages >= 1) checkPageTree(doc->pdf, name, uint64_t(maxpages));
             if (!openOwn(*doc, path)) {
+                checkUnchanged(*doc);
                 QPDFPageDocumentHelper helper(doc->pdf);
                 helper.pushInheritedAttributesToPage();
                 doc->pages = helper.getAllPages();
                 doc->boxes.assign(doc->pages.size(), PageBox{});
             }
+            checkUnchanged(*doc);
         } catch (const PdfError&) {
             throw;
         } catch (const std::exception& e) {
+            checkUnchanged(*doc);
             fail(ErrPdi, "Cannot import '" + name + "': " + e.what());
         }
         if (doc->pages.empty()) fail(ErrPdi, "Cannot import '" + name + "': the document has no pages");

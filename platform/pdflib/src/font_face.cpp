@@ -4,9 +4,11 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_FONT_FORMATS_H
+#include FT_OUTLINE_H
 #include <hb-ot.h>
 #include <hb.h>
 #include <sys/stat.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
@@ -84,8 +86,48 @@ struct SharedFace {
     // number whichever writer reads it first, so every writer fills and
     // reads one table.
     std::unique_ptr<std::atomic<int32_t>[]> hAdvance, vAdvance;
-    ~SharedFace() { hb_face_destroy(face); }
+    // What FreeType makes of each glyph's outline, 0 until first asked (see
+    // Outline), and the FreeType face that asks, opened at the first
+    // question and used under its lock.
+    enum Outline : uint8_t { Unread, Ink, Blank, Unloadable };
+    bool outlines = false;  // the face has glyf or CFF outlines to judge
+    std::unique_ptr<std::atomic<uint8_t>[]> outline;
+    mutable std::mutex ftLock;
+    mutable FT_Library ft = nullptr;
+    mutable FT_Face ftFace = nullptr;
+    Outline outlineOf(uint32_t gid) const;
+    ~SharedFace()
+    {
+        if (ftFace) FT_Done_Face(ftFace);
+        if (ft) FT_Done_FreeType(ft);
+        hb_face_destroy(face);
+    }
 };
+
+SharedFace::Outline SharedFace::outlineOf(uint32_t gid) const
+{
+    std::atomic<uint8_t>& slot = outline[gid];
+    if (const uint8_t known = slot.load(std::memory_order_relaxed)) return Outline(known);
+    std::lock_guard<std::mutex> hold(ftLock);
+    if (!ftFace) {
+        unsigned size = 0;
+        const char* data = hb_blob_get_data(file->blob, &size);
+        const unsigned index = hb_face_get_index(face);
+        if (FT_Init_FreeType(&ft) != 0 ||
+            FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(data), FT_Long(size), FT_Long(index), &ftFace) != 0) {
+            ftFace = nullptr;
+            return Ink;  // read once already when the face was made: not to be judged now
+        }
+    }
+    // In font units, unhinted: the outline as the file holds it, as a
+    // reader of the embedded font finds it.
+    Outline o = Unloadable;
+    if (FT_Load_Glyph(ftFace, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+        ftFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        o = ftFace->glyph->outline.n_points > 0 ? Ink : Blank;
+    slot.store(o, std::memory_order_relaxed);
+    return o;
+}
 
 namespace {
 
@@ -163,6 +205,13 @@ std::shared_ptr<const SharedFace> sharedFace(const std::string& path, int faceIn
     hb_face_make_immutable(s->face);
     s->hAdvance = unreadAdvances(s->numGlyphs);
     s->vAdvance = unreadAdvances(s->numGlyphs);
+    for (const char* tag : {"glyf", "CFF ", "CFF2"}) {
+        hb_blob_t* t = hb_face_reference_table(s->face, hb_tag_from_string(tag, 4));
+        if (hb_blob_get_length(t) > 0) s->outlines = true;
+        hb_blob_destroy(t);
+    }
+    s->outline.reset(new std::atomic<uint8_t>[s->numGlyphs]);
+    for (uint32_t i = 0; i < s->numGlyphs; ++i) s->outline[i].store(SharedFace::Unread, std::memory_order_relaxed);
     slot = s;
     return s;
 }
@@ -199,6 +248,38 @@ uint32_t FontFace::glyph(char32_t cp) const
     hb_codepoint_t g = 0;
     e = {cp, hb_font_get_nominal_glyph(hbFont_, cp, &g) ? g : 0};
     return e.gid;
+}
+
+namespace {
+
+// Characters a font rightly draws as nothing: spaces, controls, format
+// characters and the other default ignorables.
+bool blankCharacter(char32_t cp)
+{
+    const UChar32 c = UChar32(cp);
+    if (u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
+    switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return cp == 0x2800;  // the blank Braille pattern
+    }
+}
+
+}  // namespace
+
+bool FontFace::drawable(uint32_t gid, char32_t cp) const
+{
+    if (!shared_->outlines || gid >= numGlyphs_) return true;
+    switch (shared_->outlineOf(gid)) {
+    case SharedFace::Blank: return blankCharacter(cp);
+    case SharedFace::Unloadable: return false;
+    default: return true;
+    }
 }
 
 uint32_t FontFace::missingCode(char32_t cp) const

@@ -52,6 +52,12 @@ public:
     // The glyph a code stands for (0 for a missing-character code).
     uint32_t glyphOfCode(uint32_t code) const { return code < numGlyphs_ ? code : 0; }
     uint32_t numGlyphs() const { return numGlyphs_; }
+    // Whether glyph `gid`, standing for `cp`, can be drawn: FreeType loads
+    // its outline, or it has none and `cp` is a character shown as blank. A
+    // glyph of a damaged glyf or CFF table (an offset past the table's end,
+    // zeroed data, components that contain themselves) cannot: a reader
+    // draws nothing for it. Faces of bitmaps alone are not judged.
+    bool drawable(uint32_t gid, char32_t cp) const;
     // Advances and the vertical origin, in thousandths of an em.
     double advance(uint32_t gid) const;
     double verticalAdvance(uint32_t gid) const;   // positive, downwards

@@ -191,7 +191,7 @@ const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, doubl
         else if (valign != "top") fail(ErrOption, "Bad value '" + valign + "' for option 'verticalalign'");
         FirstLineDist first = firstLineDist(opts);
 
-        std::u32string missing;
+        MissingGlyphs missing;
         if (!flow.built) buildFlowItems(textState(p), flow, &missing);
         const size_t start = flow.consumed;
         double scale = fontscale;
@@ -240,8 +240,7 @@ const char* PDF_fit_textflow(PDF* p, int textflow, double llx, double lly, doubl
             }
         }
         if (!missing.empty())
-            fail(ErrText, "Text drawn with .notdef: no glyph for " + codePointList(missing) +
-                              " in the text flow's fonts or their fallback fonts");
+            fail(ErrText, "Text drawn with .notdef: " + missing.describe("the text flow's fonts or their fallback fonts"));
         if (r.lines.empty() && start < flow.items.size()) return "_boxempty";
         return r.next >= flow.items.size() ? "_stop" : "_boxfull";
     });

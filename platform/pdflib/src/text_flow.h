@@ -92,6 +92,6 @@ struct TextFlow {
 };
 
 // Turns the runs into items (shaping and line-break opportunities).
-void buildFlowItems(TextState& ts, TextFlow& flow, std::u32string* missing);
+void buildFlowItems(TextState& ts, TextFlow& flow, MissingGlyphs* missing);
 
 }  // namespace pdflib

@@ -201,7 +201,7 @@ std::u32string placedText(const LayoutResult& r, const std::vector<FlowItem>& it
     return out;
 }
 
-void buildFlowItems(TextState& ts, TextFlow& flow, std::u32string* missing)
+void buildFlowItems(TextState& ts, TextFlow& flow, MissingGlyphs* missing)
 {
     flow.items.clear();
     flow.metrics.clear();

@@ -17,7 +17,7 @@ struct PreparedLine {
     const OptList& opts;
     explicit PreparedLine(std::shared_ptr<const LineOptions> o) : options(std::move(o)), st(options->st), opts(options->opts) {}
     std::vector<GlyphItem> glyphs;
-    std::u32string missing;
+    MissingGlyphs missing;
     RunExtent ext;                 // of the line's fonts, thousandths of an em
     bool vertical = false;
     double width = 0, height = 0;  // object box
@@ -105,8 +105,7 @@ bool stampFit(const PreparedLine& pl, double x, double y, Matrix& m, double* sca
 void reportMissing(const PreparedLine& pl)
 {
     if (!pl.missing.empty())
-        fail(ErrText, "Text drawn with .notdef: no glyph for " + codePointList(pl.missing) + " in font '" +
-                          pl.st.fontname + "' or its fallback fonts");
+        fail(ErrText, "Text drawn with .notdef: " + pl.missing.describe("font '" + pl.st.fontname + "' or its fallback fonts"));
 }
 
 // Glyph origins of a horizontal or vertical line in the object box.

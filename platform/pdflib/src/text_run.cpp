@@ -33,7 +33,17 @@ std::string codePointList(std::u32string_view cps)
     return out;
 }
 
-std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const TextStyle& st, std::u32string* missing)
+std::string MissingGlyphs::describe(const std::string& fonts) const
+{
+    std::string out;
+    if (!lacking.empty()) out = "no glyph for " + codePointList(lacking) + " in " + fonts;
+    if (!damaged.empty())
+        out += (out.empty() ? "" : "; ") + std::string("no glyph for ") + codePointList(damaged) + " in " + fonts +
+               " that can be drawn (damaged in the font file)";
+    return out;
+}
+
+std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const TextStyle& st, MissingGlyphs* missing)
 {
     std::vector<GlyphItem> out;
     out.reserve(text.size());
@@ -47,19 +57,27 @@ std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const T
         chars.shrink_to_fit();
         fontOf.shrink_to_fit();
     }
+    auto drawn = [&](int f, char32_t c) {
+        const FontFace& face = *ts.fonts[static_cast<size_t>(f)].face;
+        const uint32_t g = face.glyph(c);
+        return g != 0 && face.drawable(g, c);
+    };
     for (char32_t c : text) {
         if (isControl(c)) continue;
         int f = st.font;
-        if (ts.fonts[static_cast<size_t>(f)].face->glyph(c) == 0) {
+        if (!drawn(f, c)) {
             f = -1;
             for (int fb : st.fallbacks)
-                if (ts.fonts[static_cast<size_t>(fb)].face->glyph(c) != 0) {
+                if (drawn(fb, c)) {
                     f = fb;
                     break;
                 }
+            // A damaged glyph of the run's font is told once shaped.
             if (f < 0) {
                 f = st.font;
-                if (missing && missing->find(c) == std::u32string::npos) *missing += c;
+                if (missing && ts.fonts[static_cast<size_t>(f)].face->glyph(c) == 0 &&
+                    missing->lacking.find(c) == std::u32string::npos)
+                    missing->lacking += c;
             }
         }
         chars += c;
@@ -76,7 +94,9 @@ std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const T
             g.gid = shaped[k].gid;
             g.cp = chars[i + k];
             g.adv = shaped[k].advance;
-            g.missing = g.gid == 0;
+            g.missing = g.gid == 0 || !lf.face->drawable(g.gid, g.cp);
+            if (g.missing && g.gid != 0 && missing && missing->damaged.find(g.cp) == std::u32string::npos)
+                missing->damaged += g.cp;
             if (g.missing) g.gid = lf.face->missingCode(g.cp);
             out.push_back(g);
         }

@@ -12,14 +12,25 @@ struct GlyphItem {
     uint32_t gid = 0;
     char32_t cp = 0;
     double adv = 0;       // thousandths of an em, kerned; vertical advance for vertical fonts
-    bool missing = false; // no font of the run has the character: .notdef is shown
+    bool missing = false; // no font of the run can draw the character: .notdef is shown
+};
+
+// The characters of a text no font of its runs can draw: those none of them
+// has, and those whose glyph is damaged in the font file (FontFace::drawable)
+// where no fallback font has a sound one.
+struct MissingGlyphs {
+    std::u32string lacking, damaged;
+    bool empty() const { return lacking.empty() && damaged.empty(); }
+    // "no glyph for U+0F00 in <fonts>", and the same for the damaged ones
+    // with why; fonts names the fonts and their fallbacks.
+    std::string describe(const std::string& fonts) const;
 };
 
 // Chooses for every character the run's font or the first fallback font that
-// has it, and shapes. Control characters are dropped. Missing characters are
-// appended to *missing (when given).
+// can draw it, and shapes. Control characters are dropped. Characters no
+// font can draw are added to *missing (when given).
 std::vector<GlyphItem> shapeRun(TextState& ts, std::u32string_view text, const TextStyle& st,
-                                std::u32string* missing = nullptr);
+                                MissingGlyphs* missing = nullptr);
 
 // Vertical extent of a run's fonts in thousandths of an em.
 struct RunExtent {

@@ -561,3 +561,25 @@ TEST(Import, FifoOrFolderIsRefused) {
         EXPECT_NE(result.get().find("not a regular file"), std::string::npos);
     }
 }
+
+// A page whose content is a Flate stream of no bytes at all (qpdf hands its
+// data over as no buffer): the page is placed as an empty form, and the
+// output is a sound document.
+TEST(Import, PageOfAnEmptyFlateStreamIsPlacedEmpty) {
+    const std::string source = tempFile("empty-flate.pdf");
+    writeBytes(source, "%PDF-1.4\n"
+                       "1 0 obj<</Pages 2 0 R>>endobj\n"
+                       "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                       "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 9 9]/Contents 4 0 R>>endobj\n"
+                       "4 0 obj<</Length 0/Filter/FlateDecode>>stream\nendstream endobj\n"
+                       "trailer<</Root 1 0 R>>\n");
+    Out o("empty-flate-out.pdf");
+    const int doc = PDF_open_pdi_document(o.p, source.c_str(), 0, "");
+    ASSERT_GE(doc, 0) << PDF_get_errmsg(o.p);
+    EXPECT_EQ(placePage(o, doc, 1, 20, 20), 0) << PDF_get_errmsg(o.p);
+    expectValid(o.path);
+    EXPECT_EQ(forms(o.path), 1);
+    const testsupport::GrayImage img = testsupport::renderPdfPageGray(o.path, 0, 72);
+    ASSERT_GT(img.width, 0);
+    EXPECT_EQ(inkBox(img).x1, -1);  // nothing drawn
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "damaged_font.h"
 #include "text_state.h"
 #include "text_testing.h"
 
@@ -576,4 +577,50 @@ TEST(TextLine, KeptGraphicsStatesAreTheirWritersOwn)
     EXPECT_EQ(PDF_get_errnum(b.p), 0) << PDF_get_errmsg(b.p);
     a.finish();
     b.finish();
+}
+
+// A font whose digits' glyphs are damaged in the file draws nothing for
+// them in a reader: each line of them is reported as a missing glyph is
+// (error 2700, the characters named, the rest drawn). A fallback font with
+// sound digits draws them instead, with no error; a text flow reports them
+// the same way.
+TEST(TextLine, GlyphsADamagedFontCannotDrawAreReportedAsMissingOnes)
+{
+    const std::string digits = "5901234123457";
+    const std::string listed = "U+0035 U+0039 U+0030 U+0031 U+0032 U+0033 U+0034 U+0037";
+    for (auto d : {damagedfont::Damage::LocaPastTheEnd, damagedfont::Damage::ZeroedGlyf,
+                   damagedfont::Damage::CompositeRing}) {
+        SCOPED_TRACE(damagedfont::name(d));
+        const std::string font = damagedfont::make(d, tempFile("damaged.ttf"));
+        Page pg("damaged.pdf", 300, 150);
+        PDF* p = pg.p;
+        const std::string opts = "fontname={" + font + "} fontsize=20";
+        PDF_fit_textline(p, ("EAN " + digits).c_str(), 0, 10, 110, opts.c_str());
+        EXPECT_EQ(PDF_get_errnum(p), 2700);
+        const std::string said = PDF_get_errmsg(p);
+        EXPECT_NE(said.find("no glyph for "), std::string::npos) << said;
+        EXPECT_NE(said.find(listed + " in font '" + font + "'"), std::string::npos) << said;
+        EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+        const int tf = PDF_create_textflow(p, digits.c_str(), 0, opts.c_str());
+        ASSERT_GE(tf, 0) << PDF_get_errmsg(p);
+        EXPECT_STREQ(PDF_fit_textflow(p, tf, 10, 60, 290, 100, ""), "_error");
+        EXPECT_NE(std::string(PDF_get_errmsg(p)).find(listed + " in the text flow's fonts"), std::string::npos)
+            << PDF_get_errmsg(p);
+        PDF_fit_textline(p, digits.c_str(), 0, 10, 20,
+                         (opts + " fallbackfonts={{fontname={DejaVu Sans} encoding=unicode}}").c_str());
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+        pg.finish();
+        EXPECT_TRUE(testsupport::qpdfCheck(pg.path));
+        // The fallback's digits are on the page and read back.
+        const Ink ink = inkIn(render(pg.path, 0, 100), 100, 150, 0, 0, 300, 50);
+        EXPECT_TRUE(ink.any);
+        EXPECT_GT(ink.x1 - ink.x0, 100);
+        const std::string text = squeeze(pdftotext(pg.path));
+        EXPECT_NE(text.find(digits), std::string::npos) << text;
+    }
+    // The font the damaged ones were made from draws them all.
+    Page pg("sound.pdf", 300, 60);
+    PDF_fit_textline(pg.p, digits.c_str(), 0, 10, 20, ("fontname={" + damagedfont::sourceFont() + "} fontsize=20").c_str());
+    EXPECT_EQ(PDF_get_errnum(pg.p), 0) << PDF_get_errmsg(pg.p);
+    pg.finish();
 }
