@@ -1,6 +1,8 @@
 // The data source saved with a template: the sheet background file, the data
 // file (copied into the work folder so that the design never writes to the
 // user's file) and the connection string pointed at that copy.
+#include <cmath>
+
 #include "app/job_globals.h"
 #include "app/log.h"
 #include "app/smartform.h"
@@ -12,6 +14,9 @@
 #include "template/replacestr.h"
 #include "template/value_forms.h"
 #include "template/write_datasource.h"
+
+// The zoom box's ratio of an item, 0 outside the box (the design view's).
+double zoomratio(int index);
 
 namespace tpl {
 
@@ -145,6 +150,48 @@ String askpassword(const String& conn) {
     return "Password=" + String(v) + ";";
 }
 
+// The connection's "Data Source=" entry pointed at the work copy. The
+// location takes the form the saved entry had, quoted or bare, so that a
+// save writes back what the template held; it is quoted also when it holds
+// what a bare value cannot. Every occurrence of the saved entry is replaced.
+String pointdatasource(const String& conn, const String& location) {
+    const QString c = conn.qt();
+    const QString key = "Data Source=";
+    const qsizetype from = c.indexOf(key);
+    if (from < 0) return conn;
+    qsizetype v = from + key.size();
+    QChar quote;
+    if (v < c.size() && (c[v] == u'"' || c[v] == u'\'')) {
+        // A quoted value runs to its closing quote (doubled inside) and may
+        // hold ";" itself.
+        quote = c[v];
+        for (++v; v < c.size(); ++v) {
+            if (c[v] != quote) continue;
+            if (v + 1 < c.size() && c[v + 1] == quote) {
+                ++v;
+                continue;
+            }
+            break;
+        }
+    }
+    const qsizetype semi = c.indexOf(u';', v);
+    if (semi < 0) return conn;
+    const QString loc = location.qt();
+    if (quote.isNull() && (loc.contains(u';') || loc.contains(u'"') || loc.contains(u'\'') || loc != loc.trimmed()))
+        quote = u'"';
+    QString value = loc;
+    if (!quote.isNull()) value = quote + value.replace(quote, QString(2, quote)) + quote;
+    return replacestr(conn, String(c.mid(from, semi + 1 - from)), String(key + value + u';'));
+}
+
+// The zoom box's item for the ratio the template was saved at; "100%" when
+// it is none of the box's.
+int zoomitem(const TComboBox* box, double ratio) {
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        if (std::fabs(zoomratio(i) - ratio) < 0.0001) return i;
+    return 3;
+}
+
 }  // namespace
 
 void readdatasource(TemplateLoad& load) {
@@ -199,7 +246,9 @@ void readdatasource(TemplateLoad& load) {
 
     const String ext = ExtractFileExt(f->datafilename);
     const String copy = load.programfolder + templname() + "/da" + ext;
-    if (f->ComboBox3) f->ComboBox3->ItemIndex = 3;
+    // The box shows the zoom the design was saved at, which the open command
+    // then applies: reopened, it saves the zoom and page origin it had.
+    if (f->ComboBox3) f->ComboBox3->ItemIndex = zoomitem(f->ComboBox3, bl);
     if (f->SaveDialog1 && f->SaveDialog1->FileName == load.programfolder + "temp/temp.vdp") return;
 
     const bool filesource = isfilesource(f->datafilename, conn);
@@ -225,16 +274,7 @@ void readdatasource(TemplateLoad& load) {
     }
     // Only file sources are pointed at the work copy; a server keeps its own.
     if (filesource) {
-        const String location = single ? copy : load.programfolder + templname() + "/";
-        const int p = conn.Pos("Data Source=");
-        if (p > 0) {
-            const String rest = conn.SubString(p, conn.Length());
-            const int semi = rest.Pos(";");
-            if (semi > 0) {
-                const String entry = rest.SubString(1, semi);
-                conn = replacestr(conn, entry, "Data Source=\"" + location + "\";");
-            }
-        }
+        conn = pointdatasource(conn, single ? copy : load.programfolder + templname() + "/");
     }
     f->connstr = conn;
     f->sql = query;

@@ -216,7 +216,7 @@ void checkcounts(const TemplateLoad& load) {
 }
 
 void endload(TemplateLoad& load) {
-    // The running name number only grows: names given before stay unique.
+    // Past every name the load gave and at least the number saved.
     load.form->picid = std::max(load.form->picid, load.savedpicid);
     dbflag = 0;
     // The output dialog's serial boxes take the template's choices.
@@ -312,6 +312,10 @@ void TSmartForm::openxml(const String& filename, hpage* page) {
 
     clearcounters();
     cleardesign(this);
+    // The names the running number gave went with the old design: the load
+    // numbers from the start, as a fresh program does, and ends on the
+    // number the file holds (see endload), so a reopen leaves it unchanged.
+    picid = 0;
     // The wizard as the template's lines suggest it, once the file parsed.
     if (SeldatasrcForm) {
         SeldatasrcForm->FileEdit->Text = "";

@@ -197,7 +197,7 @@ TEST_F(Template, TheSampleOpensWithEveryKindOnItsPage) {
     EXPECT_EQ(find<TMatrxCode>("MATRIXCODE1")->caption.qt(), QString::fromUtf8("DM-中文-001"));
     // The data file is worked on as a copy; the connection points there.
     EXPECT_TRUE(FileExists(ProgramDir() + "templ/da.csv"));
-    EXPECT_GT(SmartForm->connstr.Pos("Data Source=\"" + ProgramDir() + "templ/\";"), 0) << SmartForm->connstr.toStdString();
+    EXPECT_GT(SmartForm->connstr.Pos("Data Source=" + ProgramDir() + "templ/;"), 0) << SmartForm->connstr.toStdString();
     // Shapes lie beneath the other elements of their page.
     TWinControl* p0 = SmartForm->Scroll0;
     int lastshape = -1, firstother = 1 << 30;
@@ -357,7 +357,7 @@ TEST_F(Template, ElementsTakeTheirBoxNumbersAndValues) {
 TEST_F(Template, RootSettingsReachTheirDialogs) {
     SmartForm->picid = 50;
     SmartForm->openxml(page("", QString(kRoot) + " picid=\"7\" ImpositeChk=\"true\" seq_start_index=\"2\""));
-    EXPECT_EQ(SmartForm->picid, 50) << "the root's picid never lowers the counter";
+    EXPECT_EQ(SmartForm->picid, 7) << "the counter ends on the root's number, whatever the design before left";
     EXPECT_FLOAT_EQ(SmartForm->TMargin, 1);
     EXPECT_FLOAT_EQ(SmartForm->RMargin, 4);
     EXPECT_TRUE(SmartForm->ImpositeChk);
@@ -801,10 +801,18 @@ TEST_F(Template, OnlyFileSourcesArePointedAtTheWorkCopy) {
         QString wantsource;
     } rows[] = {
         {"", "Provider=MSDASQL;Data Source=db.example;Initial Catalog=labels;", "Data Source=db.example;"},
+        // The work copy takes the form the saved folder had, bare or quoted,
+        // so that the next save writes what the template held.
         {"d.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.\\;Extended Properties=&quot;text&quot;;",
-         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/\";"},
+         ";Data Source=" + QString(ProgramDir().qt()) + "templ/;Extended"},
+        {"d.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=&quot;dosktemplt/&quot;;Extended Properties=&quot;text&quot;;",
+         ";Data Source=\"" + QString(ProgramDir().qt()) + "templ/\";Extended"},
+        {"d.csv", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=&quot;old;dir/&quot;;Extended Properties=&quot;text&quot;;",
+         ";Data Source=\"" + QString(ProgramDir().qt()) + "templ/\";Extended"},
         {"d.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=d.xlsx;Extended Properties=&quot;Excel 12.0;HDR=Yes&quot;;",
-         "Data Source=\"" + QString(ProgramDir().qt()) + "templ/da.xlsx\";"},
+         ";Data Source=" + QString(ProgramDir().qt()) + "templ/da.xlsx;Extended"},
+        {"d.xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\'d.xlsx\';Extended Properties=&quot;Excel 12.0;HDR=Yes&quot;;",
+         ";Data Source='" + QString(ProgramDir().qt()) + "templ/da.xlsx';Extended"},
     };
     for (const Row& r : rows) {
         for (const char* f : {"d.csv", "d.xlsx"}) {

@@ -76,14 +76,6 @@ struct Environment : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Environment);
 
-// The file without the root's element-name counter, which every load moves on.
-QByteArray withoutcounter(QByteArray b) {
-    int at = b.indexOf(" picid=\"", b.indexOf("<root "));
-    int end = b.indexOf('"', at + 8);
-    if (at > 0 && end > at && at < b.indexOf("\n  <page")) b.remove(at, end + 1 - at);
-    return b;
-}
-
 // Saves the open design, opens what was saved and saves it again, twice:
 // first is the bytes of the design as it was, second and third those of the
 // reopened design saved once and twice.
@@ -121,19 +113,16 @@ struct Layout {
     }
 };
 
-// A fixture opened as in a fresh program (the running name number from 0),
-// saved, reopened the same way and saved again: the same properties and
+// A fixture opened, saved, reopened and saved again: the same properties and
 // the same bytes. Answers the first save.
 QByteArray samedesignandbytes(const QString& fixture) {
     Layout layout;
     const QString opening = layout.copy(fixture);
     messages.clear();
-    SmartForm->picid = 0;
     SmartForm->openxml(String(opening));
     const Props opened = designprops(SmartForm);
     SmartForm->vdpfilename = String(layout.out + "a.vdp");
     SmartForm->savexml();
-    SmartForm->picid = 0;
     SmartForm->openxml(String(layout.out + "a.vdp"));
     const Props reopened = designprops(SmartForm);
     EXPECT_EQ(propdiff(opened, reopened), "");
@@ -206,9 +195,8 @@ TEST(RoundTrip, HeldOutTemplatesKeepEveryAttributeTheyHold) {
         tplwrite::storesecret(stored, "PWD=s3cr3t");
         const QByteArray first = samedesignandbytes(dir.filePath("held.vdp"));
         // Attribute by attribute, the first save holds what the file held;
-        // not compared: the root's name counter, which moves on with every
-        // load, and the references to files, which the save puts relative
-        // to the folder it writes to.
+        // not compared: the references to files, which the save puts
+        // relative to the folder it writes to.
         const std::set<std::string> moved = {"path", "filename", "pathname", "file", "mergefilename", "datafilename",
                                              "connectstr"};
         const Attributes before = attributes(file), after = attributes(first);
@@ -219,7 +207,7 @@ TEST(RoundTrip, HeldOutTemplatesKeepEveryAttributeTheyHold) {
                 continue;
             }
             for (const auto& [name, value] : attrs) {
-                if (moved.count(name) || (element.rfind("root", 0) == 0 && name == "picid")) continue;
+                if (moved.count(name)) continue;
                 EXPECT_EQ(saved->second.count(name) ? saved->second.at(name) : "(none)", value)
                     << element << " " << name;
             }
@@ -278,7 +266,7 @@ TEST(RoundTrip, AMovedTemplateFindsItsDataAfterAFolderOnTheWayIsRenamed) {
     SmartForm->savexml();
     const QByteArray u = readfile(base + "C/u.vdp"), v = readfile(base + "C/v.vdp");
     EXPECT_TRUE(u.contains("datafilename=\"../tpl/sample.csv\"")) << u.left(600).toStdString();
-    EXPECT_EQ(withoutcounter(u), withoutcounter(v)) << firstdiff(withoutcounter(u), withoutcounter(v));
+    EXPECT_EQ(u, v) << firstdiff(u, v);
 }
 
 TEST(RoundTrip, TheSampleSavedAgainGivesTheSameBytes) {
@@ -288,7 +276,7 @@ TEST(RoundTrip, TheSampleSavedAgainGivesTheSameBytes) {
     QByteArray first, second, third;
     roundtrip(layout.out, first, second, third);
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
+    EXPECT_EQ(second, third) << firstdiff(second, third);
     EXPECT_GT(first.count("<object "), 0);
 }
 
@@ -391,23 +379,17 @@ TEST(RoundTrip, ADesignBuiltInCode) {
     QByteArray first, second, third;
     roundtrip(layout.out, first, second, third);
     ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(withoutcounter(second), withoutcounter(third)) << firstdiff(withoutcounter(second), withoutcounter(third));
+    EXPECT_EQ(second, third) << firstdiff(second, third);
     // Every kind was written, on its page, and reads back as saved.
     const int page2 = first.indexOf("\n  <page", first.indexOf("\n  <page") + 1);
     ASSERT_GT(page2, 0) << first.toStdString();
     for (const char* kind : {"matrixcode", "vpic", "curvetext", "randqr", "randline", "randgrid", "wecode", "spic"})
         EXPECT_GT(first.indexOf(QByteArray("type=\"") + kind + "\""), page2) << kind;
-    // Opened as in a fresh program (barcodes are named by the running
-    // counter), the saved and the saved-again file are the same design.
-    SmartForm->picid = 0;
+    // The saved and the saved-again file are the same design.
     SmartForm->openxml(String(layout.out + "b.vdp"));
-    // (the root's counter moves on with every load, as the bytes above)
-    Props reopened = designprops(SmartForm);
-    reopened.erase("design.picid");
-    SmartForm->picid = 0;
+    const Props reopened = designprops(SmartForm);
     SmartForm->openxml(String(layout.out + "c.vdp"));
-    Props again = designprops(SmartForm);
-    again.erase("design.picid");
+    const Props again = designprops(SmartForm);
     EXPECT_EQ(propdiff(reopened, again), "");
     EXPECT_EQ(SmartForm->PageControl1->PageCount(), 2);
     // What used to be lost on reopen is there after it.
@@ -419,6 +401,145 @@ TEST(RoundTrip, ADesignBuiltInCode) {
                              "strokeweight=\"0.75\"", "caption=\"6901234567892\"", "rtf\\'20vdp begin"})
         EXPECT_TRUE(second.contains(part)) << part;
     EXPECT_EQ(second.count("rtf vdp begin"), 1);
+}
+
+
+// The open and save commands as a user gives them: the file chosen in the
+// open dialog, the zoom picked in the tool bar's box, the save button.
+void openwithcommand(const QString& file) {
+    vcl::SetDialogHook([file](TCommonDialog* d) {
+        if (d->ClassName() != "TOpenDialog") return false;
+        static_cast<TOpenDialog*>(d)->FileName = String(file);
+        return true;
+    });
+    SmartForm->NmodelnewClick(SmartForm->Nmodelnew);
+    vcl::SetDialogHook([](TCommonDialog*) { return false; });
+}
+void zoomto(int index) {
+    SmartForm->ComboBox3->ItemIndex = index;
+    SmartForm->ComboBox3Change(SmartForm->ComboBox3);
+}
+QByteArray savewithcommand(const QString& file) {
+    SmartForm->vdpfilename = String(file);
+    SmartForm->NsaveClick(SmartForm->SButtonsave);
+    return readfile(file);
+}
+// Where two files part: the text around their first different byte.
+std::string wherediffer(const QByteArray& a, const QByteArray& b) {
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return "";
+    const qsizetype from = std::max<qsizetype>(0, i - 60);
+    return "at byte " + std::to_string(i) + ":\n" + a.mid(from, 140).toStdString() + "\n" + b.mid(from, 140).toStdString();
+}
+QByteArray rootattribute(const QByteArray& file, const char* name) {
+    const QByteArray key = QByteArray(" ") + name + "=\"";
+    const int root = file.indexOf("<root "), at = file.indexOf(key, root);
+    if (root < 0 || at < 0 || at > file.indexOf('>', root)) return "(none)";
+    const int from = at + key.size();
+    return file.mid(from, file.indexOf('"', from) - from);
+}
+
+// A template of every kind the reader knows (the four shapes, the three
+// texts with their rich text, both pictures, the barcode, QR, DataMatrix,
+// drug and web-service codes, the random QR with its caption, random line,
+// random grid and curve text) bound to the sample's text source, with the
+// connection's data folder written as given.
+QByteArray everykindtemplate(const QByteArray& datasource) {
+    QByteArray t = readfile(QString(TAVIK_SOURCE_DIR) + "/fuzz/corpus/template_load/everykind.vdp");
+    const int drug = t.indexOf("    <object type=\"TMonCode\"");
+    EXPECT_GT(drug, 0);
+    t.insert(drug, "    <object type=\"wecode\" foreground=\"140,60,20,20\" picid=\"1\" expstr=\"%41%42\"/>\r\n");
+    EXPECT_TRUE(t.contains("Data Source=.\\;"));
+    t.replace("Data Source=.\\;", "Data Source=" + datasource + ";");
+    return t;
+}
+
+// Opened and saved three times in one session, at 100 % and at 200 %, with
+// the open and save commands: the same bytes each time. The number that
+// names elements, the zoom and the page origin come back from the file, and
+// the connection's data folder keeps the form it was saved in.
+TEST(RoundTrip, EveryKindSavedThriceAtEachZoomGivesTheSameBytes) {
+    struct Case {
+        const char* what;
+        QByteArray datasource;  // as the template holds it
+        QByteArray saved;       // as every save writes it
+    } cases[] = {
+        {"the sample's own folder", ".\\", "dosktemplt/"},
+        {"the work folder", "dosktemplt/", "dosktemplt/"},
+        {"the work folder quoted", "&quot;dosktemplt/&quot;", "&quot;dosktemplt/&quot;"},
+    };
+    {
+        // The web-service code takes its symbol settings from design.ini.
+        QFile ini((ProgramDir() + "design.ini").qt());
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const bool has = ini.readAll().contains("[WECODE]");
+        ini.close();
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        if (!has) ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout;
+        {
+            QFile f(layout.tpl + "every.vdp");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(everykindtemplate(c.datasource));
+        }
+        messages.clear();
+        QString from = layout.tpl + "every.vdp";
+        int n = 0;
+        for (const auto& [index, ratio] : {std::pair{3, "1"}, std::pair{1, "2"}}) {
+            SCOPED_TRACE(ratio);
+            openwithcommand(from);
+            zoomto(index);
+            std::vector<QByteArray> saves;
+            for (int i = 0; i < 3; ++i) {
+                if (i) openwithcommand(from);
+                EXPECT_EQ(SmartForm->ComboBox3->ItemIndex, index);
+                from = layout.out + QString::number(++n) + ".vdp";
+                saves.push_back(savewithcommand(from));
+            }
+            ASSERT_FALSE(saves[0].isEmpty());
+            EXPECT_TRUE(saves[0] == saves[1]) << wherediffer(saves[0], saves[1]);
+            EXPECT_TRUE(saves[1] == saves[2]) << wherediffer(saves[1], saves[2]);
+            EXPECT_EQ(rootattribute(saves[0], "bl"), ratio);
+            const QByteArray conn = rootattribute(saves[0], "connectstr");
+            EXPECT_TRUE(conn.contains("Data Source=" + c.saved + ";")) << conn.toStdString();
+            for (const char* kind : {"v_line", "v_rect", "v_oval", "v_roundrect", "\"stxt\"", "\"vtxt\"", "\"etext\"",
+                                     "\"spic\"", "\"vpic\"", "\"barcode\"", "\"qrcode\"", "\"matrixcode\"", "\"randqr\"",
+                                     "\"randline\"", "\"randgrid\"", "\"curvetext\"", "\"TMonCode\"", "\"wecode\""})
+                EXPECT_TRUE(saves[0].contains(kind)) << kind;
+            EXPECT_EQ(saves[0].count("rtf vdp begin"), 4);
+        }
+        EXPECT_EQ(complaints(), std::vector<std::string>{});
+    }
+}
+
+// The bundled sample, opened and saved with the commands: its first save
+// writes the older file in today's form; from then on, at either zoom and
+// after any number of reopens, the same bytes.
+TEST(RoundTrip, TheSampleKeepsItsBytesAfterItsFirstSave) {
+    Layout layout;
+    messages.clear();
+    openwithcommand(layout.copy(Layout::sampledir() + "sample.vdp"));
+    const QByteArray first = savewithcommand(layout.out + "a.vdp");
+    QString from = layout.out + "a.vdp";
+    int n = 0;
+    for (int index : {3, 1, 3}) {
+        openwithcommand(from);
+        zoomto(index);
+        const QByteArray reference = savewithcommand(layout.out + "z" + QString::number(++n) + ".vdp");
+        from = layout.out + "z" + QString::number(n) + ".vdp";
+        for (int i = 0; i < 2; ++i) {
+            openwithcommand(from);
+            from = layout.out + "z" + QString::number(++n) + ".vdp";
+            const QByteArray again = savewithcommand(from);
+            EXPECT_TRUE(reference == again) << wherediffer(reference, again);
+        }
+        if (index == 3) EXPECT_TRUE(reference == first) << wherediffer(reference, first);
+    }
+    EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
 
 }  // namespace
