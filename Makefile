@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz clean
+.PHONY: all deps configure build designer run test fuzz clean
 
 all: build
 
@@ -17,10 +17,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The designer and what it runs beside it, without the tests and benchmarks.
+designer: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tavik
+
 # The designer opens the bundled sample template.
 SAMPLE := $(CURDIR)/resources/sample/sample.vdp
 
-run: build
+run: designer
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/app/tavik "$(SAMPLE)"; \
 	else \
