@@ -12,6 +12,7 @@
 #include "testsupport/tool_run.h"
 #include "encode_support.h"
 #include "testsupport/zxing_decode.h"
+#include "platform/pdflib/tests/damaged_font.h"
 
 #include <cctype>
 #include <set>
@@ -379,6 +380,35 @@ TEST(LinearPdf, AFailingElementLeavesThePageAsItFoundIt)
     const auto img = testsupport::renderPdfPageGray(path, 0, 600);
     EXPECT_EQ(darkRuns(img, int((50 + 15) / 25.4 * 600)), 30);  // where it belongs, upright
     EXPECT_TRUE(testsupport::decode(img, "EAN13").ok);
+}
+
+// A code whose readable text the font cannot draw (the digits damaged in
+// the font file, or missing) fails as an element: its digits would be empty
+// boxes or nothing at all. The same font with its digits whole draws them.
+TEST(LinearPdf, DigitsTheFontCannotDrawFailTheElement)
+{
+    const std::string path = tempPath("tavik_linear_glyphs.pdf");
+    PDF* p = PDF_new();
+    ASSERT_GE(PDF_begin_document(p, path.c_str(), 0, ""), 0);
+    beginMillimetrePage(p);
+    for (auto d : {damagedfont::Damage::LocaPastTheEnd, damagedfont::Damage::ZeroedGlyf,
+                   damagedfont::Damage::CompositeRing}) {
+        SCOPED_TRACE(damagedfont::name(d));
+        CodeInput in = placed("590123412345", 10, 10, 70, 30);
+        in.fontName = damagedfont::make(d, tempPath("tavik_damaged_digits.ttf"));
+        try {
+            drawLinearPdf(p, kEan13, in, pageSettings());
+            ADD_FAILURE() << "drawn";
+        } catch (const InvalidData& e) {
+            EXPECT_NE(std::string(e.what()).find("no glyph for"), std::string::npos) << e.what();
+        }
+    }
+    CodeInput whole = placed("590123412345", 10, 10, 70, 30);
+    whole.fontName = damagedfont::sourceFont();
+    EXPECT_NO_THROW(drawLinearPdf(p, kEan13, whole, pageSettings()));
+    PDF_end_page_ext(p, "");
+    PDF_end_document(p, "");
+    PDF_delete(p);
 }
 
 TEST(LinearPdf, OptionNumbersUseTheGeneralFormat)
