@@ -244,7 +244,7 @@ TEST_F(Drops, ATemplateOpensAsTheOpenCommandOpensItWithNothingToUndo)
     ASSERT_FALSE(undolist->IsUndoEmpty());
     drop({file}, onpage(50, 50));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_NE(dynamic_cast<TMyCode*>(form->FindComponent("BARCODE1")), nullptr);
+    EXPECT_EQ(countof(*form, "TMyCode"), 1);  // the template's code, named as the reader numbers it
     EXPECT_FLOAT_EQ(form->PageWidth, 120);
     EXPECT_FLOAT_EQ(form->PageHeight, 80);
     EXPECT_EQ(form->vdpfilename, String(file));
@@ -257,7 +257,7 @@ TEST_F(Drops, ATemplateOpensAsTheOpenCommandOpensItWithNothingToUndo)
     // A template and a picture: the picture goes on the opened design.
     const QString pic = png("p.png", 40, 40);
     drop({pic, file}, onpage(200, 120));
-    EXPECT_EQ(countof(*form, "TMyCode"), 1);  // named afresh: the reader's names run on
+    EXPECT_EQ(countof(*form, "TMyCode"), 1);
     ASSERT_EQ(countof(*form, "TMyImage"), 1);
     EXPECT_EQ(picture("SIMAGE1")->Left, 200);
 }
