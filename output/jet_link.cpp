@@ -390,11 +390,14 @@ void TSmartForm::TimerPrintTimer(TObject*)
             printdatetime = jetnow();
         }
     }
+    // The dialog's state line tells the link only while the jet device is
+    // the printer chosen there.
+    const bool shown = tiff > 1 && PrinterFrm && PrinterFrm->Label5 && PrinterFrm->jetchosen();
     if (jetconnected()) {
-        if (tiff > 1 && PrinterFrm && PrinterFrm->Label5) PrinterFrm->Label5->Caption = "就绪";
+        if (shown) PrinterFrm->Label5->Caption = "就绪";
         // The controller's replies are not read: they must not pile up.
         IdTCPClient1->DrainInput();
-    } else if (tiff > 1 && PrinterFrm && PrinterFrm->Label5) {
+    } else if (shown) {
         PrinterFrm->Label5->Caption = "脱机";
     }
 }

@@ -210,6 +210,7 @@ void TPrinterFrm::PrintBtnClick(TObject*)
     // is left as it is.
     const bool jetentry = SmartForm && SmartForm->tiff > 1 && ComboBox1->ItemIndex == 0;
     if (SmartForm && !jetentry) SmartForm->printname = AnsiString(ComboBox1->Text->Trim());
+    chosenprinter = ComboBox1->Text->Trim();
     if (SmartForm) SmartForm->print = 1;
     ModalResult = mrOk;
 }

@@ -119,9 +119,8 @@ void TSmartForm::PrintPDF()
         overprint = overprintbak;
         cut = cutbak;
         // The printed job's id and state stay in the dialog's print line
-        // after the last count.
-        if (lastprintjob.id > 0 && PrinterFrm && PrinterFrm->PrintLabel)
-            PrinterFrm->PrintLabel->Caption = lastprintjob.text();
+        // after the last count, following CUPS.
+        if (PrinterFrm) PrinterFrm->followjob();
     });
 }
 

@@ -157,6 +157,13 @@ TPrinterFrm::TPrinterFrm(TComponent* AOwner) : TForm(AOwner)
         e->OnExit = [this](TObject* s) { Edit1Exit(s); };
         e->OnMouseLeave = [this](TObject* s) { Edit1Exit(s); };
     }
+    jobtimer = new TTimer(this);
+    jobtimer->Enabled = false;
+    jobtimer->Interval = 1000;
+    jobtimer->OnTimer = [this](TObject*) {
+        if (Visible) followjob();
+        else jobtimer->Enabled = false;
+    };
 }
 
 void TPrinterFrm::captions()
@@ -214,7 +221,11 @@ void TPrinterFrm::FormShow(TObject*)
         ComboBox1->Items()->Add(ini.ReadString("Jet", "name", "pellik"));
     }
     for (const String& q : win::PrinterNames()) ComboBox1->Items()->Add(q);
-    ComboBox1->Text = win::DefaultPrinter();
+    // The printer chosen before stays chosen, as the copies and the range
+    // stay; one the spooler no longer offers gives way to the default.
+    const int kept = chosenprinter.IsEmpty() ? -1 : ComboBox1->Items()->IndexOf(chosenprinter);
+    if (kept >= 0) ComboBox1->ItemIndex = kept;
+    else ComboBox1->Text = win::DefaultPrinter();
 
     if (SmartForm) {
         AddDb->Enabled = SmartForm->Nnewconnect->Enabled;
@@ -226,12 +237,61 @@ void TPrinterFrm::FormShow(TObject*)
     for (TControl* c : std::initializer_list<TControl*>{Label1, Label2, PrtProperty}) c->Enabled = printing;
     if (printing) GroupBox1->Enabled = true;
     Caption = geti18(printing ? "12" : "9");
-    if (SmartForm) Label5->Caption = SmartForm->jetconnected() ? "就绪" : "脱机";
+    showstate();
+    followjob();
 }
 
 void TPrinterFrm::ComboBox1Change(TObject*)
 {
+    chosenprinter = ComboBox1->Text->Trim();
     if (ComboBox1->ItemIndex == 0) jetconnect();
+    showstate();
+}
+
+bool TPrinterFrm::jetchosen() const
+{
+    if (!SmartForm || SmartForm->tiff <= 1) return false;
+    return ComboBox1->ItemIndex == 0 || ComboBox1->Text->Trim().IsEmpty();
+}
+
+void TPrinterFrm::showstate()
+{
+    if (jetchosen()) {
+        Label5->Caption = SmartForm->jetconnected() ? "就绪" : "脱机";
+        return;
+    }
+    // A name the spooler does not offer (one being typed) is not asked for.
+    const String name = ComboBox1->Text->Trim();
+    bool ready = false;
+    if (!name.IsEmpty() && ComboBox1->Items()->IndexOf(name) >= 0) {
+        win::PrinterState state;
+        String error;
+        if (win::ReadPrinterState(name, state, error, 3000)) ready = state.ready();
+        else WriteLog(error);
+    }
+    Label5->Caption = ready ? "就绪" : "脱机";
+}
+
+void TPrinterFrm::followjob()
+{
+    if (!SmartForm || SmartForm->lastprintjob.id <= 0) {
+        jobtimer->Enabled = false;
+        return;
+    }
+    win::PrintJob& job = SmartForm->lastprintjob;
+    bool follow = !job.finished();
+    if (follow) {
+        String error;
+        // A scheduler that cannot be asked now is asked again at the next
+        // showing, not at every tick.
+        if (win::ReadJobState(job, error, 3000)) follow = !job.finished();
+        else {
+            WriteLog(error);
+            follow = false;
+        }
+    }
+    PrintLabel->Caption = job.text();
+    jobtimer->Enabled = follow && Visible;
 }
 
 void TPrinterFrm::jetconnect()
@@ -252,7 +312,7 @@ void TPrinterFrm::jetconnect()
     // A job sending a label holds the link; it is up then.
     std::unique_lock<std::mutex> l(SmartForm->jetlock, std::try_to_lock);
     if (!l.owns_lock()) {
-        Label5->Caption = "就绪";
+        if (jetchosen()) Label5->Caption = "就绪";
         return;
     }
     bool up = SmartForm->jetconnected();
@@ -266,7 +326,8 @@ void TPrinterFrm::jetconnect()
         }
         SmartForm->printdatetime = SmartForm->jetnow();
     }
-    Label5->Caption = up ? "就绪" : "脱机";
+    // With a CUPS queue chosen, Label5 tells the queue's state.
+    if (jetchosen()) Label5->Caption = up ? "就绪" : "脱机";
 }
 
 void TPrinterFrm::PrtPropertyClick(TObject*)

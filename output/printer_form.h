@@ -75,6 +75,19 @@ public:
     // Starts the jet controller (when design.ini names one and tiff > 1) and
     // connects the main window's link to it; Label5 shows the state.
     void jetconnect();
+    // Whether Label5 tells the jet link: a jet device is configured and its
+    // entry (the first) is chosen, or no printer is chosen at all.
+    bool jetchosen() const;
+    // Label5 tells the chosen printer's state: the jet link's for the jet
+    // device; for a CUPS queue "就绪" while it is started and takes jobs,
+    // else "脱机" (stopped, refusing jobs, not offered, no scheduler).
+    void showstate();
+    // The print line tells the last print job's state as CUPS keeps it now
+    // and, while the dialog is shown, follows it until the job has ended.
+    void followjob();
+    // The printer the user chose or printed on: chosen again at the next
+    // showing while the spooler still offers it, in place of the default.
+    String chosenprinter;
     // The web label-task call of a print from the task tab: true when the
     // print may go on.
     bool labeltask();
@@ -98,6 +111,7 @@ public:
 private:
     void captions();
     TTimer* stoptimer = nullptr;  // closes the dialog once a stopped job has ended
+    TTimer* jobtimer = nullptr;   // follows the last print job while the dialog is shown
 };
 extern TPrinterFrm* PrinterFrm;
 

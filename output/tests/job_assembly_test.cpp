@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -1190,6 +1192,170 @@ TEST_F(Printing, AJobWithErrorsIsNotSentToThePrinter)
     EXPECT_EQ(testsupport::runTool({"lpstat", "-W", "completed", "-o"}).output, "") << "no job reached CUPS";
     EXPECT_FALSE(QFile::exists(folder->path("temp/print0.pdf")));
     SmartForm->print = 0;
+}
+
+// A queue changed as its administrator changes it (cupsdisable, cupsreject ...).
+void queueadmin(const std::vector<std::string>& argv)
+{
+    const testsupport::ToolResult r = testsupport::runTool(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// The dialog of File → 打印 as the user opens it: `look` runs while it is
+// shown, then 退出 closes it.
+void opendialog(const std::function<void()>& look, std::chrono::seconds within = std::chrono::seconds(10))
+{
+    bool shown = false;
+    testsupport::ModalExpected modal(within);
+    QTimer::singleShot(0, [&] {
+        shown = PrinterFrm->Visible && PrinterFrm->flag == 1;
+        look();
+        PrinterFrm->Cancel->Click();
+    });
+    SmartForm->Nmakeprint->Click();
+    EXPECT_TRUE(shown);
+}
+
+// A queue chosen from the printer box, as the user's click chooses it.
+void pick(const char* queue)
+{
+    QComboBox* box = PrinterFrm->ComboBox1->Combo();
+    const int i = box->findText(queue);
+    ASSERT_GE(i, 0) << queue;
+    box->setCurrentIndex(i);
+    box->activated(i);
+}
+
+TEST_F(Printing, TheStateLineTellsTheChosenQueueAsCupsKeepsIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> admin;
+        int tiff;  // 2: a jet device is configured as well
+        const char* state;
+    };
+    const Case cases[] = {
+        {"idle and enabled", {}, 1, "就绪"},
+        {"stopped", {{"cupsdisable", "labels"}}, 1, "脱机"},
+        {"rejecting jobs", {{"cupsreject", "labels"}}, 1, "脱机"},
+        {"stopped and rejecting jobs", {{"cupsdisable", "labels"}, {"cupsreject", "labels"}}, 1, "脱机"},
+        {"idle and enabled beside a jet device", {}, 2, "就绪"},
+        {"stopped beside a jet device", {{"cupsdisable", "labels"}}, 2, "脱机"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queueadmin({"cupsenable", "labels"});
+        queueadmin({"cupsaccept", "labels"});
+        for (const auto& a : c.admin) queueadmin(a);
+        SmartForm->tiff = c.tiff;
+        opendialog([&] {
+            pick("office");
+            EXPECT_EQ(PrinterFrm->Label5->Caption, "就绪") << "the default queue, idle and enabled";
+            pick("labels");
+            EXPECT_EQ(PrinterFrm->Label5->Caption, c.state) << "when chosen";
+            // The jet link's timer tells only the jet device's link.
+            SmartForm->TimerPrintTimer(nullptr);
+            EXPECT_EQ(PrinterFrm->Label5->Caption, c.state) << "after the link timer";
+        });
+        opendialog([&] {
+            EXPECT_EQ(PrinterFrm->ComboBox1->Text, "labels");
+            EXPECT_EQ(PrinterFrm->Label5->Caption, c.state) << "at the next opening";
+        });
+    }
+    // A name being typed that CUPS does not offer is no printer to print on.
+    SmartForm->tiff = 1;
+    opendialog([&] {
+        PrinterFrm->ComboBox1->Text = "lab";
+        PrinterFrm->ComboBox1->OnChange(PrinterFrm->ComboBox1);
+        EXPECT_EQ(PrinterFrm->Label5->Caption, "脱机");
+    });
+}
+
+TEST_F(Printing, ThePrintLineFollowsTheJobUntilCupsHasCompletedIt)
+{
+    open(folder->path("bound.vdp"));
+    SmartForm->PageWidth = 60;
+    SmartForm->PageHeight = 40;
+    // A stopped queue keeps the job waiting until it is started again.
+    struct Case {
+        const char* what;
+        bool startedwhileshown;  // else before the dialog opens again
+    };
+    for (const Case& c : {Case{"started while the dialog is shown", true}, Case{"started while it is closed", false}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(cups->output("labels")));
+        queueadmin({"cupsdisable", "labels"});
+        printcommand("labels", "1");
+        ASSERT_GT(SmartForm->lastprintjob.id, 0);
+        // The state, then the reasons CUPS gives in brackets.
+        const std::string job = ("打印作业 " + SmartForm->lastprintjob.name + "：").toStdString();
+        auto says = [&](const String& line, const char* state) {
+            return line.toStdString().rfind(job + state, 0) == 0;
+        };
+        EXPECT_PRED2(says, PrinterFrm->PrintLabel->Caption, "等待打印");
+        if (!c.startedwhileshown) {
+            queueadmin({"cupsenable", "labels"});
+            ASSERT_TRUE(cups->waitIdle()) << cups->log();
+        }
+        String first, last;
+        opendialog(
+            [&] {
+                first = PrinterFrm->PrintLabel->Caption;
+                if (c.startedwhileshown) {
+                    queueadmin({"cupsenable", "labels"});
+                    pump([] { return String(PrinterFrm->PrintLabel->Caption).Pos("已完成") > 0; }, 50000);
+                }
+                last = PrinterFrm->PrintLabel->Caption;
+            },
+            std::chrono::seconds(60));
+        EXPECT_PRED2(says, first, c.startedwhileshown ? "等待打印" : "已完成");
+        EXPECT_PRED2(says, last, "已完成");
+        EXPECT_EQ(SmartForm->lastprintjob.state, 9) << "the window's job record follows too";
+        ASSERT_TRUE(cups->waitIdle()) << cups->log();
+        EXPECT_EQ(testsupport::arrivedPages(cups->output("labels")).size(), 3u) << "the three labels arrived";
+        QFile::remove(QString::fromStdString(cups->output("labels")));
+    }
+}
+
+TEST_F(Printing, TheChosenQueueIsKeptAtTheNextOpeningAsTheCopiesAre)
+{
+    open(folder->path("bound.vdp"));
+    SmartForm->PageWidth = 60;
+    SmartForm->PageHeight = 40;
+    auto shown = [] {
+        std::pair<std::string, std::string> s;
+        opendialog([&] { s = {String(PrinterFrm->ComboBox1->Text).toStdString(), String(PrinterFrm->CopyEdt->Text).toStdString()}; });
+        return s;
+    };
+    using Shown = std::pair<std::string, std::string>;
+    EXPECT_EQ(shown(), Shown("office", "1")) << "the default queue at the first opening";
+    struct Row {
+        const char* what;
+        std::function<void()> choose;
+        Shown next;
+    };
+    const Row rows[] = {
+        {"chosen and left with 退出",
+         [] {
+             opendialog([] {
+                 pick("labels");
+                 PrinterFrm->CopyEdt->Text = "3";
+             });
+         },
+         {"labels", "3"}},
+        {"the default chosen back", [] { opendialog([] { pick("office"); }); }, {"office", "3"}},
+        {"printed on", [this] { printcommand("labels", "2"); }, {"labels", "2"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.choose();
+        EXPECT_EQ(shown(), r.next);
+        EXPECT_EQ(shown(), r.next) << "and at the opening after";
+    }
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    // A queue that CUPS no longer offers gives way to the default.
+    queueadmin({"lpadmin", "-x", "labels"});
+    EXPECT_EQ(shown(), Shown("office", "2"));
 }
 
 }  // namespace

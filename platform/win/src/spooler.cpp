@@ -287,10 +287,13 @@ bool SpoolFile(const PrintRequest& request, PrintJob& job, String& error, int ti
     return true;
 }
 
-bool ReadJobState(PrintJob& job, String& error, int timeoutMs)
+bool ReadPrinterState(const String& printer, PrinterState& state, String& error, int timeoutMs)
 {
-    if (job.id <= 0) {
-        error = "没有打印作业";
+    state = PrinterState();
+    // An instance is its queue with options of its own: the queue's state is its.
+    const QByteArray queue = printer.qt().trimmed().section('/', 0, 0).toUtf8();
+    if (queue.isEmpty()) {
+        error = "没有选择打印机。";
         return false;
     }
     Scheduler s(timeoutMs);
@@ -298,7 +301,53 @@ bool ReadJobState(PrintJob& job, String& error, int timeoutMs)
         error = s.error();
         return false;
     }
-    return readState(s.http(), job, error);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(s.http(), request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (!response || status > IPP_STATUS_OK_CONFLICTING) {
+        if (status == IPP_STATUS_ERROR_NOT_FOUND)
+            error = "打印机“" + printer + "”不存在（CUPS " + serverName() + " 中没有这个队列）。";
+        else
+            error = "打印机“" + printer + "”的状态无法读取：" + lastError();
+        ippDelete(response);
+        return false;
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) state.state = ippGetInteger(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        state.accepting = ippGetBoolean(a, 0) != 0;
+    if (ipp_attribute_t* a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < ippGetCount(a); ++i) {
+            const String r = String(QString::fromUtf8(ippGetString(a, i, nullptr)));
+            if (r == "none") continue;
+            state.reasons += (state.reasons.IsEmpty() ? String() : String(", ")) + r;
+        }
+    ippDelete(response);
+    return true;
+}
+
+bool ReadJobState(PrintJob& job, String& error, int timeoutMs)
+{
+    if (job.id <= 0) {
+        error = "没有打印作业";
+        return false;
+    }
+    Scheduler s(timeoutMs);
+    const bool read = s.http() && readState(s.http(), job, error);
+    if (!s.http()) error = s.error();
+    if (!read) {
+        // What was read before may be long past: it is not told as now.
+        job.state = 0;
+        job.statetext = stateText(0);
+        job.reasons = "";
+    }
+    return read;
 }
 
 }  // namespace win

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "testsupport/cups_server.h"
 #include "testsupport/tool_run.h"
@@ -100,6 +102,80 @@ TEST_F(Spooler, APageArrivesAtItsOwnSizeWithTheCopiesInOrder)
         EXPECT_NEAR(words[0][0].xMin, 4, 1);
         EXPECT_GT(words[0][0].yMax, c.h * 72 / 25.4 - 6);
     }
+}
+
+TEST_F(Spooler, AQueueSaysWhetherItIsStartedAndTakesJobs)
+{
+    auto admin = [](const std::vector<std::string>& argv) {
+        const testsupport::ToolResult r = testsupport::runTool(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> admin;
+        int state;
+        bool accepting, ready;
+        const char* reason;  // one of the reasons CUPS gives, or none
+    };
+    const Case cases[] = {
+        {"idle and enabled", {}, 3, true, true, ""},
+        {"stopped", {{"cupsdisable", "labels"}}, 5, true, false, "paused"},
+        {"rejecting jobs", {{"cupsreject", "labels"}}, 3, false, false, ""},
+        {"stopped and rejecting jobs", {{"cupsdisable", "labels"}, {"cupsreject", "labels"}}, 5, false, false, "paused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        admin({"cupsenable", "labels"});
+        admin({"cupsaccept", "labels"});
+        for (const auto& a : c.admin) admin(a);
+        for (const char* name : {"labels", "labels/proof"}) {
+            SCOPED_TRACE(name);  // an instance tells its queue's state
+            win::PrinterState state;
+            String error;
+            ASSERT_TRUE(win::ReadPrinterState(name, state, error)) << error.toStdString();
+            EXPECT_EQ(state.state, c.state);
+            EXPECT_EQ(state.accepting, c.accepting);
+            EXPECT_EQ(state.ready(), c.ready);
+            if (*c.reason) EXPECT_NE(state.reasons.Pos(c.reason), 0) << state.reasons.toStdString();
+            else EXPECT_EQ(state.reasons, "");
+        }
+    }
+
+    win::PrinterState state;
+    String error;
+    EXPECT_FALSE(win::ReadPrinterState("nosuch", state, error));
+    EXPECT_EQ(error.toStdString(), "打印机“nosuch”不存在（CUPS " + cups->address() + " 中没有这个队列）。");
+    EXPECT_FALSE(state.ready());
+}
+
+TEST_F(Spooler, AJobWaitsOnAStoppedQueueAndReadsUnknownWhenCupsCannotBeAsked)
+{
+    ASSERT_EQ(testsupport::runTool({"cupsdisable", "labels"}).exitCode, 0);
+    win::PrintRequest rq;
+    rq.file = String(labelPdf(dir, "job", 60, 40, 1));
+    rq.printer = "labels";
+    win::PrintJob job;
+    String error;
+    ASSERT_TRUE(win::SpoolFile(rq, job, error)) << error.toStdString();
+    EXPECT_EQ(job.state, 3);
+    EXPECT_EQ(job.statetext, "等待打印");
+    ASSERT_TRUE(win::ReadJobState(job, error)) << error.toStdString();
+    EXPECT_EQ(job.state, 3) << "still waiting";
+    ASSERT_EQ(testsupport::runTool({"cupsenable", "labels"}).exitCode, 0);
+    ASSERT_TRUE(cups->waitIdle()) << cups->log();
+    ASSERT_TRUE(win::ReadJobState(job, error)) << error.toStdString();
+    EXPECT_EQ(job.statetext, "已完成");
+
+    // What was read before is not told as the state now.
+    cups->stop();
+    EXPECT_FALSE(win::ReadJobState(job, error, 5000));
+    EXPECT_EQ(job.state, 0);
+    EXPECT_EQ(job.statetext, "状态未知");
+    EXPECT_EQ(error.toStdString().rfind("无法连接打印服务 CUPS", 0), 0u) << error.toStdString();
+    win::PrinterState state;
+    EXPECT_FALSE(win::ReadPrinterState("labels", state, error, 5000));
+    EXPECT_FALSE(state.ready());
+    EXPECT_EQ(error.toStdString().rfind("无法连接打印服务 CUPS", 0), 0u) << error.toStdString();
 }
 
 TEST_F(Spooler, TheDefaultQueueTakesAJobWithoutAName)

@@ -43,8 +43,23 @@ struct PrintJob {
 // queue refuses jobs, the file cannot be read).
 bool SpoolFile(const PrintRequest& request, PrintJob& job, String& error, int timeoutMs = 30000);
 
-// The job's state as CUPS keeps it now; false with the reason in `error`.
+// The job's state as CUPS keeps it now; false with the reason in `error`,
+// and the state then reads unknown (0).
 bool ReadJobState(PrintJob& job, String& error, int timeoutMs = 10000);
+
+// What CUPS says of a queue now: whether it is started and whether it takes
+// jobs, with the reasons CUPS gives.
+struct PrinterState {
+    int state = 0;           // IPP printer-state: 3 idle, 4 printing, 5 stopped; 0 unknown
+    bool accepting = false;  // printer-is-accepting-jobs
+    String reasons;          // printer-state-reasons, comma-separated
+    // A job sent now is taken and printed.
+    bool ready() const { return (state == 3 || state == 4) && accepting; }
+};
+// The state of `printer` ("name", or "name/instance" for one of its
+// instances) as the scheduler keeps it now; false with the reason in
+// `error` (no server, no such queue).
+bool ReadPrinterState(const String& printer, PrinterState& state, String& error, int timeoutMs = 5000);
 
 // The media keyword for a page of w × h mm on `printer`: the name of the
 // queue's own size when one matches within a millimetre, else
