@@ -373,10 +373,12 @@ TEST_F(CodeUntouched, ConfirmedAsOpenedTheNodeStaysAndTypedValuesAreStoredAsType
                 d()->ConfirmBtn->Click();
             });
             EXPECT_EQ(int(d()->ModalResult), int(mrOk));
-            // The next click on the element and the property grid's check
-            // take the element's new size as it is.
-            pick(e);
+            // The property grid's check (as the grid is left, a while after
+            // the click) and the next click on the element take the
+            // element's new size as it is.
+            datetime = Now() - 2.0 / 86400;
             form->ValueListEditor1Validate(form->ValueListEditor1, 0, 0, "", "");
+            pick(e);
             EXPECT_EQ(attrsOf(nodeOf(save(), id)), want);
             if (auto* c = dynamic_cast<TMyCode*>(e)) {
                 String shownHeight;
