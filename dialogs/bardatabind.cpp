@@ -596,19 +596,66 @@ void TBardataBind::loadQr(TControl* element)
     }
 }
 
-String TBardataBind::boundValue() const
+bool TBardataBind::boundValue(String& value) const
 {
+    value = "";
     TSmartForm* f = SmartForm;
-    if (!f || !f->StringGrid1 || !RecordFrm || !RecordFrm->StringGrid1) return "";
+    if (!f || !f->StringGrid1 || !RecordFrm || !RecordFrm->StringGrid1) return false;
     const int record = f->recno == 0 ? 1 : f->recno;
     TStringGrid* records = RecordFrm->StringGrid1;
     for (int row = 1; row < f->StringGrid1->RowCount; ++row) {
         if (f->StringGrid1->Cells[0][row] != Colname->Text) continue;
         const int column = row - 1 + 2;
-        if (record >= records->RowCount || column >= records->ColCount) return "";
-        return records->Cells[column][record];
+        if (record >= records->RowCount || column >= records->ColCount) return false;
+        value = records->Cells[column][record];
+        return true;
     }
-    return "";
+    return false;
+}
+
+TBardataBind::Entries TBardataBind::entries()
+{
+    Entries out;
+    auto put = [&out](const char* key, const String& v) { out[key] = v.toStdString(); };
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent* c = Components[i];
+        const std::string key = c->Name().toStdString();
+        if (auto* e = dynamic_cast<TCustomEdit*>(c)) {
+            out[key] = e->Text().toStdString();
+        } else if (auto* b = dynamic_cast<TCustomComboBox*>(c)) {
+            out[key] = std::to_string(b->ItemIndex) + "|" + b->Text().toStdString();
+        } else if (auto* l = dynamic_cast<TCustomListBox*>(c)) {
+            out[key] = std::to_string(l->ItemIndex);
+        } else if (auto* x = dynamic_cast<TCheckBox*>(c)) {
+            out[key] = x->Checked ? "1" : "0";
+        } else if (auto* r = dynamic_cast<TRadioButton*>(c)) {
+            out[key] = r->Checked ? "1" : "0";
+        } else if (auto* g = dynamic_cast<TStringGrid*>(c)) {
+            out[key] = std::to_string(g->ColCount) + "x" + std::to_string(g->RowCount);
+        } else if (auto* m = dynamic_cast<TImage*>(c)) {
+            out[key] = std::to_string(static_cast<long long>(m->Canvas()->Brush->Color));
+        }
+    }
+    auto colours = [](const TColor* cells) {
+        std::string s;
+        for (int i = 0; i < 256; ++i) s += std::to_string(static_cast<long long>(cells[i])) + ",";
+        return s;
+    };
+    out["BarColor"] = std::to_string(static_cast<long long>(BarColor));
+    out["ForeColor"] = std::to_string(static_cast<long long>(ForeColor));
+    put("forecolor", forecolor);
+    put("backcolor", backcolor);
+    put("squarecolor", squarecolor);
+    put("gradientcolor", gradientcolor);
+    put("outcolor", outcolor);
+    put("barcolor", barcolor);
+    put("codecolor", codecolor);
+    put("randomcolor", randomcolor);
+    put("crosscolor", crosscolor);
+    out["codecolorarr"] = colours(codecolorarr);
+    out["colorarr"] = colours(colorarr);
+    out["crosscolorarr"] = colours(crosscolorarr);
+    return out;
 }
 
 namespace {
@@ -628,156 +675,223 @@ void TBardataBind::ConfirmBtnClick(TObject*)
         return;
     }
     if (!SmartForm || !SmartForm->StretchHandle1 || SmartForm->StretchHandle1->GetChildCount() != 1) return;
-    const bool fixed = RadioButton1->Checked;
-    const String data = fixed ? String(Edit1->Text) : boundValue();
-    const String field = fixed ? String() : String(Colname->Text);
     TControl* element = SmartForm->StretchHandle1->GetChildControl(0);
     const String kind = element->ClassName();
+    // A field is written when one of the entries it is made of differs from
+    // what the load put there (all of them, when this element was not loaded).
+    const Entries now = entries();
+    const bool known = loadedFor_ == element;
+    auto edited = [&](std::initializer_list<const char*> keys) {
+        if (!known) return true;
+        for (const char* k : keys) {
+            const auto a = now.find(k);
+            const auto b = loaded_.find(k);
+            if (a == now.end() || b == loaded_.end() || a->second != b->second) return true;
+        }
+        return false;
+    };
+    const bool fixed = RadioButton1->Checked;
+    String value;
+    const bool found = !fixed && boundValue(value);
+    const String data = fixed ? String(Edit1->Text) : value;
+    const String field = fixed ? String() : String(Colname->Text);
+    // The data and the field: written when the source was changed, and for a
+    // bound code whenever the current record has a value for its field. An
+    // untouched bound code whose field the source lacks keeps its data.
+    const bool source = edited({"RadioButton1", "RadioButton2", "Edit1", "Colname"}) || found;
 
     if (kind == "TMyCode") {
         auto* c = static_cast<TMyCode*>(element);
-        // Every conversion first, in the order the boxes are written.
+        // Every conversion of a changed entry first, in the order the boxes
+        // are written: a refused one writes nothing.
+        const bool sizeEdited = edited({"BarfontSize"});
         double points = 0;
-        if (!TryStrToFloat(BarfontSize->Text().Trim(), points) || points <= 0 || points >= 10000)
+        if (sizeEdited &&
+            (!TryStrToFloat(BarfontSize->Text().Trim(), points) || points <= 0 || points >= 10000))
             return void(refuse(BarfontSize, geti18("342")));
+        // PDF417 takes its columns and rows from its own group, every other
+        // type from the text-colour grid, whose two counts are bounded together.
+        const bool pdf = rows->Enabled;
+        const bool colsEdited = pdf ? edited({"CodeColNum", "cols", "BarType"})
+                                    : edited({"CodeColNum", "CodeRowNum", "BarType"});
+        const bool rowsEdited = pdf ? edited({"CodeRowNum", "rows", "BarType"}) : colsEdited;
         int gridCols = 0, gridRows = 0, stretch = 0;
-        if (!whole(CodeColNum, gridCols) || !whole(CodeRowNum, gridRows) || !whole(Horizscaling, stretch)) return;
+        if ((colsEdited || rowsEdited) && (!whole(CodeColNum, gridCols) || !whole(CodeRowNum, gridRows))) return;
+        const bool stretchEdited = edited({"Horizscaling"});
+        if (stretchEdited && !whole(Horizscaling, stretch)) return;
+        const bool outlineEdited = edited({"OutlineBox", "LinewidthBox", "outcolor"});
         String width = "0";
-        if (OutlineBox->Checked && LinewidthBox->Text != noOutlineWidth()) {
+        if (outlineEdited && OutlineBox->Checked && LinewidthBox->Text != noOutlineWidth()) {
             if (!LinewidthBox->Text().Pos("pt")) LinewidthBox->Text = LinewidthBox->Text + " pt";
             const String w = LinewidthBox->Text().SubString(1, LinewidthBox->Text().Length() - 3);
             double v = 0;
             if (!TryStrToFloat(w, v)) return void(refuse(LinewidthBox, geti18("342")));
             width = w;
         }
-        const bool pdf = rows->Enabled;
+        // The level is a PDF417 setting: a code made PDF417 takes what its
+        // group shows; other types keep theirs unless it was typed.
+        const bool levelEdited =
+            !MaskLevel->Text().IsEmpty() && (edited({"MaskLevel"}) || (pdf && edited({"BarType"})));
         int level = c->PDF417ECLevel, symbolCols = -1, symbolRows = -1;
-        if (!MaskLevel->Text().IsEmpty() && !whole(MaskLevel, level)) return;
-        if (pdf && !cols->Text().IsEmpty() && !whole(cols, symbolCols)) return;
-        if (pdf && !rows->Text().IsEmpty() && !whole(rows, symbolRows)) return;
-        double thin = 0, bh = 0, offh = 0, offx = 0;
+        if (levelEdited && !whole(MaskLevel, level)) return;
+        if (pdf && colsEdited && !cols->Text().IsEmpty() && !whole(cols, symbolCols)) return;
+        if (pdf && rowsEdited && !rows->Text().IsEmpty() && !whole(rows, symbolRows)) return;
+        double thin = c->thin, bh = c->bh, offh = c->offseth, offx = c->offsetx1;
         for (auto [box, v] : std::initializer_list<std::pair<TEdit*, double*>>{
                  {NarrowValue, &thin}, {bhEdit, &bh}, {offseth, &offh}, {offsetx1, &offx}})
-            if (!TryStrToFloat(box->Text().Trim(), *v)) return void(refuse(box, "非数字"));
-        if (bhEdit->Text == shownBarHeight_) bh = barHeight_;
+            if (edited({box->Name().toStdString().c_str()}) && !TryStrToFloat(box->Text().Trim(), *v))
+                return void(refuse(box, "非数字"));
 
-        c->SetBarcodeType(BarType->ItemIndex);
-        c->SetCaption(data);
-        c->colname = field;
-        c->FFont->Name = BarFont->Text;
-        const int size = int(points);
-        c->FFont->Size = size;
-        c->fontsize = size;
-        c->ForeColor = BarColor;
-        c->forecolor = barcolor;
-        // The text-colour grid never outgrows its 256 colours.
-        gridCols = std::clamp(gridCols, 1, 256);
-        gridRows = std::clamp(gridRows, 1, 256);
-        if (gridCols * gridRows > 256) gridRows = std::max(1, 256 / gridCols);
-        c->cols = gridCols;
-        c->rows = gridRows;
-        c->offset = Offset->Text;
-        c->horizscaling = stretch;
-        c->overprintfill = Overprintfillchk->Checked;
-        c->outcolor = OutlineBox->Checked ? outcolor : String();
-        c->pathwidth = OutlineBox->Checked ? width : String("0");
-        c->PDF417ECLevel = level;
-        if (symbolCols >= 0) c->cols = symbolCols;
-        if (symbolRows >= 0) c->rows = symbolRows;
-        c->autoerr = AutoCheck->Checked;
-        c->BarcodeAlign = AlignBox->ItemIndex;
-        c->hasText = BarShowfont->Checked;
+        if (edited({"BarType"})) c->SetBarcodeType(BarType->ItemIndex);
+        if (source) {
+            c->SetCaption(data);
+            c->colname = field;
+        }
+        if (edited({"BarFont"})) c->FFont->Name = BarFont->Text;
+        if (sizeEdited) {
+            // Whole points, as the box lists them.
+            const int size = int(points);
+            c->FFont->Size = size;
+            c->fontsize = size;
+        }
+        if (edited({"BarColor"})) c->ForeColor = BarColor;
+        if (edited({"barcolor"})) c->forecolor = barcolor;
+        if (colsEdited || rowsEdited) {
+            // The text-colour grid never outgrows its 256 colours.
+            gridCols = std::clamp(gridCols, 1, 256);
+            gridRows = std::clamp(gridRows, 1, 256);
+            if (gridCols * gridRows > 256) gridRows = std::max(1, 256 / gridCols);
+            if (colsEdited) c->cols = symbolCols >= 0 ? symbolCols : gridCols;
+            if (rowsEdited) c->rows = symbolRows >= 0 ? symbolRows : gridRows;
+        }
+        if (edited({"Offset"})) c->offset = Offset->Text;
+        if (stretchEdited) c->horizscaling = stretch;
+        if (edited({"Overprintfillchk"})) c->overprintfill = Overprintfillchk->Checked;
+        if (outlineEdited) {
+            c->outcolor = OutlineBox->Checked ? outcolor : String();
+            c->pathwidth = OutlineBox->Checked ? width : String("0");
+        }
+        if (levelEdited) c->PDF417ECLevel = level;
+        if (edited({"AutoCheck"})) c->autoerr = AutoCheck->Checked;
+        if (edited({"AlignBox"})) c->BarcodeAlign = AlignBox->ItemIndex;
+        if (edited({"BarShowfont"})) c->hasText = BarShowfont->Checked;
         if (!c->hasText) c->SetTitle("");
-        c->upcscale = BarUpcScale->Checked;
-        c->codecolor = codecolor;
-        std::copy(codecolorarr, codecolorarr + 256, c->codecolorarr);
-        c->autothin = BarnarrowWidth->ItemIndex;
+        if (edited({"BarUpcScale"})) c->upcscale = BarUpcScale->Checked;
+        if (edited({"codecolor"})) c->codecolor = codecolor;
+        if (edited({"codecolorarr"})) std::copy(codecolorarr, codecolorarr + 256, c->codecolorarr);
+        if (edited({"BarnarrowWidth"})) c->autothin = BarnarrowWidth->ItemIndex;
         c->thin = thin;
         c->bh = bh;
         c->offseth = offh;
         c->offsetx1 = offx;
-        c->h = bh + 0.4 + double(float(size * 25.4 / 72)) + offh;
-        undoplace::placemm(c, c->l, c->t, c->w, c->h);
+        if (sizeEdited || edited({"bhEdit", "offseth"})) {
+            c->h = c->bh + 0.4 + double(float(int(c->FFont->Size) * 25.4 / 72)) + c->offseth;
+            undoplace::placemm(c, c->l, c->t, c->w, c->h);
+            // The new pixel box is the element's own: the next click on it
+            // must not take it for a resize (and round the new height to
+            // whole pixels), nor the property grid write the old size back.
+            c->oldx = c->Left, c->oldy = c->Top, c->oldw = c->Width, c->oldh = c->Height;
+            SmartForm->StretchHandle1->FitFrame();
+            undoplace::showgrid(c->l, c->t, c->w, c->h);
+        }
         c->PaintCode();
     } else if (kind == "TMonCode") {
         auto* m = static_cast<TMonCode*>(element);
+        const bool sizeEdited = edited({"BarfontSize"});
         int size = 8;
-        if (!BarfontSize->Text().IsEmpty() && !TryStrToInt(BarfontSize->Text().Trim(), size))
+        if (sizeEdited && !BarfontSize->Text().IsEmpty() && !TryStrToInt(BarfontSize->Text().Trim(), size))
             return void(refuse(BarfontSize, geti18("342")));
-        double thin = 0;
-        if (!TryStrToFloat(NarrowValue->Text().Trim(), thin)) return void(refuse(NarrowValue, geti18("342")));
-        m->caption = data;
-        m->colname = field;
-        m->fontname = BarFont->Text().IsEmpty() ? String("Arial") : String(BarFont->Text);
-        m->fontsize = IntToStr(size);
-        m->autothin = BarnarrowWidth->ItemIndex;
+        double thin = m->thin;
+        if (edited({"NarrowValue"}) && !TryStrToFloat(NarrowValue->Text().Trim(), thin))
+            return void(refuse(NarrowValue, geti18("342")));
+        if (source) {
+            m->caption = data;
+            m->colname = field;
+        }
+        if (edited({"BarFont"})) m->fontname = BarFont->Text().IsEmpty() ? String("Arial") : String(BarFont->Text);
+        if (sizeEdited) m->fontsize = IntToStr(size);
+        if (edited({"BarnarrowWidth"})) m->autothin = BarnarrowWidth->ItemIndex;
         m->thin = thin;
         DrawMon128(m);
     } else if (kind == "TQrCode") {
         auto* q = static_cast<TQrCode*>(element);
-        q->caption = data;
-        q->colname = field;
+        if (source) {
+            q->caption = data;
+            q->colname = field;
+        }
         const std::pair<TRadioButton*, int> effects[] = {
             {NormalRadio, qrnormal}, {GradientRadio, qrgradient}, {RandomRadio, qrrandom},
             {CrossRadio, qrcross},   {CrossRandRadio, qrrandomcross}};
-        for (const auto& [b, t] : effects)
-            if (b->Checked) {
-                q->qrtype = t;
-                break;
-            }
+        if (edited({"NormalRadio", "GradientRadio", "RandomRadio", "CrossRadio", "CrossRandRadio"}))
+            for (const auto& [b, t] : effects)
+                if (b->Checked) {
+                    q->qrtype = t;
+                    break;
+                }
         TRadioButton* shapes[6] = {RadioShape1, RadioShape2, RadioShape3, RadioShape4, RadioShape5, RadioShape6};
-        for (int i = 0; i < 6; ++i)
-            if (shapes[i]->Checked) {
-                q->shapetype = i + 1;
-                break;
-            }
-        q->overfillprint1 = overfillprint1->Checked ? 1 : 0;
-        q->overfillprint2 = overfillprint2->Checked ? 1 : 0;
-        q->GradientColor = GradientImage->Canvas()->Brush->Color;
-        q->GradientDirect = GradientBox->ItemIndex;
-        q->BackColor = BackImage->Canvas()->Brush->Color;
-        q->SquareColor = SquareImage->Canvas()->Brush->Color;
-        q->forecolor = forecolor;
-        q->backcolor = backcolor;
-        q->squarecolor = squarecolor;
-        q->randomcolor = randomcolor;
-        q->gradientcolor = gradientcolor;
-        q->color_colname = ColBox->Text;
-        q->Level = LevelBox->ItemIndex;
-        std::copy(colorarr, colorarr + 256, q->randomcolorarr);
-        q->randomnum = ColorGrid->ColCount;
-        q->rows = CrossColorGrid->RowCount;
-        q->cols = CrossColorGrid->ColCount;
-        q->crosscolor = crosscolor;
-        q->ForeColor = ForeColor;
-        std::copy(crosscolorarr, crosscolorarr + 256, q->crosscolorarr);
+        if (edited({"RadioShape1", "RadioShape2", "RadioShape3", "RadioShape4", "RadioShape5", "RadioShape6"}))
+            for (int i = 0; i < 6; ++i)
+                if (shapes[i]->Checked) {
+                    q->shapetype = i + 1;
+                    break;
+                }
+        if (edited({"overfillprint1"})) q->overfillprint1 = overfillprint1->Checked ? 1 : 0;
+        if (edited({"overfillprint2"})) q->overfillprint2 = overfillprint2->Checked ? 1 : 0;
+        if (edited({"GradientImage"})) q->GradientColor = GradientImage->Canvas()->Brush->Color;
+        if (edited({"GradientBox"})) q->GradientDirect = GradientBox->ItemIndex;
+        if (edited({"BackImage"})) q->BackColor = BackImage->Canvas()->Brush->Color;
+        if (edited({"SquareImage"})) q->SquareColor = SquareImage->Canvas()->Brush->Color;
+        if (edited({"forecolor"})) q->forecolor = forecolor;
+        if (edited({"backcolor"})) q->backcolor = backcolor;
+        if (edited({"squarecolor"})) q->squarecolor = squarecolor;
+        if (edited({"randomcolor"})) q->randomcolor = randomcolor;
+        if (edited({"gradientcolor"})) q->gradientcolor = gradientcolor;
+        if (edited({"ColBox"})) q->color_colname = ColBox->Text;
+        if (edited({"LevelBox"})) q->Level = LevelBox->ItemIndex;
+        if (edited({"colorarr"})) std::copy(colorarr, colorarr + 256, q->randomcolorarr);
+        if (edited({"ColorGrid"})) q->randomnum = ColorGrid->ColCount;
+        if (edited({"CrossColorGrid"})) {
+            q->rows = CrossColorGrid->RowCount;
+            q->cols = CrossColorGrid->ColCount;
+        }
+        if (edited({"crosscolor"})) q->crosscolor = crosscolor;
+        if (edited({"ForeColor"})) q->ForeColor = ForeColor;
+        if (edited({"crosscolorarr"})) std::copy(crosscolorarr, crosscolorarr + 256, q->crosscolorarr);
         // The symbol is drawn with the GS1 choice now made.
-        q->gs1 = QrcodeCheck->Checked ? 1 : 0;
+        if (edited({"QrcodeCheck"})) q->gs1 = QrcodeCheck->Checked ? 1 : 0;
         q->setdata(q->caption);
     } else if (kind == "TRandQr") {
         auto* r = static_cast<TRandQr*>(element);
-        r->caption = data;
-        if (!fixed) r->url = Edit1->Text;
-        r->colname = field;
-        r->qrtype = RandomRadio->Checked ? qrrandom : qrcross;
-        r->Level = LevelBox->ItemIndex;
-        r->rows = CrossColorGrid->RowCount;
-        r->cols = CrossColorGrid->ColCount;
-        r->crosscolor = crosscolor;
-        r->randomcolor = randomcolor;
-        std::copy(colorarr, colorarr + 256, r->ramdomcolorarr);
-        r->randomnum = ColorGrid->ColCount;
-        std::copy(crosscolorarr, crosscolorarr + 256, r->crosscolorarr);
-        std::copy(crosscolorarr, crosscolorarr + 256, r->currentcolorarr);
+        if (source) {
+            r->caption = data;
+            r->colname = field;
+        }
+        if (!fixed && edited({"RadioButton1", "RadioButton2", "Edit1"})) r->url = Edit1->Text;
+        if (edited({"RandomRadio", "CrossRadio"})) r->qrtype = RandomRadio->Checked ? qrrandom : qrcross;
+        if (edited({"LevelBox"})) r->Level = LevelBox->ItemIndex;
+        if (edited({"CrossColorGrid"})) {
+            r->rows = CrossColorGrid->RowCount;
+            r->cols = CrossColorGrid->ColCount;
+        }
+        if (edited({"crosscolor"})) r->crosscolor = crosscolor;
+        if (edited({"randomcolor"})) r->randomcolor = randomcolor;
+        if (edited({"colorarr"})) std::copy(colorarr, colorarr + 256, r->ramdomcolorarr);
+        if (edited({"ColorGrid"})) r->randomnum = ColorGrid->ColCount;
+        if (edited({"crosscolorarr"})) {
+            std::copy(crosscolorarr, crosscolorarr + 256, r->crosscolorarr);
+            std::copy(crosscolorarr, crosscolorarr + 256, r->currentcolorarr);
+        }
         r->setdata();
     } else if (kind == "TMatrxCode") {
         auto* d = static_cast<TMatrxCode*>(element);
-        d->caption = data;
-        d->colname = field;
-        d->gs1 = MatrixRadio1->Checked ? "0" : "1";
-        d->ForeColor = gsForeImage->Canvas()->Brush->Color;
-        d->forecolor = forecolor;
-        d->ver = VersionCombo->ItemIndex;
+        if (source) {
+            d->caption = data;
+            d->colname = field;
+        }
+        if (edited({"MatrixRadio1", "MatrixRadio2"})) d->gs1 = MatrixRadio1->Checked ? "0" : "1";
+        if (edited({"gsForeImage"})) d->ForeColor = gsForeImage->Canvas()->Brush->Color;
+        if (edited({"forecolor"})) d->forecolor = forecolor;
+        if (edited({"VersionCombo"})) d->ver = VersionCombo->ItemIndex;
         d->setdata(d->caption);
     }
     {
@@ -839,6 +953,9 @@ void TBardataBind::FormShow(TObject*)
         BarType->Enabled = true;
         BarType->Visible = true;
     }
+    // What the user will see: the confirm writes what differs from it.
+    loaded_ = entries();
+    loadedFor_ = element;
 }
 
 namespace {
@@ -951,12 +1068,7 @@ void TBardataBind::resizeGrid(TStringGrid* grid, TEdit* box, bool columns, int m
     grid->Invalidate();
 }
 
-void TBardataBind::showBarHeight(double bh)
-{
-    barHeight_ = bh;
-    shownBarHeight_ = FloatToStr(RoundTo(bh, -2));
-    bhEdit->Text = shownBarHeight_;
-}
+void TBardataBind::showBarHeight(double bh) { bhEdit->Text = FloatToStr(RoundTo(bh, -2)); }
 
 void TBardataBind::ColorNumChange(TObject*) { resizeGrid(ColorGrid, ColorNum, true, 16, randomcolor, colorarr, kRgbBlack); }
 void TBardataBind::ColNumChange(TObject*)

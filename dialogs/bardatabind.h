@@ -9,6 +9,8 @@
 // element's data.
 #include <atomic>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "vcl/comctrls.h"
 #include "vcl/extctrls.h"
@@ -145,7 +147,12 @@ public:
     void FormShow(TObject* Sender);
     // Writes the dialog into the selected element and closes with OK. Every
     // entry is checked first; a failed check shows its message, leaves the
-    // element as it was and keeps the dialog open.
+    // element as it was and keeps the dialog open. Only what the user
+    // changed is written: a field whose entries are as the load left them
+    // keeps the element's value, so that confirming an untouched dialog
+    // leaves the element (and its saved node) exactly as it was. A changed
+    // bar height, font size or text distance gives the barcode its new
+    // height, and its place on the page and in the property grid follows.
     void ConfirmBtnClick(TObject* Sender);
     // The bar height box shows a barcode's bar height as the property grid
     // shows sizes, to 0.01 mm; confirmed untouched, the height stays exact.
@@ -281,8 +288,9 @@ private:
     // design zoom `bl` as it is now and, on a job's thread, that job's page.
     BarcodeEnvironment currentEnvironment() const;
     // The value of the bound field in the current record (record 1 when
-    // there is none), empty for a field the source lacks.
-    String boundValue() const;
+    // there is none); false, with an empty value, for a field the source
+    // lacks.
+    bool boundValue(String& value) const;
     void loadOneDimensional(TMyCode* c);
     void loadQr(TControl* element);
     void showCodePages();
@@ -299,9 +307,14 @@ private:
     String noOutlineWidth() const;
     // Box texts set by the load step, without their change handlers.
     int quietBoxes_ = 0;
-    // The bar height as shown, and the value behind it.
-    String shownBarHeight_;
-    double barHeight_ = 0;
+    // Every entry of the dialog that the confirm reads (texts, choices,
+    // check marks, grid sizes, swatch colours and the colour state), keyed
+    // by its control's or member's name, as the load left it for the
+    // element `loadedFor_`.
+    using Entries = std::map<std::string, std::string>;
+    Entries entries();
+    Entries loaded_;
+    const TControl* loadedFor_ = nullptr;
     void showQrPages();
     void paintBitmap(int index, TImage* target, const barcodes::CodeInput& in, const String& fontName,
                      TColor foreColor, const TColor* textColours, String* caption);

@@ -269,23 +269,25 @@ TEST_F(CodeApply, PdfCodeTakesItsSymbolSizeAndOtherTypesTheTextGrid)
     // PDF417: columns and rows of its own group; Code11 (no renderer) and
     // Code 128: the text-colour grid's size.
     const Case cases[] = {{kPdf417Type, 5, 12}, {26, 2, 1}, {8, 2, 1}};
+    int level = 2;
     for (const Case& k : cases) {
         TMyCode* c = ean();
-        open(c, [this, &k] {
+        ++level;
+        open(c, [this, &k, level] {
             goodEntries();
             d()->Edit1->Text = "DATA11";
             d()->BarType->ItemIndex = k.type;
             d()->BarTypeClick(d()->BarType);
             d()->cols->Text = "5";
             d()->rows->Text = "12";
-            d()->MaskLevel->Text = "3";
+            d()->MaskLevel->Text = IntToStr(level);
             d()->ConfirmBtn->Click();
         });
         EXPECT_EQ(c->FBarcodeType, k.type);
         EXPECT_EQ(c->FCaption, String("DATA11"));
         EXPECT_EQ(c->cols, k.wantCols) << k.type;
         EXPECT_EQ(c->rows, k.wantRows) << k.type;
-        EXPECT_EQ(c->PDF417ECLevel, 3);
+        EXPECT_EQ(c->PDF417ECLevel, level);
         // The design page draws no PDF417 or Code11: an empty white box of the
         // element's size, not the Code 128 it showed before.
         const QImage img = c->Picture()->Bitmap()->image();
@@ -345,6 +347,8 @@ TEST_F(CodeApply, DrugCodeFallsBackToArialAndEightPoints)
 {
     auto* m = place<TMonCode>(100, 100, 300, 100);
     m->caption = "12345678901234567890";
+    m->fontname = "DejaVu Sans";
+    m->fontsize = "9";
     open(m, [this] {
         d()->RadioButton1->Checked = true;
         d()->Edit1->Text = "10203040506070809000";

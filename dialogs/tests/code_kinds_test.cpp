@@ -219,6 +219,9 @@ void barcodeHeight(CodeKinds& t, const Props& before, Props& fields, Attrs& attr
     const QStringList parts = b.qt().split(',');
     fields["bounds"] = (parts[0] + "," + parts[1] + "," + parts[2] + ",").toStdString() +
                        std::to_string(t.screenOf(h));
+    // The new pixel box is the element's own, so that the next click on it
+    // is no resize.
+    fields["oldh"] = std::to_string(t.screenOf(h));
     attrs["foreground"] = tplwrite::box(std::stod(before.at("l")), std::stod(before.at("t")),
                                         std::stod(before.at("w")), h)
                               .toStdString();
@@ -268,7 +271,6 @@ std::vector<Row> rows()
             d->BarType->ItemIndex = type;
             d->BarTypeClick(d->BarType);
             d->Edit1->Text = data;
-            d->MaskLevel->Text = "3";
             d->BarFont->Text = "DejaVu Sans";
             d->BarfontSize->Text = "10";
             CodeKinds::pickColour(d->BarImage, kPaletteCmykRed);
@@ -316,8 +318,7 @@ std::vector<Row> rows()
                 {"hasText", "true"},
                 {"upcscale", "true"},
                 {"overprintfill", "true"},
-                {"BarcodeAlign", "2"},
-                {"PDF417ECLevel", "3"}};
+                {"BarcodeAlign", "2"}};
         Attrs a{{"codetype", std::to_string(type)},
                 {"caption", enc(caption)},
                 {"fontname", enc("DejaVu Sans")},
@@ -339,8 +340,7 @@ std::vector<Row> rows()
                 {"hastext", "true"},
                 {"upcscale", "true"},
                 {"overprintfill", "true"},
-                {"codealign", "2"},
-                {"pdf417eclevel", "3"}};
+                {"codealign", "2"}};
         return std::pair{f, a};
     };
     auto barcodeHeightOf = [](CodeKinds& t, const Props& before, Props& f, Attrs& a) {
