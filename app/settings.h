@@ -163,7 +163,7 @@ struct DesignSettings {
     // take 79's entry and a size below 1 the entry for size 0.
     double getfontoffset(int size, String fontname);
     // The installation folder of the PDF reader: design.ini [PRINT]
-    // "readerdir" (the registry of the original platform), "" when unset.
+    // "readerdir" (kept in the Windows registry on Windows), "" when unset.
     String adobepath();
 };
 

@@ -1,5 +1,5 @@
 // Look-ups of the output side: the installed fonts and the Ghostscript
-// program (the system registry of the original platform).
+// program (which Windows keeps in its registry).
 #pragma once
 
 #include "vcl/vcl.h"

@@ -49,6 +49,15 @@ hpages* job(int records)
     return p;
 }
 
+// Message boxes answered by `hook` while the guard lives: a test that fails
+// an assertion midway leaves no hook of its own to the next test.
+struct AnsweredBoxes {
+    explicit AnsweredBoxes(vcl::MessageBoxHook hook) { vcl::SetMessageBoxHook(std::move(hook)); }
+    ~AnsweredBoxes() { vcl::SetMessageBoxHook(nullptr); }
+    AnsweredBoxes(const AnsweredBoxes&) = delete;
+    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+};
+
 // A program folder whose design.ini turns tracing on, message boxes
 // answered for the test's length.
 struct TracingFolder : testsupport::ProgramFolder {
@@ -70,7 +79,7 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
     std::vector<std::string> boxes;
-    vcl::SetMessageBoxHook([&](const String& text, const String&, int) {
+    AnsweredBoxes answered([&](const String& text, const String&, int) {
         boxes.push_back(text.toStdString());
         return IDOK;
     });
@@ -166,7 +175,6 @@ TEST(JobStart, RunsTheJobAndReportsItsEnd)
     EXPECT_NE(boxes[0].find("一对多"), std::string::npos) << boxes[0];
     EXPECT_FALSE(QFile::exists(folder.path("out.pdf")));
     EXPECT_EQ(threadalivecnt.load(), 0);
-    vcl::SetMessageBoxHook(nullptr);
     o2n.reset();
     pageset.reset();
     cutform.reset();
@@ -184,7 +192,7 @@ TEST(JobStart, TextsGetTheGlobalVariablesOfTheJobsStart)
     testsupport::ensureQtApplication("output_tests");
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    AnsweredBoxes answered([](const String&, const String&, int) { return IDOK; });
     texttests::jobfonts();
     std::unique_ptr<TVarfrm> vars(Varfrm = new TVarfrm(nullptr));
     Varfrm->VarGrid->RowCount = 3;
@@ -210,7 +218,6 @@ TEST(JobStart, TextsGetTheGlobalVariablesOfTheJobsStart)
     const std::string text = texttests::pdftotext(folder.path("out.pdf").toStdString());
     EXPECT_NE(text.find("B-7 \"); x(\""), std::string::npos) << text;
     Varfrm = nullptr;
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // With tracing on, the job's trace statements go to output/qrcode.sql,
@@ -342,7 +349,7 @@ TEST(JobStart, UnattendedJobRunsOnActivation)
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
     int boxes = 0;
-    vcl::SetMessageBoxHook([&](const String&, const String&, int) {
+    AnsweredBoxes answered([&](const String&, const String&, int) {
         ++boxes;
         return IDOK;
     });
@@ -371,7 +378,6 @@ TEST(JobStart, UnattendedJobRunsOnActivation)
     EXPECT_NEAR(size.width / 2.83465, 80, 0.05);
     EXPECT_NEAR(size.height / 2.83465, 25, 0.05);
     EXPECT_EQ(threadalivecnt.load(), 0);
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // When the design's pages are the pages of a background PDF and the record
@@ -383,7 +389,7 @@ TEST(JobStart, BackgroundPagesByQuantity)
     testsupport::ensureQtApplication("output_tests");
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    AnsweredBoxes answered([](const String&, const String&, int) { return IDOK; });
     std::unique_ptr<TRecordFrm> records(RecordFrm = new TRecordFrm(nullptr));
     RecordFrm->StringGrid1->RowCount = 4;  // a header row and three records
     RecordFrm->StringGrid1->ColCount = 4;  // three label columns and one field
@@ -420,7 +426,6 @@ TEST(JobStart, BackgroundPagesByQuantity)
         EXPECT_EQ(testsupport::pdfPageCount(folder.path("out.pdf").toStdString()), k.pages);
     }
     RecordFrm = nullptr;
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // A layout job: each layout gets its own grid, its cells counted to fill the
@@ -430,7 +435,7 @@ TEST(JobStart, LayoutJobGridsPerLayout)
     testsupport::ensureQtApplication("output_tests");
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    AnsweredBoxes answered([](const String&, const String&, int) { return IDOK; });
     RecordingForm form(nullptr);
     form.PageWidth = 20;
     form.PageHeight = 10;
@@ -463,7 +468,6 @@ TEST(JobStart, LayoutJobGridsPerLayout)
     auto size = testsupport::pdfPageSize(out, 3);
     EXPECT_NEAR(size.width / 2.83465, 50, 0.05);
     EXPECT_NEAR(size.height / 2.83465, 30, 0.05);
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // A layout of imported page files: its cells take the sides in their plain
@@ -474,7 +478,7 @@ TEST(JobStart, LayoutOfImportedPagesInPlainOrder)
     testsupport::ensureQtApplication("output_tests");
     vcl::EnsureGlobals();
     testsupport::ProgramFolder folder;
-    vcl::SetMessageBoxHook([](const String&, const String&, int) { return IDOK; });
+    AnsweredBoxes answered([](const String&, const String&, int) { return IDOK; });
     // Page 1 inks the label's top-left quarter, page 2 its bottom-right one.
     const double k = 2.83465;
     const std::string art = folder.path("art.pdf").toStdString();
@@ -526,7 +530,6 @@ TEST(JobStart, LayoutOfImportedPagesInPlainOrder)
     EXPECT_FALSE(dark(15, 7.5));
     EXPECT_TRUE(dark(35, 7.5));
     EXPECT_FALSE(dark(25, 2.5));
-    vcl::SetMessageBoxHook(nullptr);
 }
 
 // A one-up job (imposition off) makes the sheet 1 x 1 and puts it back at the

@@ -537,7 +537,9 @@ TEST(RoundTrip, TheSampleKeepsItsBytesAfterItsFirstSave) {
             const QByteArray again = savewithcommand(from);
             EXPECT_TRUE(reference == again) << wherediffer(reference, again);
         }
-        if (index == 3) EXPECT_TRUE(reference == first) << wherediffer(reference, first);
+        if (index == 3) {
+            EXPECT_TRUE(reference == first) << wherediffer(reference, first);
+        }
     }
     EXPECT_EQ(complaints(), std::vector<std::string>{});
 }

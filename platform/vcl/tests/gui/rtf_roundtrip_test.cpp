@@ -287,13 +287,33 @@ TEST(RtfReader, PlainTextIsTakenInTheSystemCodePage) {
   EXPECT_TRUE(vcl::isRtf("{\\rtf1}"));
 }
 
-TEST(RtfReader, TruncatedAndUnbalancedInputDoesNotCrash) {
-  const char* bad[] = {"{\\rtf1", "{\\rtf1\\", "{\\rtf1\\'", "{\\rtf1\\'4", "{\\rtf1 }}}}a",
-                       "{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb", "{\\rtf1\\u", "{\\rtf1\\fs-999999999999 x}"};
-  for (const char* b : bad) {
+// Cut-off and unbalanced input reads as the text it holds: no control word,
+// brace or half escape leaks into the text, nothing after the end of the
+// document is read, and a size out of every range is not taken.
+TEST(RtfReader, TruncatedAndUnbalancedInputReadsAsItsText) {
+  const struct {
+    const char* rtf;
+    const char* text;
+  } cases[] = {{"{\\rtf1", ""},
+               {"{\\rtf1\\", ""},
+               {"{\\rtf1\\'", ""},
+               {"{\\rtf1\\'4", ""},
+               {"{\\rtf1 ab}}}}c", "ab"},
+               {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 \\'cb", ""},
+               {"{\\rtf1\\u", ""},
+               {"{\\rtf1 x\\u", "x"},
+               {"{\\rtf1\\fs-999999999999 x}", "x"},
+               {"{\\rtf1\\fs999999999999 y}", "y"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
     QTextDocument doc;
-    vcl::rtfToDocument(QByteArray(b), &doc);
-    SUCCEED() << b;
+    vcl::rtfToDocument(QByteArray(c.rtf), &doc);
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8(c.text));
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const double pt = it.fragment().charFormat().fontPointSize();
+        EXPECT_TRUE(pt >= 0 && pt < 2000) << pt;
+      }
   }
 }
 
