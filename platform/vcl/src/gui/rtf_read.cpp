@@ -96,8 +96,11 @@ public:
         skip_ = 0;
       } else if (c == '}') {
         flushBytes();
+        const bool outermost = groups_.size() == 2;
         endGroup();
         skip_ = 0;
+        // The document ends with its group: what follows is no part of it.
+        if (outermost) break;
       } else if (c == '\\') {
         controlWord();
       } else if (c == '\r' || c == '\n') {
@@ -298,7 +301,10 @@ private:
   void controlSymbol(char c) {
     switch (c) {
       case '\'': {
-        if (pos_ + 2 > src_.size()) return;
+        if (pos_ + 2 > src_.size()) {
+          pos_ = src_.size();  // an escape cut off by the end of the input is dropped
+          return;
+        }
         bool ok = false;
         int b = src_.mid(pos_, 2).toInt(&ok, 16);
         pos_ += 2;
@@ -385,6 +391,8 @@ private:
     if (w == "u") {
       flushBytes();
       int code = p < 0 ? p + 65536 : p;
+      // A \u without its number (or of 0) is no character: nothing is added.
+      if (!hasParam || code == 0) return;
       skip_ = 0;
       appendText(QString(QChar(static_cast<char16_t>(code))));
       skip_ = g.uc;
