@@ -122,6 +122,29 @@ int TPrinterFrm::Updatedata()
     };
     const bool quantities = !SeqnumBox->Text->IsEmpty();
     auto quantitytext = [&](int i) { return numcol >= 0 ? String(g->Cells[numcol + 2][i]) : String(SeqnumBox->Text); };
+    // Every record marked and none changed since the connect: the table is
+    // the window's value list in its order, and shares it rather than
+    // holding 100,000 records a second time for the job. The values are
+    // compared as they come; at the first one that differs the table takes
+    // its own copy of those before it.
+    auto* window = !twosheet && seqcol < 0 && !quantities ? dynamic_cast<TCompactStringList*>(second) : nullptr;
+    auto* compacttable = dynamic_cast<TCompactStringList*>(table);
+    if (!compacttable) window = nullptr;
+    int same = 0;  // values equal to the window's first ones, not added yet
+    auto copysame = [&] {
+        for (int k = 0; k < same; ++k) table->Add(window->Get(k));
+        window = nullptr;
+    };
+    auto add = [&](const String& value) {
+        if (window) {
+            if (same < window->Count() && window->Get(same) == value) {
+                ++same;
+                return;
+            }
+            copysame();
+        }
+        table->Add(value);
+    };
     auto refuse = [&](int i, const String& what) {
         message("第" + IntToStr(i) + "条记录的" + what);
         table->Clear();
@@ -138,7 +161,7 @@ int TPrinterFrm::Updatedata()
             for (int c = 2; c <= cols - 2; ++c) {
                 if (twosheet) table->Add(c < m->fieldcnt1 + 2 ? g->Cells[c][i] : secondcell(rows, c));
                 else if (seqcol >= 0 && c == seqcol + 2) table->Add(StringReplace(g->Cells[c][i], "_", "", TReplaceFlags() << rfReplaceAll));
-                else table->Add(g->Cells[c][i]);
+                else add(g->Cells[c][i]);
             }
             ++rows;
             if (quantities) {
@@ -180,6 +203,10 @@ int TPrinterFrm::Updatedata()
             total = i;
         }
         if (twosheet && m->fieldcnt2 > 0 && second && second->Count() / m->fieldcnt2 < total) break;
+    }
+    if (window) {
+        if (same == window->Count()) compacttable->Share(*window);
+        else copysame();
     }
     if (table->Count() > 0 && cols > 3) m->recordcnt = table->Count() / (cols - 3);
     // The job only reads the table: no room kept for more values.

@@ -2,7 +2,8 @@
 // merge, offscreen, each in a child process with a program folder of its own.
 //
 //   bench_job [--template T.vdp] [--data D.csv] [--out O.pdf] [--records N]
-//             [--cores K] [--workers W] [--dialog] [--no-peer] [--memory]
+//             [--cores K] [--workers W] [--dialog] [--window] [--in-process]
+//             [--no-peer] [--memory]
 //
 // --dialog starts the job as a user does: the main window's export command
 // opens the output dialog, whose export button is pressed with the dialog's
@@ -10,6 +11,13 @@
 // O.pdf, O1.pdf, ...), and the bench waits for the job's end.
 // --workers W sets design.ini's [PRINT] workers=W for the job (one process,
 // the window's own job start with W workers; 0 is one per core).
+// --window is --dialog as a user has it: the shipped design.ini unchanged
+// (every record of the data in memory, the shipped workers unless --workers
+// is given) and the main window shown; it prints the process's peak memory
+// with the records loaded, before the export, beside its peak while it
+// exports them.
+// --in-process runs the job in the bench's own process (one core), so that
+// a heap profiler started on the bench sees it.
 //
 // Without --template the committed standard label (bench/job/standard.vdp)
 // is printed; without --data the bench writes the standard data of N records
@@ -22,6 +30,7 @@
 // first record's name in the text layer) before its figures count.
 // --memory prints our peak memory for 1,000, 10,000, 100,000 and 1,000,000
 // records (one process each, maxsize 5, so 50,000 records held in memory).
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -69,7 +79,8 @@ struct Options {
     long records = 10000;
     int cores = 1;
     int workers = 1;
-    bool peer = true, memory = false, dialog = false;
+    bool peer = true, memory = false, dialog = false, window = false, inprocess = false;
+    bool workersgiven = false;
     bool standarddata = true;
 };
 
@@ -141,6 +152,33 @@ double cpuseconds()
 // The job's workers (--workers), as design.ini gets them.
 int benchworkers = 1;
 bool benchdialog = false;
+bool benchwindow = false;    // the shipped settings and the main window shown
+bool benchshipped = false;   // design.ini as shipped (maxsize, workers)
+bool benchkeepworkers = false;
+
+// A field of /proc/self/status in MB: VmHWM (the peak resident memory so
+// far), RssAnon, RssFile.
+double statusmb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::atof(line.c_str() + n + 1) / 1024;
+    return 0;
+}
+double peakrss() { return statusmb("VmHWM"); }
+
+// What the window holds with its records loaded: resident anonymous and
+// file pages, and the heap's blocks in use (malloc's own count).
+void holdings(const char* when)
+{
+    const struct mallinfo2 mi = mallinfo2();
+    std::fprintf(stderr, "window %s: resident %.1f MB (anonymous %.1f, files %.1f), heap in use %.1f MB\n", when,
+                 statusmb("VmRSS"), statusmb("RssAnon"), statusmb("RssFile"),
+                 double(mi.uordblks + mi.hblkhd) / (1024 * 1024));
+}
 
 // One job in this (child) process: returns 0 when the output was written.
 int printjob(const std::string& tmpl, const std::string& data, const std::string& out)
@@ -155,8 +193,9 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         std::stringstream s;
         s << in.rdbuf();
         std::string ini = s.str();
-        ini = std::regex_replace(ini, std::regex("\nmaxsize=[^\n]*"), "\nmaxsize=5");
-        ini = std::regex_replace(ini, std::regex("\nworkers=[^\n]*"), "\nworkers=" + std::to_string(benchworkers));
+        if (!benchshipped) ini = std::regex_replace(ini, std::regex("\nmaxsize=[^\n]*"), "\nmaxsize=5");
+        if (!benchshipped || benchkeepworkers)
+            ini = std::regex_replace(ini, std::regex("\nworkers=[^\n]*"), "\nworkers=" + std::to_string(benchworkers));
         std::ofstream((dir + "/design.ini").toStdString()) << ini;
     }
     SetProgramDir(String(dir + "/"));
@@ -173,8 +212,20 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         return true;
     });
     createforms(Application);
+    if (benchwindow) {
+        // The window as a user sees it, drawn before the template is opened.
+        SmartForm->Show();
+        Application->ProcessMessages();
+    }
     SmartForm->openxml(String(QString::fromStdString(job)));
     if (app.boxes) return 2;
+    if (benchwindow)
+        for (int k = 0; k < 20; ++k) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    const double peakbefore = peakrss();
+    if (benchwindow) holdings("with the records loaded");
     // One output file however many records (the output dialog's pages per file).
     if (!benchdialog) SmartForm->opercnt = 2000000;
     // The job alone (assembly to merged output), apart from opening the
@@ -194,15 +245,33 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         SmartForm->NoutprintClick(nullptr);
         if (!pressed || app.boxes) return 3;
     } else if (!SmartForm->MPDFPrint()) return 3;
+    // The make-up of the highest resident memory seen while the job runs
+    // (sampled every 20 ms).
+    double highest = 0;
+    std::string athighest;
+    auto lastsample = std::chrono::steady_clock::now();
     while (SmartForm->jobrunning()) {
+        if (benchwindow && std::chrono::steady_clock::now() - lastsample > std::chrono::milliseconds(20)) {
+            lastsample = std::chrono::steady_clock::now();
+            if (const double rss = statusmb("VmRSS"); rss > highest) {
+                highest = rss;
+                const struct mallinfo2 mi = mallinfo2();
+                char line[200];
+                std::snprintf(line, sizeof line, "resident %.1f MB (anonymous %.1f, files %.1f), heap in use %.1f MB", rss,
+                              statusmb("RssAnon"), statusmb("RssFile"), double(mi.uordblks + mi.hblkhd) / (1024 * 1024));
+                athighest = line;
+            }
+        }
         CheckSynchronize();
         Application->ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     CheckSynchronize();
     Application->ProcessMessages();
+    if (benchwindow) std::fprintf(stderr, "window at its highest while exporting: %s\n", athighest.c_str());
     std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
-                                    << " " << cpuseconds() - cpu0 << " " << SmartForm->opercnt;
+                                    << " " << cpuseconds() - cpu0 << " " << SmartForm->opercnt << " " << peakbefore
+                                    << " " << peakrss();
     if (!SmartForm->errorstr.IsEmpty()) {
         std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
         return 4;
@@ -258,18 +327,20 @@ struct Run {
     double secs = 0, peakMb = 0;
     double jobsecs = 0;  // the longest job of the processes, without start-up and data loading
     double jobcpu = 0;   // the processor time of that longest job
+    double peakbefore = 0, peakjob = 0;  // the first process's peak before its job and at its end (VmHWM)
 };
 
 struct JobTimes {
     double secs = 0, cpu = 0;
     long perfile = 0;
+    double peakbefore = 0, peakjob = 0;
 };
 
 JobTimes jobseconds(const std::string& out)
 {
     std::ifstream in(out + ".time");
     JobTimes t;
-    in >> t.secs >> t.cpu >> t.perfile;
+    in >> t.secs >> t.cpu >> t.perfile >> t.peakbefore >> t.peakjob;
     in.close();
     fs::remove(out + ".time");
     return t;
@@ -293,13 +364,22 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
         if (cores.empty()) cores.push_back(0);
     }
     std::vector<pid_t> pids;
+    if (o.inprocess && shares.size() == 1) {
+        Run r;
+        r.ok = printjob(o.tmpl, shares[0], outs[0]) == 0;
+        r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.peakMb = peakrss();
+        const JobTimes t = jobseconds(fs::absolute(outs[0]).string());
+        r.jobsecs = t.secs, r.jobcpu = t.cpu, r.perfile = t.perfile, r.peakbefore = t.peakbefore, r.peakjob = t.peakjob;
+        return r;
+    }
     for (size_t i = 0; i < shares.size(); ++i) {
         pid_t pid = fork();
         if (pid == 0) {
             // A process of one worker takes one core of its own; a process of
             // several workers keeps every core the bench may run on, or its
             // workers would take turns on one.
-            if (benchworkers == 1) {
+            if (benchworkers == 1 && (!benchshipped || benchkeepworkers)) {
                 cpu_set_t set;
                 CPU_ZERO(&set);
                 CPU_SET(cores[i % cores.size()], &set);
@@ -324,7 +404,7 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     for (const std::string& out : outs) {
         const JobTimes t = jobseconds(fs::absolute(out).string());
         if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu;
-        if (!r.perfile) r.perfile = t.perfile;
+        if (!r.perfile) r.perfile = t.perfile, r.peakbefore = t.peakbefore, r.peakjob = t.peakjob;
     }
     return r;
 }
@@ -397,9 +477,11 @@ bool parse(int argc, char** argv, Options& o)
         } else if (a == "--out") o.out = value();
         else if (a == "--records") o.records = std::atol(value().c_str());
         else if (a == "--cores") o.cores = std::atoi(value().c_str());
-        else if (a == "--workers") o.workers = std::atoi(value().c_str());
+        else if (a == "--workers") o.workers = std::atoi(value().c_str()), o.workersgiven = true;
         else if (a == "--no-peer") o.peer = false;
         else if (a == "--dialog") o.dialog = true;
+        else if (a == "--window") o.dialog = o.window = true;
+        else if (a == "--in-process") o.inprocess = true;
         else if (a == "--memory") o.memory = true;
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
@@ -417,6 +499,8 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o)) return 2;
     benchworkers = o.workers;
     benchdialog = o.dialog;
+    benchwindow = benchshipped = o.window;
+    benchkeepworkers = o.workersgiven;
     if (o.dialog && (o.cores != 1 || o.memory || !o.standarddata)) {
         std::fprintf(stderr, "--dialog prints the standard data in one process\n");
         return 2;
@@ -485,6 +569,9 @@ int main(int argc, char** argv)
         }
         if (ok) {
             std::printf("(output dialog: %ld pages per file, %ld files)\n", per, parts);
+            if (o.window)
+                std::printf("window: peak %.1f MB with the records loaded, %.1f MB while it exports them (%+.1f MB)\n",
+                            ours.peakbefore, ours.peakjob, ours.peakjob - ours.peakbefore);
             report("tavik", ours, o.records, bytes);
         }
         return ok ? 0 : 1;

@@ -42,6 +42,7 @@
 #include "win/spooler.h"
 #include <filesystem>
 #include "testsupport/modal_guard.h"
+#include "vcl/compactlist.h"
 namespace fs = std::filesystem;
 
 namespace {
@@ -264,6 +265,77 @@ TEST_F(OutputDialog, QuantitiesMakeSerialNumberedCopies)
     EXPECT_EQ(m->rowcnt.at(0), 3);
     EXPECT_EQ(m->rowcnt.at(1), 2);
     EXPECT_EQ(RecordFrm->StringGrid1->Cells[5][1], "1");  // the output counter went up
+}
+
+// Without quantities or serial numbers the job's table is the marked
+// records' values as the record window shows them, whether the table can
+// share the window's value list (every record marked and unchanged) or
+// needs its own copy (a record left out, a value edited in the window, a
+// list that holds other records).
+TEST_F(OutputDialog, PlainJobTableHoldsTheMarkedRecordsAsShown)
+{
+    using Values = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        const char* range;
+        int editrow, editcol;  // a cell edited to "E" in the window (row 0: none)
+        bool extra;            // the value list holds a record the window does not
+        Values table;
+    };
+    static const Case cases[] = {
+        {"all, unchanged", "1...", 0, 0, false, {"1", "1", "a", "2", "1", "b", "3", "1", "c"}},
+        {"one left out", "1,3", 0, 0, false, {"1", "1", "a", "3", "1", "c"}},
+        {"first value edited", "1...", 1, 2, false, {"E", "1", "a", "2", "1", "b", "3", "1", "c"}},
+        {"middle name edited", "1...", 2, 4, false, {"1", "1", "a", "2", "1", "E", "3", "1", "c"}},
+        {"last value edited", "1...", 3, 4, false, {"1", "1", "a", "2", "1", "b", "3", "1", "E"}},
+        {"list holds one more", "1...", 0, 0, true, {"1", "1", "a", "2", "1", "b", "3", "1", "c"}},
+        {"first two only", "1-2", 0, 0, false, {"1", "1", "a", "2", "1", "b"}},
+    };
+    auto table = [&] {
+        Values out;
+        for (int i = 0; i < m->m_pDataTable->Count(); ++i) out.push_back(m->m_pDataTable->Strings[i].toStdString());
+        return out;
+    };
+    const std::vector<std::vector<const char*>> rows = {{"1", "1", "a"}, {"2", "1", "b"}, {"3", "1", "c"}};
+    for (const Case& c : cases) {
+        records(rows);
+        m->seq_start_index = -1;
+        m->seq_num_index = -1;
+        PrinterFrm->SeqBox->ItemIndex = -1;
+        PrinterFrm->SeqnumBox->ItemIndex = -1;
+        PrinterFrm->AddNum_Edt->Text = "0";
+        PrinterFrm->SpaceChk->Checked = false;
+        Imposition->colnum = Imposition->rownum = 1;
+        // The window's value list as the connect leaves it, the job's table
+        // sharing it.
+        auto list = std::make_unique<TCompactStringList>();
+        for (const auto& row : rows)
+            for (const char* v : row) list->Add(v);
+        if (c.extra)
+            for (const char* v : {"4", "1", "d"}) list->Add(v);
+        list->Pack();
+        auto shared = std::make_unique<TCompactStringList>();
+        shared->Share(*list);
+        m->data2list = std::move(list);
+        m->m_pDataTable = std::move(shared);
+        if (c.editrow) RecordFrm->StringGrid1->Cells[c.editcol][c.editrow] = "E";
+        PrinterFrm->Edit1->Text = c.range;
+        messages.clear();
+        ASSERT_EQ(PrinterFrm->Updatedata(), 0) << c.name;
+        EXPECT_TRUE(messages.empty()) << c.name;
+        EXPECT_EQ(table(), c.table) << c.name;
+        EXPECT_EQ(m->recordcnt, int(c.table.size() / 3)) << c.name;
+        // The window's list keeps its own values whatever the table holds.
+        EXPECT_EQ(m->data2list->Count(), c.extra ? 12 : 9) << c.name;
+        EXPECT_EQ(m->data2list->Strings[5], "b") << c.name;
+        // A second export of the same records builds the same table again.
+        ASSERT_EQ(PrinterFrm->Updatedata(), 0) << c.name;
+        EXPECT_EQ(table(), c.table) << c.name;
+        m->data2list->Strings[5] = "changed";
+        EXPECT_EQ(table(), c.table) << c.name << ": the table shares no change of the window's list";
+    }
+    m->data2list.reset();
+    m->m_pDataTable.reset();
 }
 
 TEST_F(OutputDialog, BadQuantityOrSerialStopsWithTheRecordNamed)
