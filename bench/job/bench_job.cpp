@@ -3,7 +3,7 @@
 //
 //   bench_job [--template T.vdp] [--data D.csv] [--out O.pdf] [--records N]
 //             [--cores K] [--workers W] [--dialog] [--window] [--in-process]
-//             [--no-peer] [--memory]
+//             [--no-peer] [--memory] [--texts N[,N...]]
 //
 // --dialog starts the job as a user does: the main window's export command
 // opens the output dialog, whose export button is pressed with the dialog's
@@ -30,6 +30,24 @@
 // first record's name in the text layer) before its figures count.
 // --memory prints our peak memory for 1,000, 10,000, 100,000 and 1,000,000
 // records (one process each, maxsize 5, so 50,000 records held in memory).
+// --texts N,... times the job start of large templates: for each N, the
+// standard label with its two texts repeated to N text elements (each copy
+// over the first, with a rich-text block of its own; the two codes once)
+// prints the records (--records, say 10) in a process of its own, checked as
+// the standard label is; the line gives the assembly (the elements' records
+// and fonts, until MPDFPrint hands the job to its thread), the job alone
+// (assembly, drawing, merge) and the job alone's share a text element.
+//
+// Measured (`taskset -c 14 bench_job --texts 600,1200,5000 --records 10
+// --no-peer`, RelWithDebInfo, the shared machine at load 15 to 25, where the
+// job often shares its core: wall about twice the processor time), before
+// and after each font file's face records were kept per process:
+//   texts   assembly before / after     job alone (processor) before / after
+//     600   2.6-3.2 s / 0.014-0.024 s   2.8-3.3 s (1.4-1.7) / 0.13-0.19 s (0.08-0.09)
+//   1,200   3.7-5.6 s / 0.022-0.046 s   3.9-5.9 s (1.9-2.9) / 0.18-0.30 s (0.13)
+//   5,000   6.8-14.3 s / 0.088-0.18 s   7.3-15.1 s (6.4-7.5) / 0.50-1.02 s (0.44-0.49)
+// At load 9 to 10 on cores 5, 13 and 14: 5,000 texts 0.085-0.087 s assembly,
+// 0.497-0.508 s job alone (0.45-0.47 s processor). See bench/job/README.md.
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -82,7 +100,34 @@ struct Options {
     bool peer = true, memory = false, dialog = false, window = false, inprocess = false;
     bool workersgiven = false;
     bool standarddata = true;
+    std::vector<int> texts;  // --texts: the sizes of the job-start runs
 };
+
+std::string readall(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The standard label with its two text elements repeated to `n` (the
+// copies at the same place, each with its rich-text block), its codes once.
+std::string manytexts(const std::string& label, int n)
+{
+    const size_t objat = label.find("    <object", label.find("  <page"));
+    const size_t codeat = label.find("    <object type=\"barcode\"", objat);
+    const size_t rootend = label.find("</root>") + 7;
+    const std::string texts = label.substr(objat, codeat - objat);
+    std::string blocks = label.substr(rootend);
+    while (!blocks.empty() && (blocks[0] == '\r' || blocks[0] == '\n')) blocks.erase(0, 1);
+    std::string objects, rich;
+    for (int k = 0; k < n / 2; ++k) {
+        objects += texts;
+        rich += blocks;
+    }
+    return label.substr(0, objat) + objects + label.substr(codeat, rootend - codeat) + "\r\n" + rich;
+}
 
 std::string ean13(long i)
 {
@@ -245,6 +290,8 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
         SmartForm->NoutprintClick(nullptr);
         if (!pressed || app.boxes) return 3;
     } else if (!SmartForm->MPDFPrint()) return 3;
+    // The elements assembled and the job handed to its thread.
+    const double started = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // The make-up of the highest resident memory seen while the job runs
     // (sampled every 20 ms).
     double highest = 0;
@@ -271,7 +318,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     if (benchwindow) std::fprintf(stderr, "window at its highest while exporting: %s\n", athighest.c_str());
     std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
                                     << " " << cpuseconds() - cpu0 << " " << SmartForm->opercnt << " " << peakbefore
-                                    << " " << peakrss();
+                                    << " " << peakrss() << " " << started;
     if (!SmartForm->errorstr.IsEmpty()) {
         std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
         return 4;
@@ -328,19 +375,21 @@ struct Run {
     double jobsecs = 0;  // the longest job of the processes, without start-up and data loading
     double jobcpu = 0;   // the processor time of that longest job
     double peakbefore = 0, peakjob = 0;  // the first process's peak before its job and at its end (VmHWM)
+    double started = 0;  // that job's assembly, until MPDFPrint returned
 };
 
 struct JobTimes {
     double secs = 0, cpu = 0;
     long perfile = 0;
     double peakbefore = 0, peakjob = 0;
+    double started = 0;  // from the job's start until MPDFPrint returned
 };
 
 JobTimes jobseconds(const std::string& out)
 {
     std::ifstream in(out + ".time");
     JobTimes t;
-    in >> t.secs >> t.cpu >> t.perfile >> t.peakbefore >> t.peakjob;
+    in >> t.secs >> t.cpu >> t.perfile >> t.peakbefore >> t.peakjob >> t.started;
     in.close();
     fs::remove(out + ".time");
     return t;
@@ -403,7 +452,7 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (const std::string& out : outs) {
         const JobTimes t = jobseconds(fs::absolute(out).string());
-        if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu;
+        if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu, r.started = t.started;
         if (!r.perfile) r.perfile = t.perfile, r.peakbefore = t.peakbefore, r.peakjob = t.peakjob;
     }
     return r;
@@ -483,6 +532,12 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--window") o.dialog = o.window = true;
         else if (a == "--in-process") o.inprocess = true;
         else if (a == "--memory") o.memory = true;
+        else if (a == "--texts") {
+            std::stringstream list(value());
+            for (std::string n; std::getline(list, n, ',');)
+                if (std::atoi(n.c_str()) >= 2) o.texts.push_back(std::atoi(n.c_str()));
+            if (o.texts.empty()) return false;
+        }
         else {
             std::fprintf(stderr, "unknown argument %s\n", a.c_str());
             return false;
@@ -519,6 +574,37 @@ int main(int argc, char** argv)
             ok = ok && e.empty();
             report("memory", r, n, filesize(out));
             fs::remove(out);
+        }
+        return ok ? 0 : 1;
+    }
+
+    if (!o.texts.empty()) {
+        if (o.dialog || o.cores != 1 || !o.standarddata || o.tmpl != Options().tmpl) {
+            std::fprintf(stderr, "--texts prints the standard data in one process\n");
+            return 2;
+        }
+        const std::string data = dir + "/standard.csv", out = dir + "/texts.pdf";
+        writestandard(data, 1, o.records);
+        const std::string label = readall(o.tmpl);
+        std::printf("%8s %8s %10s %10s %10s %10s %14s\n", "texts", "records", "assembly s", "job s", "processor",
+                    "peak MB", "job ms a text");
+        bool ok = true;
+        for (int n : o.texts) {
+            Options one = o;
+            one.tmpl = dir + "/texts" + std::to_string(n) + ".vdp";
+            std::ofstream(one.tmpl, std::ios::binary) << manytexts(label, n);
+            Run r = parallel(one, {data}, {out});
+            const std::string e = r.ok ? checkstandard(out, 1, o.records) : "job failed";
+            fs::remove(out);
+            fs::remove(one.tmpl);
+            if (!e.empty()) {
+                std::fprintf(stderr, "%d texts: %s\n", n, e.c_str());
+                ok = false;
+                continue;
+            }
+            std::printf("%8d %8ld %10.3f %10.3f %10.3f %10.1f %14.3f\n", n, o.records, r.started, r.jobsecs,
+                        r.jobcpu, r.peakMb, 1000 * r.jobsecs / n);
+            std::fflush(stdout);
         }
         return ok ? 0 : 1;
     }

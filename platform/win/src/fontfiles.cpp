@@ -8,8 +8,14 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QStringDecoder>
+
+#include <list>
+#include <mutex>
+#include <unordered_map>
 
 namespace win {
 namespace {
@@ -63,9 +69,89 @@ QString familyName(FT_Face face) {
     return QString::fromUtf8(face->family_name ? face->family_name : "");
 }
 
+// What identifies one version of a file: a file rewritten in place changes
+// its size or modification time, one replaced by a rename its inode.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+bool stampOf(const QByteArray& file, FileStamp& out) {
+    struct stat st {};
+    if (::stat(file.constData(), &st) != 0) return false;
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.size = st.st_size;
+    out.mtime = st.st_mtim;
+    return true;
+}
+
+// The records of the files read so far, the most recently asked for first.
+class RecordCache {
+public:
+    bool find(const QByteArray& file, const FileStamp& stamp, std::vector<FontRecord>& out) {
+        std::lock_guard<std::mutex> l(m_);
+        auto it = index_.find(file);
+        if (it == index_.end() || !(it->second->stamp == stamp)) return false;
+        order_.splice(order_.begin(), order_, it->second);
+        out = it->second->records;
+        return true;
+    }
+    void keep(const QByteArray& file, const FileStamp& stamp, const std::vector<FontRecord>& records) {
+        std::lock_guard<std::mutex> l(m_);
+        if (auto it = index_.find(file); it != index_.end()) {
+            order_.erase(it->second);
+            index_.erase(it);
+        }
+        order_.push_front(Entry{file, stamp, records});
+        index_.emplace(file, order_.begin());
+        while (order_.size() > kMaxFiles) {
+            index_.erase(order_.back().file);
+            order_.pop_back();
+        }
+    }
+
+private:
+    // A font scan of a large system asks for more files than this once; a
+    // job asks again for the few its texts use.
+    static constexpr size_t kMaxFiles = 512;
+    struct Entry {
+        QByteArray file;
+        FileStamp stamp;
+        std::vector<FontRecord> records;
+    };
+    std::mutex m_;
+    std::list<Entry> order_;
+    std::unordered_map<QByteArray, std::list<Entry>::iterator> index_;
+};
+
+RecordCache& recordCache() {
+    static RecordCache cache;
+    return cache;
+}
+
 }  // namespace
 
 std::vector<FontRecord> ReadFontRecords(const String& path) {
+    const QByteArray file = QFile::encodeName(path.qt());
+    FileStamp before;
+    if (!stampOf(file, before)) return {};
+    std::vector<FontRecord> out;
+    if (recordCache().find(file, before, out)) return out;
+    out = ReadFontRecordsUncached(path);
+    // A file changed while it was read is read again next time.
+    FileStamp after;
+    if (stampOf(file, after) && after == before) recordCache().keep(file, before, out);
+    return out;
+}
+
+std::vector<FontRecord> ReadFontRecordsUncached(const String& path) {
     std::vector<FontRecord> out;
     Library lib;
     if (!lib.lib) return out;

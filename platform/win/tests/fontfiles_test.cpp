@@ -1,9 +1,19 @@
 // Font records read from the name tables, compared with what fontconfig's
-// fc-scan reads from the same files.
+// fc-scan reads from the same files; the records kept per file, compared with
+// the file read again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "testsupport/tool_run.h"
 #include "win/fontfiles.h"
@@ -63,6 +73,134 @@ TEST(FontFiles, RecordsMatchFontconfig) {
     ASSERT_EQ(wqy.size(), 2u);
     EXPECT_EQ(wqy[0].lfFaceName, "文泉驿微米黑");
     EXPECT_EQ(wqy[1].lfFaceName, "文泉驿等宽微米黑");
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Rewrites the file in place (same inode), then sets its modification time.
+void writeInPlace(const std::string& path, const std::string& bytes, const timespec& mtime) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string describe(const std::vector<win::FontRecord>& recs) {
+    std::string out;
+    for (const win::FontRecord& r : recs)
+        out += r.lfFaceName.toStdString() + "/" + std::to_string(r.lfWeight) + "/" + std::to_string(r.lfItalic) + ";";
+    return out;
+}
+
+std::vector<std::string> installedCollections() {
+    auto r = testsupport::runTool({"fc-list", "--format", "%{file}\n"});
+    QStringList files;
+    for (const QString& f : QString::fromStdString(r.output).split('\n', Qt::SkipEmptyParts))
+        if (f.endsWith(".ttc", Qt::CaseInsensitive) || f.endsWith(".otc", Qt::CaseInsensitive)) files << f;
+    files.removeDuplicates();
+    files.sort();
+    std::vector<std::string> out;
+    for (const QString& f : files) out.push_back(f.toStdString());
+    return out;
+}
+
+// Every face of every installed collection, asked for twice (read, then
+// kept): the same names, weights and styles as the file read again.
+TEST(FontFiles, KeptRecordsAreTheFilesOwn) {
+    const std::vector<std::string> files = installedCollections();
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        const String path(QString::fromStdString(file));
+        const std::string want = describe(win::ReadFontRecordsUncached(path));
+        EXPECT_FALSE(want.empty()) << file;
+        EXPECT_EQ(describe(win::ReadFontRecords(path)), want) << file;
+        EXPECT_EQ(describe(win::ReadFontRecords(path)), want) << file << " (kept)";
+    }
+}
+
+// A font file changed on disk is read again, whichever of its size, its
+// modification time or its inode (a file renamed over it) tells the change.
+TEST(FontFiles, ChangedFileIsReadAgain) {
+    const std::string sans = readBytes(matchFile("DejaVu Sans")), serif = readBytes(matchFile("DejaVu Serif"));
+    ASSERT_FALSE(sans.empty());
+    ASSERT_FALSE(serif.empty());
+    ASSERT_NE(sans.size(), serif.size());
+    // The same size, another family name: "DejaVu Sans" -> "DejaVu Sanz"
+    // in the name table's UTF-16BE strings.
+    const std::string from("\0S\0a\0n\0s", 8), to("\0S\0a\0n\0z", 8);
+    std::string sanz = sans;
+    for (size_t at = sanz.find(from); at != std::string::npos; at = sanz.find(from, at + to.size()))
+        sanz.replace(at, from.size(), to);
+    ASSERT_EQ(sanz.size(), sans.size());
+
+    enum class Change { mtime, size, inode };
+    const struct {
+        Change change;
+        const std::string* bytes;
+        const char* family;
+    } cases[] = {
+        {Change::mtime, &sanz, "DejaVu Sanz"},   // same size, later time
+        {Change::size, &serif, "DejaVu Serif"},  // same time, other size
+        {Change::inode, &sanz, "DejaVu Sanz"},   // same size and time, renamed over
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/font.ttf";
+        const timespec t0{1600000000, 123456789};
+        writeInPlace(path, sans, t0);
+        const String font(QString::fromStdString(path));
+        ASSERT_FALSE(win::ReadFontRecords(font).empty());
+        EXPECT_EQ(win::ReadFontRecords(font)[0].lfFaceName, "DejaVu Sans");
+        switch (c.change) {
+        case Change::mtime: writeInPlace(path, *c.bytes, {t0.tv_sec + 1, t0.tv_nsec}); break;
+        case Change::size: writeInPlace(path, *c.bytes, t0); break;
+        case Change::inode: {
+            const std::string other = dir.path().toStdString() + "/other.ttf";
+            writeInPlace(other, *c.bytes, t0);
+            ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+            break;
+        }
+        }
+        const std::vector<win::FontRecord> now = win::ReadFontRecords(font);
+        ASSERT_FALSE(now.empty()) << int(c.change);
+        EXPECT_EQ(now[0].lfFaceName.toStdString(), c.family) << int(c.change);
+        EXPECT_EQ(describe(now), describe(win::ReadFontRecordsUncached(font))) << int(c.change);
+        // Gone: no records, and none kept from before.
+        QFile::remove(QString::fromStdString(path));
+        EXPECT_TRUE(win::ReadFontRecords(font).empty());
+    }
+}
+
+// More files than are kept, asked for from several threads at once: every
+// answer the file's own while the oldest are forgotten.
+TEST(FontFiles, ManyFilesFromManyThreads) {
+    QTemporaryDir dir;
+    const std::string sans = matchFile("DejaVu Sans");
+    std::vector<String> paths;
+    for (int i = 0; i < 700; ++i) {
+        const std::string link = dir.path().toStdString() + "/f" + std::to_string(i) + ".ttf";
+        ASSERT_EQ(symlink(sans.c_str(), link.c_str()), 0);
+        paths.emplace_back(QString::fromStdString(link));
+    }
+    for (const std::string& c : installedCollections()) paths.emplace_back(QString::fromStdString(c));
+    std::vector<std::string> want;
+    for (const String& p : paths) want.push_back(describe(win::ReadFontRecordsUncached(p)));
+    std::vector<int> wrong(6, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round)
+                for (size_t i = 0; i < paths.size(); ++i) {
+                    const size_t k = (i + size_t(t) * 101) % paths.size();
+                    if (describe(win::ReadFontRecords(paths[k])) != want[k]) ++wrong[t];
+                }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(FontFiles, UnreadableFilesGiveNoRecords) {

@@ -22,7 +22,16 @@ struct FontRecord {
 // Every face of a TrueType, OpenType or TrueType-collection file, in the
 // file's order (a collection face by face). Empty when the file cannot be
 // read as a font.
+//
+// The answer for a file is kept for the process (at most 512 files, the
+// least recently asked for forgotten first) and given again while the file's
+// size, modification time and inode stay the same: a collection's faces are
+// read once, not once per text element of a job. Safe to call from any
+// thread; the file is read outside the lock.
 std::vector<FontRecord> ReadFontRecords(const String& path);
+
+// The same records read from the file itself, past the kept answers.
+std::vector<FontRecord> ReadFontRecordsUncached(const String& path);
 
 // The folders fontconfig scans for fonts, the user's ~/.local/share/fonts
 // among them when it exists; each with a trailing "/".
