@@ -203,41 +203,6 @@ QImage opaquepixels(const QImage& source)
 
 }  // namespace
 
-bool TSmartForm::droptemplate(const String& file)
-{
-    // As the open command does once its dialog has given the file.
-    if (Foot) {
-        Foot->RowCheck->Checked = false;
-        Foot->ColCheck->Checked = false;
-    }
-    if (CutForm) CutForm->PageNoBox->Checked = false;
-    FormatPanel->Enabled = true;
-    bool loaded = false;
-    try {
-        openxml(file, nullptr);
-        loaded = true;
-    } catch (const Exception& e) {
-        Application->ShowException(e);
-    } catch (const std::exception& e) {
-        Application->ShowException(Exception(String(e.what())));
-    }
-    if (loaded) {
-        vdpfilename = file;
-        SaveDialog1->FileName = file;
-        Caption = "Tavik - [" + ExtractFileName(file) + "]";
-    }
-    ComboBox3Change(this);
-    PageControl1->ActivePageIndex = 0;
-    PageControl1Change(PageControl1);
-    scrollbox = Scroll0;
-    NavShow();
-    if (undolist) {
-        undolist->ClearUndo();
-        undolist->ClearRedo();
-    }
-    return loaded;
-}
-
 bool TSmartForm::dropimagefile(const String& file, const TPoint& at, String& why)
 {
     TPicture picture;
@@ -332,7 +297,7 @@ void TSmartForm::DropFiles(TMessage& m) {
     if (!replacing.empty()) {
         const String& f = replacing.front().first;
         if (replacing.front().second == Dropped::Template) {
-            droptemplate(f);
+            opentemplate(f);
         } else {
             pdfname = f;
             try {

@@ -146,7 +146,11 @@ public:
     // pictures become static pictures at the drop point. What cannot be
     // opened is listed in one message, and changes nothing.
     virtual void DropFiles(TMessage& Message);
-    bool droptemplate(const String& file);
+    // Opens a template file as the open command does once its dialog has
+    // given it (a drop, the open command); false when the reader refused it.
+    bool opentemplate(const String& file);
+    // The first page shown, its scroll box current, nothing to undo.
+    void showfirstpage();
     // false, with the reason in why, when the picture cannot be read.
     bool dropimagefile(const String& file, const TPoint& at, String& why);
     virtual void PDFEvent(TMessage& Message);

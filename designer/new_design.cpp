@@ -143,14 +143,7 @@ void TSmartForm::newdesign()
     FormatPanel->Enabled = true;
     ComboBox3->ItemIndex = 3;
     ComboBox3Change(ComboBox3);
-    PageControl1->ActivePageIndex = 0;
-    PageControl1Change(PageControl1);
-    scrollbox = Scroll0;
-    NavShow();
-    if (undolist) {
-        undolist->ClearUndo();
-        undolist->ClearRedo();
-    }
+    showfirstpage();
 }
 
 void TSmartForm::bindnewcommands()

@@ -19,40 +19,63 @@ void showundostate(TSmartForm* f)
 
 }  // namespace
 
-void TSmartForm::NmodelnewClick(TObject*)
+bool TSmartForm::opentemplate(const String& file)
 {
     if (Foot) {
         Foot->RowCheck->Checked = false;
         Foot->ColCheck->Checked = false;
     }
     if (CutForm) CutForm->PageNoBox->Checked = false;
+    FormatPanel->Enabled = true;
+    // A template the reader refuses gives no name to the design on the
+    // page: one that does not parse leaves the old design under its own
+    // name, one refused later leaves an empty design without a name, so
+    // a Save never writes either over this file.
+    bool loaded = false;
+    try {
+        openxml(file, nullptr);
+        loaded = true;
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (const std::exception& e) {
+        Application->ShowException(Exception(String(e.what())));
+    }
+    if (loaded) {
+        vdpfilename = file;
+        SaveDialog1->FileName = file;
+        Caption = "Tavik - [" + ExtractFileName(file) + "]";
+    }
+    ComboBox3Change(this);
+    showfirstpage();
+    return loaded;
+}
+
+void TSmartForm::showfirstpage()
+{
+    PageControl1->ActivePageIndex = 0;
+    PageControl1Change(PageControl1);
+    scrollbox = Scroll0;
+    NavShow();
+    if (undolist) {
+        undolist->ClearUndo();
+        undolist->ClearRedo();
+    }
+}
+
+void TSmartForm::NmodelnewClick(TObject*)
+{
     OpenDialog1->Filter = "VDP files (*.vdp)|*.vdp";
     OpenDialog1->DefaultExt = "vdp";
-    FormatPanel->Enabled = true;
     if (OpenDialog1->Execute()) {
-        const String file = OpenDialog1->FileName;
-        // A template the reader refuses gives no name to the design on the
-        // page: one that does not parse leaves the old design under its own
-        // name, one refused later leaves an empty design without a name, so
-        // a Save never writes either over this file.
-        bool loaded = false;
-        try {
-            openxml(file, nullptr);
-            loaded = true;
-        } catch (const Exception& e) {
-            Application->ShowException(e);
-        } catch (const std::exception& e) {
-            Application->ShowException(Exception(String(e.what())));
-        }
-        if (loaded) {
-            vdpfilename = file;
-            SaveDialog1->FileName = file;
-            Caption = "Tavik - [" + ExtractFileName(file) + "]";
-        }
-        ComboBox3Change(this);
-        PageControl1->ActivePageIndex = 0;
-        PageControl1Change(PageControl1);
+        opentemplate(OpenDialog1->FileName);
+        return;
     }
+    if (Foot) {
+        Foot->RowCheck->Checked = false;
+        Foot->ColCheck->Checked = false;
+    }
+    if (CutForm) CutForm->PageNoBox->Checked = false;
+    FormatPanel->Enabled = true;
     scrollbox = Scroll0;
     NavShow();
     if (undolist) {
