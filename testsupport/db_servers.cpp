@@ -52,6 +52,31 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A fresh folder made from `pattern` for a server's files, handed to the
+// server's own `user` when the tests run as root (the servers refuse to run
+// as root); empty, with `why`, when that cannot be done.
+std::string serverfolder(const char* pattern, const char* user, const passwd** as, std::string& why)
+{
+    std::string tmpl = pattern;
+    if (!::mkdtemp(tmpl.data())) {
+        why = "cannot make a temporary folder";
+        return "";
+    }
+    *as = nullptr;
+    if (::getuid() == 0) {
+        *as = ::getpwnam(user);
+        if (!*as) {
+            why = std::string("running as root and there is no ") + user + " user to run the server as";
+            return tmpl;
+        }
+        if (::chown(tmpl.c_str(), (*as)->pw_uid, (*as)->pw_gid) != 0) {
+            why = std::string("cannot hand the temporary folder to the ") + user + " user";
+            return tmpl;
+        }
+    }
+    return tmpl;
+}
+
 }  // namespace
 
 int freeLoopbackPort()
@@ -100,24 +125,9 @@ PostgresServer::PostgresServer(const std::string& password)
         why_ = "no PostgreSQL server is installed (Debian package postgresql)";
         return;
     }
-    char tmpl[] = "/tmp/tavik-pg-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
-        why_ = "cannot make a temporary folder";
-        return;
-    }
-    dir_ = tmpl;
     const passwd* as = nullptr;
-    if (::getuid() == 0) {
-        as = ::getpwnam("postgres");
-        if (!as) {
-            why_ = "running as root and there is no postgres user to run the server as";
-            return;
-        }
-        if (::chown(dir_.c_str(), as->pw_uid, as->pw_gid) != 0) {
-            why_ = "cannot hand the temporary folder to the postgres user";
-            return;
-        }
-    }
+    dir_ = serverfolder("/tmp/tavik-pg-XXXXXX", "postgres", &as, why_);
+    if (!why_.empty()) return;
     const std::string log = dir_ + "/log.txt";
     const std::string pwfile = dir_ + "/pw.txt";
     {
@@ -234,24 +244,9 @@ MariaDbServer::MariaDbServer(const std::string& password)
         why_ = "no MariaDB server is installed (Debian packages mariadb-server and mariadb-client)";
         return;
     }
-    char tmpl[] = "/tmp/tavik-my-XXXXXX";
-    if (!::mkdtemp(tmpl)) {
-        why_ = "cannot make a temporary folder";
-        return;
-    }
-    dir_ = tmpl;
     const passwd* as = nullptr;
-    if (::getuid() == 0) {
-        as = ::getpwnam("mysql");
-        if (!as) {
-            why_ = "running as root and there is no mysql user to run the server as";
-            return;
-        }
-        if (::chown(dir_.c_str(), as->pw_uid, as->pw_gid) != 0) {
-            why_ = "cannot hand the temporary folder to the mysql user";
-            return;
-        }
-    }
+    dir_ = serverfolder("/tmp/tavik-my-XXXXXX", "mysql", &as, why_);
+    if (!why_.empty()) return;
     const std::string log = dir_ + "/log.txt";
     {
         std::ofstream(log).close();
