@@ -50,6 +50,7 @@ std::string unfinishedname(const std::string& name)
 
 namespace {
 
+constexpr int kWriteError = 2200;  // the writer's error number for a file it cannot write
 constexpr const char* kNotesHead = "parts-";
 constexpr const char* kNotesTail = ".txt";
 constexpr std::uintmax_t kMaxNotes = 4u << 20;  // far more parts than a job writes
@@ -237,6 +238,9 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
         long long at = pages_;
         int localpart = part_;
         const int repeat = std::max(job_.repeat, 1);
+        // Pages that are neither turned nor mirrored keep their size: they
+        // are appended as they are, without a form to hold each of them.
+        const bool direct = job_.rotindex == 0 && !job_.mirror;
         bool stopped = false;
         for (int j = from; j < n && ok_ && !stopped; ++j) {
             int page = PDF_open_pdi_page(p, doc, j + 1, "");
@@ -245,12 +249,16 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
                 ok_ = false;
                 break;
             }
-            double w = PDF_pcos_get_number(p, doc, "pages[%d]/width", j);
-            double h = PDF_pcos_get_number(p, doc, "pages[%d]/height", j);
-            bool swap = job_.rotindex == 1 || job_.rotindex == 3;
-            double bw = swap ? h : w, bh = swap ? w : h;
+            double bw = 0, bh = 0;
+            if (!direct) {
+                double w = PDF_pcos_get_number(p, doc, "pages[%d]/width", j);
+                double h = PDF_pcos_get_number(p, doc, "pages[%d]/height", j);
+                bool swap = job_.rotindex == 1 || job_.rotindex == 3;
+                bw = swap ? h : w;
+                bh = swap ? w : h;
+            }
             // a job's pages mostly share one size: their options are made once
-            if (bw != fitw_ || bh != fith_) {
+            if (!direct && (bw != fitw_ || bh != fith_)) {
                 fitw_ = bw;
                 fith_ = bh;
                 fit_ = "boxsize={" + std::to_string(bw) + " " + std::to_string(bh) + "} fitmethod=entire";
@@ -279,6 +287,20 @@ bool DocumentMerger::add(const std::string& input, std::vector<String>& errors)
                 }
                 // A page that cannot be read or placed fails the merge:
                 // an output with a blank page in its place is no output.
+                if (direct) {
+                    o.clean = false;
+                    PDF_append_pdi_page(p, page, "");
+                    if (PDF_get_errnum(p) != 0) {
+                        const bool written = PDF_get_errnum(p) == kWriteError;
+                        errors.push_back(String(written ? "无法写入输出文件：" : "无法打开临时文件：") +
+                                         String(written ? o.name : in) + " " + String(PDF_get_errmsg(p)));
+                        ok_ = false;
+                        break;
+                    }
+                    o.clean = true;
+                    ++o.pages;
+                    continue;
+                }
                 PDF_begin_page_ext(p, bw, bh, "");
                 o.clean = false;
                 if (PDF_get_errnum(p) == 0) {

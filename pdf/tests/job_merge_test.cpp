@@ -103,6 +103,71 @@ TEST(JobMerge, TemporaryDocumentsMergeWhole)
     for (const auto& [in, n] : m.inputs) EXPECT_FALSE(fs::exists(in)) << in;
 }
 
+// Untransformed pages go into the parts as their inputs' pages, in order:
+// each placed `repeat` times, from the first input's `firstpage`, split at
+// the parts' page counts, every page its input's size and words.
+TEST(JobMerge, PartsHoldTheInputsPagesInOrder)
+{
+    struct Case {
+        const char* name;
+        int repeat, pagesperfile, firstpage;
+    } cases[] = {{"one part", 1, -1, 0}, {"each page twice, parts of 4 sheets", 2, 4, 0}, {"from the third page", 1, 5, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::path dir = fs::path(texttests::tempfile("merge-order"));
+        fs::create_directories(dir);
+        const std::string a = (dir / "a.pdf").string(), b = (dir / "b.pdf").string();
+        const auto inwords = [](const std::string& path) { return testsupport::pdfWords(path); };
+        readback::numberedPages(a, 7);
+        readback::numberedPages(b, 5);
+        struct Page {
+            std::string in;
+            int index;
+        };
+        std::vector<Page> expect;
+        for (int j = k.firstpage; j < 7; ++j)
+            for (int c = 0; c < k.repeat; ++c) expect.push_back({a, j});
+        for (int j = 0; j < 5; ++j)
+            for (int c = 0; c < k.repeat; ++c) expect.push_back({b, j});
+        const auto wordsA = inwords(a), wordsB = inwords(b);
+        std::vector<testsupport::PageSize> sizesA, sizesB;
+        for (int j = 0; j < 7; ++j) sizesA.push_back(testsupport::pdfPageSize(a, j));
+        for (int j = 0; j < 5; ++j) sizesB.push_back(testsupport::pdfPageSize(b, j));
+        MergeJob m;
+        m.inputs = {{a, 7}, {b, 5}};
+        m.outfile = (dir / "out.pdf").string();
+        m.pagesperfile = k.pagesperfile;
+        m.copies = k.repeat;
+        m.repeat = k.repeat;
+        m.firstpage = k.firstpage;
+        std::vector<String> errors;
+        std::vector<std::string> outputs;
+        ASSERT_TRUE(mergedocuments(m, errors, outputs)) << errors.front().toStdString();
+        const size_t perpart = k.pagesperfile < 0 ? expect.size() : size_t(k.pagesperfile * k.repeat);
+        ASSERT_EQ(outputs.size(), (expect.size() + perpart - 1) / perpart);
+        size_t at = 0;
+        for (size_t part = 0; part < outputs.size(); ++part) {
+            SCOPED_TRACE(outputs[part]);
+            EXPECT_EQ(outputs[part], partname(m.outfile, int(part)));
+            std::string report;
+            EXPECT_TRUE(testsupport::qpdfCheck(outputs[part], &report)) << report;
+            const auto words = testsupport::pdfWords(outputs[part]);
+            ASSERT_EQ(words.size(), std::min(perpart, expect.size() - at));
+            for (size_t i = 0; i < words.size(); ++i, ++at) {
+                const Page& e = expect[at];
+                const auto& want = (e.in == a ? wordsA : wordsB)[size_t(e.index)];
+                ASSERT_EQ(words[i].size(), want.size()) << "page " << i;
+                for (size_t w = 0; w < want.size(); ++w) EXPECT_EQ(words[i][w].text, want[w].text) << "page " << i;
+                const auto size = testsupport::pdfPageSize(outputs[part], int(i));
+                const auto& from = (e.in == a ? sizesA : sizesB)[size_t(e.index)];
+                EXPECT_NEAR(size.width, from.width, 0.01) << "page " << i;
+                EXPECT_NEAR(size.height, from.height, 0.01) << "page " << i;
+            }
+        }
+        EXPECT_EQ(at, expect.size());
+    }
+}
+
 namespace {
 
 // This test program, started again to run its test `filter` alone, with

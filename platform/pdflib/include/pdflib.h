@@ -9,6 +9,10 @@
 // error when it starts, so after a successful call PDF_get_errnum is 0 and
 // PDF_get_errmsg is "": a check made right after a call reports on that call
 // and never on an older one.
+// The number tells the kind of failure: 1100 an option list, 1200 a value,
+// 1300 a handle, 2100 a call out of its scope, 2200 a file that cannot be
+// opened, read or written, 2400 an image, 2500 a document to import, 2600 a
+// font, 2700 a text, 9000 anything else.
 //
 // Units: PDF user space (points, y upward) until the page's transform is
 // changed. Handles of images, patterns, graphics states and spot colours are
@@ -109,6 +113,13 @@ void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist);
 int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist);
 int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist);  // pagenumber from 1
 void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist);
+// Outside a page: appends the imported page to the document as a page of
+// its own, its content stream and resources copied as they are stored, its
+// crop box (else media box) the new page's media box and its rotation kept.
+// What a page of that size with the page fitted at 0 0 (boxsize of the
+// page, fitmethod entire) shows, without the form that placing it makes; a
+// page appended again shares its content. No options yet.
+void PDF_append_pdi_page(PDF* p, int page, const char* optlist);
 void PDF_close_pdi_page(PDF* p, int page);
 void PDF_close_pdi_document(PDF* p, int doc);
 // Paths: "length:pages", "pages[N]/width", "pages[N]/height" (N from 0); the

@@ -412,6 +412,17 @@ void Document::endPage() {
     int contents = newObject();
     writeStream(contents, "", f.data, true);
     spare_ = std::move(f.data);
+    std::string& res = pageRes_;
+    res.clear();
+    f.res.appendDict(res);
+    char box[2 * numFieldSize + 8] = "0 0 ";
+    char* q = formatNum(box + 4, pageW_);
+    *q++ = ' ';
+    q = formatNum(q, pageH_);
+    addPage(contents, std::string_view(box, size_t(q - box)), res, "");
+}
+
+void Document::addPage(int contents, std::string_view box, std::string_view resources, std::string_view extra) {
     if (leafObj_ == 0) leafObj_ = newObject();
     int page = newObject();
     // Built in a buffer kept from page to page.
@@ -420,12 +431,11 @@ void Document::endPage() {
     auto whole = [&](std::string& to, int n) { to.append(num, size_t(std::to_chars(num, num + sizeof num, n).ptr - num)); };
     o.assign("<< /Type /Page /Parent ");
     whole(o, leafObj_);
-    o += " 0 R /MediaBox [0 0 ";
-    appendNum(o, pageW_);
-    o += ' ';
-    appendNum(o, pageH_);
+    o += " 0 R /MediaBox [";
+    o += box;
     o += "] /Resources ";
-    f.res.appendDict(o);
+    o += resources;
+    o += extra;
     o += " /Contents ";
     whole(o, contents);
     o += " 0 R >>";

@@ -653,11 +653,21 @@ std::string formDict(const PdiPage& pg, const std::string& resText) {
            fmtNum(b.llx + b.width) + " " + fmtNum(b.lly + b.height) + "] /Resources " + resText;
 }
 
-// An own page's form: its content stream copied as stored, its resources
-// dictionary as written with the references renumbered (the objects they
-// name copied once per output document). False, with nothing written, when
-// its content stream is not as the writer makes it.
-bool ownForm(Document& d, PdiDoc& doc, const PdiPage& pg, int& num) {
+// A page's content and resources as they go into an output document.
+struct PageCopy {
+    std::string resources;  // its resources dictionary, references renumbered
+    std::string group;      // " /Group <<...>>" of a page that has one
+    std::string_view bytes; // its content stream's data
+    bool flate = false;     // bytes are Flate data as stored (else to be compressed)
+    std::shared_ptr<Buffer> raw;
+    std::unique_ptr<Buffer> data;
+};
+
+// An own page's copy: its content stream as stored (in doc.scratch), its
+// resources dictionary as written with the references renumbered (the
+// objects they name copied once per output document, by `cp`). False, with
+// nothing copied, when its content stream is not as the writer makes it.
+bool ownCopy(Document& d, PdiDoc& doc, const PdiPage& pg, Copier& cp, PageCopy& c) {
     const OwnPage& own = doc.own[size_t(pg.index)];
     if (!ownContents(doc, own.contents)) return false;
     // Pages share their resources: the copy made for an earlier page serves
@@ -670,7 +680,6 @@ bool ownForm(Document& d, PdiDoc& doc, const PdiPage& pg, int& num) {
         auto it = d.pdiObjects.find(std::make_tuple(doc.handle, obj, 0));
         valid = it != d.pdiObjects.end() && it->second == to;
     }
-    Copier cp(d, doc);
     if (!valid) {
         copied.text.clear();
         copied.refs.clear();
@@ -689,43 +698,35 @@ bool ownForm(Document& d, PdiDoc& doc, const PdiPage& pg, int& num) {
         }
         if (keep) copied.text = resText;
         else copied.refs.clear();
-        num = d.newObject();
-        d.writeStream(num, formDict(pg, resText) + " /Filter /FlateDecode", doc.scratch, false);
+        c.resources = std::move(resText);
     } else {
-        num = d.newObject();
-        d.writeStream(num, formDict(pg, copied.text) + " /Filter /FlateDecode", doc.scratch, false);
+        c.resources = copied.text;
     }
-    cp.flush();
+    c.bytes = doc.scratch;
+    c.flate = true;
     return true;
 }
 
-// The form XObject of a page in the open document (written at first use).
-int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
-    auto key = std::make_pair(doc.handle, pg.index);
-    auto it = d.pdiForms.find(key);
-    if (it != d.pdiForms.end()) return it->second;
-    std::lock_guard<std::mutex> g(doc.lock);
-    int num = 0;
-    if (!doc.own.empty() && ownForm(d, doc, pg, num)) {
+// The copy of a page of the import document into `c` (the objects its
+// resources name go to `cp`, written at its flush). Under doc.lock.
+void copyPage(Document& d, PdiDoc& doc, const PdiPage& pg, Copier& cp, PageCopy& c) {
+    if (!doc.own.empty() && ownCopy(d, doc, pg, cp, c)) {
         checkUnchanged(doc);
-        d.pdiForms.emplace(key, num);
-        return num;
+        return;
     }
     checkUnchanged(doc);
     QPDFPageObjectHelper& ph = doc.pages[size_t(pg.index)];
     // A page drawn by one Flate stream (as every page this writer makes) is
     // copied as it is stored: inflating and deflating it again would give the
     // same content at a cost that dominates merging.
-    std::shared_ptr<Buffer> raw;
-    std::unique_ptr<Buffer> data;
     try {
-        if (QPDFObjectHandle stream = flateContents(ph); !stream.isNull()) raw = stream.getRawStreamData();
+        if (QPDFObjectHandle stream = flateContents(ph); !stream.isNull()) c.raw = stream.getRawStreamData();
     } catch (const std::exception&) {
-        raw.reset();
+        c.raw.reset();
     }
     // No bytes are no Flate data: the empty content is compressed afresh.
-    if (raw && raw->getSize() == 0) raw.reset();
-    if (!raw) {
+    if (c.raw && c.raw->getSize() == 0) c.raw.reset();
+    if (!c.raw) {
         Pl_Buffer buf("pdi page contents");
         try {
             ph.pipeContents(&buf);
@@ -734,22 +735,55 @@ int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
             fail(ErrPdi, "Cannot read page " + std::to_string(pg.index + 1) + " of '" + doc.path + "': " + e.what());
         }
         checkUnchanged(doc);
-        data.reset(buf.getBuffer());
+        c.data.reset(buf.getBuffer());
     }
-    const Buffer& bytes = raw ? *raw : *data;
-    Copier cp(d, doc);
+    const Buffer& bytes = c.raw ? *c.raw : *c.data;
+    c.bytes = std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize());
+    c.flate = bool(c.raw);
     QPDFObjectHandle page = ph.getObjectHandle();
     QPDFObjectHandle res = page.getKey("/Resources");
-    std::string resText = res.isDictionary() ? cp.direct(res) : "<< >>";
+    c.resources = res.isDictionary() ? cp.direct(res) : "<< >>";
     QPDFObjectHandle grp = page.getKey("/Group");
-    if (grp.isDictionary()) resText += " /Group " + cp.direct(grp);
-    num = d.newObject();
-    d.writeStream(num, formDict(pg, resText) + (raw ? " /Filter /FlateDecode" : ""),
-                  std::string_view(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize()), !raw);
+    if (grp.isDictionary()) c.group = " /Group " + cp.direct(grp);
+}
+
+// The form XObject of a page in the open document (written at first use).
+int formFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
+    auto key = std::make_pair(doc.handle, pg.index);
+    auto it = d.pdiForms.find(key);
+    if (it != d.pdiForms.end()) return it->second;
+    std::lock_guard<std::mutex> g(doc.lock);
+    Copier cp(d, doc);
+    PageCopy c;
+    copyPage(d, doc, pg, cp, c);
+    const int num = d.newObject();
+    d.writeStream(num, formDict(pg, c.resources + c.group) + (c.flate ? " /Filter /FlateDecode" : ""), c.bytes,
+                  !c.flate);
     cp.flush();
     checkUnchanged(doc);
     d.pdiForms.emplace(key, num);
     return num;
+}
+
+// The content stream, resources and further entries of a page appended as
+// a page of its own (written at its first append).
+const Document::AppendedPage& appendedFor(Document& d, PdiDoc& doc, const PdiPage& pg) {
+    auto key = std::make_pair(doc.handle, pg.index);
+    auto it = d.pdiAppended.find(key);
+    if (it != d.pdiAppended.end()) return it->second;
+    std::lock_guard<std::mutex> g(doc.lock);
+    Copier cp(d, doc);
+    PageCopy c;
+    copyPage(d, doc, pg, cp, c);
+    Document::AppendedPage a;
+    a.contents = d.newObject();
+    d.writeStream(a.contents, c.flate ? " /Filter /FlateDecode" : "", c.bytes, !c.flate);
+    cp.flush();
+    checkUnchanged(doc);
+    a.resources = std::move(c.resources);
+    a.extra = std::move(c.group);
+    if (pg.box.rotate != 0) a.extra += " /Rotate " + std::to_string(pg.box.rotate);
+    return d.pdiAppended.emplace(key, std::move(a)).first->second;
 }
 
 } // namespace
@@ -910,6 +944,29 @@ void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist)
     });
 }
 
+void PDF_append_pdi_page(PDF* p, int page, const char* optlist) {
+    guardVoid(p, "PDF_append_pdi_page", [&] {
+        Document& d = requireDoc(p, "PDF_append_pdi_page");
+        d.requireScope({Scope::Document}, "PDF_append_pdi_page");
+        checkKeys(*options(p, optlist), {}, "PDF_append_pdi_page");
+        PdiPage pg = findPage(page);
+        // The page's box as the merge's own pages may be: a page the writer
+        // could not begin is not appended either.
+        const PageBox& b = pg.box;
+        if (!(b.width > 0 && b.height > 0) || b.width > 14400 || b.height > 14400)
+            fail(ErrValue, "Page size " + fmtNum(b.width) + " x " + fmtNum(b.height) +
+                               " is outside 0 .. 14400 points");
+        const Document::AppendedPage& a = appendedFor(d, *pg.doc, pg);
+        char box[4 * numFieldSize + 4];
+        char* q = box;
+        for (double v : {b.llx, b.lly, b.llx + b.width, b.lly + b.height}) {
+            if (q != box) *q++ = ' ';
+            q = formatNum(q, v);
+        }
+        d.addPage(a.contents, std::string_view(box, size_t(q - box)), a.resources, a.extra);
+    });
+}
+
 void PDF_close_pdi_page(PDF* p, int page) {
     guardVoid(p, "PDF_close_pdi_page", [&] {
         std::lock_guard<std::mutex> g(tableLock);
@@ -930,6 +987,8 @@ void PDF_close_pdi_document(PDF* p, int doc) {
             d->pdiForms.erase(d->pdiForms.lower_bound({doc, INT_MIN}), d->pdiForms.lower_bound({doc + 1, INT_MIN}));
             d->pdiObjects.erase(d->pdiObjects.lower_bound({doc, INT_MIN, INT_MIN}),
                                 d->pdiObjects.lower_bound({doc + 1, INT_MIN, INT_MIN}));
+            d->pdiAppended.erase(d->pdiAppended.lower_bound({doc, INT_MIN}),
+                                 d->pdiAppended.lower_bound({doc + 1, INT_MIN}));
         }
     });
 }

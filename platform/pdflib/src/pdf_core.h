@@ -292,6 +292,10 @@ struct Document {
     // Pages
     void beginPage(double w, double h);
     void endPage();
+    // A page whose content stream `contents` is written already: its media
+    // box ("llx lly urx ury"), its resources dictionary and further entries
+    // of the page dictionary (each with its leading space).
+    void addPage(int contents, std::string_view box, std::string_view resources, std::string_view extra);
     void pushFrame(ContentFrame f);
     ContentFrame popFrame();
 
@@ -302,6 +306,13 @@ struct Document {
     std::map<std::pair<int, int>, int> pdiForms;            // (import doc, page index) -> form objNum
     std::unordered_map<std::string, int> imageByDigest;     // identical image files share one handle
     std::map<std::tuple<int, int, int>, int> pdiObjects;    // (import doc, obj, gen) -> objNum
+    // Pages appended as pages of their own: their content stream and the
+    // page dictionary's resources and further entries, for a page appended again.
+    struct AppendedPage {
+        int contents = 0;
+        std::string resources, extra;
+    };
+    std::map<std::pair<int, int>, AppendedPage> pdiAppended;  // (import doc, page index) -> its copy
 
 private:
     // The file is written in blocks of outSize through a buffer of its own:
@@ -336,8 +347,8 @@ private:
     bool finished_ = false;
     void put(std::string_view s);
     // Buffers kept from page to page: the last page's content, the
-    // compressed stream, a stream's head and the page object.
-    std::string spare_, packed_, head_, pageObj_;
+    // compressed stream, a stream's head, the page's resources and the page object.
+    std::string spare_, packed_, head_, pageRes_, pageObj_;
 };
 
 } // namespace pdflib

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <future>
+#include <set>
 #include <thread>
 
 using namespace readback;
@@ -582,4 +583,120 @@ TEST(Import, PageOfAnEmptyFlateStreamIsPlacedEmpty) {
     const testsupport::GrayImage img = testsupport::renderPdfPageGray(o.path, 0, 72);
     ASSERT_GT(img.width, 0);
     EXPECT_EQ(inkBox(img).x1, -1);  // nothing drawn
+}
+
+namespace {
+
+// Every page of `in` appended as a page of its own, the first one twice
+// more at the end; the writer's last message, empty when all went well.
+std::string appendAll(const std::string& in, const std::string& out, int& pages) {
+    PDF* p = PDF_new();
+    std::string error;
+    EXPECT_EQ(PDF_begin_document(p, out.c_str(), 0, ""), 1);
+    const int doc = PDF_open_pdi_document(p, in.c_str(), 0, "");
+    pages = doc > 0 ? int(PDF_pcos_get_number(p, doc, "length:pages")) : 0;
+    std::vector<int> order;
+    for (int j = 1; j <= pages; ++j) order.push_back(j);
+    order.insert(order.end(), {1, 1});
+    for (int j : order) {
+        const int page = PDF_open_pdi_page(p, doc, j, "");
+        PDF_append_pdi_page(p, page, "");
+        if (PDF_get_errnum(p) != 0 && error.empty()) error = PDF_get_errmsg(p);
+        PDF_close_pdi_page(p, page);
+    }
+    if (doc > 0) PDF_close_pdi_document(p, doc);
+    PDF_end_document(p, "");
+    if (PDF_get_errnum(p) != 0 && error.empty()) error = PDF_get_errmsg(p);
+    if (doc <= 0) error = "not opened";
+    PDF_delete(p);
+    return error;
+}
+
+int contentStreams(const std::string& path) {
+    Doc d(path);
+    std::set<QPDFObjGen> seen;
+    for (QPDFPageObjectHelper& ph : d.pages) seen.insert(ph.getObjectHandle().getKey("/Contents").getObjGen());
+    return int(seen.size());
+}
+
+}  // namespace
+
+// A page appended as a page of its own shows what the same page placed on
+// a page of its size shows (the merge's way before), whether read from this
+// writer's bytes, through qpdf's page tree or turned by /Rotate: the same
+// sizes, pixels and words, the font once; a page appended again shares its
+// content stream.
+TEST(Import, AppendedPageShowsWhatThePlacedPageShows) {
+    const std::string own = ownDocument("append_own.pdf", 300);
+    const std::string foreign = asForeign(readBytes(own), "append_foreign.pdf");
+    for (const std::string& in : {own, foreign, sourcePdf()}) {
+        SCOPED_TRACE(in);
+        const std::string placed = tempFile("append_placed.pdf"), appended = tempFile("append_out.pdf");
+        const Imported a = importAll(in, placed);
+        ASSERT_TRUE(a.placed) << a.error;
+        int pages = 0;
+        const std::string error = appendAll(in, appended, pages);
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(pages, a.pages);
+        expectValid(appended);
+        ASSERT_EQ(testsupport::pdfPageCount(appended), pages + 2);
+        EXPECT_EQ(contentStreams(appended), pages);
+        EXPECT_EQ(forms(appended), 0);
+        EXPECT_EQ(fontDescriptors(appended), fontDescriptors(in));
+        const auto placedWords = testsupport::pdfWords(placed), appendedWords = testsupport::pdfWords(appended);
+        ASSERT_EQ(appendedWords.size(), size_t(pages + 2));
+        ASSERT_EQ(placedWords.size(), size_t(pages));
+        for (int i = 0; i < pages + 2; ++i) {
+            SCOPED_TRACE(i);
+            const int from = i < pages ? i : 0;
+            const auto& x = appendedWords[size_t(i)];
+            const auto& y = placedWords[size_t(from)];
+            ASSERT_EQ(x.size(), y.size());
+            ASSERT_FALSE(x.empty());
+            for (size_t w = 0; w < x.size(); ++w) {
+                EXPECT_EQ(x[w].text, y[w].text);
+                EXPECT_NEAR(x[w].xMin, y[w].xMin, 0.01);
+                EXPECT_NEAR(x[w].yMax, y[w].yMax, 0.01);
+            }
+        }
+        for (int i : std::set<int>{0, 1, 89, 255, 256, pages - 1, pages, pages + 1}) {
+            if (i >= pages + 2) continue;
+            SCOPED_TRACE(i);
+            const int from = i < pages ? i : 0;
+            const testsupport::GrayImage mine = testsupport::renderPdfPageGray(appended, i, 144);
+            const testsupport::GrayImage theirs = testsupport::renderPdfPageGray(placed, from, 144);
+            ASSERT_EQ(mine.width, theirs.width);
+            ASSERT_EQ(mine.height, theirs.height);
+            int differ = 0, ink = 0;
+            for (int y = 0; y < mine.height; ++y)
+                for (int x = 0; x < mine.width; ++x) {
+                    differ += mine.at(x, y) != theirs.at(x, y);
+                    ink += mine.at(x, y) < 128;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(ink, 100);
+        }
+    }
+}
+
+// The append is a call of the document, not of a page, and wants a page
+// that is open.
+TEST(Import, AppendOutsideItsScopeIsRefused) {
+    Out o("append_scope.pdf");
+    const int doc = PDF_open_pdi_document(o.p, sourcePdf().c_str(), 0, "");
+    ASSERT_GT(doc, 0) << PDF_get_errmsg(o.p);
+    const int page = PDF_open_pdi_page(o.p, doc, 1, "");
+    PDF_begin_page_ext(o.p, 100, 50, "");
+    PDF_append_pdi_page(o.p, page, "");
+    EXPECT_EQ(PDF_get_errnum(o.p), 2100) << PDF_get_errmsg(o.p);
+    PDF_end_page_ext(o.p, "");
+    PDF_append_pdi_page(o.p, page, "copies=2");
+    EXPECT_EQ(PDF_get_errnum(o.p), 1100) << PDF_get_errmsg(o.p);
+    PDF_close_pdi_page(o.p, page);
+    PDF_append_pdi_page(o.p, page, "");
+    EXPECT_EQ(PDF_get_errnum(o.p), 1300) << PDF_get_errmsg(o.p);
+    PDF_end_document(o.p, "");
+    EXPECT_EQ(PDF_get_errnum(o.p), 0) << PDF_get_errmsg(o.p);
+    expectValid(o.path);
+    EXPECT_EQ(testsupport::pdfPageCount(o.path), 1);
 }
