@@ -3,60 +3,186 @@
 // network or process access.
 #include "win/script.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QJSEngine>
+#include <private/qv4engine_p.h>
+#include <private/qv4mm_p.h>
 
 namespace win {
 
 namespace {
-// The resident memory of the process in kilobytes (0 where unknown).
-long long residentKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
-    return 0;
+
+// The engines alive in the process: under an address-space limit they share
+// what is left of it.
+std::atomic<int> liveEngines{0};
+
+// A small text file of /proc read without the heap: the watchdog's thread
+// never allocates, so it takes no malloc arena (64 MB of address space a
+// thread) of its own.
+size_t readProc(const char* path, char* buf, size_t size) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    size_t got = 0;
+    while (got + 1 < size) {
+        ssize_t n = ::read(fd, buf + got, size - 1 - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    buf[got] = '\0';
+    return got;
 }
+
+// A "Name:  123 kB" line of /proc/self/status, in bytes (-1 where unknown).
+long long statusBytes(const char* status, const char* name) {
+    const char* at = std::strstr(status, name);
+    return at ? std::atoll(at + std::strlen(name)) * 1024 : -1;
+}
+
+// The pages a thread of this process has faulted in so far (the minor
+// faults the kernel counts for it), or -1.
+long long threadFaults(pid_t tid) {
+    char path[64], buf[1024];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
+    if (readProc(path, buf, sizeof buf) == 0) return -1;
+    // The fields after the name in parentheses, from the third one: state,
+    // ppid, pgrp, session, tty_nr, tpgid, flags, minflt.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1;
+    ++p;
+    for (int field = 3; field < 10; ++field) {
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
+    }
+    return std::atoll(p);
+}
+
+// What one engine may hold at most during an evaluation, in bytes: its bound,
+// and under an address-space or data limit of the process no more than its
+// share of half the room left, so that every engine reaching its bound at
+// once still leaves the rest of the program room. The engine cannot survive
+// an allocation the system refuses: it would take the program down.
+long long evaluationBound(unsigned memoryMb) {
+    long long bound = (long long)memoryMb * 1024 * 1024;
+    char status[4096];
+    if (readProc("/proc/self/status", status, sizeof status) == 0) return bound;
+    struct Limit {
+        int resource;
+        const char* used;
+    } limits[] = {{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}};
+    const long long engines = std::max(1, liveEngines.load());
+    for (const Limit& l : limits) {
+        rlimit r{};
+        if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        const long long used = statusBytes(status, l.used);
+        if (used < 0) continue;
+        const long long room = std::max(0LL, (long long)r.rlim_cur - used);
+        bound = std::min(bound, room / 2 / engines);
+    }
+    return std::max(bound, 1LL << 20);
+}
+
 }  // namespace
 
-// Interrupts the engine when an evaluation outlives its time bound or makes
-// the process grow by more than its memory bound.
+// Interrupts the engine when an evaluation outlives its time bound or holds
+// more than its memory bound.
+//
+// The memory is the engine's own, never the process's: jobs run several
+// engines at once, and one engine's record must not be refused for what the
+// others hold. Two measures, each read without touching the engine's data:
+//  - the text of the engine's strings, which its memory manager counts in
+//    one word (`unmanagedHeapSize`). The word is read here while the
+//    engine's thread writes it: it is one aligned machine word that only
+//    that thread stores to, so a read sees a value it held, never a torn
+//    one, and nothing of the engine is followed or changed from here (its
+//    chunk lists are vectors that the engine's thread reallocates, which no
+//    other thread can read soundly).
+//  - the pages the engine's thread has faulted in, as the kernel counts
+//    them: everything else the evaluation builds (arrays, objects, array
+//    buffers, the engine's own buffers). Counted at half: an array filled
+//    after it is made is written twice, and a loop that drops and rebuilds
+//    a value faults in fresh pages for memory it gives back.
 struct ScriptEngine::Watchdog {
-    explicit Watchdog(QJSEngine* e) : engine(e), thread([this] { run(); }) {}
+    Watchdog(QJSEngine* e, pid_t engineThread)
+        : engine(e), manager(e->handle()->memoryManager), tid(engineThread) {
+        // A thread of its own with a small stack: it waits and reads two
+        // /proc files, and every engine of a job has one.
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, 256 * 1024);
+        int rc = pthread_create(&thread, &attr, [](void* self) -> void* {
+            static_cast<Watchdog*>(self)->run();
+            return nullptr;
+        }, this);
+        pthread_attr_destroy(&attr);
+        if (rc != 0) throw std::system_error(rc, std::generic_category());
+    }
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> l(m);
             quit = true;
         }
         cv.notify_all();
-        thread.join();
+        pthread_join(thread, nullptr);
     }
+    // On the engine's thread, before the evaluation.
     void arm(unsigned ms, unsigned memoryMb) {
-        long long base = residentKb();
+        const long long bound = memoryMb > 0 ? evaluationBound(memoryMb) : 0;
+        const long long strings = (long long)manager->unmanagedHeapSize;
+        const long long faults = threadFaults(tid);
         std::lock_guard<std::mutex> l(m);
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        memoryCeilingKb = base > 0 && memoryMb > 0 ? base + (long long)memoryMb * 1024 : 0;
+        memoryBound = bound;
+        baseStrings = strings;
+        baseFaults = faults;
         armed = true;
         fired = Fired::No;
         cv.notify_all();
     }
     enum class Fired { No, Time, Memory };
-    // What stopped the evaluation, if anything.
+    // On the engine's thread: what stopped the evaluation, if anything. The
+    // memory is looked at once more here, where it is read soundly, for what
+    // grew since the last look.
     Fired disarm() {
         std::lock_guard<std::mutex> l(m);
+        if (armed && fired == Fired::No && overBound((long long)manager->unmanagedHeapSize)) fired = Fired::Memory;
         armed = false;
         engine->setInterrupted(false);
         return fired;
+    }
+    // The bound in whole megabytes, for the message.
+    unsigned boundMb() {
+        std::lock_guard<std::mutex> l(m);
+        return unsigned(std::max(1LL, memoryBound >> 20));
+    }
+    long long boundBytes() {
+        std::lock_guard<std::mutex> l(m);
+        return memoryBound;
+    }
+    // Whether the evaluation holds more than its bound (under m).
+    bool overBound(long long strings) const {
+        if (memoryBound <= 0) return false;
+        if (strings - baseStrings > memoryBound) return true;
+        if (baseFaults < 0) return false;
+        const long long faults = threadFaults(tid);
+        return faults >= 0 && (faults - baseFaults) * pageSize / 2 > memoryBound;
     }
     void run() {
         std::unique_lock<std::mutex> l(m);
@@ -71,7 +197,8 @@ struct ScriptEngine::Watchdog {
             if (!armed || quit) continue;
             Fired why = Fired::No;
             if (std::chrono::steady_clock::now() >= deadline) why = Fired::Time;
-            else if (memoryCeilingKb > 0 && residentKb() > memoryCeilingKb) why = Fired::Memory;
+            else if (overBound((long long)__atomic_load_n(&manager->unmanagedHeapSize, __ATOMIC_RELAXED)))
+                why = Fired::Memory;
             if (why != Fired::No) {
                 fired = why;
                 armed = false;
@@ -80,13 +207,16 @@ struct ScriptEngine::Watchdog {
         }
     }
     QJSEngine* engine;
+    QV4::MemoryManager* manager;
+    pid_t tid;
+    const long long pageSize = sysconf(_SC_PAGESIZE);
     std::mutex m;
     std::condition_variable cv;
     std::chrono::steady_clock::time_point deadline;
-    long long memoryCeilingKb = 0;
+    long long memoryBound = 0, baseStrings = 0, baseFaults = -1;
     bool armed = false, quit = false;
     Fired fired = Fired::No;
-    std::thread thread;
+    pthread_t thread{};
 };
 
 // The engine lives on a thread of its own that runs no event loop. Promise
@@ -119,7 +249,12 @@ struct ScriptEngine::Host {
     }
     void run() {
         QJSEngine e;
+        // The length of a string without making its text: a string joined
+        // from parts is made whole only when its characters are read.
+        QJSValue lengthOf = e.evaluate("(function (s) { return s.length; })");
         std::unique_lock<std::mutex> l(m);
+        tid = gettid();
+        length = &lengthOf;
         engine = &e;
         cv.notify_all();
         for (;;) {
@@ -135,6 +270,7 @@ struct ScriptEngine::Host {
             cv.notify_all();
         }
         QCoreApplication::removePostedEvents(nullptr, 0);
+        length = nullptr;
         engine = nullptr;
     }
     std::mutex callers, m;
@@ -142,15 +278,28 @@ struct ScriptEngine::Host {
     const std::function<void(QJSEngine&)>* job = nullptr;
     std::exception_ptr error;
     QJSEngine* engine = nullptr;
+    QJSValue* length = nullptr;
+    pid_t tid = 0;
     bool quit = false;
     std::thread thread;
 };
 
-ScriptEngine::ScriptEngine() : host_(std::make_unique<Host>()) {
-    watchdog_ = std::make_unique<Watchdog>(host_->engine);
+// A thread the system cannot give (too many threads, no address space left
+// for its stack) is the engine's error, said plainly.
+ScriptEngine::ScriptEngine() {
+    try {
+        host_ = std::make_unique<Host>();
+        watchdog_ = std::make_unique<Watchdog>(host_->engine, host_->tid);
+    } catch (const std::system_error& e) {
+        watchdog_.reset();
+        host_.reset();
+        throw EScriptError(String("The script engine could not start a thread: ") + e.code().message().c_str());
+    }
+    ++liveEngines;
 }
 
 ScriptEngine::~ScriptEngine() {
+    --liveEngines;
     watchdog_.reset();
     host_.reset();
 }
@@ -161,19 +310,23 @@ String errorText(const QJSValue& v) {
 }
 }  // namespace
 
-// The value is turned into text on the engine's thread: no value of the
-// engine leaves it.
+// The value is turned into text on the engine's thread, within the bounds:
+// an object's toString is script too. No value of the engine leaves it.
 ScriptEngine::Result ScriptEngine::evaluate(const QString& text, const char* what) {
+    // The text is refused before the engine sees it: the engine parses and
+    // compiles a text whole, with no bound of its own on time or memory
+    // (a 128 MB text takes seconds and more than a gigabyte), and a long
+    // enough text overruns its stacks and crashes the program (an array
+    // literal of 40,000 elements in a function that recurses, 35,000 nested
+    // template parts).
+    if (text.size() > qsizetype(MaxTextLength))
+        throw EScriptError(String(what) + " is longer than " + IntToStr(int(MaxTextLength)) + " characters");
     Result r;
     Watchdog::Fired fired = Watchdog::Fired::No;
+    bool tooLong = false;
     host_->call([&](QJSEngine& e) {
         watchdog_->arm(TimeoutMs, MemoryLimitMB);
         QJSValue v = e.evaluate(text);
-        fired = watchdog_->disarm();
-        if (fired != Watchdog::Fired::No) {
-            if (fired == Watchdog::Fired::Memory) e.collectGarbage();
-            return;
-        }
         if (v.isError()) {
             r.error = true;
             r.syntaxError = v.errorType() == QJSValue::SyntaxError;
@@ -185,13 +338,20 @@ ScriptEngine::Result ScriptEngine::evaluate(const QString& text, const char* wha
         } else if (v.isNumber()) {
             r.text = FloatToStr(v.toNumber());
         } else {
-            r.text = String(v.toString());
+            // A string made of parts becomes one text here, in one piece:
+            // one that would pass the bound is refused before it is made.
+            const long long bound = watchdog_->boundBytes();
+            if (v.isString() && bound > 0 && host_->length->call({v}).toNumber() * 2 > double(bound)) tooLong = true;
+            else r.text = String(v.toString());
         }
+        fired = watchdog_->disarm();
+        if (tooLong) fired = Watchdog::Fired::Memory;
+        if (fired == Watchdog::Fired::Memory) e.collectGarbage();
     });
     if (fired == Watchdog::Fired::Time)
         throw EScriptError(String(what) + " ran longer than " + IntToStr(int(TimeoutMs)) + " ms");
     if (fired == Watchdog::Fired::Memory)
-        throw EScriptError(String(what) + " took more than " + IntToStr(int(MemoryLimitMB)) + " MB of memory");
+        throw EScriptError(String(what) + " took more than " + IntToStr(int(watchdog_->boundMb())) + " MB of memory");
     return r;
 }
 
@@ -202,6 +362,12 @@ void ScriptEngine::SetLanguage(const String& language) {
 
 void ScriptEngine::AddCode(const String& code) {
     QString text = pending_.IsEmpty() ? code.qt() : pending_.qt() + "\n" + code.qt();
+    if (text.size() > qsizetype(MaxTextLength)) {
+        // A statement left open would take every later line with it.
+        pending_ = "";
+        throw EScriptError("The script code from \"" + String(text.section('\n', 0, 0).left(80)) + "\" is longer than " +
+                           IntToStr(int(MaxTextLength)) + " characters");
+    }
     Result r;
     try {
         r = evaluate(text, "The script");
