@@ -29,9 +29,11 @@ namespace win {
 
 namespace {
 
-// The engines alive in the process: under an address-space limit they share
-// what is left of it.
+// The engines alive in the process, and what their evaluations in progress
+// hold now (bytes, as their watchdogs last measured): under an address-space
+// limit the engines share what the rest of the program leaves.
 std::atomic<int> liveEngines{0};
+std::atomic<long long> heldByEvaluations{0};
 
 // A small text file of /proc read without the heap: the watchdog's thread
 // never allocates, so it takes no malloc arena (64 MB of address space a
@@ -76,9 +78,10 @@ long long threadFaults(pid_t tid) {
 
 // What one engine may hold at most during an evaluation, in bytes: its bound,
 // and under an address-space or data limit of the process no more than its
-// share of half the room left, so that every engine reaching its bound at
-// once still leaves the rest of the program room. The engine cannot survive
-// an allocation the system refuses: it would take the program down.
+// share of half the room that the rest of the program leaves (what the
+// evaluations in progress hold is theirs to give back, so it is counted as
+// room), so that every engine at its bound at once still leaves the program
+// room. The engine does not survive an allocation that the system refuses.
 long long evaluationBound(unsigned memoryMb) {
     long long bound = (long long)memoryMb * 1024 * 1024;
     char status[4096];
@@ -88,12 +91,13 @@ long long evaluationBound(unsigned memoryMb) {
         const char* used;
     } limits[] = {{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}};
     const long long engines = std::max(1, liveEngines.load());
+    const long long evaluations = std::max(0LL, heldByEvaluations.load());
     for (const Limit& l : limits) {
         rlimit r{};
         if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
         const long long used = statusBytes(status, l.used);
         if (used < 0) continue;
-        const long long room = std::max(0LL, (long long)r.rlim_cur - used);
+        const long long room = std::max(0LL, (long long)r.rlim_cur - std::max(0LL, used - evaluations));
         bound = std::min(bound, room / 2 / engines);
     }
     return std::max(bound, 1LL << 20);
@@ -114,14 +118,14 @@ long long evaluationBound(unsigned memoryMb) {
 //    one, and nothing of the engine is followed or changed from here (its
 //    chunk lists are vectors that the engine's thread reallocates, which no
 //    other thread can read soundly).
-//  - the pages the engine's thread has faulted in, as the kernel counts
-//    them: everything else the evaluation builds (arrays, objects, array
-//    buffers, the engine's own buffers). Counted at half: an array filled
-//    after it is made is written twice, and a loop that drops and rebuilds
-//    a value faults in fresh pages for memory it gives back.
+//  - the pages the engine's thread has faulted in since the evaluation
+//    began, as the kernel counts them: everything else the evaluation
+//    builds (arrays, objects, array buffers, the engine's own buffers), and
+//    the garbage it leaves on the way, which the engine keeps until it
+//    collects it (an array filled after it is made is copied once, a
+//    string joined in a loop is made whole more than once).
 struct ScriptEngine::Watchdog {
-    Watchdog(QJSEngine* e, pid_t engineThread)
-        : engine(e), manager(e->handle()->memoryManager), tid(engineThread) {
+    explicit Watchdog(pid_t engineThread) : tid(engineThread) {
         // A thread of its own with a small stack: it waits and reads two
         // /proc files, and every engine of a job has one.
         pthread_attr_t attr;
@@ -142,12 +146,15 @@ struct ScriptEngine::Watchdog {
         cv.notify_all();
         pthread_join(thread, nullptr);
     }
-    // On the engine's thread, before the evaluation.
-    void arm(unsigned ms, unsigned memoryMb) {
+    // On the engine's thread, before the evaluation, with the engine it runs.
+    void arm(QJSEngine* e, unsigned ms, unsigned memoryMb) {
         const long long bound = memoryMb > 0 ? evaluationBound(memoryMb) : 0;
-        const long long strings = (long long)manager->unmanagedHeapSize;
+        QV4::MemoryManager* mm = e->handle()->memoryManager;
+        const long long strings = (long long)mm->unmanagedHeapSize;
         const long long faults = threadFaults(tid);
         std::lock_guard<std::mutex> l(m);
+        engine = e;
+        manager = mm;
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         memoryBound = bound;
         baseStrings = strings;
@@ -157,32 +164,34 @@ struct ScriptEngine::Watchdog {
         cv.notify_all();
     }
     enum class Fired { No, Time, Memory };
-    // On the engine's thread: what stopped the evaluation, if anything. The
-    // memory is looked at once more here, where it is read soundly, for what
-    // grew since the last look.
-    Fired disarm() {
+    // On the engine's thread: what stopped the evaluation, if anything, and
+    // what it held at the end. The memory is looked at once more here, where
+    // it is read soundly, for what grew since the last look.
+    Fired disarm(long long* held = nullptr) {
         std::lock_guard<std::mutex> l(m);
-        if (armed && fired == Fired::No && overBound((long long)manager->unmanagedHeapSize)) fired = Fired::Memory;
+        const long long now = measure((long long)manager->unmanagedHeapSize);
+        if (armed && fired == Fired::No && memoryBound > 0 && now > memoryBound) fired = Fired::Memory;
+        if (held) *held = now;
+        publish(0);
         armed = false;
         engine->setInterrupted(false);
         return fired;
-    }
-    // The bound in whole megabytes, for the message.
-    unsigned boundMb() {
-        std::lock_guard<std::mutex> l(m);
-        return unsigned(std::max(1LL, memoryBound >> 20));
     }
     long long boundBytes() {
         std::lock_guard<std::mutex> l(m);
         return memoryBound;
     }
-    // Whether the evaluation holds more than its bound (under m).
-    bool overBound(long long strings) const {
-        if (memoryBound <= 0) return false;
-        if (strings - baseStrings > memoryBound) return true;
-        if (baseFaults < 0) return false;
-        const long long faults = threadFaults(tid);
-        return faults >= 0 && (faults - baseFaults) * pageSize / 2 > memoryBound;
+    // What the evaluation holds by the two measures (under m).
+    long long measure(long long strings) const {
+        long long held = strings - baseStrings;
+        const long long faults = baseFaults < 0 ? -1 : threadFaults(tid);
+        if (faults >= 0) held = std::max(held, (faults - baseFaults) * pageSize);
+        return std::max(held, 0LL);
+    }
+    // Tells the other engines what this evaluation holds (under m).
+    void publish(long long held) {
+        heldByEvaluations += held - published;
+        published = held;
     }
     void run() {
         std::unique_lock<std::mutex> l(m);
@@ -195,10 +204,11 @@ struct ScriptEngine::Watchdog {
             auto wake = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
             cv.wait_until(l, wake);
             if (!armed || quit) continue;
+            const long long held = measure((long long)__atomic_load_n(&manager->unmanagedHeapSize, __ATOMIC_RELAXED));
+            publish(held);
             Fired why = Fired::No;
             if (std::chrono::steady_clock::now() >= deadline) why = Fired::Time;
-            else if (overBound((long long)__atomic_load_n(&manager->unmanagedHeapSize, __ATOMIC_RELAXED)))
-                why = Fired::Memory;
+            else if (memoryBound > 0 && held > memoryBound) why = Fired::Memory;
             if (why != Fired::No) {
                 fired = why;
                 armed = false;
@@ -206,14 +216,14 @@ struct ScriptEngine::Watchdog {
             }
         }
     }
-    QJSEngine* engine;
-    QV4::MemoryManager* manager;
     pid_t tid;
+    QJSEngine* engine = nullptr;
+    QV4::MemoryManager* manager = nullptr;
     const long long pageSize = sysconf(_SC_PAGESIZE);
     std::mutex m;
     std::condition_variable cv;
     std::chrono::steady_clock::time_point deadline;
-    long long memoryBound = 0, baseStrings = 0, baseFaults = -1;
+    long long memoryBound = 0, baseStrings = 0, baseFaults = -1, published = 0;
     bool armed = false, quit = false;
     Fired fired = Fired::No;
     pthread_t thread{};
@@ -226,7 +236,7 @@ struct ScriptEngine::Watchdog {
 struct ScriptEngine::Host {
     Host() : thread([this] { run(); }) {
         std::unique_lock<std::mutex> l(m);
-        cv.wait(l, [this] { return engine != nullptr; });
+        cv.wait(l, [this] { return tid != 0; });
     }
     ~Host() {
         {
@@ -247,21 +257,30 @@ struct ScriptEngine::Host {
         cv.wait(l, [this] { return job == nullptr; });
         if (error) std::rethrow_exception(error);
     }
-    void run() {
-        QJSEngine e;
+    // A new engine in place of one that an allocation failed in: the engine
+    // is left in a state that crashes its next evaluation, but it can be
+    // deleted. On the engine's thread.
+    void renew() {
+        QCoreApplication::removePostedEvents(nullptr, 0);
+        engine.reset();
+        start();
+    }
+    void start() {
+        engine = std::make_unique<QJSEngine>();
         // The length of a string without making its text: a string joined
         // from parts is made whole only when its characters are read.
-        QJSValue lengthOf = e.evaluate("(function (s) { return s.length; })");
+        length = engine->evaluate("(function (s) { return s.length; })");
+    }
+    void run() {
+        start();
         std::unique_lock<std::mutex> l(m);
         tid = gettid();
-        length = &lengthOf;
-        engine = &e;
         cv.notify_all();
         for (;;) {
             cv.wait(l, [this] { return quit || job != nullptr; });
             if (quit) break;
             try {
-                (*job)(e);
+                (*job)(*engine);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -270,15 +289,15 @@ struct ScriptEngine::Host {
             cv.notify_all();
         }
         QCoreApplication::removePostedEvents(nullptr, 0);
-        length = nullptr;
-        engine = nullptr;
+        length = QJSValue();
+        engine.reset();
     }
     std::mutex callers, m;
     std::condition_variable cv;
     const std::function<void(QJSEngine&)>* job = nullptr;
     std::exception_ptr error;
-    QJSEngine* engine = nullptr;
-    QJSValue* length = nullptr;
+    std::unique_ptr<QJSEngine> engine;
+    QJSValue length;
     pid_t tid = 0;
     bool quit = false;
     std::thread thread;
@@ -289,7 +308,7 @@ struct ScriptEngine::Host {
 ScriptEngine::ScriptEngine() {
     try {
         host_ = std::make_unique<Host>();
-        watchdog_ = std::make_unique<Watchdog>(host_->engine, host_->tid);
+        watchdog_ = std::make_unique<Watchdog>(host_->tid);
     } catch (const std::system_error& e) {
         watchdog_.reset();
         host_.reset();
@@ -308,6 +327,10 @@ namespace {
 String errorText(const QJSValue& v) {
     return String(v.property("name").toString() + ": " + v.property("message").toString());
 }
+
+// An evaluation that grew by more than this gives its garbage back at once:
+// the other engines' share of the room counts what this one keeps.
+constexpr long long kCollectAfter = 16LL << 20;
 }  // namespace
 
 // The value is turned into text on the engine's thread, within the bounds:
@@ -323,35 +346,59 @@ ScriptEngine::Result ScriptEngine::evaluate(const QString& text, const char* wha
         throw EScriptError(String(what) + " is longer than " + IntToStr(int(MaxTextLength)) + " characters");
     Result r;
     Watchdog::Fired fired = Watchdog::Fired::No;
-    bool tooLong = false;
+    bool refused = false;   // no room for the value's text, or an allocation failed
+    long long bound = 0;
     host_->call([&](QJSEngine& e) {
-        watchdog_->arm(TimeoutMs, MemoryLimitMB);
-        QJSValue v = e.evaluate(text);
-        if (v.isError()) {
-            r.error = true;
-            r.syntaxError = v.errorType() == QJSValue::SyntaxError;
-            r.text = errorText(v);
-        } else if (v.isUndefined() || v.isNull()) {
-            r.text = "";
-        } else if (v.isBool()) {
-            r.text = v.toBool() ? "True" : "False";
-        } else if (v.isNumber()) {
-            r.text = FloatToStr(v.toNumber());
-        } else {
-            // A string made of parts becomes one text here, in one piece:
-            // one that would pass the bound is refused before it is made.
-            const long long bound = watchdog_->boundBytes();
-            if (v.isString() && bound > 0 && host_->length->call({v}).toNumber() * 2 > double(bound)) tooLong = true;
-            else r.text = String(v.toString());
+        watchdog_->arm(&e, TimeoutMs, MemoryLimitMB);
+        bound = watchdog_->boundBytes();
+        bool failed = false;
+        try {
+            QJSValue v = e.evaluate(text);
+            if (v.isError()) {
+                r.error = true;
+                r.syntaxError = v.errorType() == QJSValue::SyntaxError;
+                r.text = errorText(v);
+            } else if (v.isUndefined() || v.isNull()) {
+                r.text = "";
+            } else if (v.isBool()) {
+                r.text = v.toBool() ? "True" : "False";
+            } else if (v.isNumber()) {
+                r.text = FloatToStr(v.toNumber());
+            } else if (v.isString() && bound > 0 && host_->length.call({v}).toNumber() * 2 > double(bound)) {
+                // A string joined from parts is made one text here, in one
+                // piece: one past the bound is refused before it is made.
+                refused = true;
+            } else {
+                r.text = String(v.toString());
+            }
+        } catch (const std::bad_alloc&) {
+            // Something the evaluation asked for in one piece (a string
+            // repeated, the parts of a string joined) that the system did
+            // not give.
+            failed = refused = true;
         }
-        fired = watchdog_->disarm();
-        if (tooLong) fired = Watchdog::Fired::Memory;
-        if (fired == Watchdog::Fired::Memory) e.collectGarbage();
+        long long held = 0;
+        fired = watchdog_->disarm(&held);
+        if (refused) fired = Watchdog::Fired::Memory;
+        if (failed) host_->renew();
+        else if (fired == Watchdog::Fired::Memory || held > kCollectAfter) e.collectGarbage();
+        if (failed) {
+            // The code added so far, in the new engine, within the bounds.
+            for (const QString& piece : added_) {
+                watchdog_->arm(host_->engine.get(), TimeoutMs, MemoryLimitMB);
+                try {
+                    host_->engine->evaluate(piece);
+                } catch (const std::bad_alloc&) {
+                }
+                watchdog_->disarm();
+            }
+        }
     });
     if (fired == Watchdog::Fired::Time)
         throw EScriptError(String(what) + " ran longer than " + IntToStr(int(TimeoutMs)) + " ms");
     if (fired == Watchdog::Fired::Memory)
-        throw EScriptError(String(what) + " took more than " + IntToStr(int(watchdog_->boundMb())) + " MB of memory");
+        throw EScriptError(String(what) + " took more than " + IntToStr(int(std::max(1LL, bound >> 20))) +
+                           " MB of memory");
     return r;
 }
 
@@ -383,6 +430,7 @@ void ScriptEngine::AddCode(const String& code) {
         pending_ = "";
         throw EScriptError(r.text);
     }
+    added_.push_back(text);
     pending_ = "";
 }
 

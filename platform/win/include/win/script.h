@@ -3,11 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include <QString>
 
 #include "vcl/vcl.h"
 
-class QJSEngine;
-class QString;
 
 namespace win {
 
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<Host> host_;
     std::unique_ptr<Watchdog> watchdog_;
     String pending_;
+    // The code added, for an engine made anew after an allocation failed.
+    std::vector<QString> added_;
 };
 
 }  // namespace win

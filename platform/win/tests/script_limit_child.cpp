@@ -1,0 +1,68 @@
+// A job's script engines in a process of their own, under an address-space
+// limit: `script_limit_child LIMIT_MB WORKERS EXPR...` runs WORKERS engines at
+// once, each on its own thread, each evaluating every expression once,
+// worker k starting at the k-th expression so that different expressions
+// run side by side. An expression "@text:N" is a string literal of N
+// megabytes of characters. Prints one line per evaluation:
+// "row <TAB> worker <TAB> ok|error <TAB> the first characters of the text".
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "win/script.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) return 2;
+    const long long limitMb = std::atoll(argv[1]);
+    const int workers = std::atoi(argv[2]);
+    rlimit r{rlim_t(limitMb) << 20, rlim_t(limitMb) << 20};
+    if (setrlimit(RLIMIT_AS, &r) != 0) return 3;
+    QCoreApplication app(argc, argv);
+    // The texts are made once: the workers share them, as a job's workers
+    // share the records they read.
+    std::vector<String> rows;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "@text:", 6) == 0) {
+            const int mb = std::atoi(argv[i] + 6);
+            rows.push_back(String("\"" + QString(mb << 20, 'a') + "\".length"));
+        } else {
+            rows.push_back(String(argv[i]));
+        }
+    }
+    std::mutex out;
+    auto report = [&](size_t row, int worker, bool ok, const std::string& text) {
+        std::lock_guard<std::mutex> g(out);
+        std::printf("%zu\t%d\t%s\t%s\n", row, worker, ok ? "ok" : "error", text.substr(0, 120).c_str());
+        std::fflush(stdout);
+    };
+    // The engines are made first, as a job makes its workers' engines
+    // before any of them draws.
+    std::vector<std::unique_ptr<win::ScriptEngine>> engines;
+    for (int w = 0; w < workers; ++w) engines.push_back(std::make_unique<win::ScriptEngine>());
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            win::ScriptEngine& engine = *engines[size_t(w)];
+            for (size_t k = 0; k < rows.size(); ++k) {
+                const size_t row = (size_t(w) + k) % rows.size();
+                try {
+                    const String v = engine.Eval(rows[row]);
+                    report(row, w, true, v.toStdString());
+                } catch (const win::EScriptError& e) {
+                    report(row, w, false, e.Message.toStdString());
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    return 0;
+}
