@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -76,32 +77,44 @@ long long threadFaults(pid_t tid) {
     return std::atoll(p);
 }
 
-// What one engine may hold at most during an evaluation, in bytes: its bound,
-// and under an address-space or data limit of the process no more than its
-// share of half the room that the rest of the program leaves (what the
-// evaluations in progress hold is theirs to give back, so it is counted as
-// room), so that every engine at its bound at once still leaves the program
-// room. The engine does not survive an allocation that the system refuses.
-long long evaluationBound(unsigned memoryMb) {
-    long long bound = (long long)memoryMb * 1024 * 1024;
+// The room the process has left under its address-space and data limits,
+// in bytes, counting what the evaluations in progress hold as room (it is
+// theirs to give back); -1 without a limit.
+long long roomLeft() {
     char status[4096];
-    if (readProc("/proc/self/status", status, sizeof status) == 0) return bound;
+    if (readProc("/proc/self/status", status, sizeof status) == 0) return -1;
     struct Limit {
         int resource;
         const char* used;
     } limits[] = {{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}};
-    const long long engines = std::max(1, liveEngines.load());
     const long long evaluations = std::max(0LL, heldByEvaluations.load());
+    long long room = -1;
     for (const Limit& l : limits) {
         rlimit r{};
         if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
         const long long used = statusBytes(status, l.used);
         if (used < 0) continue;
-        const long long room = std::max(0LL, (long long)r.rlim_cur - std::max(0LL, used - evaluations));
-        bound = std::min(bound, room / 2 / engines);
+        const long long left = std::max(0LL, (long long)r.rlim_cur - std::max(0LL, used - evaluations));
+        room = room < 0 ? left : std::min(room, left);
     }
+    return room;
+}
+
+// What one engine may hold at most during an evaluation, in bytes: its bound,
+// and under an address-space or data limit of the process no more than its
+// share of half the room left, so that every engine at its bound at once
+// still leaves the program room. The engine does not survive an allocation
+// that the system refuses.
+long long evaluationBound(unsigned memoryMb) {
+    long long bound = (long long)memoryMb * 1024 * 1024;
+    const long long room = roomLeft();
+    if (room >= 0) bound = std::min(bound, room / 2 / std::max(1, liveEngines.load()));
     return std::max(bound, 1LL << 20);
 }
+
+// What an engine needs at least to start: its thread's stack, and the
+// engine's own stacks and first heap, which it takes without a way to fail.
+constexpr long long kStartRoom = 64LL << 20;
 
 }  // namespace
 
@@ -306,6 +319,9 @@ struct ScriptEngine::Host {
 // A thread the system cannot give (too many threads, no address space left
 // for its stack) is the engine's error, said plainly.
 ScriptEngine::ScriptEngine() {
+    const long long room = roomLeft();
+    if (room >= 0 && room < kStartRoom)
+        throw EScriptError(String("The script engine could not start: ") + std::strerror(ENOMEM));
     try {
         host_ = std::make_unique<Host>();
         watchdog_ = std::make_unique<Watchdog>(host_->tid);

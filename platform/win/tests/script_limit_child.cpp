@@ -5,11 +5,15 @@
 // run side by side. An expression "@text:N" is a string literal of N
 // megabytes of characters. Prints one line per evaluation:
 // "row <TAB> worker <TAB> ok|error <TAB> the first characters of the text".
+// `script_limit_child +MB start` sets the limit MB above what the process
+// holds and makes engines until one cannot start: prints "started N" and
+// the error.
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,19 +26,41 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) return 2;
-    const long long limitMb = std::atoll(argv[1]);
-    const int workers = std::atoi(argv[2]);
-    rlimit r{rlim_t(limitMb) << 20, rlim_t(limitMb) << 20};
-    if (setrlimit(RLIMIT_AS, &r) != 0) return 3;
+    if (argc < 3) return 2;
     QCoreApplication app(argc, argv);
+    long long limit = std::atoll(argv[1]) << 20;
+    if (argv[1][0] == '+') {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("VmSize:", 0) == 0) limit += std::atoll(line.c_str() + 7) << 10;
+    }
+    rlimit r{rlim_t(limit), rlim_t(limit)};
+    if (setrlimit(RLIMIT_AS, &r) != 0) return 3;
+    if (std::strcmp(argv[2], "start") == 0) {
+        std::vector<std::unique_ptr<win::ScriptEngine>> engines;
+        try {
+            while (engines.size() < 64) {
+                engines.push_back(std::make_unique<win::ScriptEngine>());
+                if (engines.back()->Eval("6*7") != "42") return 4;
+            }
+            std::printf("started %zu\n", engines.size());
+        } catch (const win::EScriptError& e) {
+            std::printf("started %zu\n%s\n", engines.size(), e.Message.toStdString().c_str());
+        }
+        return 0;
+    }
+    const int workers = std::atoi(argv[2]);
     // The texts are made once: the workers share them, as a job's workers
     // share the records they read.
     std::vector<String> rows;
     for (int i = 3; i < argc; ++i) {
         if (std::strncmp(argv[i], "@text:", 6) == 0) {
             const int mb = std::atoi(argv[i] + 6);
-            rows.push_back(String("\"" + QString(mb << 20, 'a') + "\".length"));
+            // One text of the size, made in place.
+            QString text(qsizetype(mb) << 20, 'a');
+            text[0] = '"';
+            text.replace(text.size() - 8, 8, "\".length");
+            rows.push_back(String(text));
         } else {
             rows.push_back(String(argv[i]));
         }
