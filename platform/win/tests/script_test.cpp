@@ -190,7 +190,13 @@ TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
     const int nrows = int(std::size(rows));
     for (int workers : {1, 8}) {
         SCOPED_TRACE(workers);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // A sanitizer reserves its shadow memory at the start: the limit is
+        // counted from what the process holds then.
+        QStringList args{"+4000", QString::number(workers)};
+#else
         QStringList args{"4096", QString::number(workers)};
+#endif
         for (const Row& r : rows) args << r.expr;
         const ChildRun run = runChild(args, 120);
         ASSERT_TRUE(run.ended) << "the engines' process crashed or hung";
@@ -269,12 +275,12 @@ TEST(Script, EachEvaluationIsBoundedByWhatItHoldsItself)
 // a crash; the engines made before it work.
 TEST(Script, AnEngineThatCannotStartSaysSo)
 {
-    for (const char* room : {"+0", "+300"}) {
+    for (const char* room : {"+32", "+300"}) {
         SCOPED_TRACE(room);
         const ChildRun run = runChild({room, "start"}, 60);
         ASSERT_TRUE(run.ended);
         ASSERT_EQ(run.lines.size(), 2u);
-        EXPECT_EQ(run.lines[0] == "started 0", std::string(room) == "+0") << run.lines[0];
+        EXPECT_EQ(run.lines[0] == "started 0", std::string(room) == "+32") << run.lines[0];
         EXPECT_EQ(run.lines[1].rfind("The script engine could not start", 0), 0u) << run.lines[1];
     }
 }
