@@ -9,7 +9,6 @@
 
 #include "vcl/vcl.h"
 
-
 namespace win {
 
 // An error the engine reports: a syntax or run-time error of the script, a
@@ -20,7 +19,7 @@ VCL_EXCEPTION(EScriptError, Exception)
 class ScriptEngine {
 public:
     // Starts the engine's two threads; EScriptError when the system gives
-    // no thread.
+    // no thread, or leaves too little address space for the engine to start.
     ScriptEngine();
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
@@ -46,7 +45,9 @@ public:
     // engine's, not the process's: other engines' evaluations do not count.
     // Under an address-space or data limit of the process, an evaluation
     // holds at most its share of half the room left, shared among the
-    // engines alive, and the message names that bound.
+    // engines alive, and the message names that bound. An allocation the
+    // system refuses during an evaluation refuses it too; the engine is then
+    // made anew, with the code added so far.
     //
     // Nothing of an evaluation runs after it returns: promise reactions
     // (then, await) that it queued are dropped, never run later from an
