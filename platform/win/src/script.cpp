@@ -59,8 +59,14 @@ long long statusBytes(const char* status, const char* name) {
     return at ? std::atoll(at + std::strlen(name)) * 1024 : -1;
 }
 
+// The pages the calling thread has faulted in so far, or -1.
+long long ownFaults() {
+    rusage u{};
+    return getrusage(RUSAGE_THREAD, &u) == 0 ? (long long)u.ru_minflt : -1;
+}
+
 // The pages a thread of this process has faulted in so far (the minor
-// faults the kernel counts for it), or -1.
+// faults the kernel counts for it, as ownFaults does on that thread), or -1.
 long long threadFaults(pid_t tid) {
     char path[64], buf[1024];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
@@ -81,17 +87,21 @@ long long threadFaults(pid_t tid) {
 // in bytes, counting what the evaluations in progress hold as room (it is
 // theirs to give back); -1 without a limit.
 long long roomLeft() {
-    char status[4096];
-    if (readProc("/proc/self/status", status, sizeof status) == 0) return -1;
     struct Limit {
         int resource;
         const char* used;
-    } limits[] = {{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}};
+        rlimit r;
+    } limits[] = {{RLIMIT_AS, "VmSize:", {}}, {RLIMIT_DATA, "VmData:", {}}};
+    bool limited = false;
+    for (Limit& l : limits)
+        limited |= getrlimit(l.resource, &l.r) == 0 && l.r.rlim_cur != RLIM_INFINITY;
+    char status[4096];
+    if (!limited || readProc("/proc/self/status", status, sizeof status) == 0) return -1;
     const long long evaluations = std::max(0LL, heldByEvaluations.load());
     long long room = -1;
     for (const Limit& l : limits) {
-        rlimit r{};
-        if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        const rlimit& r = l.r;
+        if (r.rlim_cur == RLIM_INFINITY) continue;
         const long long used = statusBytes(status, l.used);
         if (used < 0) continue;
         const long long left = std::max(0LL, (long long)r.rlim_cur - std::max(0LL, used - evaluations));
@@ -164,7 +174,7 @@ struct ScriptEngine::Watchdog {
         const long long bound = memoryMb > 0 ? evaluationBound(memoryMb) : 0;
         QV4::MemoryManager* mm = e->handle()->memoryManager;
         const long long strings = (long long)mm->unmanagedHeapSize;
-        const long long faults = threadFaults(tid);
+        const long long faults = ownFaults();
         std::lock_guard<std::mutex> l(m);
         engine = e;
         manager = mm;
@@ -182,7 +192,7 @@ struct ScriptEngine::Watchdog {
     // it is read soundly, for what grew since the last look.
     Fired disarm(long long* held = nullptr) {
         std::lock_guard<std::mutex> l(m);
-        const long long now = measure((long long)manager->unmanagedHeapSize);
+        const long long now = measure((long long)manager->unmanagedHeapSize, ownFaults());
         if (armed && fired == Fired::No && memoryBound > 0 && now > memoryBound) fired = Fired::Memory;
         if (held) *held = now;
         publish(0);
@@ -195,10 +205,9 @@ struct ScriptEngine::Watchdog {
         return memoryBound;
     }
     // What the evaluation holds by the two measures (under m).
-    long long measure(long long strings) const {
+    long long measure(long long strings, long long faults) const {
         long long held = strings - baseStrings;
-        const long long faults = baseFaults < 0 ? -1 : threadFaults(tid);
-        if (faults >= 0) held = std::max(held, (faults - baseFaults) * pageSize);
+        if (faults >= 0 && baseFaults >= 0) held = std::max(held, (faults - baseFaults) * pageSize);
         return std::max(held, 0LL);
     }
     // Tells the other engines what this evaluation holds (under m).
@@ -217,7 +226,8 @@ struct ScriptEngine::Watchdog {
             auto wake = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
             cv.wait_until(l, wake);
             if (!armed || quit) continue;
-            const long long held = measure((long long)__atomic_load_n(&manager->unmanagedHeapSize, __ATOMIC_RELAXED));
+            const long long held =
+                measure((long long)__atomic_load_n(&manager->unmanagedHeapSize, __ATOMIC_RELAXED), threadFaults(tid));
             publish(held);
             Fired why = Fired::No;
             if (std::chrono::steady_clock::now() >= deadline) why = Fired::Time;
