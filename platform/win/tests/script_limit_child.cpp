@@ -5,6 +5,7 @@
 // run side by side. An expression "@text:N" is a string literal of N
 // megabytes of characters. Prints one line per evaluation:
 // "row <TAB> worker <TAB> ok|error <TAB> the first characters of the text".
+// "-tMS" before the expressions sets the engines' time bound.
 // `script_limit_child +MB start` sets the limit MB above what the process
 // holds and makes engines until one cannot start: prints "started N" and
 // the error.
@@ -50,10 +51,13 @@ int main(int argc, char** argv)
         return 0;
     }
     const int workers = std::atoi(argv[2]);
+    int first = 3;
+    unsigned timeoutMs = 0;
+    if (argc > 3 && std::strncmp(argv[3], "-t", 2) == 0) timeoutMs = unsigned(std::atoi(argv[first++] + 2));
     // The texts are made once: the workers share them, as a job's workers
     // share the records they read.
     std::vector<String> rows;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         if (std::strncmp(argv[i], "@text:", 6) == 0) {
             const int mb = std::atoi(argv[i] + 6);
             // One text of the size, made in place.
@@ -74,7 +78,10 @@ int main(int argc, char** argv)
     // The engines are made first, as a job makes its workers' engines
     // before any of them draws.
     std::vector<std::unique_ptr<win::ScriptEngine>> engines;
-    for (int w = 0; w < workers; ++w) engines.push_back(std::make_unique<win::ScriptEngine>());
+    for (int w = 0; w < workers; ++w) {
+        engines.push_back(std::make_unique<win::ScriptEngine>());
+        if (timeoutMs > 0) engines.back()->TimeoutMs = timeoutMs;
+    }
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
         threads.emplace_back([&, w] {

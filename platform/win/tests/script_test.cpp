@@ -173,7 +173,7 @@ ChildRun runChild(const QStringList& args, int seconds)
 // the engine's, a share of the room under the limit.
 TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
 {
-    enum Want { Value, Memory, Refused, Error };
+    enum Want { Value, Memory, Error };
     struct Row {
         const char* expr;
         Want want;
@@ -184,7 +184,7 @@ TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
         {"var s = ''; for (var i = 0; ; ++i) s += String(i).repeat(1000)", Memory, ""},
         {"@text:128", Error, "The expression is longer than 32768 characters"},
         {"function f(n) { return f(n + 1) + 1; } f(0)", Error, "RangeError: Maximum call stack size exceeded."},
-        {"var a = []; for (;;) a.push(new Array(1 << 20).fill(1))", Refused, ""},
+        {"var a = []; for (;;) a.push(new Array(1 << 20).fill(1))", Memory, ""},
         {"var k = []; for (;;) k.push(new ArrayBuffer(1 << 24))", Memory, ""},
     };
     const int nrows = int(std::size(rows));
@@ -197,6 +197,9 @@ TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
 #else
         QStringList args{"4096", QString::number(workers)};
 #endif
+        // Only the memory bound stops what grows, however slowly a loaded
+        // machine runs it.
+        args << "-t60000";
         for (const Row& r : rows) args << r.expr;
         const ChildRun run = runChild(args, 120);
         ASSERT_TRUE(run.ended) << "the engines' process crashed or hung";
@@ -212,7 +215,6 @@ TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
             const std::string text = f[3].toStdString();
             const QRegularExpressionMatch memory =
                 QRegularExpression("^The expression took more than (\\d+) MB of memory$").match(f[3]);
-            const bool time = f[3] == "The expression ran longer than 2000 ms";
             switch (r.want) {
             case Value:
                 EXPECT_EQ(f[2], "ok");
@@ -223,13 +225,10 @@ TEST(Script, HostileExpressionsUnderAnAddressSpaceLimit)
                 EXPECT_EQ(text, r.text);
                 break;
             case Memory:
-            case Refused:
                 EXPECT_EQ(f[2], "error");
-                EXPECT_TRUE(memory.hasMatch() || (r.want == Refused && time)) << text;
-                if (memory.hasMatch()) {
-                    EXPECT_GE(memory.captured(1).toInt(), 1);
-                    EXPECT_LE(memory.captured(1).toInt(), 512);
-                }
+                EXPECT_TRUE(memory.hasMatch()) << text;
+                EXPECT_GE(memory.captured(1).toInt(), 1);
+                EXPECT_LE(memory.captured(1).toInt(), 512);
                 break;
             }
         }
