@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "app/i18.h"
@@ -379,7 +380,22 @@ std::unique_ptr<PDFThread> TSmartForm::startjob(hpage*& first, JobGrid& grid)
     pdfthread = job.get();
     hThreads[0] = job.get();
     if (jobprepare) jobprepare(t);
-    job->Resume();
+    try {
+        job->Resume();
+    } catch (const std::system_error& e) {
+        // The system gave the job no thread: nothing started, and the next
+        // job may start.
+        threadalivecnt = 0;
+        pdfthread = nullptr;
+        hThreads[0] = nullptr;
+        first->pagecontainer = nullptr;
+        if (t.pfile) std::fclose(t.pfile);
+        t.pfile = nullptr;
+        errorstr = "The job could not start a thread: " + String(e.code().message().c_str());
+        WriteLog(errorstr);
+        SendMessage(this, WM_PDFERROR, 0, 0);
+        return nullptr;
+    }
     return job;
 }
 

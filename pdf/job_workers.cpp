@@ -217,6 +217,10 @@ struct PDFThread::JobTeam {
     std::unique_ptr<DocumentMerger> merger;
     std::vector<String> mergeerrors;
     std::vector<std::pair<std::string, int>> mergeddocs;
+    // The workers wait for the start until the first knows how many could
+    // start (workers) and has set the team up.
+    bool go = false;
+    std::condition_variable ready;
     // The Code 39 colour memory at the start of each document (written
     // before the workers start, read only while they run).
     struct ColourStart {
@@ -334,6 +338,10 @@ void PDFThread::dialogcolours(bool take)
 void PDFThread::drawteamdocuments(JobTeam& t)
 {
     PDFThread& lead = *lead_;
+    {
+        std::unique_lock<std::mutex> g(t.lock);
+        t.ready.wait(g, [&] { return t.go; });
+    }
     for (int d = teamindex_; d < t.parts; d += t.workers) {
         if (printover || lead.teamstop_) break;
         JobTeam::Doc& slot = t.docs[size_t(d)];
@@ -420,7 +428,7 @@ void PDFThread::mergeready(JobTeam& t)
     }
 }
 
-bool PDFThread::runteam(int first, int last, int sheets, int n)
+bool PDFThread::runteam(int first, int last, int sheets, int n, int& started)
 {
     teamed_ = true;
     teamstop_ = false;
@@ -431,18 +439,19 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     t.per = std::max(percnt, 1);
     t.parts = (last - first + t.per - 1) / t.per;
     t.sheets = sheets;
-    t.workers = n;
     t.docs.resize(size_t(std::max(t.parts, 0)));
     t.trace = pfile;
-    t.merger = std::make_unique<DocumentMerger>(mergejob());
-    colourstarts(t);
     teamjob_ = team;
     const size_t ownerrors = errors.size();
     const String base = workdir();
     // One reader of each page's data file for the team, read from the job's pages.
     std::vector<std::shared_ptr<JobRecordFeed>> feeds;
     for (int side = 0; side < pages->count; ++side) feeds.push_back(std::make_shared<JobRecordFeed>(pages->page[side]));
-    for (int i = 0; i < n; ++i) {
+    // Each worker's script engine is made here, before it starts: an engine
+    // or a worker the system gives no thread (too many threads, no address
+    // space left for a stack) leaves the job to the workers before it.
+    String why;
+    for (int i = 0; i < n && why.IsEmpty(); ++i) {
         auto w = std::make_unique<PDFThread>(true);
         w->takejob(*this);
         w->id = id * 100 + i + 1;
@@ -453,12 +462,49 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
         w->teamindex_ = i;
         w->pfile = nullptr;
         w->feeds_ = feeds;
-        if (prepareworker) prepareworker(*w);
+        try {
+            w->makeengine();
+            if (prepareworker) prepareworker(*w);
+            w->Resume();
+        } catch (const std::exception& e) {
+            why = e.what();
+            break;
+        }
         team_.push_back(std::move(w));
     }
+    started = int(team_.size());
+    if (!why.IsEmpty())
+        WriteLog("Job workers: " + IntToStr(started) + " of " + IntToStr(n) + " started; worker " +
+                 IntToStr(started + 1) + ": " + why);
+    if (started == 0) {
+        teamjob_.reset();
+        teamed_ = false;
+        return false;
+    }
+    t.workers = started;
+    auto open = [&t] {
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            t.go = true;
+        }
+        t.ready.notify_all();
+    };
+    try {
+        t.merger = std::make_unique<DocumentMerger>(mergejob());
+        colourstarts(t);
+    } catch (...) {
+        // The started workers are let go, to end at once.
+        teamstop_ = true;
+        open();
+        for (auto& w : team_) w->WaitFor();
+        team_.clear();
+        teamjob_.reset();
+        throw;
+    }
+    const size_t ownerrors = errors.size();
+    open();
     // This thread merges while the others draw: a worker that merged would
     // fall behind, and the merge waits for its documents in turn.
-    for (auto& w : team_) w->Resume();
     auto drawing = [&] {
         return std::any_of(team_.begin(), team_.end(), [](const auto& w) { return !w->Finished(); });
     };
@@ -503,6 +549,12 @@ bool PDFThread::runteam(int first, int last, int sheets, int n)
     // first: the documents that failed after it failed for the same reason.
     all.insert(t.merger->ok() ? all.end() : all.begin(), t.mergeerrors.begin(), t.mergeerrors.end());
     errors = std::move(all);
+    // A document that no worker took, when nobody stopped the job, leaves
+    // it unfinished: a worker ended before its part.
+    if (!printover && !stopped_ && std::any_of(t.docs.begin(), t.docs.end(), [](const JobTeam::Doc& d) { return !d.worker; })) {
+        if (errors.empty()) errors.push_back("作业未完成：有工作线程未能绘制它的文档");
+        stopped_ = true;
+    }
 
     // The sheets from the first without a gap are the output of a job the
     // user stopped; the documents after the gap are dropped. A job error,

@@ -212,6 +212,18 @@ bool PDFThread::CheckData()
 
 void PDFThread::Execute() { runjob(); }
 
+void PDFThread::makeengine()
+{
+    obj = std::make_unique<win::ScriptEngine>();
+    obj->SetLanguage("JavaScript");
+    try {
+        for (const String& line : exprcode_) obj->AddCode(line);
+        obj->EndCode();
+    } catch (const std::exception& e) {
+        WriteLog("Error expression.js: " + String(e.what()));
+    }
+}
+
 bool PDFThread::opencolourexport()
 {
     if (!settings || settings->excelexport != 1) return true;
@@ -241,20 +253,17 @@ void PDFThread::runjob()
     shwu = settings->shwu;
     xzdoc = settings->xz != 0 && previewchk == 0;
     try {
-        if (!obj) {
-            // Made here: the engine belongs to the thread that runs it.
-            obj = std::make_unique<win::ScriptEngine>();
-            obj->SetLanguage("JavaScript");
-            try {
-                for (const String& line : exprcode_) obj->AddCode(line);
-                obj->EndCode();
-            } catch (const std::exception& e) {
-                WriteLog("Error expression.js: " + String(e.what()));
-            }
-        }
+        if (!obj) makeengine();
+    } catch (const win::EScriptError& e) {
+        // No job without its script engine (the system gave it no thread).
+        WriteLog(e.Message);
+        errors.push_back(e.Message);
+        stopped_ = true;
+    }
+    try {
         type = pages ? pages->type : 0;
         if (!lead_) dialogcolours(true);
-        if (CheckData() && opencolourexport()) {
+        if (!stopped_ && CheckData() && opencolourexport()) {
             if (type > 0) genpdfplus();
             else genpdf();
         }
@@ -262,6 +271,7 @@ void PDFThread::runjob()
         String text = "Error" + String(e.what()) + " " + IntToStr(recno);
         WriteLog(text);
         errors.push_back(text);
+        stopped_ = true;  // a further worker's documents are not whole
     }
     if (fp) {
         if (std::fclose(fp) != 0) errors.push_back("颜色导出文件写入失败");
@@ -571,9 +581,13 @@ void PDFThread::genpdf()
         return;
     }
     const int n = workercount(sheets);
+    int started = 0;
     if (n > 1) {
-        if (runteam(first, last, sheets, n)) printoutputs();
-    } else {
+        const bool written = runteam(first, last, sheets, n, started);
+        if (written) printoutputs();
+    }
+    if (started == 0) {
+        // One worker, or no further worker could start: this one draws.
         int index = 0;
         const bool drawn = writesheets(first, last, sheets, index);
         postlastcount(sheets);

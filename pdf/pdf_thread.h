@@ -442,8 +442,14 @@ private:
     // merges what they close; true
     // when outputs were written. The documents of the sheets written without
     // a gap from the first are merged and listed in `docs`, the others
-    // deleted; after a job error nothing is merged.
-    bool runteam(int first, int last, int sheets, int n);
+    // deleted; after a job error nothing is merged. A worker the system
+    // gives no thread is not started, nor any after it: the job goes on
+    // with those that started (`started`); with none, nothing is drawn and
+    // this worker draws the job alone.
+    bool runteam(int first, int last, int sheets, int n, int& started);
+    // Makes the script engine and gives it expression.js; EScriptError when
+    // the system gives the engine no thread.
+    void makeengine();
     // A further worker's part: draws and closes its documents in turn,
     // handing each to the first worker's merge, until its last one or the
     // job stops.

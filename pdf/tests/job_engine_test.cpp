@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <sched.h>
 #include <sys/mount.h>
@@ -2329,6 +2330,56 @@ std::vector<std::string> oneworkerstreams(const std::string& name, int sheets, i
 }
 
 }  // namespace
+
+// A worker that the system gives no thread (its engine's or its own) is
+// not started, nor any after it: the job is drawn by those that started,
+// or by its first worker alone when none did, and its output is the
+// one-worker output, whole, with no error.
+TEST(JobWorkers, WorkersThatCannotStartLeaveTheJobToTheOthers)
+{
+    const int sheets = 20;  // 7 documents of 3 sheets
+    const std::vector<std::string> one = oneworkerstreams("teamfail1", sheets, 7);
+    for (int failing : {3, 1, 0}) {
+        SCOPED_TRACE(failing);
+        TeamJob j("teamfail", sheets);
+        j.job.workers = 4;
+        j.job.snap.opercnt = 7;
+        std::atomic<int> drew{0};
+        j.job.prepareworker = [&j, &drew, failing](PDFThread& w) {
+            if (w.id % 100 > failing) throw std::system_error(EAGAIN, std::generic_category());
+            j.draw(w);
+            w.operations["mark"] = [&w, &drew](PDF* p, double, double, hobject* e) {
+                ++drew;
+                TeamJob::mark(p, w, *e);
+                return 0;
+            };
+        };
+        j.run();
+        ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+        EXPECT_EQ(j.job.sheetswritten, sheets);
+        EXPECT_EQ(j.outputstreams(), one);
+        EXPECT_EQ(drew.load() > 0, failing > 0) << "the started workers drew";
+        EXPECT_TRUE(j.tempfiles().empty()) << j.tempfiles().front();
+    }
+}
+
+// A worker that ends before drawing its part, without a stop, fails the
+// job: no output under a final name holds the sheets before its part as if
+// they were the job.
+TEST(JobWorkers, AWorkerThatEndsBeforeItsPartFailsTheJob)
+{
+    TeamJob j("teamgone", 20);
+    j.job.workers = 4;
+    j.job.prepareworker = [&j](PDFThread& w) {
+        j.draw(w);
+        if (w.id % 100 == 2) w.colnum = 0;  // its job check fails before it draws
+    };
+    j.run();
+    ASSERT_FALSE(j.job.errors.empty());
+    EXPECT_TRUE(j.job.outputs.empty());
+    for (auto& e : fs::directory_iterator(j.dir))
+        EXPECT_FALSE(e.path().filename().string().rfind("out", 0) == 0 && e.path().extension() == ".pdf") << e.path();
+}
 
 // The documents before a slow one are merged while it is drawn, under the
 // part's working name only; the output in the end is the one-worker output.

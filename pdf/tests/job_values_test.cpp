@@ -249,3 +249,24 @@ TEST(Expressions, FillKeepsTheFullScansAnswers)
         EXPECT_EQ(e.view(), String(std::string(ex) == "[D]" ? "a1" : "[A]-b1")) << ex;
     }
 }
+
+// A record whose value makes its expression too long for the engine is
+// refused by itself, naming the expression and the bound; the next record's
+// value comes as ever.
+TEST(Expressions, ARecordTooLongForTheEngineIsRefusedByItself)
+{
+    const String huge(QString(100000, 'a'));
+    Job j({"Name"}, {{huge}, {"ok"}});
+    htext t;
+    t.type = "1";
+    t.expstr = "([Name]+1)";
+    RunValues v;
+    bool endafter = false;
+    j.job.recno = 1;
+    runvalue(j, t, "x", v, endafter);
+    ASSERT_EQ(j.job.errors.size(), 1u);
+    EXPECT_EQ(j.job.errors[0], String("表达式错误：([Name]+1)：The expression is longer than 32768 characters"));
+    j.job.recno = 2;
+    EXPECT_EQ(runvalue(j, t, "x", v, endafter), String("ok1"));
+    EXPECT_EQ(j.job.errors.size(), 1u) << j.job.errors.back();
+}

@@ -3,20 +3,23 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include <QString>
 
 #include "vcl/vcl.h"
 
-class QJSEngine;
-class QString;
-
 namespace win {
 
-// An error the engine reports: a syntax or run-time error of the script, or
-// an evaluation interrupted at the time bound.
+// An error the engine reports: a syntax or run-time error of the script, a
+// text or an evaluation past one of the bounds, or an engine that could not
+// start (the system gave it no thread).
 VCL_EXCEPTION(EScriptError, Exception)
 
 class ScriptEngine {
 public:
+    // Starts the engine's two threads; EScriptError when the system gives
+    // no thread, or leaves too little address space for the engine to start.
     ScriptEngine();
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
@@ -36,9 +39,15 @@ public:
     void EndCode();
     // Evaluates an expression and answers its value as text: numbers with 15
     // significant digits ("0.333333333333333"), true/false as "True"/"False",
-    // undefined and null as "". Errors, and an evaluation that runs longer
-    // than TimeoutMs or makes the process grow by more than MemoryLimitMB,
-    // raise EScriptError.
+    // undefined and null as "". Errors, a text longer than MaxTextLength,
+    // and an evaluation that runs longer than TimeoutMs or holds more than
+    // MemoryLimitMB of its own raise EScriptError. The memory is the
+    // engine's, not the process's: other engines' evaluations do not count.
+    // Under an address-space or data limit of the process, an evaluation
+    // holds at most its share of half the room left, shared among the
+    // engines alive, and the message names that bound. An allocation the
+    // system refuses during an evaluation refuses it too; the engine is then
+    // made anew, with the code added so far.
     //
     // Nothing of an evaluation runs after it returns: promise reactions
     // (then, await) that it queued are dropped, never run later from an
@@ -47,6 +56,9 @@ public:
 
     unsigned TimeoutMs = 2000;
     unsigned MemoryLimitMB = 512;  // 0: no memory bound
+    // Characters of one expression or piece of code (with the lines it
+    // completes).
+    unsigned MaxTextLength = 32768;
 
 private:
     struct Watchdog;
@@ -61,6 +73,8 @@ private:
     std::unique_ptr<Host> host_;
     std::unique_ptr<Watchdog> watchdog_;
     String pending_;
+    // The code added, for an engine made anew after an allocation failed.
+    std::vector<QString> added_;
 };
 
 }  // namespace win
