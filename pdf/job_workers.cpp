@@ -442,7 +442,6 @@ bool PDFThread::runteam(int first, int last, int sheets, int n, int& started)
     t.docs.resize(size_t(std::max(t.parts, 0)));
     t.trace = pfile;
     teamjob_ = team;
-    const size_t ownerrors = errors.size();
     const String base = workdir();
     // One reader of each page's data file for the team, read from the job's pages.
     std::vector<std::shared_ptr<JobRecordFeed>> feeds;
