@@ -656,8 +656,10 @@ TEST_F(MainWindow, StartUpCreatesEveryWindowInOrder) {
     EXPECT_EQ(made, order);
     EXPECT_EQ(Application->MainForm(), SmartForm);
     EXPECT_EQ(Imposition->WidthEdt->Text, "210");   // a dialog's member that the jobs read
+    // All of them, the barcode binder too: another start-up in this program makes them again.
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind") delete *it;
+        if (std::find(before.begin(), before.end(), *it) == before.end()) delete *it;
+    BardataBind = nullptr;
     Application->SetMainForm(oldMain);
 }
 
