@@ -180,6 +180,7 @@ void TSmartForm::buildmenus() {
     N9 = item(this, Nhelp, "N9", "帮助文档");
     H1 = item(this, Nhelp, "H1", "关于Tavik");
     H1->OnClick = [this](TObject* s) { H1Click(s); };
+    N9->OnClick = [this](TObject* s) { N9Click(s); };
     NUpload = item(this, Nhelp, "NUpload", "模板上传");
     NDownLoad = item(this, Nhelp, "NDownLoad", "模板下载");
 
