@@ -27,6 +27,7 @@
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"
+#include "layout/layout_forms.h"
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -247,6 +248,29 @@ TEST_F(DialogsOnScreen, TheImpositionButtonAndTheDataSourceMenuOpenTheirDialogsW
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_NE(seen[0].name.find("TPrinterFrm"), std::string::npos);
         expectPlaced(seen[0], main);
+    }
+    // 拼版设置 and its next step, the sheet dialog in the place of the first;
+    // the margins dialog opens over the imposition settings.
+    {
+        const std::vector<Seen> seen =
+            opened("imposition", [] { SmartForm->ImpositeSet->Click(); },
+                   {Step{[](QWidget*) {
+                        CutForm->SpaceChk->Checked = true;
+                        CutForm->SpaceChkClick(CutForm->SpaceChk);
+                        CutForm->SpaceBtn->Click();
+                    }},
+                    Step{[](QWidget* margins) {
+                        cancel(margins);
+                        QTimer::singleShot(0, [] { CutForm->NextBtn->Click(); });
+                    }},
+                    Step{}});
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NE(seen[0].name.find("TCutForm"), std::string::npos) << seen[0].name;
+        expectPlaced(seen[0], main);
+        EXPECT_NE(seen[1].name.find("TMarginForm"), std::string::npos) << seen[1].name;
+        expectPlaced(seen[1], CutForm->Widget());
+        EXPECT_NE(seen[2].name.find("TImposition"), std::string::npos) << seen[2].name;
+        expectPlaced(seen[2], main);
     }
     // Sorting before there is a source: the message box opens over the main window.
     {
