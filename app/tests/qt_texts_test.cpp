@@ -19,6 +19,7 @@
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "vcl/buttons.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 
@@ -79,6 +80,10 @@ TEST(QtTexts, MessageBoxesAndFileDialogsSpeakTheInterfaceLanguage)
         TSaveDialog save(nullptr);
         const auto saving = buttonsOf([&] { save.Execute(); });
         EXPECT_TRUE(has(saving, r.save) && has(saving, r.cancel)) << testing::PrintToString(saving);
+        // The layer's own standard buttons read the same.
+        TBitBtn cancel(nullptr);
+        cancel.Kind = bkCancel;
+        EXPECT_EQ(cancel.Caption, String(r.cancel));
     }
     EXPECT_EQ(loadqttexts("en"), String());
 }
