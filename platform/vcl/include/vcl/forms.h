@@ -121,8 +121,8 @@ typedef Closure<void(TMessage& Message)> TMessageHandler;
 //
 // Every form but the main form is owned by a window while it shows, as on
 // the platform: a modal form by the active window (the form or dialog it was
-// opened from), any other by the main form. The window manager keeps it
-// above its owner. A form whose Position centres nothing and whose Left/Top
+// opened from), any other by the main form while that shows. The window
+// manager keeps it above its owner. A form whose Position centres nothing and whose Left/Top
 // the program never set opens centred over the main form (on the screen while
 // that is hidden), its title bar on the screen; from then on it opens where
 // it was last, moved by the user or not.

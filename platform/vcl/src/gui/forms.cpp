@@ -557,7 +557,8 @@ QWidget* TForm::OwnerWindow() const
             active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
             return active;
     }
-    return mf->Widget();
+    // A hidden main form owns nothing: the window manager would hide its dialogs with it.
+    return mf->Widget()->isVisible() ? mf->Widget() : nullptr;
 }
 
 void TForm::PlaceWindow(QWidget* owner)
