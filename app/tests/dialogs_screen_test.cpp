@@ -22,12 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/smartform.h"
-#include "app/startup.h"
-#include "data/data_forms.h"
-#include "datatools/datatools_forms.h"
-#include "dialogs/bardatabind.h"
-#include "layout/layout_forms.h"
+#include "app/tests/startup_windows.h"
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
@@ -157,8 +152,7 @@ std::vector<Seen> opened(const std::string& label, const std::function<void()>& 
     return seen;
 }
 
-// The program's windows as start-up makes them, once for the suite, and all
-// freed at its end (another start-up in the same program makes them again).
+// The program's windows as start-up makes them, once for the suite.
 class DialogsOnScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -166,20 +160,14 @@ protected:
         testsupport::ensureQtApplication("app_tests");
         vcl::EnsureGlobals();
         folder = new testsupport::ProgramFolder;
-        before = vcl::AllForms();
-        oldMain = Application->MainForm();
-        Application->SetMainForm(nullptr);
-        createforms(Application);
+        windows = new apptest::StartUpWindows;
         SmartForm->Show();
         settle(testsupport::onXServer() ? 800 : 50);
     }
     static void TearDownTestSuite()
     {
-        std::vector<TForm*> all = vcl::AllForms();
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (std::find(before.begin(), before.end(), *it) == before.end()) delete *it;
-        BardataBind = nullptr;
-        Application->SetMainForm(oldMain);
+        delete windows;
+        windows = nullptr;
         delete folder;
         folder = nullptr;
     }
@@ -199,8 +187,7 @@ protected:
     }
 
     static inline testsupport::ProgramFolder* folder = nullptr;
-    static inline std::vector<TForm*> before;
-    static inline TForm* oldMain = nullptr;
+    static inline apptest::StartUpWindows* windows = nullptr;
     QTemporaryDir dir;
     QWidget* main = nullptr;
     QRect screen;

@@ -83,11 +83,15 @@ protected:
         t.start();
         while (boxes.empty() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    void runEvents(int ms)
+    // Runs events until the opener was asked (or five seconds have passed),
+    // and a little longer for its end to be seen.
+    void waitForOpener(const Opener& opener)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (opener.asked().empty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t.restart();
+        while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     testsupport::ProgramFolder folder;
     std::vector<std::string> boxes;
@@ -123,10 +127,14 @@ TEST_F(Notices, HelpOpensTheHelpDocumentOrSaysWhereItLookedForIt)
         Opener opener(r.status, r.present);
         form->N9->Click();
         if (r.told) waitForBox();
-        else runEvents(500);
-        if (r.present) EXPECT_EQ(opener.asked(), help);
+        else waitForOpener(opener);
+        if (r.present) {
+            EXPECT_EQ(opener.asked(), help);
+        }
         ASSERT_EQ(boxes.size(), r.told ? 1u : 0u);
-        if (r.told) EXPECT_NE(boxes[0].find(help), std::string::npos) << boxes[0];
+        if (r.told) {
+            EXPECT_NE(boxes[0].find(help), std::string::npos) << boxes[0];
+        }
     }
 }
 
@@ -150,7 +158,7 @@ TEST_F(Notices, APreviewThatNoReaderShowsSaysWhereItIs)
     boxes.clear();
     Opener opener(0);
     form->openpreview(preview);
-    runEvents(500);
+    waitForOpener(opener);
     EXPECT_EQ(opener.asked(), preview.toStdString());
     EXPECT_TRUE(boxes.empty());
 }
