@@ -1,6 +1,8 @@
 // The About and news windows.
 #include "app/about.h"
 
+#include "app/log.h"
+#include "app/open_document.h"
 #include "app/settings.h"
 #include "app/smartform.h"
 
@@ -67,4 +69,20 @@ TAdvfrm::TAdvfrm(TComponent* AOwner) : TForm(AOwner) {
 
 void TSmartForm::H1Click(TObject*) {
     if (AboutForm) AboutForm->Show();
+}
+
+// The help document beside the program, opened with the desktop's reader;
+// the user hears where it was looked for when it is not there or nothing
+// can open it.
+void TSmartForm::N9Click(TObject*) {
+    const String path = ProgramDir() + "help.pdf";
+    if (!FileExists(path)) {
+        WriteLog("No help document " + path);
+        Application->MessageBox("没有找到帮助文档：" + path, "Tavik", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    opendocument(path, [path](const String& why) {
+        WriteLog("The help document " + path + " did not open: " + why);
+        Application->MessageBox("帮助文档 " + path + " 无法打开：" + why, "Tavik", MB_OK | MB_ICONWARNING);
+    });
 }

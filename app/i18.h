@@ -29,3 +29,12 @@ private:
     TMemIniFile ini_;
     String lang_;
 };
+
+// Qt's own texts (its file dialogs, the standard buttons of message boxes)
+// in the interface language: Qt's catalogue "qtbase" for that language from
+// Qt's translations folder, installed in the application in place of one
+// installed before. "zh" and the other names of simplified Chinese take
+// zh_CN, the names of traditional Chinese zh_TW, any other a locale name Qt
+// knows; English keeps Qt's English. Answers the locale name whose catalogue
+// was installed, empty when none was (the missing catalogue is logged).
+String loadqttexts(const String& language);

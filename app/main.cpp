@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/i18.h"
 #include "app/startup.h"
 #include "vcl/vcl_gui.h"
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         for (const HeldMessage& m : startup) qtdefault(m.type, QMessageLogContext(), m.text);
     SetCommandLine(argc, argv);
     vcl::EnsureGlobals();
+    // Qt's dialogs and buttons speak the interface's language.
+    loadqttexts(i18reader().language());
     try {
         Application->Initialize();
         Application->MainFormOnTaskBar = true;

@@ -180,6 +180,7 @@ void TSmartForm::buildmenus() {
     N9 = item(this, Nhelp, "N9", "帮助文档");
     H1 = item(this, Nhelp, "H1", "关于Tavik");
     H1->OnClick = [this](TObject* s) { H1Click(s); };
+    N9->OnClick = [this](TObject* s) { N9Click(s); };
     NUpload = item(this, Nhelp, "NUpload", "模板上传");
     NDownLoad = item(this, Nhelp, "NDownLoad", "模板下载");
 
@@ -507,10 +508,10 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     pdf417owner_ = std::make_unique<TPDF417>();
     pdf417 = pdf417owner_.get();
     // Start-up step 2 also prepares the outside code library; a library that
-    // is missing or refuses its settings is recorded and its codes report it.
+    // is missing or refuses its settings is recorded, and the user hears of
+    // it from the first command that needs it, not at every start.
     wecodeowner_ = std::make_unique<WeCode>();
     wecode = wecodeowner_.get();
-    if (!wecode->ready()) WriteLog(wecode->error());
     Height = Screen->Height();
     Width = Screen->Width();
     PageControl1->Height = Height - PageControl1->Top - 80;

@@ -88,8 +88,9 @@ public:
     void geti18data();
 
     // --- About window (app/about.cpp): the Help menu's About command shows
-    // it without making it modal.
+    // it without making it modal; its help command opens the help document.
     void H1Click(TObject* Sender);
+    void N9Click(TObject* Sender);
 
     // --- window messages and external commands (app/messages.cpp)
     String expstr, expret;

@@ -22,6 +22,7 @@
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
 #include "vcl/dialogs.h"
+#include "win/wecode.h"
 
 namespace {
 
@@ -316,6 +317,10 @@ void TSmartForm::CurveTClick(TObject*)
 
 void TSmartForm::MicroDotClick(TObject*)
 {
+    if (const String notice = wecode ? wecode->takenotice() : String(); !notice.IsEmpty()) {
+        WriteLog(notice);
+        Application->MessageBox(notice, "Tavik", MB_OK | MB_ICONWARNING);
+    }
     raisepicid("TWeCode");
     TScrollBoxEx* box = getscrollbox();
     std::unique_ptr<TWeCode> owned = make<TWeCode>(this);

@@ -2,14 +2,13 @@
 // output dialog, the error box, and the end that shows a finished preview
 // and puts the design back.
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QTimer>
-#include <QUrl>
 
 #include "app/i18.h"
 #include "app/job_globals.h"
 #include "app/log.h"
+#include "app/open_document.h"
 #include "app/smartform.h"
 #include "layout/imposition_form.h"
 #include "output/output_forms.h"
@@ -83,8 +82,12 @@ void TSmartForm::openpreview(const String& path)
         CmdCall(adobefile, args.get());
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path.qt())))
-        WriteLog("No program opened " + path);
+    // Without a reader the user still learns where the preview is.
+    opendocument(path, [path](const String& why) {
+        WriteLog("No program opened " + path + ": " + why);
+        Application->MessageBox("预览已写到 " + path + "，但没有打开它的程序：" + why + "。请用PDF阅读器打开这个文件。",
+                                "Tavik", MB_OK | MB_ICONINFORMATION);
+    });
 }
 
 void TSmartForm::PDFEndEvent(TMessage&)

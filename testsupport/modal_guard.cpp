@@ -23,10 +23,18 @@ namespace {
 int expecting = 0;
 std::chrono::milliseconds answerWithin = std::chrono::seconds(10);
 
+// The form whose window w is: a message box or file dialog that a form owns
+// is no form.
+TForm* formof(QWidget* w)
+{
+    auto* form = dynamic_cast<TForm*>(TControl::FromWidget(w));
+    return form && form->Widget() == w ? form : nullptr;
+}
+
 // "TSeldatasrcForm SeldatasrcForm "Data source"", "QMessageBox "Tavik": text".
 std::string describe(QWidget* w)
 {
-    if (auto* form = dynamic_cast<TForm*>(TControl::FromWidget(w))) {
+    if (TForm* form = formof(w)) {
         std::string s = form->ClassName().toStdString();
         if (!form->GetName().IsEmpty()) s += " " + form->GetName().toStdString();
         return s + " \"" + form->GetText().toStdString() + "\"";
@@ -42,7 +50,7 @@ void cancel(QWidget* w)
     QPointer<QWidget> p(w);
     QTimer::singleShot(0, w, [p] {
         if (!p || !p->isVisible()) return;
-        if (auto* form = dynamic_cast<TForm*>(TControl::FromWidget(p))) {
+        if (TForm* form = formof(p)) {
             form->ModalResult = mrCancel;
         } else if (auto* dialog = qobject_cast<QDialog*>(p.data())) {
             dialog->reject();

@@ -20,6 +20,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
+#include "app/tests/startup_windows.h"
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "layout/layout_forms.h"
@@ -638,14 +639,12 @@ TEST_F(MainWindow, FontBoxFromEnumeration) {
 namespace {
 
 TEST_F(MainWindow, StartUpCreatesEveryWindowInOrder) {
-    std::vector<TForm*> before = vcl::AllForms();
-    TForm* oldMain = Application->MainForm();
-    Application->SetMainForm(nullptr);
-    createforms(Application);
+    apptest::StartUpWindows windows;
     std::vector<TForm*> all = vcl::AllForms();
     std::vector<std::string> made;
     for (TForm* f : all)
-        if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f->ClassName().toStdString());
+        if (std::find(windows.before().begin(), windows.before().end(), f) == windows.before().end())
+            made.push_back(f->ClassName().toStdString());
     const std::vector<std::string> order = {
         "TSmartForm", "TSpliter", "TProgress", "TPrinterFrm", "TRecordFrm", "TRandLinePro", "Trandgridfrm",
         "TFParity", "TPageSetForm", "To2nfrm", "TPatternForm", "TPreviewForm", "TPicfrm", "TUploadfrm", "TCutForm",
@@ -656,9 +655,6 @@ TEST_F(MainWindow, StartUpCreatesEveryWindowInOrder) {
     EXPECT_EQ(made, order);
     EXPECT_EQ(Application->MainForm(), SmartForm);
     EXPECT_EQ(Imposition->WidthEdt->Text, "210");   // a dialog's member that the jobs read
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (std::find(before.begin(), before.end(), *it) == before.end() && (*it)->ClassName() != "TBardataBind") delete *it;
-    Application->SetMainForm(oldMain);
 }
 
 }  // namespace

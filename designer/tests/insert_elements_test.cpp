@@ -21,6 +21,7 @@
 #include "testsupport/program_folder.h"
 #include "vcl/buttons.h"
 #include "vcl/menus.h"
+#include "win/wecode.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ protected:
     {
         ASSERT_TRUE(addwecodesettings(folder));
         CanvasWindow::SetUp();
+        // The folder has no outside code library, and the user has been told so.
+        if (wecode) wecode->takenotice();
         TQrCode::gid = TMonCode::gid = TMatrxCode::gid = TRandQr::gid = TRandLine::gid = 0;
         TRandGrid::gid = TCurveImage::gid = TWeCode::gid = TMyCode::gid = TMyTrans::gid = 0;
         form->picid = 0;

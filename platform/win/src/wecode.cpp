@@ -94,6 +94,13 @@ void WeCode::prepare(const std::string& library, const String& designini)
     ready_ = true;
 }
 
+String WeCode::takenotice()
+{
+    if (ready_ || told_) return "";
+    told_ = true;
+    return error_ + "\n\n没有这个库，微点元素的码不会输出：PDF和打印中没有微点码。";
+}
+
 void WeCode::dots(double w, double h, int dpi, int& width, int& height)
 {
     width = int(float(w) / 25.4f * float(dpi));

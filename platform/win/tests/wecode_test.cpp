@@ -80,7 +80,16 @@ TEST(WeCode, FailedPreparationIsRecordedAndDrawRefuses)
         String why;
         EXPECT_EQ(code.draw(nullptr, "text", 20, 20, &why), 0);
         EXPECT_EQ(why, code.error());
+        // The user hears it once: why, and what goes missing.
+        const String notice = code.takenotice();
+        EXPECT_EQ(notice.Pos(code.error()), 1);
+        EXPECT_NE(notice.Pos("微点"), 0);
+        EXPECT_TRUE(code.takenotice().IsEmpty());
     }
+    // A ready library has nothing to tell.
+    WeCode ready(WECODE_STANDIN, String(designini(kGood)));
+    ASSERT_TRUE(ready.ready());
+    EXPECT_TRUE(ready.takenotice().IsEmpty());
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ public:
         if (!widget_) const_cast<TControl*>(this)->WidgetNeeded();
         return widget_;
     }
-    // The control that owns a widget (or the nearest ancestor widget that has one).
+    // The control that owns a widget (or the nearest ancestor widget in its
+    // window that has one).
     static TControl* FromWidget(QWidget* w);
     // Windowed controls can have children and take the focus.
     virtual bool IsWindowed() const { return false; }

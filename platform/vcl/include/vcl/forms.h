@@ -119,6 +119,14 @@ typedef Closure<void(TMessage& Message)> TMessageHandler;
 // in its WindowState. Escape in a modal form presses its Cancel button, or
 // closes the form (mrCancel) when it has none.
 //
+// Every form but the main form is owned by a window while it shows, as on
+// the platform: a modal form by the active window (the form or dialog it was
+// opened from), any other by the main form while that shows. The window
+// manager keeps it above its owner. A form whose Position centres nothing and whose Left/Top
+// the program never set opens centred over the main form (on the screen while
+// that is hidden), its title bar on the screen; from then on it opens where
+// it was last, moved by the user or not.
+//
 // The message map: MessageMap[WM_USER + 807] = [this](TMessage& m) { ... };
 // messages without an entry go to the base handling.
 class TForm : public TScrollingWinControl {
@@ -173,6 +181,7 @@ public:
     TCloseQueryEvent OnCloseQuery;
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // From Qt.
     bool HandleClose();
@@ -192,6 +201,12 @@ protected:
     // Window flags and size limits from BorderStyle, BorderIcons and FormStyle.
     void ApplyWindowStyle();
     void SetParent(TWinControl* p) override;
+    // The window that owns this form's window while it shows (nullptr for
+    // the main form, or while there is none).
+    QWidget* OwnerWindow() const;
+    // Left/Top for a showing: centred as Position says, or as a form that
+    // has no place yet gets it; kept on the screen.
+    void PlaceWindow(QWidget* owner);
 
     TMainMenu* menu_ = nullptr;
     TCanvas* canvas_ = nullptr;
@@ -201,6 +216,8 @@ protected:
     TWinControl* activeControl_ = nullptr;
     class QEventLoop* modalLoop_ = nullptr;
     bool placing_ = false;
+    // Left/Top were set by the program, or the form has shown once.
+    bool placed_ = false;
     TWindowState windowState_ = wsNormal;
 };
 typedef TForm TCustomForm;

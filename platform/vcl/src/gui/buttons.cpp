@@ -1,6 +1,7 @@
 // Speed buttons and bitmap buttons.
 #include "vcl/buttons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPushButton>
 
@@ -164,15 +165,19 @@ TBitBtn::~TBitBtn() { delete glyph_; }
 void TBitBtn::SetKind(TBitBtnKind k)
 {
     kind_ = k;
+    // The standard buttons' texts are Qt's, in the language of its installed catalogue.
+    auto standard = [this](const char* text) {
+        if (text_.IsEmpty()) Caption = String(QCoreApplication::translate("QPlatformTheme", text));
+    };
     switch (k) {
-    case bkOK: ModalResult = mrOk; Default = true; if (text_.IsEmpty()) Caption = "OK"; break;
-    case bkCancel: ModalResult = mrCancel; Cancel = true; if (text_.IsEmpty()) Caption = "Cancel"; break;
-    case bkYes: ModalResult = mrYes; if (text_.IsEmpty()) Caption = "&Yes"; break;
-    case bkNo: ModalResult = mrNo; if (text_.IsEmpty()) Caption = "&No"; break;
-    case bkClose: if (text_.IsEmpty()) Caption = "&Close"; break;
-    case bkAbort: ModalResult = mrAbort; if (text_.IsEmpty()) Caption = "Abort"; break;
-    case bkRetry: ModalResult = mrRetry; if (text_.IsEmpty()) Caption = "&Retry"; break;
-    case bkIgnore: ModalResult = mrIgnore; if (text_.IsEmpty()) Caption = "&Ignore"; break;
+    case bkOK: ModalResult = mrOk; Default = true; standard("OK"); break;
+    case bkCancel: ModalResult = mrCancel; Cancel = true; standard("Cancel"); break;
+    case bkYes: ModalResult = mrYes; standard("&Yes"); break;
+    case bkNo: ModalResult = mrNo; standard("&No"); break;
+    case bkClose: standard("Close"); break;
+    case bkAbort: ModalResult = mrAbort; standard("Abort"); break;
+    case bkRetry: ModalResult = mrRetry; standard("Retry"); break;
+    case bkIgnore: ModalResult = mrIgnore; standard("Ignore"); break;
     case bkAll: ModalResult = mrAll; if (text_.IsEmpty()) Caption = "&All"; break;
     default: break;
     }

@@ -208,6 +208,9 @@ TControl* TControl::FromWidget(QWidget* w)
     for (; w; w = w->parentWidget()) {
         QVariant v = w->property("vclControl");
         if (v.isValid() && v.value<void*>()) return static_cast<TControl*>(v.value<void*>());
+        // A window of its own (a message box or file dialog a form owns) is
+        // none of the form's controls; a drop-down list belongs to its box.
+        if (w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) break;
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 #include "vcl/dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,7 +11,11 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSpinBox>
+
+#include "widgets.h"
 
 namespace {
 vcl::DialogHook gDialogHook;
@@ -71,7 +76,10 @@ bool TOpenDialog::Run(bool save)
         return result;
     }
     if (OnShow) OnShow(this);
-    QFileDialog dlg(nullptr, Title.qt());
+    // Owned by the window it was opened from, which may go while it is open.
+    QPointer<QFileDialog> owned = new QFileDialog(vcl::DialogOwner(), Title.qt());
+    auto drop = qScopeGuard([&] { delete owned.data(); });
+    QFileDialog& dlg = *owned;
     QStringList filters = QtFilters(Filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
@@ -91,7 +99,9 @@ bool TOpenDialog::Run(bool save)
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(Options.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    const int answer = dlg.exec();
+    if (!owned) return false;
+    bool ok = answer == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
     if (ok) {
         files_->Clear();
         for (const QString& f : dlg.selectedFiles()) files_->Add(WithDefaultExt(f));
@@ -114,7 +124,7 @@ bool TColorDialog::Execute()
 {
     bool result = false;
     if (Hooked(result)) return result;
-    QColor c = QColorDialog::getColor(TColorToQColor(Color), nullptr);
+    QColor c = QColorDialog::getColor(TColorToQColor(Color), vcl::DialogOwner());
     if (!c.isValid()) return false;
     Color = QColorToTColor(c);
     return true;
@@ -128,7 +138,7 @@ bool TFontDialog::Execute()
     bool result = false;
     if (Hooked(result)) return result;
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, font_->qfont(), nullptr);
+    QFont f = QFontDialog::getFont(&ok, font_->qfont(), vcl::DialogOwner());
     if (ok) font_->setQFont(f);
     return ok;
 }
@@ -137,8 +147,11 @@ bool TPrintDialog::Execute()
 {
     bool result = false;
     if (Hooked(result)) return result;
-    QDialog dlg;
-    dlg.setWindowTitle("Print");
+    QPointer<QDialog> owned = new QDialog(vcl::DialogOwner());
+    auto drop = qScopeGuard([&] { delete owned.data(); });
+    QDialog& dlg = *owned;
+    // Qt's own texts of its print dialog: in the language of Qt's installed catalogue.
+    dlg.setWindowTitle(QCoreApplication::translate("QPrintDialog", "Print"));
     auto* form = new QFormLayout(&dlg);
     auto* printer = new QLineEdit(PrinterName.qt());
     auto* from = new QSpinBox;
@@ -151,15 +164,15 @@ bool TPrintDialog::Execute()
     to->setValue(ToPage ? ToPage : hi);
     copies->setRange(1, 999);
     copies->setValue(std::max(1, Copies));
-    form->addRow("Printer", printer);
-    form->addRow("From page", from);
-    form->addRow("To page", to);
-    form->addRow("Copies", copies);
+    form->addRow(QCoreApplication::translate("QPrintWidget", "Printer"), printer);
+    form->addRow(QCoreApplication::translate("QPrintSettingsOutput", "Pages from"), from);
+    form->addRow(QCoreApplication::translate("QPrintSettingsOutput", "to"), to);
+    form->addRow(QCoreApplication::translate("QPrintSettingsOutput", "Copies:"), copies);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (dlg.exec() != QDialog::Accepted || !owned) return false;
     PrinterName = printer->text();
     FromPage = from->value();
     ToPage = to->value();
@@ -185,9 +198,9 @@ int MessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, int)
     case mtConfirmation: flags |= MB_ICONQUESTION; break;
     default: break;
     }
-    String caption = type == mtWarning ? "Warning" : type == mtError ? "Error"
-                   : type == mtInformation ? "Information" : type == mtConfirmation ? "Confirm"
-                   : (Application ? Application->Title : String());
+    // The program's name as every other box of the program has it: the
+    // icon tells the kind, and no English word stands in a translated interface.
+    String caption = Application ? Application->Title : String();
     // The ID values and the modal results share their numbers.
     return vcl::ShowMessageBox(msg, caption, flags);
 }
@@ -206,7 +219,7 @@ bool InputQuery(const String& caption, const String& prompt, String& value, bool
         return ok;
     }
     bool ok = false;
-    QString v = QInputDialog::getText(nullptr, caption.qt(), prompt.qt(),
+    QString v = QInputDialog::getText(vcl::DialogOwner(), caption.qt(), prompt.qt(),
                                       password ? QLineEdit::Password : QLineEdit::Normal, value.qt(), &ok);
     if (ok) value = v;
     return ok;

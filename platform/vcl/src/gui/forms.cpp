@@ -7,10 +7,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -322,7 +325,9 @@ protected:
     void moveEvent(QMoveEvent* e) override
     {
         Bridged<QWidget>::moveEvent(e);
-        form_->HandleWindowMove(x(), y());
+        // The client area's place, as the form's Left/Top give it (x() and
+        // y() of a window are its frame's).
+        form_->HandleWindowMove(geometry().x(), geometry().y());
     }
     void paintEvent(QPaintEvent*) override { vcl::Safely(form_, [&] { form_->HandlePaint(); }); }
     void changeEvent(QEvent* e) override
@@ -385,6 +390,12 @@ void TForm::HandlePaint()
 void TForm::SetClientWidth(int v) { SetWidth(v + (width_ - GetClientWidth())); }
 void TForm::SetClientHeight(int v) { SetHeight(v + (height_ - GetClientHeight())); }
 
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (ALeft != left_ || ATop != top_) placed_ = true;
+    TScrollingWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 void TForm::SetParent(TWinControl* p)
 {
     if (p) throw EInvalidOperation("A form cannot be placed on another control here");
@@ -413,8 +424,11 @@ bool TForm::FixedSize() const { return BorderStyle != fbsSizeable && BorderStyle
 void TForm::ApplyWindowStyle()
 {
     if (!widget_) return;
+    // A window with an owner is a dialog to the window manager: only then
+    // does it learn the owner (a plain window's owner is dropped).
+    const bool owned = Application && Application->MainForm() && Application->MainForm() != this;
     Qt::WindowFlags flags = BorderStyle == fbsToolWindow || BorderStyle == fbsSizeToolWin ? Qt::Tool
-                            : BorderStyle == fbsDialog                                     ? Qt::Dialog
+                            : BorderStyle == fbsDialog || owned                            ? Qt::Dialog
                                                                                            : Qt::Window;
     if (BorderStyle == fbsNone) {
         flags |= Qt::FramelessWindowHint;
@@ -511,19 +525,13 @@ void TForm::SetVisible(bool v)
     if (!widget_) return;
     if (v) {
         ApplyWindowStyle();
-        if (Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
-            Position == poOwnerFormCenter) {
-            QRect area;
-            TForm* mf = Application ? Application->MainForm() : nullptr;
-            if ((Position == poMainFormCenter || Position == poOwnerFormCenter) && mf && mf != this && mf->Widget())
-                area = mf->Widget()->geometry();
-            else if (QScreen* s = QGuiApplication::primaryScreen())
-                area = s->availableGeometry();
-            if (!area.isEmpty()) {
-                left_ = area.x() + (area.width() - width_) / 2;
-                top_ = area.y() + (area.height() - height_) / 2;
-                BoundsChanged();
-            }
+        QWidget* owner = OwnerWindow();
+        PlaceWindow(owner);
+        if (owner) {
+            // Both native windows exist before the owner can be named.
+            owner->winId();
+            widget_->winId();
+            if (QWindow* w = widget_->windowHandle()) w->setTransientParent(owner->windowHandle());
         }
         switch (windowState_) {
         case wsMaximized: widget_->showMaximized(); break;
@@ -535,6 +543,61 @@ void TForm::SetVisible(bool v)
         widget_->hide();
         if (OnHide) OnHide(this);
     }
+}
+
+QWidget* TForm::OwnerWindow() const
+{
+    TForm* mf = Application ? Application->MainForm() : nullptr;
+    if (!mf || mf == this || !mf->Widget()) return nullptr;
+    if (modal_) {
+        // The window it was opened from: a modal form above another stays above that one.
+        QWidget* active = QApplication::activeModalWidget();
+        if (!active) active = QApplication::activeWindow();
+        if (active && active != widget_ && active->isWindow() && active->isVisible() &&
+            active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
+            return active;
+    }
+    // A hidden main form owns nothing: the window manager would hide its dialogs with it.
+    return mf->Widget()->isVisible() ? mf->Widget() : nullptr;
+}
+
+void TForm::PlaceWindow(QWidget* owner)
+{
+    if (windowState_ != wsNormal) return;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    TForm* mf = Application ? Application->MainForm() : nullptr;
+    const bool isMain = mf == this;
+    QWidget* main = mf && !isMain && mf->Widget() && mf->Widget()->isVisible() ? mf->Widget() : nullptr;
+    QRect over;
+    switch (Position) {
+    case poScreenCenter:
+    case poDesktopCenter: over = area; break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: over = main ? main->geometry() : area; break;
+    default:
+        // Nothing places it: centred as the dialogs that ask for it are.
+        if (!placed_ && !isMain) over = main ? main->geometry() : area;
+        break;
+    }
+    if (!over.isEmpty()) {
+        left_ = over.x() + (over.width() - width_) / 2;
+        top_ = over.y() + (over.height() - height_) / 2;
+    }
+    if (!isMain) {
+        // The whole frame on the screen, its title bar first: the client area
+        // lies inside the frame, whose size the window manager tells once the
+        // window was shown (the owner's frame until then).
+        QMargins frame;
+        if (QWindow* w = widget_->windowHandle()) frame = w->frameMargins();
+        if (frame.isNull() && owner && owner->windowHandle() && BorderStyle != fbsNone)
+            frame = owner->windowHandle()->frameMargins();
+        left_ = std::max(std::min(left_, area.x() + area.width() - frame.right() - width_), area.x() + frame.left());
+        top_ = std::max(std::min(top_, area.y() + area.height() - frame.bottom() - height_), area.y() + frame.top());
+    }
+    placed_ = true;
+    BoundsChanged();
 }
 
 void TForm::Show()
@@ -681,12 +744,27 @@ vcl::MessageBoxHook gMessageBoxHook;
 
 namespace vcl {
 
+QWidget* DialogOwner()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) w = QApplication::activeWindow();
+    if (w && (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || !w->isVisible())) w = nullptr;
+    if (!w) {
+        TForm* mf = Application ? Application->MainForm() : nullptr;
+        if (mf && mf->Widget() && mf->Widget()->isVisible()) w = mf->Widget();
+    }
+    return w ? w->window() : nullptr;
+}
+
 void SetMessageBoxHook(MessageBoxHook hook) { gMessageBoxHook = std::move(hook); }
 
 int ShowMessageBox(const String& text, const String& caption, int flags)
 {
     if (gMessageBoxHook) return gMessageBoxHook(text, caption, flags);
-    QMessageBox box;
+    // Owned by a window that may go while the box is open: the box goes with it.
+    QPointer<QMessageBox> owned = new QMessageBox(DialogOwner());
+    auto drop = qScopeGuard([&] { delete owned.data(); });
+    QMessageBox& box = *owned;
     box.setWindowTitle(caption.qt());
     box.setText(text.qt());
     switch (flags & 0xF0) {
@@ -719,6 +797,7 @@ int ShowMessageBox(const String& text, const String& caption, int flags)
     if ((flags & MB_DEFBUTTON2) && buttons.size() > 1) box.setDefaultButton(buttons[1].b);
     if (flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     int r = box.exec();
+    if (!owned) return buttons.size() == 1 ? IDOK : IDCANCEL;
     for (const B& b : buttons)
         if (b.b == r) return b.id;
     return buttons.size() == 1 ? IDOK : IDCANCEL;

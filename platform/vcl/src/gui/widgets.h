@@ -22,6 +22,12 @@ WORD VirtualKeyOf(const QKeyEvent* e);
 Qt::CursorShape QtCursorShape(TCursor c);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 
+// The window that owns a dialog opening now (a message box, a file dialog):
+// the active modal window, else the active window, else the main form while
+// it shows; nullptr when there is none. The dialog opens centred over it and
+// the window manager keeps it above.
+QWidget* DialogOwner();
+
 // How a disabled button shows its picture: the image in light greys, its
 // transparent pixels kept (ARGB32 in, ARGB32 out).
 QImage DisabledImage(const QImage& image);

@@ -83,7 +83,9 @@ TEST(Modal, MessageBoxesGoThroughTheHook)
     vcl::SetMessageBoxHook(nullptr);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "保存吗?|提示|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(seen[1], "sure?|Confirm|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
+    // Captioned with the program's name, as its other boxes: no English word
+    // in a translated interface.
+    EXPECT_EQ(seen[1], "sure?|" + Application->Title.toStdString() + "|" + std::to_string(MB_YESNO | MB_ICONQUESTION));
 }
 
 // The real box: what is typed is masked only in password mode; OK gives the

@@ -4,7 +4,11 @@
 // (the vcl_gui_screen test runs them under Xvfb; offscreen they are skipped).
 #include <functional>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "testsupport/gui_test_app.h"
 #include "testsupport/tool_run.h"
@@ -196,6 +200,63 @@ TEST(FormWindow, DisabledButtonsLookDisabled)
         EXPECT_TRUE(shows(c.button, c.mark));
     }
     form.Hide();
+}
+
+// Every form but the main form is owned while it shows, so that the window
+// manager keeps it above its owner: a modal form by the window it was opened
+// from, a message box by the form it stands over (whose controls then are
+// not the box's). A form nothing places opens centred over the main form;
+// one the program placed opens where it was placed.
+TEST(FormWindow, FormsAndBoxesAreOwnedByTheWindowTheyOpenFrom)
+{
+    vcl::EnsureGlobals();
+    TForm* oldMain = Application->MainForm();
+    TForm main(nullptr), first(nullptr), second(nullptr);
+    Application->SetMainForm(&main);
+    main.SetBounds(60, 40, 700, 500);
+    main.Show();
+    second.SetBounds(20, 25, 200, 100);
+    auto ownerOf = [](TForm& f) -> QWindow* {
+        QWindow* w = f.Widget()->windowHandle();
+        return w ? w->transientParent() : nullptr;
+    };
+    QWindow *firstOwner = nullptr, *secondOwner = nullptr;
+    QWidget* boxOwner = nullptr;
+    TControl* boxControl = &main;
+    QRect firstShown, secondShown;
+    testsupport::ModalExpected modal;
+    QTimer::singleShot(0, [&] {
+        firstOwner = ownerOf(first);
+        firstShown = first.Widget()->geometry();
+        QTimer::singleShot(0, [&] {
+            secondOwner = ownerOf(second);
+            secondShown = second.Widget()->geometry();
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    boxOwner = box->parentWidget();
+                    boxControl = TControl::FromWidget(box->findChild<QPushButton*>());
+                    box->reject();
+                }
+            });
+            vcl::ShowMessageBox("?", "Tavik", MB_OK);
+            second.ModalResult = mrOk;
+        });
+        second.ShowModal();
+        first.ModalResult = mrOk;
+    });
+    first.ShowModal();
+    EXPECT_EQ(firstOwner, main.Widget()->windowHandle());
+    EXPECT_EQ(secondOwner, first.Widget()->windowHandle());
+    EXPECT_EQ(boxOwner, second.Widget());
+    EXPECT_EQ(boxControl, nullptr);
+    const QRect m = main.Widget()->geometry();
+    EXPECT_NEAR(firstShown.center().x(), m.center().x(), 1);
+    EXPECT_NEAR(firstShown.center().y(), m.center().y(), 1);
+    EXPECT_EQ(secondShown.topLeft(), QPoint(20, 25));
+    // The main form itself has no owner.
+    EXPECT_EQ(ownerOf(main), nullptr);
+    main.Hide();
+    Application->SetMainForm(oldMain);
 }
 
 TEST(OnXServer, TitleFixedSizeAndMaximisedStateReachTheServer)

@@ -30,6 +30,10 @@ public:
 
     bool ready() const { return ready_; }
     const String& error() const { return error_; }
+    // What the user must hear once in a run, when a command first needs the
+    // library and it is not ready: why, and what the user goes without. The
+    // text the first time it is asked, empty afterwards and while ready.
+    String takenotice();
 
     // Draws the module image of `code` (in the system code page) into an
     // element of w x h millimetres, the PDF origin at its centre: the
@@ -53,6 +57,7 @@ private:
     void* encoder_lib = nullptr;
     Api* api_ = nullptr;
     bool ready_ = false;
+    bool told_ = false;
     String error_;
     std::mutex lock_;
 };
