@@ -1,8 +1,9 @@
 // The designer's main road with real input on an X server (the
 // designer_clicks test runs these under Xvfb): a field dragged from the
 // field grid onto a blank page, the font size box and the property grid
-// after it, right clicks after a grid edit, and the first click on the save
-// button after Undo and Redo. Clicks, keys and focus go through the server
+// after it, right clicks after a grid edit, the first click on the save
+// button after Undo and Redo, and a click that takes the focus from the
+// font size box. Clicks, keys and focus go through the server
 // (xdotool), so that what the window does with them is what a user meets.
 #include <QApplication>
 #include <QFile>
@@ -98,7 +99,7 @@ protected:
         return dynamic_cast<TRichImage*>(form->StretchHandle1->GetChildControl(0));
     }
     // Types a value into a row of the property grid and presses Return.
-    void typeinto(const char* rowkey, const QString& text)
+    void typeinto(const char* rowkey, const QString& text, bool enter = true)
     {
         TValueListEditor* grid = form->ValueListEditor1;
         int row = -1;
@@ -108,7 +109,9 @@ protected:
         ASSERT_TRUE(click(cell(grid, 1, row)));
         ASSERT_TRUE(key("ctrl+a"));
         ASSERT_TRUE(type(text));
-        ASSERT_TRUE(key("Return"));
+        if (enter) {
+            ASSERT_TRUE(key("Return"));
+        }
     }
     String row(const char* key) const { return form->ValueListEditor1->Values[geti18(key)]; }
     // The property grid shows the box of l, t, w, h mm (to its 0.01 mm).
@@ -227,7 +230,9 @@ TEST_F(ClicksOnScreen, TheFirstClickOnSaveAfterUndoOrRedoSaves)
     form->NsaveClick(nullptr);
     ASSERT_TRUE(form->lastsaveok);
     sidetab(form->TabSheet2);
-    if (form->StretchHandle1->GetChildCount() == 0) ASSERT_TRUE(click(centre(p)));
+    if (form->StretchHandle1->GetChildCount() == 0) {
+        ASSERT_TRUE(click(centre(p)));
+    }
     pump(600);
     typeinto("100", "30");
     ASSERT_NEAR(p->l, 30, 0.001);
@@ -267,6 +272,43 @@ TEST_F(ClicksOnScreen, TheFirstClickOnSaveAfterUndoOrRedoSaves)
         EXPECT_TRUE(pumpuntil([&] { return QFile::exists(file.qt()); }, 2000)) << "the first click did not save";
         EXPECT_TRUE(form->lastsaveok);
     }
+}
+
+// A click on a tool bar button that takes the focus from the font size
+// box, which applies its size to the selection as it is left: the click
+// still reaches the button.
+TEST_F(ClicksOnScreen, AClickThatTakesTheFocusFromTheSizeBoxReachesItsButton)
+{
+    TRichImage* p = dragfield(60, 40);
+    ASSERT_NE(p, nullptr) << messages();
+    const double l = p->l;
+    const String file = String(dir.filePath("size.vdp"));
+    form->vdpfilename = file;
+    sidetab(form->TabSheet2);
+    pump(600);
+    typeinto("100", "30");
+    ASSERT_NEAR(p->l, 30, 0.001);
+    const struct {
+        TSpeedButton* button;
+        const char* what;
+    } clicks[] = {{form->Sundo, "undo"}, {form->Sredo, "redo"}, {form->SButtonsave, "save"}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(click(centre(form->ComboBox2)));
+        ASSERT_TRUE(form->ComboBox2->Focused());
+        QFile::remove(file.qt());
+        ASSERT_TRUE(click(centre(c.button)));
+        const std::string what = c.what;
+        if (what == "undo") {
+            EXPECT_NEAR(p->l, l, 0.011);
+        } else if (what == "redo") {
+            EXPECT_NEAR(p->l, 30, 0.011);
+        } else {
+            EXPECT_TRUE(pumpuntil([&] { return QFile::exists(file.qt()); }, 2000));
+        }
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+    }
+    EXPECT_EQ(p->myedit->fontsize, String("9"));
 }
 
 }  // namespace
