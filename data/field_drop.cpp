@@ -181,6 +181,7 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
     // nothing new).
     image->oldx = image->Left, image->oldy = image->Top, image->oldw = image->Width, image->oldh = image->Height;
     e->oldx = e->Left, e->oldy = e->Top, e->oldw = e->Width, e->oldh = e->Height;
+    f->ValueListEditor1->RowHeights[5] = 0;  // a text has no arc width
     f->StretchHandle1MouseUp(f->StretchHandle1, mbLeft, TShiftState(), 0, 0);
 }
 

@@ -160,6 +160,7 @@ TEST_F(ClicksOnScreen, AFieldDroppedOnABlankPageTakesTheSizeBoxAndShowsItsBox)
 
     sidetab(form->TabSheet2);
     EXPECT_TRUE(gridshows(p->l, p->t, p->w, p->h));
+    EXPECT_EQ(form->ValueListEditor1->RowHeights[5], 0);  // no arc width for a text
     // The first click on the new text, and one after a click beside it.
     ASSERT_TRUE(click(centre(p)));
     EXPECT_TRUE(gridshows(p->l, p->t, p->w, p->h));
