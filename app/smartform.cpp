@@ -546,6 +546,9 @@ TSmartForm::TSmartForm(TComponent* Owner) : TForm(Owner) {
     for (const char* s : {"2 pt", "3 pt", "4 pt", "5 pt", "6 pt", "7 pt", "8 pt", "9 pt", "10 pt", "12 pt", "15 pt",
                           "17 pt", "20 pt", "23 pt", "26 pt", "29 pt", "32 pt", "36 pt", "72 pt"})
         ComboBox2->Items()->Add(s);
+    // The size a dropped field and a typed text take until the user picks
+    // another; an empty box would refuse them as no number.
+    ComboBox2->Text = "9 pt";
     for (const char* s : {"无", "0.1 pt", "0.2 pt", "0.5 pt", "0.7 pt", "1 pt", "2 pt"}) LineStyle->Items()->Add(s);
     Image1->SetBounds(0, 0, PageControl1->Width, 2000);
 

@@ -175,6 +175,14 @@ void newtext(TSmartForm* f, const String& value, const String& placeholder, int 
     e->showimage();
     selectonly(f, image);
     f->ComboBox2Select(f);
+    // Like every new element, the text is committed where it stands: nothing
+    // moves and no step is recorded, and the property grid shows its box
+    // (a later click on it goes to the selection handle, which shows
+    // nothing new).
+    image->oldx = image->Left, image->oldy = image->Top, image->oldw = image->Width, image->oldh = image->Height;
+    e->oldx = e->Left, e->oldy = e->Top, e->oldw = e->Width, e->oldh = e->Height;
+    f->ValueListEditor1->RowHeights[5] = 0;  // a text has no arc width
+    f->StretchHandle1MouseUp(f->StretchHandle1, mbLeft, TShiftState(), 0, 0);
 }
 
 }  // namespace

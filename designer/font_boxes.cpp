@@ -92,6 +92,21 @@ void freeoutputpictures(TMyTrans* e)
 
 bool upright(int degree) { return degree == 0 || degree == 180; }
 
+// The boxes apply a size or a face also when a click elsewhere takes the
+// focus from them. Each text they format is drawn again and the handle
+// attached to it again; an attach during a press takes the mouse capture,
+// and that click would then never reach the button that was pressed. The
+// capture is given back as it was.
+struct KeepCapture {
+    TControl* held = GetCaptureControl();
+    ~KeepCapture()
+    {
+        if (GetCaptureControl() == held) return;
+        if (held) SetCaptureControl(held);
+        else ReleaseCapture();
+    }
+};
+
 // Selecting the texts to format makes the editors show their own face and
 // size in the boxes; the boxes keep what the user chose.
 struct KeepBoxes {
@@ -204,6 +219,7 @@ void TSmartForm::ComboBox2Select(TObject*)
         return;
     }
     wordflag = 11;
+    KeepCapture capture;
     struct Done {
         int& flag;
         ~Done() { flag = 0; }
@@ -341,6 +357,7 @@ void TSmartForm::ComboBox1Select(TObject*)
     const String name = ComboBox1->Text;
     TWinControl* active = ActiveControl;
     if (!active) return;
+    KeepCapture capture;
     double V = 0;
     if (!normalise(ComboBox2, V)) {
         ShowMessage(geti18("301"));

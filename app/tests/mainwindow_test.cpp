@@ -87,6 +87,7 @@ TEST_F(MainWindow, StartsWithWorkingFoldersAndFonts) {
         EXPECT_EQ(form->ComboBox1->Items()->Count(), k);
     }
     EXPECT_EQ(form->ComboBox2->Items()->Count(), 19);
+    EXPECT_EQ(form->ComboBox2->Text(), String("9 pt"));
     EXPECT_EQ(form->LineStyle->Items()->Get(0), "无");
     EXPECT_DOUBLE_EQ(form->screenX, 25.39999968 / 96);
     // Page tabs are 20 pixels high and at least 40 wide, as wide as their

@@ -50,7 +50,9 @@ TEST_F(Drop, OnThePageANewTextShowsThePlaceholderAndIdsGoOn)
     EXPECT_EQ(e->Image->myedit, e);
     EXPECT_EQ(form->transource, e);
     // A field of a Latin name on a page in record preview shows the value; rtf keeps the placeholder.
+    // (On as the preview command leaves it: its close item on, its button off.)
     form->N26->Enabled = true;
+    form->OpenPreview->Enabled = false;
     drop(form->Image1, 2, 60, 80);
     TMyTrans* e2 = textnamed("vrichedit" + IntToStr(k + 1));
     ASSERT_NE(e2, nullptr);
