@@ -3,6 +3,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -41,12 +42,9 @@ std::string utf16beHex(const std::u32string& s)
     return out.empty() ? "FFFD" : out;
 }
 
-struct Subset {
-    std::string data;
-    std::map<uint32_t, uint32_t> oldToNew;
-};
+}  // namespace
 
-Subset makeSubset(const FontFace& face, const FontUsage& usage)
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) throw std::runtime_error("font subsetting failed");
@@ -67,7 +65,7 @@ Subset makeSubset(const FontFace& face, const FontUsage& usage)
     hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.hbFace(), input);
     hb_subset_input_destroy(input);
     if (!plan) throw std::runtime_error("font subsetting failed for '" + face.path() + "'");
-    Subset out;
+    FontSubset out;
     const hb_map_t* map = hb_subset_plan_old_to_new_glyph_mapping(plan);
     for (const auto& [gid, text] : usage.glyphs) {
         hb_codepoint_t n = hb_map_get(map, face.glyphOfCode(gid));
@@ -86,7 +84,21 @@ Subset makeSubset(const FontFace& face, const FontUsage& usage)
     return out;
 }
 
-}  // namespace
+const FontSubset& SubsetKeeper::subset(const FontFace& face, const FontUsage& usage)
+{
+    Kept& k = kept_[{&face, usage.vertical}];
+    const bool same = k.codes.size() == usage.glyphs.size() &&
+                      std::equal(k.codes.begin(), k.codes.end(), usage.glyphs.begin(),
+                                 [](uint32_t code, const auto& used) { return code == used.first; });
+    if (same && !k.subset.data.empty()) return k.subset;
+    // Let go of the last one first: a subset that fails keeps nothing.
+    k = Kept{};
+    FontSubset made = makeSubset(face, usage);
+    k.codes.reserve(usage.glyphs.size());
+    for (const auto& [code, text] : usage.glyphs) k.codes.push_back(code);
+    k.subset = std::move(made);
+    return k.subset;
+}
 
 std::string cidWidths(const std::map<uint32_t, double>& widths)
 {
@@ -148,9 +160,11 @@ std::string subsetTag(const FontFace& face, const FontUsage& usage)
 }
 
 std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsage& usage,
-                                             const FontObjectNumbers& nums)
+                                             const FontObjectNumbers& nums, SubsetKeeper* keeper)
 {
-    Subset subset = makeSubset(face, usage);
+    FontSubset own;
+    if (!keeper) own = makeSubset(face, usage);
+    const FontSubset& subset = keeper ? keeper->subset(face, usage) : own;
     const FontMetrics& m = face.metrics();
     const std::string baseFont = subsetTag(face, usage) + "+" + face.postscriptName();
     const bool cff = face.isCff();
@@ -160,7 +174,7 @@ std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsa
     file.num = nums.fontFile;
     file.isStream = true;
     file.dict = cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(subset.data.size());
-    file.data = std::move(subset.data);
+    file.data = subset.data;
     objs.push_back(std::move(file));
 
     int flags = 4;  // symbolic: glyphs are addressed by id, not by a standard encoding

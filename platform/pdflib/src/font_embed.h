@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "font_face.h"
 
@@ -34,10 +36,39 @@ struct PdfObjectText {
     std::string data;   // stream data (unfiltered)
 };
 
-// The subset font program and the object texts for `usage`. Throws
-// std::runtime_error when the subsetter fails.
+// A subset font program and the glyph id each used code has in it.
+struct FontSubset {
+    std::string data;
+    std::map<uint32_t, uint32_t> oldToNew;
+};
+
+// The glyphs of `usage` (and .notdef) cut out of `face` by HarfBuzz's
+// subsetter. Throws std::runtime_error when the subsetter fails.
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage);
+
+// The last subset a writer made of each face, in each direction, for its
+// next document: the documents of one job mostly use the same glyphs of a
+// face (a label's fixed texts, its digits), and cutting a subset out of a
+// large face takes milliseconds. Only the same codes, the same face object,
+// find a kept subset; a document with other glyphs gets a subset of its own,
+// which is kept in place of the last. Lives with the writer's faces.
+class SubsetKeeper {
+public:
+    const FontSubset& subset(const FontFace& face, const FontUsage& usage);
+
+private:
+    struct Kept {
+        std::vector<uint32_t> codes;
+        FontSubset subset;
+    };
+    std::map<std::pair<const FontFace*, bool>, Kept> kept_;
+};
+
+// The subset font program and the object texts for `usage`, the subset
+// taken from `keeper` when one is given. Throws std::runtime_error when the
+// subsetter fails.
 std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsage& usage,
-                                             const FontObjectNumbers& nums);
+                                             const FontObjectNumbers& nums, SubsetKeeper* keeper = nullptr);
 
 // "/W" array entries for glyph widths in thousandths of an em, runs of
 // consecutive codes grouped: "[3 [278 556] 10 [600]]".
