@@ -44,14 +44,37 @@ std::string utf16beHex(const std::u32string& s)
 
 }  // namespace
 
-FontSubset makeSubset(const FontFace& face, const FontUsage& usage)
+bool subsetByCodePoints(const FontFace& face, const FontUsage& usage, std::vector<uint32_t>* codePoints)
+{
+    const FontFace::CmapByGlyph& cmap = face.cmapByGlyph();
+    std::vector<uint32_t> found;
+    for (const auto& [code, text] : usage.glyphs) {
+        // Codes past the face's glyphs are characters it lacks, drawn as .notdef.
+        if (code == 0 || code >= face.numGlyphs()) continue;
+        if (cmap.variant[code]) return false;
+        auto at = std::lower_bound(cmap.pairs.begin(), cmap.pairs.end(), std::make_pair(code, char32_t(0)));
+        if (at == cmap.pairs.end() || at->first != code) return false;
+        for (; at != cmap.pairs.end() && at->first == code; ++at) found.push_back(at->second);
+    }
+    if (found.empty()) return false;
+    if (codePoints) *codePoints = std::move(found);
+    return true;
+}
+
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage, SubsetInput how)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) throw std::runtime_error("font subsetting failed");
-    hb_set_t* gids = hb_subset_input_glyph_set(input);
-    hb_set_add(gids, 0);
-    for (const auto& [gid, text] : usage.glyphs)
-        if (gid < face.numGlyphs()) hb_set_add(gids, gid);
+    std::vector<uint32_t> codePoints;
+    if (how == SubsetInput::Best && subsetByCodePoints(face, usage, &codePoints)) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (uint32_t cp : codePoints) hb_set_add(unicodes, cp);
+    } else {
+        hb_set_t* gids = hb_subset_input_glyph_set(input);
+        hb_set_add(gids, 0);
+        for (const auto& [gid, text] : usage.glyphs)
+            if (gid < face.numGlyphs()) hb_set_add(gids, gid);
+    }
     // Layout tables are of no use to a PDF reader and pull in glyphs of their own.
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "feat", "DSIG",

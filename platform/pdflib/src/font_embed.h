@@ -44,7 +44,19 @@ struct FontSubset {
 
 // The glyphs of `usage` (and .notdef) cut out of `face` by HarfBuzz's
 // subsetter. Throws std::runtime_error when the subsetter fails.
-FontSubset makeSubset(const FontFace& face, const FontUsage& usage);
+// Given glyph ids, the subsetter reads the face's whole cmap for every
+// subset, to keep the characters of those glyphs (7 of the 10 ms of a
+// subset of a CJK face); given their characters it reads only theirs, and
+// makes the same font program, byte for byte, where that holds (see
+// subsetByCodePoints). `GlyphIds` always hands it glyph ids.
+enum class SubsetInput { Best, GlyphIds };
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage, SubsetInput how = SubsetInput::Best);
+// Whether the characters stand in for the glyph ids of `usage`: every
+// glyph is the cmap's glyph of a character and none is a variation
+// sequence's (the subsetter keeps a sequence for a glyph it was given, but
+// not for a character it was not); the characters are then all those the
+// cmap maps to the glyphs, which the subsetter keeps for them either way.
+bool subsetByCodePoints(const FontFace& face, const FontUsage& usage, std::vector<uint32_t>* codePoints = nullptr);
 
 // The last subset a writer made of each face, in each direction, for its
 // next document: the documents of one job mostly use the same glyphs of a
