@@ -26,8 +26,9 @@
 // the bench may run on: `taskset -c 8-15 bench_job ...` chooses them). The
 // ReportLab peer (bench/job/peer.py, Debian's python3-reportlab) prints the
 // same records once, in one process. Every output is checked (qpdf --check,
-// page count, the first and last page's EAN-13 and QR code by ZXing, the
-// first record's name in the text layer) before its figures count.
+// of a sample of its pages beyond 20,000 pages; page count, the first and
+// last page's EAN-13 and QR code by ZXing, the first record's name in the
+// text layer) before its figures count.
 // --memory prints our peak memory for 1,000, 10,000, 100,000 and 1,000,000
 // records (one process each, maxsize 5, so 50,000 records held in memory).
 // --texts N,... times the job start of large templates: for each N, the
@@ -337,15 +338,76 @@ std::string checkpage(const std::string& path, int page, long id)
     return bench::checkCodes(path, page, 300, codes);
 }
 
-std::string checkany(const std::string& path)
+// Where the sampled pages of large outputs are written (the bench's own
+// temporary folder).
+std::string scratchdir;
+
+// qpdf --check keeps every object it has read: about 11 KB a page of the
+// standard label, 1.1 GB at 100,000 pages and 10.7 GB at a million. Outputs
+// of up to this many pages are checked whole.
+constexpr int kWholeCheck = 20000;
+
+// The pages of a larger output that are checked, as mutool takes a page
+// list (from 1), and how many: the first and last 500 and 1,000 spread
+// evenly between, at least one in every 1,000 pages, so that every
+// temporary document of the job (1,020 pages each) has pages among them.
+// A page far into a branch of the page tree costs MuPDF the pages before
+// it in that branch: 3,000 spread pages of a million took it 750 MB.
+struct Sample {
+    std::string list;
+    int pages = 0;
+};
+
+Sample samplepages(int pages)
 {
-    std::string report;
-    return testsupport::qpdfCheck(path, &report) ? std::string() : "qpdf --check: " + report.substr(0, 400);
+    const int ends = 500, between = 1000;
+    const int step = std::clamp((pages - 2 * ends) / between, 1, 1000);
+    Sample s{"1-" + std::to_string(ends), ends};
+    for (int p = ends + step; p <= pages - ends; p += step, ++s.pages) s.list += "," + std::to_string(p);
+    s.list += "," + std::to_string(pages - ends + 1) + "-" + std::to_string(pages);
+    s.pages += ends;
+    return s;
 }
+
+// qpdf --check and MuPDF's page count; beyond kWholeCheck pages (or of
+// unknown count, pages < 0, beyond it as MuPDF counts), the sampled pages
+// only: MuPDF copies them with the objects they use into a file of their
+// own, decoding every stream it copies (qpdf --check leaves the labels'
+// form streams undecoded), and qpdf checks the copy. MuPDF holds the
+// cross-reference table and the branches of the page tree that lead to the
+// sampled pages, about 0.5 KB a page (120 MB at 100,000 pages, 500 MB at a
+// million, where qpdf --check of the whole took 10.7 GB). The copy must be
+// made without a warning (a damaged object, a stream that does not decode,
+// a table to repair), and qpdf must pass it.
+std::string checkvalid(const std::string& path, int pages)
+{
+    if (pages >= 0 && pages <= kWholeCheck) return bench::checkPdf(path, pages);
+    std::string error;
+    const int n = testsupport::pdfPageCount(path, &error);
+    if (n < 0 || (pages >= 0 && n != pages))
+        return "MuPDF counts " + std::to_string(n) + " pages, not " + std::to_string(pages) + " " + error;
+    std::string report;
+    if (n <= kWholeCheck)
+        return testsupport::qpdfCheck(path, &report) ? std::string() : "qpdf --check: " + report.substr(0, 400);
+    const std::string sample = scratchdir + "/sampled-pages.pdf";
+    const Sample pick = samplepages(n);
+    const auto copy = testsupport::runTool({"mutool", "clean", "-gg", "-d", path, sample, pick.list});
+    std::string e;
+    if (copy.exitCode != 0 || !copy.output.empty())
+        e = "mutool clean of the sampled pages: " + copy.output.substr(0, 400);
+    else if (!testsupport::qpdfCheck(sample, &report))
+        e = "qpdf --check of the sampled pages: " + report.substr(0, 400);
+    else if (testsupport::pdfPageCount(sample, &error) != pick.pages)
+        e = "the copy of the sampled pages has not " + std::to_string(pick.pages) + " pages " + error;
+    fs::remove(sample);
+    return e;
+}
+
+std::string checkany(const std::string& path) { return checkvalid(path, -1); }
 
 std::string checkstandard(const std::string& path, long first, long last)
 {
-    std::string e = bench::checkPdf(path, int(last - first + 1));
+    std::string e = checkvalid(path, int(last - first + 1));
     if (e.empty()) e = checkpage(path, 0, first);
     if (e.empty()) e = checkpage(path, int(last - first), last);
     if (e.empty()) {
@@ -514,6 +576,18 @@ void report(const char* who, const Run& r, long records, long bytes)
     std::printf("\n");
 }
 
+// The largest resident set of this process and of any process it waited
+// for (the jobs, qpdf, MuPDF's and poppler's tools): the checks of a large
+// output must not take a shared machine's memory either.
+void reportpeaks()
+{
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("peak RSS, checks included: this process %.1f MB, the largest job or checker %.1f MB\n",
+                double(self.ru_maxrss) / 1024, double(children.ru_maxrss) / 1024);
+}
+
 bool parse(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i) {
@@ -562,6 +636,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir work;
     const std::string dir = work.path().toStdString();
+    scratchdir = dir;
 
     if (o.memory) {
         bool ok = true;
@@ -575,6 +650,7 @@ int main(int argc, char** argv)
             report("memory", r, n, filesize(out));
             fs::remove(out);
         }
+        reportpeaks();
         return ok ? 0 : 1;
     }
 
@@ -640,7 +716,7 @@ int main(int argc, char** argv)
         for (long m = 0; m < parts && ok; ++m) {
             const std::string part = partname(outs[0], int(m));
             const long first = m * per + 1, last = std::min(o.records, (m + 1) * per);
-            std::string e = bench::checkPdf(part, int(last - first + 1));
+            std::string e = checkvalid(part, int(last - first + 1));
             if (e.empty() && m == 0) e = checkstandard(part, first, last);
             if (e.empty() && m == parts - 1) e = checkpage(part, int(last - first), last);
             if (!e.empty()) {
@@ -659,6 +735,7 @@ int main(int argc, char** argv)
                 std::printf("window: peak %.1f MB with the records loaded, %.1f MB while it exports them (%+.1f MB)\n",
                             ours.peakbefore, ours.peakjob, ours.peakjob - ours.peakbefore);
             report("tavik", ours, o.records, bytes);
+            reportpeaks();
         }
         return ok ? 0 : 1;
     }
@@ -671,7 +748,10 @@ int main(int argc, char** argv)
         }
         bytes += filesize(outs[i]);
     }
-    if (ok) report("tavik", ours, o.records, bytes);
+    if (ok) {
+        report("tavik", ours, o.records, bytes);
+        reportpeaks();
+    }
     // The peer knows the standard label only.
     if (o.peer && o.tmpl == Options().tmpl) {
         const std::string out = dir + "/peer.pdf";

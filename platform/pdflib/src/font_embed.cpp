@@ -3,6 +3,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -41,19 +42,39 @@ std::string utf16beHex(const std::u32string& s)
     return out.empty() ? "FFFD" : out;
 }
 
-struct Subset {
-    std::string data;
-    std::map<uint32_t, uint32_t> oldToNew;
-};
+}  // namespace
 
-Subset makeSubset(const FontFace& face, const FontUsage& usage)
+bool subsetByCodePoints(const FontFace& face, const FontUsage& usage, std::vector<uint32_t>* codePoints)
+{
+    const FontFace::CmapByGlyph& cmap = face.cmapByGlyph();
+    std::vector<uint32_t> found;
+    for (const auto& [code, text] : usage.glyphs) {
+        // Codes past the face's glyphs are characters it lacks, drawn as .notdef.
+        if (code == 0 || code >= face.numGlyphs()) continue;
+        if (cmap.variant[code]) return false;
+        auto at = std::lower_bound(cmap.pairs.begin(), cmap.pairs.end(), std::make_pair(code, char32_t(0)));
+        if (at == cmap.pairs.end() || at->first != code) return false;
+        for (; at != cmap.pairs.end() && at->first == code; ++at) found.push_back(at->second);
+    }
+    if (found.empty()) return false;
+    if (codePoints) *codePoints = std::move(found);
+    return true;
+}
+
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage, SubsetInput how)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) throw std::runtime_error("font subsetting failed");
-    hb_set_t* gids = hb_subset_input_glyph_set(input);
-    hb_set_add(gids, 0);
-    for (const auto& [gid, text] : usage.glyphs)
-        if (gid < face.numGlyphs()) hb_set_add(gids, gid);
+    std::vector<uint32_t> codePoints;
+    if (how == SubsetInput::Best && subsetByCodePoints(face, usage, &codePoints)) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (uint32_t cp : codePoints) hb_set_add(unicodes, cp);
+    } else {
+        hb_set_t* gids = hb_subset_input_glyph_set(input);
+        hb_set_add(gids, 0);
+        for (const auto& [gid, text] : usage.glyphs)
+            if (gid < face.numGlyphs()) hb_set_add(gids, gid);
+    }
     // Layout tables are of no use to a PDF reader and pull in glyphs of their own.
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "morx", "feat", "DSIG",
@@ -67,7 +88,7 @@ Subset makeSubset(const FontFace& face, const FontUsage& usage)
     hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.hbFace(), input);
     hb_subset_input_destroy(input);
     if (!plan) throw std::runtime_error("font subsetting failed for '" + face.path() + "'");
-    Subset out;
+    FontSubset out;
     const hb_map_t* map = hb_subset_plan_old_to_new_glyph_mapping(plan);
     for (const auto& [gid, text] : usage.glyphs) {
         hb_codepoint_t n = hb_map_get(map, face.glyphOfCode(gid));
@@ -86,7 +107,21 @@ Subset makeSubset(const FontFace& face, const FontUsage& usage)
     return out;
 }
 
-}  // namespace
+const FontSubset& SubsetKeeper::subset(const FontFace& face, const FontUsage& usage)
+{
+    Kept& k = kept_[{&face, usage.vertical}];
+    const bool same = k.codes.size() == usage.glyphs.size() &&
+                      std::equal(k.codes.begin(), k.codes.end(), usage.glyphs.begin(),
+                                 [](uint32_t code, const auto& used) { return code == used.first; });
+    if (same && !k.subset.data.empty()) return k.subset;
+    // Let go of the last one first: a subset that fails keeps nothing.
+    k = Kept{};
+    FontSubset made = makeSubset(face, usage);
+    k.codes.reserve(usage.glyphs.size());
+    for (const auto& [code, text] : usage.glyphs) k.codes.push_back(code);
+    k.subset = std::move(made);
+    return k.subset;
+}
 
 std::string cidWidths(const std::map<uint32_t, double>& widths)
 {
@@ -148,9 +183,11 @@ std::string subsetTag(const FontFace& face, const FontUsage& usage)
 }
 
 std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsage& usage,
-                                             const FontObjectNumbers& nums)
+                                             const FontObjectNumbers& nums, SubsetKeeper* keeper)
 {
-    Subset subset = makeSubset(face, usage);
+    FontSubset own;
+    if (!keeper) own = makeSubset(face, usage);
+    const FontSubset& subset = keeper ? keeper->subset(face, usage) : own;
     const FontMetrics& m = face.metrics();
     const std::string baseFont = subsetTag(face, usage) + "+" + face.postscriptName();
     const bool cff = face.isCff();
@@ -160,7 +197,7 @@ std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsa
     file.num = nums.fontFile;
     file.isStream = true;
     file.dict = cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(subset.data.size());
-    file.data = std::move(subset.data);
+    file.data = subset.data;
     objs.push_back(std::move(file));
 
     int flags = 4;  // symbolic: glyphs are addressed by id, not by a standard encoding

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "font_face.h"
 
@@ -34,10 +36,51 @@ struct PdfObjectText {
     std::string data;   // stream data (unfiltered)
 };
 
-// The subset font program and the object texts for `usage`. Throws
-// std::runtime_error when the subsetter fails.
+// A subset font program and the glyph id each used code has in it.
+struct FontSubset {
+    std::string data;
+    std::map<uint32_t, uint32_t> oldToNew;
+};
+
+// The glyphs of `usage` (and .notdef) cut out of `face` by HarfBuzz's
+// subsetter. Throws std::runtime_error when the subsetter fails.
+// Given glyph ids, the subsetter reads the face's whole cmap for every
+// subset, to keep the characters of those glyphs (7 of the 10 ms of a
+// subset of a CJK face); given their characters it reads only theirs, and
+// makes the same font program, byte for byte, where that holds (see
+// subsetByCodePoints). `GlyphIds` always hands it glyph ids.
+enum class SubsetInput { Best, GlyphIds };
+FontSubset makeSubset(const FontFace& face, const FontUsage& usage, SubsetInput how = SubsetInput::Best);
+// Whether the characters stand in for the glyph ids of `usage`: every
+// glyph is the cmap's glyph of a character and none is a variation
+// sequence's (the subsetter keeps a sequence for a glyph it was given, but
+// not for a character it was not); the characters are then all those the
+// cmap maps to the glyphs, which the subsetter keeps for them either way.
+bool subsetByCodePoints(const FontFace& face, const FontUsage& usage, std::vector<uint32_t>* codePoints = nullptr);
+
+// The last subset a writer made of each face, in each direction, for its
+// next document: the documents of one job mostly use the same glyphs of a
+// face (a label's fixed texts, its digits), and cutting a subset out of a
+// large face takes milliseconds. Only the same codes, the same face object,
+// find a kept subset; a document with other glyphs gets a subset of its own,
+// which is kept in place of the last. Lives with the writer's faces.
+class SubsetKeeper {
+public:
+    const FontSubset& subset(const FontFace& face, const FontUsage& usage);
+
+private:
+    struct Kept {
+        std::vector<uint32_t> codes;
+        FontSubset subset;
+    };
+    std::map<std::pair<const FontFace*, bool>, Kept> kept_;
+};
+
+// The subset font program and the object texts for `usage`, the subset
+// taken from `keeper` when one is given. Throws std::runtime_error when the
+// subsetter fails.
 std::vector<PdfObjectText> buildEmbeddedFont(const FontFace& face, const FontUsage& usage,
-                                             const FontObjectNumbers& nums);
+                                             const FontObjectNumbers& nums, SubsetKeeper* keeper = nullptr);
 
 // "/W" array entries for glyph widths in thousandths of an em, runs of
 // consecutive codes grouped: "[3 [278 556] 10 [600]]".

@@ -96,6 +96,8 @@ struct SharedFace {
     mutable FT_Library ft = nullptr;
     mutable FT_Face ftFace = nullptr;
     Outline outlineOf(uint32_t gid) const;
+    mutable std::once_flag cmapRead;
+    mutable FontFace::CmapByGlyph cmapByGlyph;
     ~SharedFace()
     {
         if (ftFace) FT_Done_Face(ftFace);
@@ -239,6 +241,39 @@ FontFace::~FontFace()
 {
     if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
+}
+
+const FontFace::CmapByGlyph& FontFace::cmapByGlyph() const
+{
+    const SharedFace& s = *shared_;
+    std::call_once(s.cmapRead, [&] {
+        CmapByGlyph& out = s.cmapByGlyph;
+        out.variant.assign(numGlyphs_, false);
+        hb_font_t* font = hb_font_create(hbFace_);
+        hb_set_t* codes = hb_set_create();
+        hb_face_collect_unicodes(hbFace_, codes);
+        out.pairs.reserve(hb_set_get_population(codes));
+        for (hb_codepoint_t cp = HB_SET_VALUE_INVALID; hb_set_next(codes, &cp);) {
+            hb_codepoint_t g = 0;
+            if (hb_font_get_nominal_glyph(font, cp, &g) && g != 0 && g < numGlyphs_) out.pairs.emplace_back(g, cp);
+        }
+        std::sort(out.pairs.begin(), out.pairs.end());
+        hb_set_t* selectors = hb_set_create();
+        hb_face_collect_variation_selectors(hbFace_, selectors);
+        for (hb_codepoint_t vs = HB_SET_VALUE_INVALID; hb_set_next(selectors, &vs);) {
+            hb_set_clear(codes);
+            hb_face_collect_variation_unicodes(hbFace_, vs, codes);
+            for (hb_codepoint_t cp = HB_SET_VALUE_INVALID; hb_set_next(codes, &cp);) {
+                hb_codepoint_t g = 0, base = 0;
+                hb_font_get_nominal_glyph(font, cp, &base);
+                if (hb_font_get_variation_glyph(font, cp, vs, &g) && g != base && g < numGlyphs_) out.variant[g] = true;
+            }
+        }
+        hb_set_destroy(selectors);
+        hb_set_destroy(codes);
+        hb_font_destroy(font);
+    });
+    return s.cmapByGlyph;
 }
 
 uint32_t FontFace::glyph(char32_t cp) const

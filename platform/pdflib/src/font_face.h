@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 typedef struct hb_face_t hb_face_t;
@@ -71,6 +72,17 @@ public:
     std::vector<Shaped> shape(std::u32string_view text, bool kerning, bool vertical) const;
 
     hb_face_t* hbFace() const { return hbFace_; }
+
+    // The Unicode cmap read backwards, for the subsetter: every (glyph,
+    // code point) pair it maps, ordered by glyph, and by glyph id whether a
+    // variation sequence maps to the glyph in place of its base character's
+    // own glyph (an ideographic variant). Read when first asked, once for
+    // the process.
+    struct CmapByGlyph {
+        std::vector<std::pair<uint32_t, char32_t>> pairs;
+        std::vector<bool> variant;
+    };
+    const CmapByGlyph& cmapByGlyph() const;
 
 private:
     std::string path_;

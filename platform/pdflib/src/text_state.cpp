@@ -128,7 +128,7 @@ void TextState::endDocument(Document& doc)
             n.fontFile = doc.newObject();
             n.toUnicode = doc.newObject();
             if (!face->isCff()) n.cidToGid = doc.newObject();
-            for (const PdfObjectText& o : buildEmbeddedFont(*face, df->usage, n)) {
+            for (const PdfObjectText& o : buildEmbeddedFont(*face, df->usage, n, &subsets)) {
                 if (o.isStream) doc.writeStream(o.num, o.dict, o.data, true);
                 else doc.writeObject(o.num, o.dict);
             }

@@ -101,6 +101,8 @@ public:
     };
     std::map<std::pair<const FontFace*, bool>, DocFont> docFonts;
     int docSerial = -1;
+    // The last subset of each face, for the writer's next document.
+    SubsetKeeper subsets;
 
     std::map<int, std::vector<PathPoint>> paths;
     std::vector<int> pagePaths;  // paths begun while a page was open: they end with it

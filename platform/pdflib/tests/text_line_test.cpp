@@ -504,6 +504,59 @@ TEST(TextLine, TheSameJobWritesTheSameFileWhateverOrderTheFontsWereLoadedIn)
     EXPECT_EQ(readback::readBytes(files[0]), readback::readBytes(files[1]));
 }
 
+// A job's writer keeps the last subset of each face for its next
+// document; each document must still embed the glyphs of its own texts,
+// as a writer that wrote nothing before it would.
+TEST(TextLine, EveryDocumentOfAWriterEmbedsItsOwnGlyphs)
+{
+    const char* kCjk = "fontname={Noto Serif CJK SC} fontsize=14";
+    const char* kCjkVertical = "fontname={@Noto Serif CJK SC} fontsize=14";
+    const char* kLatinFont = "fontname={Liberation Sans} fontsize=14";
+    struct Line {
+        const char* text;
+        const char* options;
+    };
+    // 产品 (product) with digits; 批号 (batch number).
+    const std::vector<std::vector<Line>> docs = {
+        {{"\xE4\xBA\xA7\xE5\x93\x81" "123", kCjk}, {"B000123", kLatinFont}},
+        {{"\xE4\xBA\xA7\xE5\x93\x81" "312", kCjk}, {"B000321", kLatinFont}},     // the same glyphs
+        {{"\xE4\xBA\xA7\xE5\x93\x81" "124", kCjk}, {"B000124", kLatinFont}},     // as many, one other
+        {{"\xE6\x89\xB9\xE5\x8F\xB7", kCjkVertical}, {"\xE4\xBA\xA7\xE5\x93\x81" "124", kCjk}},  // both directions
+        {{"\xE4\xBA\xA7\xE5\x93\x81", kCjk}},                                   // fewer, Latin font unused
+        {{"\xE4\xBA\xA7\xE5\x93\x81" "123", kCjk}, {"B000123", kLatinFont}},     // the first ones again
+    };
+    auto write = [](PDF* p, const std::string& path, const std::vector<Line>& lines) {
+        ASSERT_EQ(PDF_begin_document(p, path.c_str(), 0, ""), 1) << PDF_get_errmsg(p);
+        PDF_begin_page_ext(p, 300, 200, "");
+        double y = 20;
+        for (const Line& l : lines) {
+            PDF_fit_textline(p, l.text, 0, 20, y, l.options);
+            EXPECT_EQ(PDF_get_errnum(p), 0) << l.text << ": " << PDF_get_errmsg(p);
+            y += 60;
+        }
+        PDF_end_page_ext(p, "");
+        PDF_end_document(p, "");
+        EXPECT_EQ(PDF_get_errnum(p), 0) << PDF_get_errmsg(p);
+    };
+    PDF* job = PDF_new();
+    for (size_t d = 0; d < docs.size(); ++d) {
+        SCOPED_TRACE("document " + std::to_string(d));
+        const std::string kept = tempFile("kept" + std::to_string(d) + ".pdf");
+        const std::string fresh = tempFile("fresh" + std::to_string(d) + ".pdf");
+        write(job, kept, docs[d]);
+        PDF* alone = PDF_new();
+        write(alone, fresh, docs[d]);
+        PDF_delete(alone);
+        std::string report;
+        EXPECT_TRUE(testsupport::qpdfCheck(kept, &report)) << report;
+        EXPECT_EQ(readback::readBytes(kept), readback::readBytes(fresh));
+        std::string want;
+        for (const Line& l : docs[d]) want += l.text;
+        EXPECT_EQ(squeeze(pdftotext(kept)), squeeze(want));
+    }
+    PDF_delete(job);
+}
+
 // Jobs hand the writer the same option list record after record: a font
 // that failed on one call must be tried again on the next, and a list that
 // fails fails every time.
