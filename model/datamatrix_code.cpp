@@ -76,13 +76,14 @@ void TMatrxCode::setdata(const String& text)
         const size_t at = size_t(j) * size_t(fw) + size_t(i);
         return at < m.size() && m[at] == 1;
     };
-    // A reader finds the symbol by its solid edges against light space and
-    // then samples a regular grid: the modules are whole pixels, all of one
-    // size, with a light margin of at least one module on every side, and
-    // the symbol sits in the middle of the picture. Only a picture too small
-    // for that (under one pixel a module) spreads the modules over the whole
-    // box, each edge taken from the same scale so that neighbours meet.
-    const int side = std::min(Ws / (fw + 2), Hs / (fh + 2));
+    // A reader finds the symbol by its solid edges and then samples a regular
+    // grid: the modules are whole pixels, all of one size, and the symbol sits
+    // in the middle of the picture, smaller than the box by less than a pixel
+    // a module (the page's light space around it is the quiet zone, as on the
+    // print). Only a picture under one pixel a module spreads the modules over
+    // the whole box, each edge taken from the same scale so that neighbours
+    // meet.
+    const int side = std::min(Ws / fw, Hs / fh);
     if (side >= 1) {
         const int x0 = (Ws - side * fw) / 2, y0 = (Hs - side * fh) / 2;
         c->Brush->Color = clBlack;

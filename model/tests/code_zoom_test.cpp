@@ -1,6 +1,6 @@
 // The two-dimensional code elements as the design page shows them at each
-// zoom of the window: the element's own paint, grabbed from its widget with
-// nothing of the page around it, reads with ZXing to the element's data for
+// zoom of the window: the element's own paint, grabbed from its widget and
+// set in light space as the page sets it, reads with ZXing to the element's data for
 // several symbol sizes, data lengths, shapes and rotations.
 #include "model/tests/code_controls_support.h"
 
@@ -92,7 +92,7 @@ TEST(CodePaintAtZoom, TheElementsOwnPaintReadsAtEveryZoom)
             }
             const QImage img = ownpaint(owner.get());
             ASSERT_EQ(img.size(), QSize(owner->GetWidth(), owner->GetHeight()));
-            const auto d = testsupport::decode(codetest::gray(img, 0), r.kind == datamatrix ? "DataMatrix" : "QRCode");
+            const auto d = testsupport::decode(codetest::gray(img), r.kind == datamatrix ? "DataMatrix" : "QRCode");
             ASSERT_TRUE(d.ok) << d.error;
             if (r.gs1) EXPECT_EQ(d.text, expected);
             else EXPECT_EQ(d.bytes, expected);

@@ -59,9 +59,9 @@ TEST(DataMatrixPreview, DecodesSquareAndRectangularSizesAtEveryRotation)
 
 // Boxes whose pixel size is no multiple of the symbol's modules, at the
 // window's zooms: every module is a square of the same whole number of
-// pixels, on one grid, holding the encoder's module, with light space of at
-// least a module on every side, and the symbol sits in the middle.
-TEST(DataMatrixPreview, ModulesAreEqualWholePixelSquaresWithALightMargin)
+// pixels, on one grid, holding the encoder's module; the symbol sits in the
+// middle and falls short of the box by less than a pixel a module.
+TEST(DataMatrixPreview, ModulesAreEqualWholePixelSquaresFillingTheBox)
 {
     struct Row {
         double w, h;
@@ -89,10 +89,8 @@ TEST(DataMatrixPreview, ModulesAreEqualWholePixelSquaresWithALightMargin)
             ASSERT_EQ(ink.width() % fw, 0) << ink.width() << " pixels for " << fw << " modules";
             const int side = ink.width() / fw;
             ASSERT_EQ(ink.height(), side * fh);
-            EXPECT_GE(ink.left(), side);
-            EXPECT_GE(ink.top(), side);
-            EXPECT_GE(img.width() - 1 - ink.right(), side);
-            EXPECT_GE(img.height() - 1 - ink.bottom(), side);
+            EXPECT_TRUE(img.width() - ink.width() < fw || img.height() - ink.height() < fh)
+                << ink.width() << " x " << ink.height() << " of " << img.width() << " x " << img.height();
             EXPECT_LE(std::abs(ink.left() - (img.width() - 1 - ink.right())), 1);
             EXPECT_LE(std::abs(ink.top() - (img.height() - 1 - ink.bottom())), 1);
             for (int j = 0; j < fh; ++j)
@@ -109,7 +107,7 @@ TEST(DataMatrixPreview, ModulesAreEqualWholePixelSquaresWithALightMargin)
     }
 }
 
-// A box with less than a pixel a module and its margin still shows the
+// A box with less than a pixel a module still shows the
 // symbol, spread over the whole box: its solid edges reach the box's left
 // and bottom sides.
 TEST(DataMatrixPreview, ABoxUnderAPixelAModuleStillShowsTheSymbol)
@@ -117,13 +115,13 @@ TEST(DataMatrixPreview, ABoxUnderAPixelAModuleStillShowsTheSymbol)
     ElementPage page(1, 300, 300);
     TMatrxCode c(nullptr);
     page.place(&c, 5, 5, 10, 10);
-    c.SetBounds(c.GetLeft(), c.GetTop(), 17, 17);
+    c.SetBounds(c.GetLeft(), c.GetTop(), 13, 13);
     c.ver = 4;  // 16 x 16
     c.setdata("DM16x16");
     EXPECT_EQ(c.datamatrx->fw, 16);
     const QImage img = page.grab(&c);
     EXPECT_EQ(testsupport::inkBoxExcept(img, qRgb(255, 255, 255)).left(), 0);
-    EXPECT_EQ(testsupport::inkBoxExcept(img, qRgb(255, 255, 255)).bottom(), 16);
+    EXPECT_EQ(testsupport::inkBoxExcept(img, qRgb(255, 255, 255)).bottom(), 12);
 }
 
 // The encoder's proportions: 100 wide, the aspect in percent rounded down to
