@@ -1,6 +1,7 @@
 #include "model/datamatrix_code.h"
 
 #include <QImage>
+#include <algorithm>
 #include <exception>
 
 #include "barcodes/render/bitmap_layout.h"
@@ -62,7 +63,6 @@ void TMatrxCode::setdata(const String& text)
         return;
     }
     const int fw = datamatrx->fw, fh = datamatrx->fh;
-    const float mw = float(turned ? H : W) / float(fw), mh = float(turned ? W : H) / float(fh);
     Canvas()->Pen->Width = 1;
     caption = text;
 
@@ -72,12 +72,33 @@ void TMatrxCode::setdata(const String& text)
     c->Brush->Color = clWhite;
     c->FillRect(TRect(0, 0, Ws, Hs));
     const std::vector<uint8_t> m = datamatrx->m;
-    for (int i = 0; i < fw; ++i)
-        for (int j = 0; j < fh; ++j) {
-            const size_t at = size_t(j) * size_t(fw) + size_t(i);
-            c->Brush->Color = at < m.size() && m[at] == 1 ? clBlack : clWhite;
-            c->FillRect(TRect(int(i * mw), int(j * mh), int((i + 1) * mw), int((j + 1) * mh)));
-        }
+    auto dark = [&](int i, int j) {
+        const size_t at = size_t(j) * size_t(fw) + size_t(i);
+        return at < m.size() && m[at] == 1;
+    };
+    // A reader finds the symbol by its solid edges and then samples a regular
+    // grid: the modules are whole pixels, all of one size, and the symbol sits
+    // in the middle of the picture, smaller than the box by less than a pixel
+    // a module (the page's light space around it is the quiet zone, as on the
+    // print). Only a picture under one pixel a module spreads the modules over
+    // the whole box, each edge taken from the same scale so that neighbours
+    // meet.
+    const int side = std::min(Ws / fw, Hs / fh);
+    if (side >= 1) {
+        const int x0 = (Ws - side * fw) / 2, y0 = (Hs - side * fh) / 2;
+        c->Brush->Color = clBlack;
+        for (int j = 0; j < fh; ++j)
+            for (int i = 0; i < fw; ++i)
+                if (dark(i, j))
+                    c->FillRect(TRect(x0 + i * side, y0 + j * side, x0 + (i + 1) * side, y0 + (j + 1) * side));
+    } else {
+        const double mw = double(Ws) / fw, mh = double(Hs) / fh;
+        for (int j = 0; j < fh; ++j)
+            for (int i = 0; i < fw; ++i) {
+                c->Brush->Color = dark(i, j) ? clBlack : clWhite;
+                c->FillRect(TRect(int(i * mw), int(j * mh), int((i + 1) * mw), int((j + 1) * mh)));
+            }
+    }
 
     TBitmap out(W, H);
     out.Canvas()->Brush->Color = clWhite;

@@ -59,7 +59,8 @@ public:
     String gs1;  // "1": GS1 Data Matrix
     int ver = 0;  // 0 automatic, 1..24 square sizes, 25..30 rectangular
 
-    // Encodes and draws `text`. Data that does not fit `ver` shows
+    // Encodes and draws `text`: whole-pixel modules of one size in the middle
+    // of the picture, where it has a pixel a module. Data that does not fit `ver` shows
     // "版本号太低！" and keeps picture and caption; a control without width
     // or height shows "Size too small!".
     void setdata(const String& text);

@@ -57,11 +57,11 @@ TEST(DataMatrixPreview, DecodesSquareAndRectangularSizesAtEveryRotation)
     }
 }
 
-// Module sizes that are not whole pixels: the modules tile, so the solid
-// bottom row of the finder has no white seam and the preview scans. The
-// widths are ones where adding a module's width to its left edge falls a
-// hair short of the next module's left edge.
-TEST(DataMatrixPreview, FractionalModulesTileAndScan)
+// Boxes whose pixel size is no multiple of the symbol's modules, at the
+// window's zooms: every module is a square of the same whole number of
+// pixels, on one grid, holding the encoder's module; the symbol sits in the
+// middle and falls short of the box by less than a pixel a module.
+TEST(DataMatrixPreview, ModulesAreEqualWholePixelSquaresFillingTheBox)
 {
     struct Row {
         double w, h;
@@ -70,10 +70,11 @@ TEST(DataMatrixPreview, FractionalModulesTileAndScan)
     } rows[] = {
         {12, 12, 4, "DM16x16"},
         {12.2, 12.2, 2, "DM12"},
+        {25, 25, 0, "DM-中文-001"},
         {32.3, 14.4, 29, "rectangular 16x36 data"},
         {40.7, 13.5, 30, "rectangular 16x48"},
     };
-    for (double zoom : {1.0, 2.0}) {
+    for (double zoom : {1.0, 1.5, 2.0, 4.0}) {
         ElementPage page(zoom, 700, 700);
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << r.w << " x " << r.h << " mm, zoom " << zoom);
@@ -81,15 +82,46 @@ TEST(DataMatrixPreview, FractionalModulesTileAndScan)
             page.place(&c, 5, 5, r.w, r.h);
             c.ver = r.ver;
             c.setdata(String(r.text));
+            const int fw = c.datamatrx->fw, fh = c.datamatrx->fh;
             const QImage img = page.grab(&c);
-            const int bottom = img.height() - 2;
-            for (int x = 0; x < img.width() - 1; ++x)
-                ASSERT_LT(qGray(img.pixel(x, bottom)), 128) << "white seam at x = " << x;
+            const QRect ink = testsupport::inkBoxExcept(img, qRgb(255, 255, 255));
+            ASSERT_FALSE(ink.isEmpty());
+            ASSERT_EQ(ink.width() % fw, 0) << ink.width() << " pixels for " << fw << " modules";
+            const int side = ink.width() / fw;
+            ASSERT_EQ(ink.height(), side * fh);
+            EXPECT_TRUE(img.width() - ink.width() < fw || img.height() - ink.height() < fh)
+                << ink.width() << " x " << ink.height() << " of " << img.width() << " x " << img.height();
+            EXPECT_LE(std::abs(ink.left() - (img.width() - 1 - ink.right())), 1);
+            EXPECT_LE(std::abs(ink.top() - (img.height() - 1 - ink.bottom())), 1);
+            for (int j = 0; j < fh; ++j)
+                for (int i = 0; i < fw; ++i) {
+                    const QRgb want = c.datamatrx->m[size_t(j * fw + i)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+                    const QRect module(ink.left() + i * side, ink.top() + j * side, side, side);
+                    ASSERT_EQ(testsupport::countColor(img.copy(module), want), side * side)
+                        << "module (" << i << ", " << j << ")";
+                }
             const auto d = codetest::decode(img, "DataMatrix");
             ASSERT_TRUE(d.ok) << d.error;
-            EXPECT_EQ(d.text, r.text);
+            EXPECT_EQ(d.bytes, vcl::toAnsi(QString::fromUtf8(r.text)).toStdString());
         }
     }
+}
+
+// A box with less than a pixel a module still shows the
+// symbol, spread over the whole box: its solid edges reach the box's left
+// and bottom sides.
+TEST(DataMatrixPreview, ABoxUnderAPixelAModuleStillShowsTheSymbol)
+{
+    ElementPage page(1, 300, 300);
+    TMatrxCode c(nullptr);
+    page.place(&c, 5, 5, 10, 10);
+    c.SetBounds(c.GetLeft(), c.GetTop(), 13, 13);
+    c.ver = 4;  // 16 x 16
+    c.setdata("DM16x16");
+    EXPECT_EQ(c.datamatrx->fw, 16);
+    const QImage img = page.grab(&c);
+    EXPECT_EQ(testsupport::inkBoxExcept(img, qRgb(255, 255, 255)).left(), 0);
+    EXPECT_EQ(testsupport::inkBoxExcept(img, qRgb(255, 255, 255)).bottom(), 12);
 }
 
 // The encoder's proportions: 100 wide, the aspect in percent rounded down to
