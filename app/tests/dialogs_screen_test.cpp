@@ -320,7 +320,9 @@ TEST_F(DialogsOnScreen, TheImpositionButtonAndTheDataSourceMenuOpenTheirDialogsW
     };
     const Row rows[] = {
         {"排序 编辑", &TSmartForm::N15, "TSortForm"},
-        {"过滤 编辑", &TSmartForm::NWhereEdit, "TSelectDataForm"},
+        // A text file takes no record condition: the refusal's box, placed as
+        // the dialogs are.
+        {"过滤 编辑", &TSmartForm::NWhereEdit, "QMessageBox"},
         {"生成防伪码", &TSmartForm::Ncode, "Tgencodefrm"},
     };
     for (const Row& r : rows) {
