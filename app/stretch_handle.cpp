@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/element_kinds.h"
 #include "vcl/forms.h"
 
 int MinInt(int a, int b) { return a < b ? a : b; }
@@ -318,8 +319,8 @@ void TStretchHandle::DrawParentBackground()
 void TStretchHandle::paint_control(TControl* c)
 {
     if (!c) return;
-    if (c->ClassName() == "TMyShape") c->Invalidate();
-    else if (c->ClassName() == "TRichImage") c->Repaint();
+    if (iskind(c, ElementKind::shape)) c->Invalidate();
+    else if (iskind(c, ElementKind::richtext)) c->Repaint();
 }
 
 void TStretchHandle::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

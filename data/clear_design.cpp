@@ -2,17 +2,17 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "model/element_kinds.h"
 #include "output/pdf_levels.h"
 
 namespace {
 
-bool removedkind(const String& k)
+// The element kinds a cleared design loses.
+bool removedkind(const TControl* c)
 {
-    static const char* const kinds[] = {"TOleContainer", "TMyImage", "TRichImage", "TMyCode",   "TMyTrans", "TQrCode",
-                                        "TMatrxCode",    "TRandLine", "TRandGrid", "TCurveImage", "TMonCode"};
-    for (const char* c : kinds)
-        if (k == c) return true;
-    return false;
+    using K = ElementKind;
+    return iskind(c, {K::picture, K::richtext, K::barcode, K::text, K::qrcode, K::datamatrix, K::randline, K::randgrid,
+                      K::curvetext, K::moncode});
 }
 
 TScrollBoxEx* pagebox(TTabSheet* tab)
@@ -38,7 +38,7 @@ void TSmartForm::delpages()
         if (!box) continue;
         for (int c = box->ControlCount() - 1; c >= 0; --c) {
             TControl* ctl = box->Controls[c];
-            if (!removedkind(ctl->ClassName())) continue;
+            if (!removedkind(ctl)) continue;
             releaseelement(ctl);
             delete ctl;
         }

@@ -13,6 +13,7 @@
 #include "designer/element_names.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -203,31 +204,31 @@ void TSmartForm::StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, in
     TObject* target = Sender;
     if (Sender && Sender->ClassName() == "TStretchHandle")
         target = StretchHandle1->GetChildCount() > 0 ? StretchHandle1->GetChildControl(0) : nullptr;
-    const String kind = target ? target->ClassName() : String();
+    using K = ElementKind;
     String current;
-    if (kind == "TMyTrans") {
+    if (iskind(target, K::text)) {
         auto* t = static_cast<TMyTrans*>(target);
         t->SelText = placeholder;
         selectonly(this, t);
-    } else if (kind == "TMyCode") {
+    } else if (iskind(target, K::barcode)) {
         auto* c = static_cast<TMyCode*>(target);
         c->colname = name;
         c->SetTitle(name);
         c->SetCaption(value);
         selectonly(this, c);
-    } else if (kind == "TQrCode") {
+    } else if (iskind(target, K::qrcode)) {
         auto* q = static_cast<TQrCode*>(target);
         q->colname = name;
         if (q->Picture()->Bitmap) q->Picture()->Bitmap->Canvas()->TextOut(30, 10, placeholder);
         if (queryvalue(name, current)) q->setdata(current);
         selectonly(this, q);
-    } else if (kind == "TMatrxCode") {
+    } else if (iskind(target, K::datamatrix)) {
         auto* d = static_cast<TMatrxCode*>(target);
         d->colname = name;
         if (d->Picture()->Bitmap) d->Picture()->Bitmap->Canvas()->TextOut(30, 10, placeholder);
         if (queryvalue(name, current)) d->setdata(current);
         selectonly(this, d);
-    } else if (kind == "TMonCode") {
+    } else if (iskind(target, K::moncode)) {
         auto* m = static_cast<TMonCode*>(target);
         m->colname = name;
         if (m->Picture()->Bitmap) m->Picture()->Bitmap->Canvas()->TextOut(30, 10, placeholder);
@@ -236,9 +237,9 @@ void TSmartForm::StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, in
             if (BardataBind) BardataBind->DrawMon128(m);
         }
         selectonly(this, m);
-    } else if (kind == "TMyImage") {
+    } else if (iskind(target, K::picture)) {
         if (!droppicture(this, static_cast<TMyImage*>(target), name, value, placeholder)) return;
-    } else if (kind == "TPaintBox") {
+    } else if (target && target->ClassName() == "TPaintBox") {
         newtext(this, value, placeholder, X, Y);
     }
     fontboxes(this);

@@ -15,6 +15,7 @@
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -286,13 +287,14 @@ int TSmartForm::showdata(int row)
         // Binding pass.
         for (int c = 0; c < box->ControlCount(); ++c) {
             TControl* ctl = box->Controls[c];
-            const String kind = ctl->ClassName();
-            if (kind == "TMyImage") {
+            const ElementKindEntry* entry = elementkind(ctl);
+            const auto is = [entry](ElementKind k) { return entry && entry->kind == k; };
+            if (is(ElementKind::picture)) {
                 auto* img = static_cast<TMyImage*>(ctl);
                 if (img->Name().Pos("VPICTURE") == 0 && img->filename != "qrcodeimg") continue;
                 for (int i = 0; i < n; ++i)
                     if (names[size_t(i)] == img->filename) img->pathname = picturepath(this, value(i));
-            } else if (kind == "TMyCode") {
+            } else if (is(ElementKind::barcode)) {
                 auto* code = static_cast<TMyCode*>(ctl);
                 if (code->colname.IsEmpty()) continue;
                 for (int i = 0; i < n; ++i)
@@ -300,14 +302,14 @@ int TSmartForm::showdata(int row)
                         code->SetCaption(value(i));
                         break;
                     }
-            } else if (kind == "TQrCode") {
+            } else if (is(ElementKind::qrcode)) {
                 auto* qr = static_cast<TQrCode*>(ctl);
                 if (qr->colname.IsEmpty()) continue;
                 for (int i = 0; i < n; ++i) {
                     if (isspecial(names[size_t(i)], false)) takespecial(this, names[size_t(i)], value(i));
                     if (names[size_t(i)] == qr->colname) qr->setdata(value(i));
                 }
-            } else if (kind == "TRandQr") {
+            } else if (is(ElementKind::randqr)) {
                 auto* rq = static_cast<TRandQr*>(ctl);
                 if (rq->colname.IsEmpty()) continue;
                 rq->frandomcolor();
@@ -325,7 +327,7 @@ int TSmartForm::showdata(int row)
                     rq->setdata();
                     e->showimage();
                 }
-            } else if (kind == "TMatrxCode") {
+            } else if (is(ElementKind::datamatrix)) {
                 auto* dm = static_cast<TMatrxCode*>(ctl);
                 if (dm->colname.IsEmpty()) continue;
                 for (int i = 0; i < n; ++i)
@@ -333,7 +335,7 @@ int TSmartForm::showdata(int row)
                         dm->setdata(value(i));
                         break;
                     }
-            } else if (kind == "TRandGrid") {
+            } else if (is(ElementKind::randgrid)) {
                 auto* g = static_cast<TRandGrid*>(ctl);
                 if (!g->colname.IsEmpty())
                     for (int i = 0; i < n; ++i) {
@@ -341,7 +343,7 @@ int TSmartForm::showdata(int row)
                         if (row == 1 && isspecial(names[size_t(i)], true)) takespecial(this, names[size_t(i)], value(i));
                     }
                 g->rand();
-            } else if (kind == "TMonCode") {
+            } else if (is(ElementKind::moncode)) {
                 auto* m = static_cast<TMonCode*>(ctl);
                 if (m->colname.IsEmpty()) continue;
                 for (int i = 0; i < n; ++i)
@@ -350,21 +352,22 @@ int TSmartForm::showdata(int row)
                         break;
                     }
                 if (Visible && BardataBind) BardataBind->DrawMon128(m);
-            } else if (kind == "TMyTrans") {
+            } else if (is(ElementKind::text)) {
                 if (Visible) filltext(this, static_cast<TMyTrans*>(ctl), names, value);
             }
         }
         // Expression pass.
         for (int c = 0; c < box->ControlCount(); ++c) {
             TControl* ctl = box->Controls[c];
-            const String kind = ctl->ClassName();
+            const ElementKindEntry* entry = elementkind(ctl);
+            const auto is = [entry](ElementKind k) { return entry && entry->kind == k; };
             String r;
-            if (kind == "TMyCode") {
+            if (is(ElementKind::barcode)) {
                 auto* code = static_cast<TMyCode*>(ctl);
                 if (code->expstr.IsEmpty()) continue;
                 if (!evaluate(code->expstr, r)) return -1;
                 if (!r.IsEmpty()) code->SetCaption(r);
-            } else if (kind == "TQrCode") {
+            } else if (is(ElementKind::qrcode)) {
                 auto* qr = static_cast<TQrCode*>(ctl);
                 if (qr->expstr.IsEmpty()) continue;
                 if (!evaluate(qr->expstr, r)) return -1;
@@ -372,7 +375,7 @@ int TSmartForm::showdata(int row)
                     qr->caption = r;
                     qr->setdata(qr->caption);
                 }
-            } else if (kind == "TMatrxCode") {
+            } else if (is(ElementKind::datamatrix)) {
                 auto* dm = static_cast<TMatrxCode*>(ctl);
                 if (dm->expstr.IsEmpty()) continue;
                 if (!evaluate(dm->expstr, r)) return -1;
@@ -380,7 +383,7 @@ int TSmartForm::showdata(int row)
                     dm->caption = r;
                     dm->setdata(dm->caption);
                 }
-            } else if (kind == "TMonCode") {
+            } else if (is(ElementKind::moncode)) {
                 auto* m = static_cast<TMonCode*>(ctl);
                 if (m->expstr.IsEmpty()) continue;
                 if (!evaluate(m->expstr, r)) return -1;
@@ -388,11 +391,11 @@ int TSmartForm::showdata(int row)
                     m->caption = r;
                     if (BardataBind) BardataBind->DrawMon128(m);
                 }
-            } else if (kind == "TRandLine") {
+            } else if (is(ElementKind::randline)) {
                 static_cast<TRandLine*>(ctl)->draw();
-            } else if (kind == "TRandGrid") {
+            } else if (is(ElementKind::randgrid)) {
                 static_cast<TRandGrid*>(ctl)->draw();
-            } else if (kind == "TMyImage") {
+            } else if (is(ElementKind::picture)) {
                 auto* img = static_cast<TMyImage*>(ctl);
                 if (img->Name().Pos("VPICTURE") == 0) continue;
                 if (!img->expstr.IsEmpty()) {
@@ -404,7 +407,7 @@ int TSmartForm::showdata(int row)
                     if (!r.IsEmpty()) img->pathname = r;
                 }
                 if (Visible && !img->pathname.IsEmpty()) showpicture(this, img);
-            } else if (kind == "TMyTrans") {
+            } else if (is(ElementKind::text)) {
                 auto* t = static_cast<TMyTrans*>(ctl);
                 const bool shown = Visible;
                 const int y0 = shown ? caretline(t) : 0;

@@ -18,6 +18,7 @@
 #include "dialogs/color_form.h"
 #include "dialogs/dialog_forms.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
 
@@ -676,7 +677,9 @@ void TBardataBind::ConfirmBtnClick(TObject*)
     }
     if (!SmartForm || !SmartForm->StretchHandle1 || SmartForm->StretchHandle1->GetChildCount() != 1) return;
     TControl* element = SmartForm->StretchHandle1->GetChildControl(0);
-    const String kind = element->ClassName();
+    using K = ElementKind;
+    const ElementKindEntry* entry = elementkind(element);
+    const auto is = [entry](ElementKind k) { return entry && entry->kind == k; };
     // A field is written when one of the entries it is made of differs from
     // what the load put there (all of them, when this element was not loaded).
     const Entries now = entries();
@@ -700,7 +703,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
     // untouched bound code whose field the source lacks keeps its data.
     const bool source = edited({"RadioButton1", "RadioButton2", "Edit1", "Colname"}) || found;
 
-    if (kind == "TMyCode") {
+    if (is(K::barcode)) {
         auto* c = static_cast<TMyCode*>(element);
         // Every conversion of a changed entry first, in the order the boxes
         // are written: a refused one writes nothing.
@@ -795,7 +798,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
             undoplace::showgrid(c->l, c->t, c->w, c->h);
         }
         c->PaintCode();
-    } else if (kind == "TMonCode") {
+    } else if (is(K::moncode)) {
         auto* m = static_cast<TMonCode*>(element);
         const bool sizeEdited = edited({"BarfontSize"});
         int size = 8;
@@ -813,7 +816,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
         if (edited({"BarnarrowWidth"})) m->autothin = BarnarrowWidth->ItemIndex;
         m->thin = thin;
         DrawMon128(m);
-    } else if (kind == "TQrCode") {
+    } else if (is(K::qrcode)) {
         auto* q = static_cast<TQrCode*>(element);
         if (source) {
             q->caption = data;
@@ -860,7 +863,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
         // The symbol is drawn with the GS1 choice now made.
         if (edited({"QrcodeCheck"})) q->gs1 = QrcodeCheck->Checked ? 1 : 0;
         q->setdata(q->caption);
-    } else if (kind == "TRandQr") {
+    } else if (is(K::randqr)) {
         auto* r = static_cast<TRandQr*>(element);
         if (source) {
             r->caption = data;
@@ -882,7 +885,7 @@ void TBardataBind::ConfirmBtnClick(TObject*)
             std::copy(crosscolorarr, crosscolorarr + 256, r->currentcolorarr);
         }
         r->setdata();
-    } else if (kind == "TMatrxCode") {
+    } else if (is(K::datamatrix)) {
         auto* d = static_cast<TMatrxCode*>(element);
         if (source) {
             d->caption = data;
@@ -906,10 +909,12 @@ void TBardataBind::FormShow(TObject*)
 {
     if (!SmartForm || !SmartForm->StretchHandle1 || SmartForm->StretchHandle1->GetChildCount() != 1) return;
     TControl* element = SmartForm->StretchHandle1->GetChildControl(0);
-    const String kind = element->ClassName();
-    if (kind == "TMyCode") {
+    using K = ElementKind;
+    const ElementKindEntry* entry = elementkind(element);
+    const auto is = [entry](ElementKind k) { return entry && entry->kind == k; };
+    if (is(K::barcode)) {
         loadOneDimensional(static_cast<TMyCode*>(element));
-    } else if (kind == "TMonCode") {
+    } else if (is(K::moncode)) {
         auto* m = static_cast<TMonCode*>(element);
         showCodePages();
         BarType->ItemIndex = 12;
@@ -925,9 +930,9 @@ void TBardataBind::FormShow(TObject*)
         enableGroup(GroupBox3, false);
         BarShowfont->Enabled = false;
         BarType->Visible = true;
-    } else if (kind == "TQrCode" || kind == "TRandQr") {
+    } else if (iskind(element, {K::qrcode, K::randqr})) {
         loadQr(element);
-    } else if (kind == "TMatrxCode") {
+    } else if (is(K::datamatrix)) {
         auto* d = static_cast<TMatrxCode*>(element);
         forecolor = d->forecolor;
         fill(gsForeImage, d->ForeColor);
@@ -1192,7 +1197,7 @@ void TBardataBind::CurveBtnClick(TObject*)
     GradientCurve->p = p;
     if (!SmartForm || !SmartForm->StretchHandle1 || SmartForm->StretchHandle1->GetChildCount() != 1) return;
     TControl* element = SmartForm->StretchHandle1->GetChildControl(0);
-    if (element->ClassName() != "TQrCode") return;
+    if (!iskind(element, ElementKind::qrcode)) return;
     // The editor follows this element: when it is freed the editor hides.
     GradientCurve->owner = static_cast<TQrCode*>(element);
     GradientCurve->Show();
@@ -1263,7 +1268,9 @@ void TSmartForm::CodePropertyClick(TObject*)
 {
     if (!StretchHandle1 || StretchHandle1->GetChildCount() != 1 || !BardataBind) return;
     TControl* element = StretchHandle1->GetChildControl(0);
-    const String kind = element->ClassName();
+    using K = ElementKind;
+    const ElementKindEntry* entry = elementkind(element);
+    const auto is = [entry](ElementKind k) { return entry && entry->kind == k; };
     TBardataBind* d = BardataBind;
     auto source = [d](const String& colname, const String& caption) {
         if (colname.IsEmpty()) {
@@ -1276,7 +1283,7 @@ void TSmartForm::CodePropertyClick(TObject*)
             d->RadioButton2->Checked = true;
         }
     };
-    if (kind == "TMyCode") {
+    if (is(K::barcode)) {
         auto* c = static_cast<TMyCode*>(element);
         d->BarType->ItemIndex = c->FBarcodeType;
         source(c->colname, c->FCaption);
@@ -1297,14 +1304,14 @@ void TSmartForm::CodePropertyClick(TObject*)
             d->outcolor = "0_0_0_0";
             d->OutlineBox->Checked = false;
         }
-    } else if (kind == "TMonCode") {
+    } else if (is(K::moncode)) {
         auto* m = static_cast<TMonCode*>(element);
         d->BarType->ItemIndex = 12;
         source(m->colname, m->caption);
         d->BarFont->Text = m->fontname;
         d->BarfontSize->Text = m->fontsize;
         d->BarShowfont->Checked = true;
-    } else if (kind == "TQrCode") {
+    } else if (is(K::qrcode)) {
         auto* q = static_cast<TQrCode*>(element);
         d->BarType->ItemIndex = 12;
         source(q->colname, q->caption);
@@ -1312,18 +1319,17 @@ void TSmartForm::CodePropertyClick(TObject*)
         d->overfillprint2->Checked = q->overfillprint2 == 1;
         d->BarShowfont->Checked = false;
         d->p = q->p;
-    } else if (kind == "TRandQr" || kind == "TMatrxCode") {
+    } else if (iskind(element, {K::randqr, K::datamatrix})) {
         d->BarType->ItemIndex = 12;
         if (auto* r = dynamic_cast<TRandQr*>(element))
             source(r->colname, r->caption);
         else if (auto* m = dynamic_cast<TMatrxCode*>(element))
             source(m->colname, m->caption);
         d->BarShowfont->Checked = false;
-    } else if (kind == "TRandLine" || kind == "TRandGrid" || kind == "TCurveImage" ||
-               kind == "TMyImage") {
-        otherpropertyclick(element, kind);
+    } else if (iskind(element, {K::randline, K::randgrid, K::curvetext, K::picture})) {
+        otherpropertyclick(element, entry->classname);
         return;
-    } else if (kind == "TRichImage") {
+    } else if (is(K::richtext)) {
         richpropertyclick(element);
         return;
     } else {

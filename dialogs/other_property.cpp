@@ -11,6 +11,7 @@
 #include "dialogs/image_pro.h"
 #include "dialogs/randgrid_form.h"
 #include "dialogs/randline_pro.h"
+#include "model/element_kinds.h"
 #include "model/myimage.h"
 #include "model/random_pattern.h"
 #include "vcl/dialogs.h"
@@ -122,15 +123,18 @@ void replacepicture(TSmartForm* f, TMyImage* img)
 
 }  // namespace
 
-void TSmartForm::otherpropertyclick(TControl* element, const String& kind)
+// What the command does follows the element's own kind; the class name the
+// element menu passes along adds nothing to it.
+void TSmartForm::otherpropertyclick(TControl* element, const String&)
 {
-    if (kind == "TRandLine") {
+    using K = ElementKind;
+    if (iskind(element, K::randline)) {
         if (RandLinePro) randline(static_cast<TRandLine*>(element));
-    } else if (kind == "TRandGrid") {
+    } else if (iskind(element, K::randgrid)) {
         if (randgridfrm) randgridfrm->ShowModal();
-    } else if (kind == "TCurveImage") {
+    } else if (iskind(element, K::curvetext)) {
         if (Curve) curvetext(static_cast<TCurveImage*>(element));
-    } else if (kind == "TMyImage") {
+    } else if (iskind(element, K::picture)) {
         auto* img = static_cast<TMyImage*>(element);
         if (img->Name().Pos("SIMAGE") > 0) {
             replacepicture(this, img);

@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "dialogs/box_checks.h"
 #include "dialogs/image_pro.h"
+#include "model/element_kinds.h"
 #include "model/random_pattern.h"
 #include "vcl/dialogs.h"
 #include "vcl/grids.h"
@@ -72,7 +73,7 @@ void Trandgridfrm::FormShow(TObject*)
 {
     grid = nullptr;
     TStretchHandle* h = SmartForm ? SmartForm->StretchHandle1 : nullptr;
-    if (h && h->GetChildCount() == 1 && h->GetChildControl(0)->ClassName() == "TRandGrid") {
+    if (h && h->GetChildCount() == 1 && iskind(h->GetChildControl(0), ElementKind::randgrid)) {
         grid = static_cast<TRandGrid*>(h->GetChildControl(0));
         ColName->Text = grid->colname;
         Edit1->Text = grid->filename;

@@ -115,30 +115,92 @@ double mmperpixel()
     return 25.39999968 / 96;  // the 96-dpi screen the start-up would measure
 }
 
-}  // namespace
+// What the steps of showimage hand on to each other.
+struct TextPreview {
+    int W = 0, H = 0;                     // the control's size
+    int selstart = 0, sellength = 0;      // the selection, given back at the end
+    // 1. The hidden copy whose character sizes follow the zoom.
+    std::unique_ptr<TRichEdit> hidden;
+    QTextDocument* doc = nullptr;
+    int doclength = 0;
+    // 2. The laid-out lines.
+    std::vector<std::vector<Glyph>> lines;
+    // 3. The text without paragraph ends, its first character, its one-line
+    // width and height, and (height, width) per laid-out line.
+    QString plain;
+    Glyph first;
+    bool hasfirst = false;
+    bool single = false;  // single-line text (type above 4)
+    int TW = 0, TH = 0;
+    std::vector<std::pair<int, int>> table;
+    // 4. The drawing bitmap, the composition the preview is made of, and
+    // what every glyph is painted with.
+    TAlignment alignment = taLeftJustify;
+    QImage drawing, composition;
+    Ink base;
+    // 8. Text on a circle.
+    bool circle = false, circlefailed = false;
+    // 9. The first and last inked rows of the drawing.
+    int T = 0, B = -1;
+    // 10, 11. The output's own picture of this zoom, when the preview shows it.
+    int step = 0;
+    bool cachedshown = false;
+    // 14. The composition turned by the element's angle.
+    QImage preview;
+};
 
-void TMyTrans::showimage()
+// The glyph at a position of the hidden copy.
+Glyph glyphat(QTextDocument* doc, int pos)
 {
-    if (!Image) return;
-    const int W = std::max(0, Width()), H = std::max(0, Height());
-    if (qint64(W) * H > textpixelmax) {
-        // Far beyond any page: nothing is drawn, and the text counts as
-        // not fitting.
-        overflow = 1;
-        poslist->Clear();
-        Image->Picture()->Graphic = nullptr;
-        return;
-    }
-    DoubleBuffered = true;
-    const int selStart = SelStart, selLength = SelLength;
+    QTextCursor c(doc);
+    c.setPosition(pos + 1);
+    QTextCharFormat f = c.charFormat();
+    Glyph g;
+    g.ch = doc->characterAt(pos);
+    const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 9 * bl;
+    g.pointsize = int(std::ceil(pt - 1e-9));
+    g.font = f.font();
+    g.font.setPixelSize(std::max(1, int(std::lround(g.pointsize * 96.0 / 72.0))));
+    g.color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
+    g.key = g.font.key() + g.color.name();
+    return g;
+}
 
-    // 1. A hidden copy of the text whose character sizes follow the zoom; its
-    // display lines are the lines the text wraps into at the control's width.
-    std::unique_ptr<TRichEdit> hidden(new TRichEdit(nullptr));
+// The face a glyph is drawn in: single-line text takes the horizontal scale.
+QFont drawfont(const TMyTrans& e, const TextPreview& v, const Glyph& g)
+{
+    QFont f = g.font;
+    if (v.single && e.horizscale != 100 && e.horizscale > 0) f.setStretch(std::clamp(e.horizscale, 1, 4000));
+    return f;
+}
+
+// Where a line of the width starts, by the paragraph's alignment.
+int linestart(const TextPreview& v, int linewidth)
+{
+    if (v.alignment == taCenter) return (v.W - linewidth) / 2;
+    if (v.alignment == taRightJustify) return v.W - int(linewidth * 1.1);
+    return 0;
+}
+
+int firstnonwhite(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return y;
+    return 0;
+}
+
+// 1. A hidden copy of the text whose character sizes follow the zoom; its
+// display lines are the lines the text wraps into at the control's width.
+void hiddencopy(TMyTrans& e, TextPreview& v)
+{
+    v.hidden.reset(new TRichEdit(nullptr));
+    TRichEdit* hidden = v.hidden.get();
     hidden->Visible = false;
-    hidden->SetBounds(0, 0, std::max(1, W), std::max(1, H));
-    hidden->SetRtf(Rtf());
+    hidden->SetBounds(0, 0, std::max(1, v.W), std::max(1, v.H));
+    hidden->SetRtf(e.Rtf());
     QTextDocument* doc = hidden->Document();
+    v.doc = doc;
     if (std::abs(bl - 1.0) > 1e-9) {
         QTextCursor c(doc);
         c.beginEditBlock();  // one relayout for all the size changes
@@ -157,30 +219,19 @@ void TMyTrans::showimage()
             }
         c.endEditBlock();
     }
-    RECT fr{0, 0, W, H};
+    RECT fr{0, 0, v.W, v.H};
     hidden->Perform(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&fr));
+}
 
-    auto glyphat = [&](int pos) {
-        QTextCursor c(doc);
-        c.setPosition(pos + 1);
-        QTextCharFormat f = c.charFormat();
-        Glyph g;
-        g.ch = doc->characterAt(pos);
-        const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : 9 * bl;
-        g.pointsize = int(std::ceil(pt - 1e-9));
-        g.font = f.font();
-        g.font.setPixelSize(std::max(1, int(std::lround(g.pointsize * 96.0 / 72.0))));
-        g.color = f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
-        g.key = g.font.key() + g.color.name();
-        return g;
-    };
-
-    // 2. Line layout, run by run, with the letter spacing; a run that no
-    // longer fits ends the layout. At most textlinemax lines are taken.
+// 2. Line layout, run by run, with the letter spacing; a run that no
+// longer fits ends the layout. At most textlinemax lines are taken.
+void layoutlines(const TMyTrans& e, TextPreview& v)
+{
+    QTextDocument* doc = v.doc;
     const int onemm = int(1 / mmperpixel() + 0.5);
     // The display lines of the hidden edit as (start, end) positions; walked
     // block by block, since asking the edit line by line is quadratic.
-    const int doclength = doc->characterCount() - 1;
+    v.doclength = doc->characterCount() - 1;
     std::vector<std::pair<int, int>> displaylines;
     doc->documentLayout()->documentSize();
     for (QTextBlock b = doc->begin(); b.isValid() && int(displaylines.size()) < textlinemax; b = b.next()) {
@@ -194,11 +245,10 @@ void TMyTrans::showimage()
             displaylines.push_back({b.position() + l.textStart(), b.position() + l.textStart() + l.textLength()});
         }
     }
-    std::vector<std::vector<Glyph>> lines;
     bool remainder = false;
     for (size_t i = 0; i < displaylines.size() && !remainder; ++i) {
         const int start = displaylines[i].first;
-        const int end = std::min(displaylines[i].second, doclength);
+        const int end = std::min(displaylines[i].second, v.doclength);
         std::vector<Glyph> line;
         int x = 0;
         int p = start;
@@ -207,21 +257,21 @@ void TMyTrans::showimage()
                 ++p;
                 continue;
             }
-            std::vector<Glyph> run{glyphat(p)};
+            std::vector<Glyph> run{glyphat(doc, p)};
             int q = p + 1;
             while (q < end && doc->characterAt(q) != QChar::ParagraphSeparator) {
-                Glyph g = glyphat(q);
+                Glyph g = glyphat(doc, q);
                 if (g.key != run.front().key) break;
                 run.push_back(g);
                 ++q;
             }
             const int c1 = advance(run.front().font, run.front().ch);
-            const int extra = c1 * LetterSpace / 100;
+            const int extra = c1 * e.LetterSpace / 100;
             int width = 0;
             size_t fit = 0;
             for (; fit < run.size(); ++fit) {
                 const int next = width + advance(run[fit].font, run[fit].ch) + extra;
-                if (x + next - onemm >= W) break;
+                if (x + next - onemm >= v.W) break;
                 width = next;
             }
             line.insert(line.end(), run.begin(), run.begin() + long(fit));
@@ -232,259 +282,277 @@ void TMyTrans::showimage()
             x += width;
             p = q;
         }
-        lines.push_back(std::move(line));
+        v.lines.push_back(std::move(line));
     }
+}
 
-    // 3. Line metrics: the tallest character and the summed widths per line.
-    QString plain;
-    Glyph first;
-    bool hasfirst = false;
-    for (int p = 0; p < doclength; ++p) {
-        QChar ch = doc->characterAt(p);
+// 3. Line metrics: the tallest character and the summed widths per line.
+void linemetrics(TMyTrans& e, TextPreview& v)
+{
+    for (int p = 0; p < v.doclength; ++p) {
+        QChar ch = v.doc->characterAt(p);
         if (ch == QChar::ParagraphSeparator) continue;
-        if (!hasfirst) {
-            first = glyphat(p);
-            hasfirst = true;
+        if (!v.hasfirst) {
+            v.first = glyphat(v.doc, p);
+            v.hasfirst = true;
         }
-        plain += ch;
+        v.plain += ch;
     }
-    const bool single = type > 4;
-    auto drawfont = [&](const Glyph& g) {
-        QFont f = g.font;
-        if (single && horizscale != 100 && horizscale > 0) f.setStretch(std::clamp(horizscale, 1, 4000));
-        return f;
-    };
-    const int TW = hasfirst ? QFontMetrics(first.font).horizontalAdvance(plain) : 0;
-    const int TH = hasfirst ? cellheight(first.font) : 0;
-    std::vector<std::pair<int, int>> table;  // (height, width) per laid-out line
-    for (const auto& line : lines) {
+    v.single = e.type > 4;
+    v.TW = v.hasfirst ? QFontMetrics(v.first.font).horizontalAdvance(v.plain) : 0;
+    v.TH = v.hasfirst ? cellheight(v.first.font) : 0;
+    for (const auto& line : v.lines) {
         int lh = 0, lw = 0;
         for (const Glyph& g : line) {
-            QFont f = drawfont(g);
+            QFont f = drawfont(e, v, g);
             lh = std::max(lh, cellheight(f));
             lw += advance(f, g.ch);
         }
-        table.push_back({lh, lw});
+        v.table.push_back({lh, lw});
     }
-    {
-        int sum = 0;
-        for (const auto& m : table) sum += m.first * (RowSpace + 100) / 100;
-        if (!table.empty()) sum -= table.back().first * RowSpace / 100;
-        high = sum;
-    }
+    int sum = 0;
+    for (const auto& m : v.table) sum += m.first * (e.RowSpace + 100) / 100;
+    if (!v.table.empty()) sum -= v.table.back().first * e.RowSpace / 100;
+    e.high = sum;
+}
 
-    // 4. The drawing bitmap holds what scrolls below the control too.
-    SelStart = 0;
-    SelLength = 0;
-    const TAlignment alignmentnow = Paragraph()->Alignment;
+// 4. The drawing bitmap holds what scrolls below the control too.
+void drawingbitmap(TMyTrans& e, TextPreview& v)
+{
+    e.SelStart = 0;
+    e.SelLength = 0;
+    v.alignment = e.Paragraph()->Alignment;
     int textheight = 0;
-    for (const auto& m : table) textheight += m.first * (RowSpace + 100) / 100;
+    for (const auto& m : v.table) textheight += m.first * (e.RowSpace + 100) / 100;
     // What scrolls further than the bitmap may hold is not drawn; the ink
     // then reaches the bitmap's last row, which counts as overflow.
+    const int W = v.W, H = v.H;
     const int overhang = int(std::min<qint64>(std::max(0, textheight - H), textpixelmax / std::max(1, W) - H));
-    QImage drawing(std::max(1, W), std::max(1, H + overhang), QImage::Format_RGB32);
-    drawing.fill(keyrgb);
-    QImage composition(std::max(1, W), std::max(1, H), QImage::Format_RGB32);
-    composition.fill(keyrgb);
-    auto linestart = [&](int linewidth) {
-        if (alignmentnow == taCenter) return (W - linewidth) / 2;
-        if (alignmentnow == taRightJustify) return W - int(linewidth * 1.1);
-        return 0;
+    v.drawing = QImage(std::max(1, W), std::max(1, H + overhang), QImage::Format_RGB32);
+    v.drawing.fill(keyrgb);
+    v.composition = QImage(std::max(1, W), std::max(1, H), QImage::Format_RGB32);
+    v.composition.fill(keyrgb);
+    v.base.pathwidth = e.Image->pathwidth;
+    v.base.line = qcolorof(e.Image->linecolor);
+    v.base.hollow = e.Image->hollow;
+    v.base.vertical = e.Image->vertical;
+}
+
+// 6. Multi-line text, run by run, runs of a line sharing their bottom.
+void drawlines(const TMyTrans& e, const TextPreview& v, QPainter& p)
+{
+    int y = 0;
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        const auto& line = v.lines[i];
+        const int lh = v.table[i].first;
+        double x = linestart(v, v.table[i].second);
+        size_t k = 0;
+        while (k < line.size()) {
+            size_t end = k + 1;
+            while (end < line.size() && line[end].key == line[k].key) ++end;
+            const QFont& f = line[k].font;
+            const int extra = advance(f, line[k].ch) * e.LetterSpace / 100;
+            const int top = std::max(0, y + lh - cellheight(f));
+            Ink ink = v.base;
+            ink.fill = line[k].color;
+            for (size_t j = k; j < end; ++j) {
+                drawglyph(p, x, top, line[j].ch, f, ink);
+                x += advance(f, line[j].ch) + extra;
+            }
+            k = end;
+        }
+        y += lh * (e.RowSpace + 100) / 100;
+    }
+}
+
+// 7. Single-line and grid text, character by character.
+void drawcharacters(TMyTrans& e, const TextPreview& v, QPainter& p, bool grid)
+{
+    const int W = v.W;
+    QFont f = drawfont(e, v, v.first);
+    const int c1 = v.hasfirst ? advance(f, v.first.ch) : 0;
+    if (e.type == 4 && v.TW > 0) {
+        const double s = double(W) * 100 / v.TW;
+        if (s < 99.99999) f.setPixelSize(std::max(1, int(f.pixelSize() * s / 100)));
+    }
+    const double sn = std::sin(std::abs(e.angle) * 3.1415926 / 180);
+    int x0 = 0;
+    double y0 = 0;
+    if (e.angle <= 0)
+        x0 = int(c1 * sn);
+    else
+        y0 = c1 * sn;
+    const int firstwidth = v.table.empty() ? 0 : v.table.front().second;
+    if (v.alignment == taCenter)
+        x0 += (W - firstwidth) / 2;
+    else if (v.alignment == taRightJustify)
+        x0 += W - firstwidth;
+    Ink ink = v.base;
+    ink.fill = v.hasfirst ? v.first.color : QColor(Qt::black);
+    auto put = [&](double& x, QChar c, const QColor& color) {
+        Ink k = ink;
+        k.fill = color;
+        drawglyph(p, x, y0, c, f, k, e.angle);
+        x += advance(f, c) * (e.LetterSpace + 100) / 100.0;
     };
-    Ink base;
-    base.pathwidth = Image->pathwidth;
-    base.line = qcolorof(Image->linecolor);
-    base.hollow = Image->hollow;
-    base.vertical = Image->vertical;
-
-    {
-        QPainter p(&drawing);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const bool grid = rows * cols >= 2;
-        if ((single && !plain.isEmpty()) || grid) {
-            // 7. Single-line and grid text, character by character.
-            QFont f = drawfont(first);
-            const int c1 = hasfirst ? advance(f, first.ch) : 0;
-            if (type == 4 && TW > 0) {
-                const double s = double(W) * 100 / TW;
-                if (s < 99.99999) f.setPixelSize(std::max(1, int(f.pixelSize() * s / 100)));
-            }
-            const double sn = std::sin(std::abs(angle) * 3.1415926 / 180);
-            int x0 = 0;
-            double y0 = 0;
-            if (angle <= 0)
-                x0 = int(c1 * sn);
-            else
-                y0 = c1 * sn;
-            const int firstwidth = table.empty() ? 0 : table.front().second;
-            if (alignmentnow == taCenter)
-                x0 += (W - firstwidth) / 2;
-            else if (alignmentnow == taRightJustify)
-                x0 += W - firstwidth;
-            Ink ink = base;
-            ink.fill = hasfirst ? first.color : QColor(Qt::black);
-            auto put = [&](double& x, QChar c, const QColor& color) {
-                Ink k = ink;
-                k.fill = color;
-                drawglyph(p, x, y0, c, f, k, angle);
-                x += advance(f, c) * (LetterSpace + 100) / 100.0;
-            };
-            double x = x0;
-            if (!grid) {
-                for (QChar c : plain) put(x, c, ink.fill);
-            } else {
-                const QString spaces(std::max(0, spacecnt), QChar(' '));
-                const int gridwidth = QFontMetrics(f).horizontalAdvance(plain + QString(std::max(0, spacecnt * (rows - 1)), QChar(' ')));
-                x = linestart(gridwidth);
-                const int len = int(plain.size());
-                const int per = rows > 0 ? len / rows : 0;
-                for (int r = 0; r < rows; ++r) {
-                    const QString piece = plain.mid(r * len / rows, per);
-                    if (piece.size() < cols) {
-                        x = linestart(gridwidth);
-                        for (QChar c : plain) put(x, c, ink.fill);
-                        break;
-                    }
-                    const int part = int(piece.size()) / cols;
-                    for (int k = 0; k < piece.size(); ++k) {
-                        int c = std::min(k / std::max(1, part), cols - 1);
-                        if (randomchk == 1) c = Random(cols);
-                        const int cell = r * cols + c;
-                        // Cells past the colour table keep the text's colour.
-                        QColor color = cell < textcellmax ? qcolorof(codecolorarr[cell]) : ink.fill;
-                        put(x, piece[k], color);
-                    }
-                    if (r + 1 < rows)
-                        for (QChar c : spaces) put(x, c, ink.fill);
-                }
-            }
-        } else {
-            // 6. Multi-line text, run by run, runs of a line sharing their bottom.
-            int y = 0;
-            for (size_t i = 0; i < lines.size(); ++i) {
-                const auto& line = lines[i];
-                const int lh = table[i].first;
-                double x = linestart(table[i].second);
-                size_t k = 0;
-                while (k < line.size()) {
-                    size_t e = k + 1;
-                    while (e < line.size() && line[e].key == line[k].key) ++e;
-                    const QFont& f = line[k].font;
-                    const int extra = advance(f, line[k].ch) * LetterSpace / 100;
-                    const int top = std::max(0, y + lh - cellheight(f));
-                    Ink ink = base;
-                    ink.fill = line[k].color;
-                    for (size_t j = k; j < e; ++j) {
-                        drawglyph(p, x, top, line[j].ch, f, ink);
-                        x += advance(f, line[j].ch) + extra;
-                    }
-                    k = e;
-                }
-                y += lh * (RowSpace + 100) / 100;
-            }
-        }
+    const QString& plain = v.plain;
+    const int rows = e.rows, cols = e.cols;
+    double x = x0;
+    if (!grid) {
+        for (QChar c : plain) put(x, c, ink.fill);
+        return;
     }
-
-    // 8. Text on a circle, straight into the composition.
-    const bool circle = rotatecheck == 1 && type != 2 && type != 3 && !(single && !VPosition.IsEmpty());
-    bool circlefailed = false;
-    if (circle && hasfirst) {
-        const double R = std::min(W, H) / 2.0 - TH;
-        if (R <= 0) {
-            circlefailed = true;  // no ring to set the text on
-        } else {
-            QPainter p(&composition);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setRenderHint(QPainter::TextAntialiasing);
-            p.translate(W / 2.0, H / 2.0);
-            const double total = TW / (R * 6.28318) * 360;
-            const int n = int(plain.size());
-            const double step = total / n;
-            QFont f = first.font;
-            f.setPixelSize(std::max(1, first.pointsize));
-            p.setFont(f);
-            p.setPen(first.color);
-            double turn = rotatedir == 0 ? -step * (n - 1) / 2 + rangle : step * (n - 1) / 2 - rangle;
-            const double cy = rotatedir == 0 ? -R : R;
-            const QFontMetricsF m(f);
-            for (QChar c : plain) {
-                p.save();
-                p.rotate(turn);
-                const double cw = m.horizontalAdvance(c), chh = m.height();
-                p.drawText(QRectF(-cw / 2 - 1, cy - chh / 2, cw + 2, chh), Qt::AlignCenter, QString(c));
-                p.restore();
-                turn += rotatedir == 0 ? step : -step;
-            }
+    const QString spaces(std::max(0, e.spacecnt), QChar(' '));
+    const int gridwidth =
+        QFontMetrics(f).horizontalAdvance(plain + QString(std::max(0, e.spacecnt * (rows - 1)), QChar(' ')));
+    x = linestart(v, gridwidth);
+    const int len = int(plain.size());
+    const int per = rows > 0 ? len / rows : 0;
+    for (int r = 0; r < rows; ++r) {
+        const QString piece = plain.mid(r * len / rows, per);
+        if (piece.size() < cols) {
+            x = linestart(v, gridwidth);
+            for (QChar c : plain) put(x, c, ink.fill);
+            break;
         }
+        const int part = int(piece.size()) / cols;
+        for (int k = 0; k < piece.size(); ++k) {
+            int c = std::min(k / std::max(1, part), cols - 1);
+            if (e.randomchk == 1) c = Random(cols);
+            const int cell = r * cols + c;
+            // Cells past the colour table keep the text's colour.
+            QColor color = cell < textcellmax ? qcolorof(e.codecolorarr[cell]) : ink.fill;
+            put(x, piece[k], color);
+        }
+        if (r + 1 < rows)
+            for (QChar c : spaces) put(x, c, ink.fill);
     }
+}
 
-    // 9. Ink bounds of the drawing.
-    int T = 0, B = -1;
+// 6, 7. The text into the drawing bitmap.
+void drawtext(TMyTrans& e, TextPreview& v)
+{
+    QPainter p(&v.drawing);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const bool grid = e.rows * e.cols >= 2;
+    if ((v.single && !v.plain.isEmpty()) || grid)
+        drawcharacters(e, v, p, grid);
+    else
+        drawlines(e, v, p);
+}
+
+// 8. Text on a circle, straight into the composition.
+void drawcircle(const TMyTrans& e, TextPreview& v)
+{
+    v.circle = e.rotatecheck == 1 && e.type != 2 && e.type != 3 && !(v.single && !e.VPosition.IsEmpty());
+    if (!v.circle || !v.hasfirst) return;
+    const int W = v.W, H = v.H;
+    const double R = std::min(W, H) / 2.0 - v.TH;
+    if (R <= 0) {
+        v.circlefailed = true;  // no ring to set the text on
+        return;
+    }
+    QPainter p(&v.composition);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(W / 2.0, H / 2.0);
+    const double total = v.TW / (R * 6.28318) * 360;
+    const int n = int(v.plain.size());
+    const double step = total / n;
+    QFont f = v.first.font;
+    f.setPixelSize(std::max(1, v.first.pointsize));
+    p.setFont(f);
+    p.setPen(v.first.color);
+    double turn = e.rotatedir == 0 ? -step * (n - 1) / 2 + e.rangle : step * (n - 1) / 2 - e.rangle;
+    const double cy = e.rotatedir == 0 ? -R : R;
+    const QFontMetricsF m(f);
+    for (QChar c : v.plain) {
+        p.save();
+        p.rotate(turn);
+        const double cw = m.horizontalAdvance(c), chh = m.height();
+        p.drawText(QRectF(-cw / 2 - 1, cy - chh / 2, cw + 2, chh), Qt::AlignCenter, QString(c));
+        p.restore();
+        turn += e.rotatedir == 0 ? step : -step;
+    }
+}
+
+// 9. Ink bounds of the drawing.
+void inkbounds(TMyTrans& e, TextPreview& v)
+{
+    const QImage& drawing = v.drawing;
     for (int y = 0; y < drawing.height(); ++y)
         if (rowinked(drawing, y)) {
-            T = y;
+            v.T = y;
             break;
         }
     for (int y = drawing.height() - 1; y >= 0; --y)
         if (rowinked(drawing, y)) {
-            B = y;
+            v.B = y;
             break;
         }
-    overflow = (T == 0 || B > H - 1) ? 1 : 0;
-    if (circlefailed) overflow = 1;
+    e.overflow = (v.T == 0 || v.B > v.H - 1) ? 1 : 0;
+    if (v.circlefailed) e.overflow = 1;
+}
 
-    // 10, 11. The output's own picture of this zoom, when the preview shows it.
-    const int step = zoomstep(bl);
-    const bool cachedshown = pdfimg[step] && SmartForm && SmartForm->OpenPreview && !SmartForm->OpenPreview->Enabled &&
-                             SmartForm->wenziflag != 2;
-    auto firstnonwhite = [](const QImage& img) {
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return y;
-        return 0;
-    };
-    if (cachedshown) {
-        firstline = 0;
-        overflow = 0;
-        firstline = firstnonwhite(pdfimg[step]->ToImage());
+// 10, 11. The output's own picture of this zoom, when the preview shows it.
+void cachedpicture(TMyTrans& e, TextPreview& v)
+{
+    v.step = zoomstep(bl);
+    v.cachedshown = e.pdfimg[v.step] && SmartForm && SmartForm->OpenPreview && !SmartForm->OpenPreview->Enabled &&
+                    SmartForm->wenziflag != 2;
+    if (v.cachedshown) {
+        e.firstline = 0;
+        e.overflow = 0;
+        e.firstline = firstnonwhite(e.pdfimg[v.step]->ToImage());
     }
+}
 
-    // 12. Rows where the ink bands start and end.
-    poslist->Clear();
-    const int from = T - firstline;
-    poslist->Add(IntToStr(from));
-    for (int y = std::max(0, from); y < B; ++y)
-        if (rowinked(drawing, y) != (poslist->Count() % 2 == 1)) poslist->Add(IntToStr(y));
+// 12. Rows where the ink bands start and end.
+void inkbands(TMyTrans& e, const TextPreview& v)
+{
+    e.poslist->Clear();
+    const int from = v.T - e.firstline;
+    e.poslist->Add(IntToStr(from));
+    for (int y = std::max(0, from); y < v.B; ++y)
+        if (rowinked(v.drawing, y) != (e.poslist->Count() % 2 == 1)) e.poslist->Add(IntToStr(y));
+}
 
-    // 13. Vertical placement of the ink in the control.
-    if (!circle) {
-        const int m = (H + T - B) / 2;
-        int src = T;
-        if (single && !VPosition.IsEmpty()) {
-            if (VPosition == "center")
-                src = T - m;
-            else if (VPosition == "bottom")
-                src = T - 2 * m;
-        } else if (type == 2) {
-            src = B + 1 - H;
-        }
-        for (int y = 0; y < H; ++y) {
-            const int sy = src + y;
-            if (sy < 0 || sy >= drawing.height()) continue;
-            std::copy_n(reinterpret_cast<const QRgb*>(drawing.constScanLine(sy)), W,
-                        reinterpret_cast<QRgb*>(composition.scanLine(y)));
-        }
+// 13. Vertical placement of the ink in the control.
+void placevertically(const TMyTrans& e, TextPreview& v)
+{
+    if (v.circle) return;
+    const int W = v.W, H = v.H, T = v.T, B = v.B;
+    const int m = (H + T - B) / 2;
+    int src = T;
+    if (v.single && !e.VPosition.IsEmpty()) {
+        if (e.VPosition == "center")
+            src = T - m;
+        else if (e.VPosition == "bottom")
+            src = T - 2 * m;
+    } else if (e.type == 2) {
+        src = B + 1 - H;
     }
+    for (int y = 0; y < H; ++y) {
+        const int sy = src + y;
+        if (sy < 0 || sy >= v.drawing.height()) continue;
+        std::copy_n(reinterpret_cast<const QRgb*>(v.drawing.constScanLine(sy)), W,
+                    reinterpret_cast<QRgb*>(v.composition.scanLine(y)));
+    }
+}
 
-    // 14. The turn into the preview.
+// 14. The turn into the preview.
+void turnpreview(const TMyTrans& e, TextPreview& v)
+{
+    const QImage& composition = v.composition;
     const int CW = composition.width(), CH = composition.height();
-    const bool quarter = degree == 90 || degree == 270;
-    QImage preview(quarter ? CH : CW, quarter ? CW : CH, QImage::Format_RGB32);
+    const bool quarter = e.degree == 90 || e.degree == 270;
+    v.preview = QImage(quarter ? CH : CW, quarter ? CW : CH, QImage::Format_RGB32);
+    QImage& preview = v.preview;
     for (int y = 0; y < CH; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(composition.constScanLine(y));
         for (int x = 0; x < CW; ++x) {
-            switch (degree) {
+            switch (e.degree) {
             case 270: preview.setPixel(CH - 1 - y, x, row[x]); break;
             case 180: preview.setPixel(CW - 1 - x, CH - 1 - y, row[x]); break;
             case 90: preview.setPixel(y, CW - 1 - x, row[x]); break;
@@ -492,17 +560,22 @@ void TMyTrans::showimage()
             }
         }
     }
-    if (W == 0 || H == 0) preview = QImage();
+    if (v.W == 0 || v.H == 0) preview = QImage();
+}
 
-    // 15. Hand the picture to the preview.
-    if (!pdfimg[step]) {
+// 15. Hand the picture to the preview.
+void handover(TMyTrans& e, const TextPreview& v)
+{
+    const int W = v.W, H = v.H;
+    const QImage& preview = v.preview;
+    if (!e.pdfimg[v.step]) {
         if (SmartForm) SmartForm->wenziflag = 0;
     }
     TBitmap shown;
-    if (cachedshown && SmartForm->recno == 1) {
-        shown.FromImage(pdfimg[step]->ToImage());
+    if (v.cachedshown && SmartForm->recno == 1) {
+        shown.FromImage(e.pdfimg[v.step]->ToImage());
         shown.TransparentColor = clWhite;
-        firstline = firstnonwhite(shown.ToImage());
+        e.firstline = firstnonwhite(shown.ToImage());
     } else {
         shown.FromImage(preview.isNull() ? QImage(std::max(1, W), std::max(1, H), QImage::Format_RGB32) : preview);
         if (preview.isNull()) shown.image().fill(keyrgb);
@@ -510,20 +583,56 @@ void TMyTrans::showimage()
     }
     shown.TransparentMode = tmFixed;
     shown.Transparent = true;
-    Image->Picture()->Bitmap = &shown;
-    Image->Transparent = true;
+    TRichImage* image = e.Image;
+    image->Picture()->Bitmap = &shown;
+    image->Transparent = true;
     // A quarter-turned text's preview is the editor's box turned about its
     // centre, where the canvas, the grid and the template reader put it.
-    if (quarter) Image->SetBounds(Left + (W - H) / 2, Top + (H - W) / 2, H, W);
-    else Image->SetBounds(Left, Top, W, H);
-    SelStart = selStart;
-    SelLength = selLength;
-    Hide();
-    Image->Show();
-    Image->Refresh();
+    const bool quarter = e.degree == 90 || e.degree == 270;
+    if (quarter) image->SetBounds(e.Left + (W - H) / 2, e.Top + (H - W) / 2, H, W);
+    else image->SetBounds(e.Left, e.Top, W, H);
+    e.SelStart = v.selstart;
+    e.SelLength = v.sellength;
+    e.Hide();
+    image->Show();
+    image->Refresh();
     if (SmartForm && SmartForm->StretchHandle1 && SmartForm->StretchHandle1->GetChildCount() == 1) {
         SmartForm->StretchHandle1->Detach();
-        SmartForm->StretchHandle1->Attach(Image);
+        SmartForm->StretchHandle1->Attach(image);
     }
+}
+
+}  // namespace
+
+void TMyTrans::showimage()
+{
+    if (!Image) return;
+    const int W = std::max(0, Width()), H = std::max(0, Height());
+    if (qint64(W) * H > textpixelmax) {
+        // Far beyond any page: nothing is drawn, and the text counts as
+        // not fitting.
+        overflow = 1;
+        poslist->Clear();
+        Image->Picture()->Graphic = nullptr;
+        return;
+    }
+    DoubleBuffered = true;
+    TextPreview v;
+    v.W = W;
+    v.H = H;
+    v.selstart = SelStart;
+    v.sellength = SelLength;
+    hiddencopy(*this, v);
+    layoutlines(*this, v);
+    linemetrics(*this, v);
+    drawingbitmap(*this, v);
+    drawtext(*this, v);
+    drawcircle(*this, v);
+    inkbounds(*this, v);
+    cachedpicture(*this, v);
+    inkbands(*this, v);
+    placevertically(*this, v);
+    turnpreview(*this, v);
+    handover(*this, v);
     DoubleBuffered = false;
 }

@@ -4,6 +4,7 @@
 #include "app/stretch_handle.h"
 #include "datatools/datatools_forms.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -12,23 +13,24 @@
 
 namespace {
 
-// The expression field of an element, by its exact class name; null for
-// the kinds that carry none.
+// The expression field of an element; null for the kinds that carry none.
 String* expressionof(TControl* c)
 {
-    if (!c) return nullptr;
-    const String kind = c->ClassName();
-    if (kind == "TMyCode") return &static_cast<TMyCode*>(c)->expstr;
-    if (kind == "TQrCode") return &static_cast<TQrCode*>(c)->expstr;
-    if (kind == "TMatrxCode") return &static_cast<TMatrxCode*>(c)->expstr;
-    if (kind == "TMyImage") return &static_cast<TMyImage*>(c)->expstr;
-    if (kind == "TCurveImage") return &static_cast<TCurveImage*>(c)->expstr;
-    if (kind == "TWeCode") return &static_cast<TWeCode*>(c)->expstr;
-    if (kind == "TRichImage") {
+    const ElementKindEntry* kind = elementkind(c);
+    if (!kind) return nullptr;
+    switch (kind->kind) {
+    case ElementKind::barcode: return &static_cast<TMyCode*>(c)->expstr;
+    case ElementKind::qrcode: return &static_cast<TQrCode*>(c)->expstr;
+    case ElementKind::datamatrix: return &static_cast<TMatrxCode*>(c)->expstr;
+    case ElementKind::picture: return &static_cast<TMyImage*>(c)->expstr;
+    case ElementKind::curvetext: return &static_cast<TCurveImage*>(c)->expstr;
+    case ElementKind::wecode: return &static_cast<TWeCode*>(c)->expstr;
+    case ElementKind::richtext: {
         TMyTrans* text = static_cast<TRichImage*>(c)->myedit;
         return text ? &text->expstr : nullptr;
     }
-    return nullptr;
+    default: return nullptr;
+    }
 }
 
 TControl* single(TStretchHandle* h) { return h && h->GetChildCount() == 1 ? h->GetChildControl(0) : nullptr; }

@@ -15,6 +15,7 @@
 #include "datatools/datatools_forms.h"
 #include "layout/imposition_form.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/myshape.h"
@@ -209,233 +210,288 @@ htext* textrecord(Assembly& a, TMyTrans* c)
     return r;
 }
 
+// One record maker per kind: the job record of an element control of that
+// kind, without its classname, which the kinds' table gives.
+hobject* picturerecord(Assembly& a, TControl* control)
+{
+    auto* c = static_cast<TMyImage*>(control);
+    auto* r = new himage();
+    r->colname = c->filename;
+    r->pathname = c->pathname;
+    r->option = c->option;
+    r->imghandle = c->imghandle;
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    if (c->Name().Pos("SIMAGE") > 0) {
+        r->colname = "";
+        a.f->imagelist->Add(c->pathname);
+    }
+    return r;
+}
+
+hobject* barcoderecord(Assembly& a, TControl* control)
+{
+    auto* c = static_cast<TMyCode*>(control);
+    const String font = c->FFont ? String(c->FFont->Name) : String();
+    a.codefont(font);
+    if (a.stopped) return nullptr;
+    auto* r = new hcode();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+    r->BarcodeType = c->FBarcodeType;
+    r->caption = c->FCaption;
+    r->fontname = font;
+    r->fontsize = FloatToStr(c->fontsize);
+    r->hasText = c->hasText;
+    r->upcscale = c->upcscale;
+    r->outcolor = c->outcolor;
+    r->pathwidth = c->pathwidth;
+    r->ForeColor = c->ForeColor;
+    r->forecolor = c->forecolor;
+    r->PDF417ECLevel = c->PDF417ECLevel;
+    r->rows = c->rows;
+    r->cols = c->cols;
+    r->colname = c->colname;
+    r->codecolor = c->codecolor;
+    r->BarcodeAlign = c->BarcodeAlign;
+    r->autothin = c->autothin;
+    r->offset = c->offset;
+    r->horizscaling = c->horizscaling;
+    r->offseth = c->offseth;
+    r->offsetx1 = c->offsetx1;
+    r->thin = c->thin;
+    r->bh = c->bh;
+    r->overprintfill = c->overprintfill;
+    return r;
+}
+
+hobject* moncoderecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TMonCode*>(control);
+    auto* r = new hmoncode();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    r->fontname = c->fontname;
+    r->fontsize = c->fontsize;
+    r->caption = c->caption;
+    r->colname = c->colname;
+    r->autothin = c->autothin;
+    r->thin = c->thin;
+    r->offseth = c->offseth;
+    return r;
+}
+
+hobject* qrcoderecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TQrCode*>(control);
+    auto* r = new hqrcode();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+    r->forecolor = c->forecolor;
+    r->backcolor = c->backcolor;
+    r->squarecolor = c->squarecolor;
+    r->randomcolor = c->randomcolor;
+    r->crosscolor = c->crosscolor;
+    r->gradientcolor = c->gradientcolor;
+    r->caption = c->caption;
+    r->colname = c->colname;
+    r->color_colname = c->color_colname;
+    r->level = c->Level;
+    r->qrtype = c->qrtype;
+    r->shapetype = c->shapetype;
+    r->randomnum = c->randomnum;
+    r->GradientDirect = c->GradientDirect;
+    r->rows = c->rows;
+    r->cols = c->cols;
+    r->gs1 = c->gs1;
+    r->ForeColor = c->ForeColor;
+    r->BackColor = c->BackColor;
+    r->GradientColor = c->GradientColor;
+    r->SquareColor = c->SquareColor;
+    r->overfillprint1 = c->overfillprint1;
+    r->overfillprint2 = c->overfillprint2;
+    std::copy(std::begin(c->p), std::end(c->p), r->p);
+    std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
+    std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
+    return r;
+}
+
+hobject* randqrrecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TRandQr*>(control);
+    auto* r = new hrandqr();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    r->caption = c->caption;
+    r->url = c->url;
+    r->colname = c->colname;
+    r->level = c->Level;
+    r->randomnum = c->randomnum;
+    r->rows = c->rows;
+    r->cols = c->cols;
+    r->qrtype = c->qrtype;
+    r->crosscolor = c->crosscolor;
+    r->forecolor = c->forecolor;
+    std::copy(std::begin(c->ramdomcolorarr), std::end(c->ramdomcolorarr), r->ramdomcolorarr);
+    std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
+    std::copy(std::begin(c->currentcolorarr), std::end(c->currentcolorarr), r->currentcolorarr);
+    return r;
+}
+
+hobject* datamatrixrecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TMatrxCode*>(control);
+    auto* r = new hdatamatrx();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    r->datamatrx = c->datamatrx;
+    r->caption = c->caption;
+    r->colname = c->colname;
+    r->gs1 = c->gs1;
+    r->forecolor = c->forecolor;
+    r->ver = c->ver;
+    return r;
+}
+
+hobject* randlinerecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TRandLine*>(control);
+    auto* r = new hrandline();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
+    r->color = c->color;
+    r->colname = c->colname;
+    r->rows = c->rows;
+    r->cols = c->cols;
+    r->count = c->count;
+    r->type = c->type;
+    r->checked = c->checked;
+    r->thick = c->thick;
+    r->len = c->len;
+    r->colornum = c->colornum;
+    return r;
+}
+
+hobject* wecoderecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TWeCode*>(control);
+    auto* r = new hwecode();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->expstr = c->expstr;
+    r->colname = c->colname;
+    r->app_id = c->app_id;
+    r->app_secret = c->app_secret;
+    r->wdatapath = c->wdatapath;
+    r->d = c->d;
+    r->cx = c->cx;
+    r->cy = c->cy;
+    r->bit_per_point = c->bit_per_point;
+    return r;
+}
+
+hobject* textelementrecord(Assembly& a, TControl* control)
+{
+    auto* c = static_cast<TMyTrans*>(control);
+    htext* r = textrecord(a, c);
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    return r;
+}
+
+hobject* randgridrecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TRandGrid*>(control);
+    auto* r = new hrandgrid();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
+    r->colname = c->colname;
+    r->rows = c->rows;
+    r->cols = c->cols;
+    r->count = c->count;
+    r->randomcolor = c->randomcolor;
+    std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
+    return r;
+}
+
+hobject* curvetextrecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TCurveImage*>(control);
+    auto* r = new hcurvetext();
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    r->colname = c->colname;
+    r->fontname = c->fontname;
+    r->fontsize = FloatToStr(c->fontsize);
+    r->fontcolor = c->fontcolor;
+    r->id = IntToStr(c->id);
+    r->itemindex = c->itemindex;
+    r->filename = c->filename;
+    r->wordfilename = c->wordfilename;
+    r->bold_ratio = c->bold_ratio;
+    r->charspacing = c->charspacing;
+    return r;
+}
+
+hobject* shaperecord(Assembly&, TControl* control)
+{
+    auto* c = static_cast<TMyShape*>(control);
+    auto* r = new hshape();
+    r->l = c->x, r->t = c->y, r->w = c->w, r->h = c->h;
+    r->x1 = c->x1, r->y1 = c->y1, r->x3 = c->Fx3, r->y3 = c->Fy3;
+    r->Shape = c->FShape;
+    r->Transparent = c->FTransparent;
+    r->pen_width = c->pen_width;
+    r->fcolor = c->FColor;
+    r->bcolor = c->BColor;
+    r->fspotcolor = c->fspotcolor;
+    r->bspotcolor = c->bspotcolor;
+    r->pattern = c->pattern;
+    r->xlines = c->xlines;
+    r->ylines = c->ylines;
+    r->fcolortype = c->FColorType;
+    r->bcolortype = c->BColorType;
+    r->patternid = -1;
+    r->Pen = new TPen();
+    r->Brush = new TBrush();
+    if (c->FPen) r->Pen->Assign(c->FPen);
+    if (c->FBrush) r->Brush->Assign(c->FBrush);
+    return r;
+}
+
+// How each kind of element becomes its job record, filled once. The previews
+// (the rich text and the shape image) make none: the record of the element
+// they show carries what they draw. A maker gives null when the job stops
+// (a font is missing).
+using RecordMaker = hobject* (*)(Assembly&, TControl*);
+
+const PerKind<RecordMaker>& recordmakers()
+{
+    static const PerKind<RecordMaker> makers = [] {
+        using K = ElementKind;
+        PerKind<RecordMaker> m;
+        m[K::text] = textelementrecord;
+        m[K::richtext] = nullptr;
+        m[K::picture] = picturerecord;
+        m[K::curvetext] = curvetextrecord;
+        m[K::shape] = shaperecord;
+        m[K::shapeimage] = nullptr;
+        m[K::barcode] = barcoderecord;
+        m[K::moncode] = moncoderecord;
+        m[K::qrcode] = qrcoderecord;
+        m[K::randqr] = randqrrecord;
+        m[K::datamatrix] = datamatrixrecord;
+        m[K::randline] = randlinerecord;
+        m[K::randgrid] = randgridrecord;
+        m[K::wecode] = wecoderecord;
+        return m;
+    }();
+    return makers;
+}
+
 hobject* Assembly::record(TControl* control)
 {
-    const String kind = control->ClassName();
-    hobject* made = nullptr;
-    if (kind == "TMyImage") {
-        auto* c = static_cast<TMyImage*>(control);
-        auto* r = new himage();
-        r->colname = c->filename;
-        r->pathname = c->pathname;
-        r->option = c->option;
-        r->imghandle = c->imghandle;
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        if (c->Name().Pos("SIMAGE") > 0) {
-            r->colname = "";
-            f->imagelist->Add(c->pathname);
-        }
-        r->classname = "image";
-        made = r;
-    } else if (kind == "TMyCode") {
-        auto* c = static_cast<TMyCode*>(control);
-        const String font = c->FFont ? String(c->FFont->Name) : String();
-        codefont(font);
-        if (stopped) return nullptr;
-        auto* r = new hcode();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
-        r->BarcodeType = c->FBarcodeType;
-        r->caption = c->FCaption;
-        r->fontname = font;
-        r->fontsize = FloatToStr(c->fontsize);
-        r->hasText = c->hasText;
-        r->upcscale = c->upcscale;
-        r->outcolor = c->outcolor;
-        r->pathwidth = c->pathwidth;
-        r->ForeColor = c->ForeColor;
-        r->forecolor = c->forecolor;
-        r->PDF417ECLevel = c->PDF417ECLevel;
-        r->rows = c->rows;
-        r->cols = c->cols;
-        r->colname = c->colname;
-        r->codecolor = c->codecolor;
-        r->BarcodeAlign = c->BarcodeAlign;
-        r->autothin = c->autothin;
-        r->offset = c->offset;
-        r->horizscaling = c->horizscaling;
-        r->offseth = c->offseth;
-        r->offsetx1 = c->offsetx1;
-        r->thin = c->thin;
-        r->bh = c->bh;
-        r->overprintfill = c->overprintfill;
-        r->classname = "code";
-        made = r;
-    } else if (kind == "TMonCode") {
-        auto* c = static_cast<TMonCode*>(control);
-        auto* r = new hmoncode();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        r->fontname = c->fontname;
-        r->fontsize = c->fontsize;
-        r->caption = c->caption;
-        r->colname = c->colname;
-        r->autothin = c->autothin;
-        r->thin = c->thin;
-        r->offseth = c->offseth;
-        r->classname = "moncode";
-        made = r;
-    } else if (kind == "TQrCode") {
-        auto* c = static_cast<TQrCode*>(control);
-        auto* r = new hqrcode();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
-        r->forecolor = c->forecolor;
-        r->backcolor = c->backcolor;
-        r->squarecolor = c->squarecolor;
-        r->randomcolor = c->randomcolor;
-        r->crosscolor = c->crosscolor;
-        r->gradientcolor = c->gradientcolor;
-        r->caption = c->caption;
-        r->colname = c->colname;
-        r->color_colname = c->color_colname;
-        r->level = c->Level;
-        r->qrtype = c->qrtype;
-        r->shapetype = c->shapetype;
-        r->randomnum = c->randomnum;
-        r->GradientDirect = c->GradientDirect;
-        r->rows = c->rows;
-        r->cols = c->cols;
-        r->gs1 = c->gs1;
-        r->ForeColor = c->ForeColor;
-        r->BackColor = c->BackColor;
-        r->GradientColor = c->GradientColor;
-        r->SquareColor = c->SquareColor;
-        r->overfillprint1 = c->overfillprint1;
-        r->overfillprint2 = c->overfillprint2;
-        std::copy(std::begin(c->p), std::end(c->p), r->p);
-        std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
-        std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
-        r->classname = "qrcode";
-        made = r;
-    } else if (kind == "TRandQr") {
-        auto* c = static_cast<TRandQr*>(control);
-        auto* r = new hrandqr();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        r->caption = c->caption;
-        r->url = c->url;
-        r->colname = c->colname;
-        r->level = c->Level;
-        r->randomnum = c->randomnum;
-        r->rows = c->rows;
-        r->cols = c->cols;
-        r->qrtype = c->qrtype;
-        r->crosscolor = c->crosscolor;
-        r->forecolor = c->forecolor;
-        std::copy(std::begin(c->ramdomcolorarr), std::end(c->ramdomcolorarr), r->ramdomcolorarr);
-        std::copy(std::begin(c->crosscolorarr), std::end(c->crosscolorarr), r->crosscolorarr);
-        std::copy(std::begin(c->currentcolorarr), std::end(c->currentcolorarr), r->currentcolorarr);
-        r->classname = "randqr";
-        made = r;
-    } else if (kind == "TMatrxCode") {
-        auto* c = static_cast<TMatrxCode*>(control);
-        auto* r = new hdatamatrx();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        r->datamatrx = c->datamatrx;
-        r->caption = c->caption;
-        r->colname = c->colname;
-        r->gs1 = c->gs1;
-        r->forecolor = c->forecolor;
-        r->ver = c->ver;
-        r->classname = "datamatrx";
-        made = r;
-    } else if (kind == "TRandLine") {
-        auto* c = static_cast<TRandLine*>(control);
-        auto* r = new hrandline();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
-        r->color = c->color;
-        r->colname = c->colname;
-        r->rows = c->rows;
-        r->cols = c->cols;
-        r->count = c->count;
-        r->type = c->type;
-        r->checked = c->checked;
-        r->thick = c->thick;
-        r->len = c->len;
-        r->colornum = c->colornum;
-        r->classname = "randline";
-        made = r;
-    } else if (kind == "TWeCode") {
-        auto* c = static_cast<TWeCode*>(control);
-        auto* r = new hwecode();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->expstr = c->expstr;
-        r->colname = c->colname;
-        r->app_id = c->app_id;
-        r->app_secret = c->app_secret;
-        r->wdatapath = c->wdatapath;
-        r->d = c->d;
-        r->cx = c->cx;
-        r->cy = c->cy;
-        r->bit_per_point = c->bit_per_point;
-        r->classname = "wecode";
-        made = r;
-    } else if (kind == "TMyTrans") {
-        auto* c = static_cast<TMyTrans*>(control);
-        htext* r = textrecord(*this, c);
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        r->classname = "text";
-        made = r;
-    } else if (kind == "TRandGrid") {
-        auto* c = static_cast<TRandGrid*>(control);
-        auto* r = new hrandgrid();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h;
-        r->colname = c->colname;
-        r->rows = c->rows;
-        r->cols = c->cols;
-        r->count = c->count;
-        r->randomcolor = c->randomcolor;
-        std::copy(std::begin(c->randomcolorarr), std::end(c->randomcolorarr), r->randomcolorarr);
-        r->classname = "randgrid";
-        made = r;
-    } else if (kind == "TCurveImage") {
-        auto* c = static_cast<TCurveImage*>(control);
-        auto* r = new hcurvetext();
-        r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
-        r->colname = c->colname;
-        r->fontname = c->fontname;
-        r->fontsize = FloatToStr(c->fontsize);
-        r->fontcolor = c->fontcolor;
-        r->id = IntToStr(c->id);
-        r->itemindex = c->itemindex;
-        r->filename = c->filename;
-        r->wordfilename = c->wordfilename;
-        r->bold_ratio = c->bold_ratio;
-        r->charspacing = c->charspacing;
-        r->classname = "curvetext";
-        made = r;
-    } else if (kind == "TMyShape") {
-        auto* c = static_cast<TMyShape*>(control);
-        auto* r = new hshape();
-        r->l = c->x, r->t = c->y, r->w = c->w, r->h = c->h;
-        r->x1 = c->x1, r->y1 = c->y1, r->x3 = c->Fx3, r->y3 = c->Fy3;
-        r->Shape = c->FShape;
-        r->Transparent = c->FTransparent;
-        r->pen_width = c->pen_width;
-        r->fcolor = c->FColor;
-        r->bcolor = c->BColor;
-        r->fspotcolor = c->fspotcolor;
-        r->bspotcolor = c->bspotcolor;
-        r->pattern = c->pattern;
-        r->xlines = c->xlines;
-        r->ylines = c->ylines;
-        r->fcolortype = c->FColorType;
-        r->bcolortype = c->BColorType;
-        r->patternid = -1;
-        r->Pen = new TPen();
-        r->Brush = new TBrush();
-        if (c->FPen) r->Pen->Assign(c->FPen);
-        if (c->FBrush) r->Brush->Assign(c->FBrush);
-        r->classname = "shape";
-        made = r;
-    }
+    const ElementKindEntry* kind = elementkind(control);
+    const RecordMaker make = kind ? recordmakers()[kind->kind] : nullptr;
+    if (!make) return nullptr;
+    hobject* made = make(*this, control);
+    if (made) made->classname = kind->jobclass;
     return made;
 }
 
+// An element of its own, not a preview or a control of the window.
 bool iselement(TControl* c)
 {
-    static const char* const kinds[] = {"TMyImage", "TMyCode",    "TMonCode",  "TQrCode",     "TRandQr",  "TMatrxCode",
-                                        "TRandLine", "TWeCode",  "TMyTrans", "TRandGrid", "TCurveImage", "TMyShape"};
-    const String name = c->ClassName();
-    for (const char* k : kinds)
-        if (name == k) return true;
-    return false;
+    const ElementKindEntry* kind = elementkind(c);
+    return kind && kind->element;
 }
 
 // The design page i's scroll box: "Scroll" and the page index.

@@ -17,6 +17,7 @@
 #include "designer/undo.h"
 #include "layout/imposition_form.h"
 #include "layout/page_set_form.h"
+#include "model/element_kinds.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
@@ -34,13 +35,10 @@ TBitmap* bmpPDF = nullptr;
 namespace {
 
 // The element kinds an import that starts a new design removes.
-bool importremoves(const String& kind) {
-    static const char* const kinds[] = {"TOleContainer", "TRichImage", "TMyShape",   "TMyImage",
-                                        "TMyCode",       "TMyTrans",   "TQrCode",    "TMatrxCode",
-                                        "TRandLine",     "TRandGrid",  "TCurveImage", "TMonCode"};
-    for (const char* k : kinds)
-        if (kind == k) return true;
-    return false;
+bool importremoves(const TControl* c) {
+    using K = ElementKind;
+    return iskind(c, {K::richtext, K::shape, K::picture, K::barcode, K::text, K::qrcode, K::datamatrix, K::randline,
+                      K::randgrid, K::curvetext, K::moncode});
 }
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
@@ -150,7 +148,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
                 TScrollBoxEx* box = tabscrollbox(PageControl1->Pages[k]);
                 for (int c = 0; box && c < box->ControlCount(); ++c) {
                     TControl* ctl = box->Controls[c];
-                    if (k > 0 || (!downloaded && importremoves(ctl->ClassName()))) going.insert(ctl);
+                    if (k > 0 || (!downloaded && importremoves(ctl))) going.insert(ctl);
                 }
             }
             if (TScrollBoxEx* first = tabscrollbox(PageControl1->Pages[0]))
@@ -167,7 +165,7 @@ void TSmartForm::PDF1Click(TObject* Sender) {
                 if (!box) continue;
                 for (int c = box->ControlCount() - 1; c >= 0; --c) {
                     TControl* ctl = box->Controls[c];
-                    if (importremoves(ctl->ClassName())) delete ctl;
+                    if (importremoves(ctl)) delete ctl;
                 }
                 if (k > 0) delete box;
             }

@@ -16,6 +16,7 @@
 #include "datatools/datatools_forms.h"
 #include "idftp.h"
 #include "model/color_convert.h"
+#include "model/element_kinds.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
 #include "vcl/comctrls.h"
@@ -253,7 +254,7 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
         box->Refresh();
         for (int j = 0; j < box->ControlCount(); ++j) {
             TControl* c = box->GetControl(j);
-            if (c->ClassName() == "TMyTrans") {
+            if (iskind(c, ElementKind::text)) {
                 auto* t = static_cast<TMyTrans*>(c);
                 // The text as the first record shows it: each field's
                 // placeholder replaced by the field grid's current value.
@@ -282,7 +283,7 @@ bool uploadtemplate(TSmartForm& main, const String& dir, const String& templatei
                 texts.push_back(uploadtextobject(field, templateid, t->FColor, text, colour, a->Size, a->Name,
                                                  textstype(a->Style), al == taCenter ? 1 : al == taRightJustify ? 2 : 0,
                                                  t->l, t->t, i, t->w, t->h));
-            } else if (c->ClassName() == "TMyImage") {
+            } else if (iskind(c, ElementKind::picture)) {
                 auto* im = static_cast<TMyImage*>(c);
                 const String name = "0" + IntToStr(i) + "_" + IntToStr(j);
                 try {

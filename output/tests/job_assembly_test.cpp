@@ -41,10 +41,15 @@
 #include "dialogs/dialog_forms.h"
 #include "layout/layout_forms.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
+#include "model/myshape.h"
 #include "model/mytrans.h"
+#include "model/outside_code.h"
 #include "model/qrcode.h"
+#include "model/random_pattern.h"
+#include "model/shape_image.h"
 #include "model/pages.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"
@@ -600,6 +605,63 @@ TEST_F(Assembly, StopsWithoutAJobWhenAFontIsMissingOrTheFileIsNotChosen)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(savedialogs, 1);
     EXPECT_FALSE(SmartForm->jobrunning());
+}
+
+// Every element kind of the kinds' table becomes one job record of the class
+// its entry names; the previews (rich text, shape image) become none.
+TEST_F(Assembly, EveryElementKindBecomesTheRecordItsEntryNames)
+{
+    QFile::copy(kFixtures + "bound.vdp", folder->path("bound.vdp"));
+    QFile::copy(kFixtures + "bound.csv", folder->path("bound.csv"));
+    open(folder->path("bound.vdp"));
+    // The template brings a text, a barcode and a QR code with fonts that
+    // are installed; one control of each other kind joins them (the outside
+    // library's code with the settings it reads).
+    setting("WECODE", "d", "4");
+    setting("WECODE", "c", "30");
+    TComponent* owner = SmartForm;
+    using K = ElementKind;
+    const std::pair<K, std::function<TControl*()>> added[] = {
+        {K::richtext, [owner] { return new TRichImage(owner); }},
+        {K::picture, [owner] { return new TMyImage(owner); }},
+        {K::curvetext, [owner] { return new TCurveImage(owner); }},
+        {K::shape, [owner] { return new TMyShape(owner); }},
+        {K::shapeimage, [owner] { return new TShapeImage(owner); }},
+        {K::moncode, [owner] { return new TMonCode(owner); }},
+        {K::randqr, [owner] { return new TRandQr(owner); }},
+        {K::datamatrix, [owner] { return new TMatrxCode(owner); }},
+        {K::randline, [owner] { return new TRandLine(owner); }},
+        {K::randgrid, [owner] { return new TRandGrid(owner); }},
+        {K::wecode, [owner] { return new TWeCode(owner); }},
+    };
+    for (const auto& [kind, make] : added) {
+        TControl* c = make();
+        ASSERT_TRUE(iskind(c, kind)) << elementkinds()[size_t(kind)].classname;
+        c->Parent = SmartForm->Scroll0;
+    }
+    std::set<K> present;
+    int elements = 0;
+    for (int k = 0; k < SmartForm->Scroll0->ControlCount(); ++k)
+        if (const ElementKindEntry* e = elementkind(SmartForm->Scroll0->GetControl(k))) {
+            present.insert(e->kind);
+            elements += e->element;
+        }
+    ASSERT_EQ(present.size(), elementkindcount) << "a control of every kind is on the page";
+
+    // The records are complete when the file is asked for; the job is
+    // cancelled there.
+    output.clear();
+    EXPECT_FALSE(SmartForm->MPDFPrint());
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(int(seen[0].kinds.size()), elements) << "one record per element, none per preview";
+    for (const ElementKindEntry& e : elementkinds()) {
+        SCOPED_TRACE(e.classname);
+        EXPECT_EQ(e.jobclass != nullptr, e.element);
+        if (e.jobclass) {
+            EXPECT_GE(seen[0].kinds.count(e.jobclass), 1u);
+        }
+    }
 }
 
 // A design bound to data does not start without it: a source that cannot be
