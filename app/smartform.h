@@ -21,6 +21,7 @@ class PDFThread;
 class TTransEdit;
 class TScrollBoxEx;
 enum TScrollAction : unsigned char;
+enum class ElementKind : unsigned char;
 class TPDF417;
 class hpage;
 class JobGrid;
@@ -727,9 +728,9 @@ public:
     void CurveTClick(TObject* Sender);
     void MicroDotClick(TObject* Sender);
     void bindinsertcommands();
-    // picid raised past the ids below 1000 of every element of class `kind`
-    // on every page.
-    void raisepicid(const String& kind);
+    // picid raised past the ids below 1000 of every element of `kind` on
+    // every page.
+    void raisepicid(ElementKind kind);
     // "转曲": a chosen PDF's text turned into outlines by Ghostscript, written
     // beside it with "曲.pdf" in place of its ".pdf" ending. The wait for
     // Ghostscript's file ends after curvewaitms milliseconds with a message.

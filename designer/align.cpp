@@ -8,6 +8,7 @@
 
 #include "app/stretch_handle.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/undo.h"
 #include "model/myshape.h"
 #include "model/mytrans.h"
@@ -50,7 +51,7 @@ public:
         r->m_UndoData.w = b.w;
         r->m_UndoData.h = b.h;
         r->keepbarheight(c);
-        if (auto* s = dynamic_cast<TMyShape*>(c)) {
+        if (auto* s = elementas<TMyShape>(c)) {
             r->m_UndoData.x1 = s->x1;
             r->m_UndoData.y1 = s->y1;
         }
@@ -90,7 +91,7 @@ void followpicture(TRichImage* p)
     remember(e, boxesof(e));
 }
 
-TRichImage* textpicture(TControl* c) { return c->ClassName() == "TRichImage" ? static_cast<TRichImage*>(c) : nullptr; }
+TRichImage* textpicture(TControl* c) { return elementas<TRichImage>(c); }
 
 std::vector<TControl*> selection(TStretchHandle* h)
 {
@@ -250,7 +251,7 @@ void TSmartForm::AlignHorClick(TObject*)
             pass.record(c, *b);
             b->l = pass.positionof(c->Left, true);
         }
-        if (c->ClassName() == "TMonCode") c->Left = pass.placeof(b->l, true);
+        if (iskind(c, ElementKind::moncode)) c->Left = pass.placeof(b->l, true);
         remember(c, *b);
         if (TRichImage* text = textpicture(c)) followpicture(text);
     }
@@ -276,7 +277,7 @@ void TSmartForm::MidPageAlignClick(TObject*)
             text->SetBounds(pass.pixelof(text->l, true), pass.pixelof(text->t, false), mmtoscreen(text->w * bl, true),
                             mmtoscreen(text->h * bl, false));
             followpicture(text);
-        } else if (c->ClassName() == "TMyShape" || !already) {
+        } else if (iskind(c, ElementKind::shape) || !already) {
             b->l = centred;
             if (!already) c->Left = pass.placeof(b->l, true);
         }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/stretch_handle.h"
+#include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "dialogs/dialog_forms.h"
 #include "model/myshape.h"
@@ -16,15 +17,14 @@ namespace {
 
 // The one selected control, remembered in `control`, when its kind is one
 // of `kinds`; null otherwise.
-TControl* oneof(TSmartForm* f, std::initializer_list<const char*> kinds)
+TControl* oneof(TSmartForm* f, std::initializer_list<ElementKind> kinds)
 {
     if (f->StretchHandle1->GetChildCount() != 1) return nullptr;
     f->control = f->StretchHandle1->GetChildControl(0);
-    const String cls = f->control->ClassName();
-    for (const char* k : kinds)
-        if (cls == k) return f->control;
-    return nullptr;
+    return iskind(f->control, kinds) ? f->control : nullptr;
 }
+
+using K = ElementKind;
 
 struct Rgb {
     int r, g, b;
@@ -41,19 +41,16 @@ constexpr TPenStyle linestyles[] = {psSolid, psDot, psDashDotDot, psDashDot, psD
 
 void TSmartForm::PColorButtonClick(TObject*)
 {
-    TControl* c = oneof(this, {"TMyShape", "TRichImage", "TQrCode"});
+    TControl* c = oneof(this, {K::shape, K::richtext, K::qrcode});
     if (!c || !ColorForm || ColorForm->ShowModal() != mrOk) return;
     const bool cmyk = ColorForm->colortype == 2;
     const Rgb rgb = rgbof(ColorForm->color);
-    const String cls = c->ClassName();
-    if (cls == "TQrCode") {
-        auto* q = static_cast<TQrCode*>(c);
+    if (auto* q = elementas<TQrCode>(c)) {
         if (cmyk) q->setcmyksquare(ColorForm->val1, ColorForm->val2, ColorForm->val3, ColorForm->val4);
         else q->setrgbsquare(rgb.r, rgb.g, rgb.b);
         q->SquareColor = ColorForm->color;
         q->setdata(q->caption);
-    } else if (cls == "TMyShape") {
-        auto* s = static_cast<TMyShape*>(c);
+    } else if (auto* s = elementas<TMyShape>(c)) {
         if (cmyk) s->setcmyk(ColorForm->val1, ColorForm->val2, ColorForm->val3, ColorForm->val4);
         else s->setrgb(rgb.r, rgb.g, rgb.b);
         s->fspotcolor = cmyk ? spotname() : String();
@@ -70,9 +67,9 @@ void TSmartForm::PColorButtonClick(TObject*)
 
 void TSmartForm::BackButtonClick(TObject*)
 {
-    TControl* c = oneof(this, {"TMyShape", "TQrCode"});
+    TControl* c = oneof(this, {K::shape, K::qrcode});
     if (!c || !ColorForm) return;
-    auto* s = dynamic_cast<TMyShape*>(c);
+    auto* s = elementas<TMyShape>(c);
     if (s && !s->pattern.IsEmpty()) {
         ColorForm->pattern = s->pattern;
         ColorForm->xlines = s->xlines;
@@ -121,9 +118,9 @@ void TSmartForm::BackButtonClick(TObject*)
 
 void TSmartForm::TransButton1Click(TObject*)
 {
-    TControl* c = oneof(this, {"TMyShape", "TRichImage"});
+    TControl* c = oneof(this, {K::shape, K::richtext});
     if (!c) return;
-    if (auto* s = dynamic_cast<TMyShape*>(c)) {
+    if (auto* s = elementas<TMyShape>(c)) {
         s->SetTransparent(!s->FTransparent);
     } else {
         auto* p = static_cast<TRichImage*>(c);
@@ -141,7 +138,7 @@ bool penstyleofitem(int item, TPenStyle& style)
 
 void TSmartForm::ComboBoxEx1Change(TObject*)
 {
-    auto* s = static_cast<TMyShape*>(oneof(this, {"TMyShape"}));
+    auto* s = static_cast<TMyShape*>(oneof(this, {K::shape}));
     TPenStyle style;
     if (s && penstyleofitem(ComboBoxEx1->ItemIndex, style)) s->FPen->Style = style;
 }

@@ -12,6 +12,7 @@
 #include "data/data_forms.h"
 #include "data/placeholders.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/undo.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
@@ -26,24 +27,6 @@
 #include "vcl/vcl_gui.h"
 
 Boxes boxesof(TMyShape* s) { return {s->oldx, s->oldy, s->oldw, s->oldh, s->x, s->y, s->w, s->h}; }
-
-std::optional<Boxes> elementboxes(TControl* c)
-{
-    const String cls = c->ClassName();
-    if (cls == "TRichImage") return boxesof(static_cast<TRichImage*>(c));
-    if (cls == "TMyShape") return boxesof(static_cast<TMyShape*>(c));
-    if (cls == "TMyCode") return boxesof(static_cast<TMyCode*>(c));
-    if (cls == "TQrCode") return boxesof(static_cast<TQrCode*>(c));
-    if (cls == "TRandQr") return boxesof(static_cast<TRandQr*>(c));
-    if (cls == "TMatrxCode") return boxesof(static_cast<TMatrxCode*>(c));
-    if (cls == "TMonCode") return boxesof(static_cast<TMonCode*>(c));
-    if (cls == "TRandLine") return boxesof(static_cast<TRandLine*>(c));
-    if (cls == "TRandGrid") return boxesof(static_cast<TRandGrid*>(c));
-    if (cls == "TMyImage") return boxesof(static_cast<TMyImage*>(c));
-    if (cls == "TCurveImage") return boxesof(static_cast<TCurveImage*>(c));
-    if (cls == "TWeCode") return boxesof(static_cast<TWeCode*>(c));
-    return std::nullopt;
-}
 
 void placeeditor(TRichImage* p)
 {
@@ -282,42 +265,6 @@ void barheight(TMyCode* e, bool heightchanged)
     if (heightchanged || std::abs(bh - e->bh) > 0.005) e->bh = bh;
 }
 
-void redrawkind(TControl* c, std::vector<String>& missing, bool heightchanged)
-{
-    const String cls = c->ClassName();
-    String value;
-    if (cls == "TMyCode") {
-        auto* e = static_cast<TMyCode*>(c);
-        e->PaintCode();
-        barheight(e, heightchanged);
-    } else if (cls == "TRandLine") {
-        auto* e = static_cast<TRandLine*>(c);
-        sizebitmap(e);
-        e->draw();
-    } else if (cls == "TCurveImage") {
-        sizebitmap(static_cast<TCurveImage*>(c));
-    } else if (cls == "TRandGrid") {
-        auto* e = static_cast<TRandGrid*>(c);
-        sizebitmap(e);
-        e->draw();
-    } else if (cls == "TRandQr") {
-        auto* e = static_cast<TRandQr*>(c);
-        sizebitmap(e);
-        if (recordvalue(e->colname, value, missing)) e->code = value;
-        e->setdata();
-    } else if (cls == "TQrCode") {
-        auto* e = static_cast<TQrCode*>(c);
-        sizebitmap(e);
-        showcode(e, missing);
-    } else if (cls == "TMatrxCode") {
-        auto* e = static_cast<TMatrxCode*>(c);
-        sizebitmap(e);
-        showcode(e, missing);
-    } else if (cls == "TMonCode") {
-        if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
-    }
-}
-
 void reportmissing(const std::vector<String>& missing)
 {
     if (missing.empty()) return;
@@ -326,50 +273,135 @@ void reportmissing(const std::vector<String>& missing)
     ShowMessage("当前数据源中没有这些字段：" + names + "，这些元素的内容没有按当前记录重画");
 }
 
+namespace {
+
+using Missing = std::vector<String>;
+
+// The redraw of each kind after its box changed (element_boxes.h).
+void redrawnothing(TControl*, Missing&, bool) {}
+
+void redrawbarcode(TControl* c, Missing&, bool heightchanged)
+{
+    auto* e = static_cast<TMyCode*>(c);
+    e->PaintCode();
+    barheight(e, heightchanged);
+}
+
+template <class E>
+void redrawpattern(TControl* c, Missing&, bool)
+{
+    auto* e = static_cast<E*>(c);
+    sizebitmap(e);
+    e->draw();
+}
+
+void redrawcurve(TControl* c, Missing&, bool) { sizebitmap(static_cast<TCurveImage*>(c)); }
+
+void redrawrandqr(TControl* c, Missing& missing, bool)
+{
+    auto* e = static_cast<TRandQr*>(c);
+    String value;
+    sizebitmap(e);
+    if (recordvalue(e->colname, value, missing)) e->code = value;
+    e->setdata();
+}
+
+template <class Code>
+void redrawcode(TControl* c, Missing& missing, bool)
+{
+    auto* e = static_cast<Code*>(c);
+    sizebitmap(e);
+    showcode(e, missing);
+}
+
+void redrawmoncode(TControl* c, Missing&, bool)
+{
+    if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
+}
+
+// The commit of one selected control of each kind; true when the kind
+// enables the fill button.
+using Commit = bool (*)(CommitPass&, TSmartForm*, TControl*, Missing&);
+
+bool commitnothing(CommitPass&, TSmartForm*, TControl*, Missing&) { return false; }
+
+bool committextpicture(CommitPass& pass, TSmartForm*, TControl* c, Missing&)
+{
+    committext(pass, static_cast<TRichImage*>(c));
+    return false;
+}
+
+bool commitshapecontrol(CommitPass& pass, TSmartForm* f, TControl* c, Missing&)
+{
+    return commitshape(pass, f, static_cast<TMyShape*>(c));
+}
+
+// A member of a kind other than text and shape, redrawn at its new box.
+template <class E, bool fill = false>
+bool commitelement(CommitPass& pass, TSmartForm*, TControl* c, Missing& missing)
+{
+    auto* e = static_cast<E*>(c);
+    const double h = e->h;
+    commitmember(pass, e);
+    redrawkind(e, missing, e->h != h);
+    CommitPass::remember(e, boxesof(e));
+    return fill;
+}
+
+template <class E>
+std::optional<Boxes> boxesofkind(TControl* c)
+{
+    return boxesof(static_cast<E*>(c));
+}
+
+std::optional<Boxes> noboxes(TControl*) { return std::nullopt; }
+
+struct CommitKind {
+    std::optional<Boxes> (*boxes)(TControl*);
+    void (*redraw)(TControl*, Missing&, bool);
+    Commit commit;
+};
+
+using K = ElementKind;
+constexpr PerKind<CommitKind> commitkinds = perkind<CommitKind>({
+    {K::text, {noboxes, redrawnothing, commitnothing}},
+    {K::richtext, {boxesofkind<TRichImage>, redrawnothing, committextpicture}},
+    {K::picture, {boxesofkind<TMyImage>, redrawnothing, commitelement<TMyImage>}},
+    {K::curvetext, {boxesofkind<TCurveImage>, redrawcurve, commitelement<TCurveImage>}},
+    {K::shape, {boxesofkind<TMyShape>, redrawnothing, commitshapecontrol}},
+    {K::shapeimage, {noboxes, redrawnothing, commitnothing}},
+    {K::barcode, {boxesofkind<TMyCode>, redrawbarcode, commitelement<TMyCode>}},
+    {K::moncode, {boxesofkind<TMonCode>, redrawmoncode, commitelement<TMonCode>}},
+    {K::qrcode, {boxesofkind<TQrCode>, redrawcode<TQrCode>, commitelement<TQrCode, true>}},
+    {K::randqr, {boxesofkind<TRandQr>, redrawrandqr, commitelement<TRandQr, true>}},
+    {K::datamatrix, {boxesofkind<TMatrxCode>, redrawcode<TMatrxCode>, commitelement<TMatrxCode>}},
+    {K::randline, {boxesofkind<TRandLine>, redrawpattern<TRandLine>, commitelement<TRandLine>}},
+    {K::randgrid, {boxesofkind<TRandGrid>, redrawpattern<TRandGrid>, commitelement<TRandGrid>}},
+    {K::wecode, {boxesofkind<TWeCode>, redrawnothing, commitelement<TWeCode>}},
+});
+
+}  // namespace
+
+std::optional<Boxes> elementboxes(TControl* c)
+{
+    const CommitKind* k = kindrow(commitkinds, c);
+    return k ? k->boxes(c) : std::nullopt;
+}
+
+void redrawkind(TControl* c, std::vector<String>& missing, bool heightchanged)
+{
+    if (const CommitKind* k = kindrow(commitkinds, c)) k->redraw(c, missing, heightchanged);
+}
+
 void TSmartForm::StretchHandle1MouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
     CommitPass pass(this);
     std::vector<String> missing;
-    // The commit of one member of a kind other than text and shape.
-    auto member = [&](auto* e) {
-        const double h = e->h;
-        commitmember(pass, e);
-        redrawkind(e, missing, e->h != h);
-        CommitPass::remember(e, boxesof(e));
-    };
     for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
         BackButton->Enabled = false;
         TControl* c = StretchHandle1->GetChildControl(i);
-        const String cls = c->ClassName();
-        bool fill = false;
-        if (cls == "TRichImage") {
-            committext(pass, static_cast<TRichImage*>(c));
-        } else if (cls == "TMyShape") {
-            fill = commitshape(pass, this, static_cast<TMyShape*>(c));
-        } else if (cls == "TMyImage") {
-            member(static_cast<TMyImage*>(c));
-        } else if (cls == "TMyCode") {
-            member(static_cast<TMyCode*>(c));
-        } else if (cls == "TRandLine") {
-            member(static_cast<TRandLine*>(c));
-        } else if (cls == "TCurveImage") {
-            member(static_cast<TCurveImage*>(c));
-        } else if (cls == "TRandGrid") {
-            member(static_cast<TRandGrid*>(c));
-        } else if (cls == "TRandQr") {
-            member(static_cast<TRandQr*>(c));
-            fill = true;
-        } else if (cls == "TQrCode") {
-            member(static_cast<TQrCode*>(c));
-            fill = true;
-        } else if (cls == "TMatrxCode") {
-            member(static_cast<TMatrxCode*>(c));
-        } else if (cls == "TMonCode") {
-            member(static_cast<TMonCode*>(c));
-        } else if (cls == "TWeCode") {
-            member(static_cast<TWeCode*>(c));
-        }
-        if (fill) BackButton->Enabled = true;
+        const CommitKind* k = kindrow(commitkinds, c);
+        if (k && k->commit(pass, this, c, missing)) BackButton->Enabled = true;
     }
     // A move taken back leaves the frame where the drag put it.
     StretchHandle1->FitFrame();

@@ -8,6 +8,7 @@
 
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "designer/kind_table.h"
 #include "designer/undo_deleted.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
@@ -25,15 +26,15 @@ void TSmartForm::forgetcontrol(TControl* gone)
     }
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* c = Components[i];
-        if (auto* text = dynamic_cast<TMyTrans*>(c); text && text->randqr == gone) text->randqr = nullptr;
-        if (auto* qr = dynamic_cast<TRandQr*>(c); qr && qr->image == gone) qr->image = nullptr;
+        if (auto* text = elementas<TMyTrans>(c); text && text->randqr == gone) text->randqr = nullptr;
+        if (auto* qr = elementas<TRandQr>(c); qr && qr->image == gone) qr->image = nullptr;
     }
 }
 
 void freeelement(TSmartForm* f, TControl* c)
 {
     TMyTrans* edit = nullptr;
-    if (auto* picture = dynamic_cast<TRichImage*>(c)) edit = picture->myedit;
+    if (auto* picture = elementas<TRichImage>(c)) edit = picture->myedit;
     if (edit) {
         f->forgetcontrol(edit);
         f->releaseelement(edit);
@@ -73,7 +74,7 @@ void TSmartForm::NdelClick(TObject*)
             continue;
         }
         if (!record) continue;
-        if (auto* picture = dynamic_cast<TRichImage*>(c); picture && picture->myedit) freed.push_back(picture->myedit);
+        if (auto* picture = elementas<TRichImage>(c); picture && picture->myedit) freed.push_back(picture->myedit);
         record->next = records++ == 0 ? 0 : 1;
         if (undolist) undolist->AddUndo(std::move(record));
         freed.push_back(c);

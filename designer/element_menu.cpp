@@ -5,6 +5,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "vcl/clipbrd.h"
@@ -21,18 +22,27 @@ bool previewon(const TSmartForm* f) { return f->ClosePreview->Enabled; }
 // command (and the language key of its caption), the expression command and
 // the clipboard command.
 struct MenuRow {
-    const char* kind;
+    bool menu;  // false: no element menu (the text picture has its own rows)
     bool text, property, expression, clipboard;
 };
 
-const MenuRow menurows[] = {
-    {"TMyCode", false, true, true, false},     {"TQrCode", false, true, true, true},
-    {"TRandQr", false, true, true, true},      {"TMonCode", false, true, true, false},
-    {"TMatrxCode", false, true, true, false},  {"TRandLine", false, true, false, false},
-    {"TCurveImage", false, true, true, false}, {"TRandGrid", false, true, false, false},
-    {"TMyImage", false, true, true, false},    {"TMyShape", false, false, false, false},
-    {"TWeCode", false, false, true, false},
-};
+using K = ElementKind;
+constexpr PerKind<MenuRow> menurows = perkind<MenuRow>({
+    {K::text, {false, false, false, false, false}},
+    {K::richtext, {false, false, false, false, false}},
+    {K::picture, {true, false, true, true, false}},
+    {K::curvetext, {true, false, true, true, false}},
+    {K::shape, {true, false, false, false, false}},
+    {K::shapeimage, {false, false, false, false, false}},
+    {K::barcode, {true, false, true, true, false}},
+    {K::moncode, {true, false, true, true, false}},
+    {K::qrcode, {true, false, true, true, true}},
+    {K::randqr, {true, false, true, true, true}},
+    {K::datamatrix, {true, false, true, true, false}},
+    {K::randline, {true, false, true, false, false}},
+    {K::randgrid, {true, false, true, false, false}},
+    {K::wecode, {true, false, false, true, false}},
+});
 
 // A variable text's editor takes fields dropped from the field grid.
 bool variabletext(TSmartForm* f, TMyTrans* e)
@@ -58,8 +68,7 @@ void TSmartForm::CodeMenuPopup(TObject*)
     TControl* e = StretchHandle1->GetChildControl(0);
     StretchHandle1->PopupMenu = CodeMenu;
     control = e;
-    const String kind = e->ClassName();
-    if (kind == "TRichImage") {
+    if (iskind(e, ElementKind::richtext)) {
         TMyTrans* editor = static_cast<TRichImage*>(e)->myedit;
         NText->Visible = true;
         if (editor && editor->Name().Pos("v") > 0) NText->Enabled = !previewon(this);
@@ -68,13 +77,12 @@ void TSmartForm::CodeMenuPopup(TObject*)
         NExp->Visible = variabletext(this, editor);
         return;
     }
-    for (const MenuRow& r : menurows) {
-        if (kind != r.kind) continue;
-        NText->Visible = r.text;
-        CodeProperty->Visible = r.property;
+    if (const MenuRow* r = kindrow(menurows, e); r && r->menu) {
+        NText->Visible = r->text;
+        CodeProperty->Visible = r->property;
         CodeProperty->Caption = geti18("163");
-        NExp->Visible = r.expression;
-        NClipBoard->Enabled = r.clipboard;
+        NExp->Visible = r->expression;
+        NClipBoard->Enabled = r->clipboard;
         return;
     }
     StretchHandle1->PopupMenu = nullptr;
@@ -83,7 +91,7 @@ void TSmartForm::CodeMenuPopup(TObject*)
 void TSmartForm::NTextClick(TObject*)
 {
     if (StretchHandle1->GetChildCount() < 1) return;
-    auto* picture = dynamic_cast<TRichImage*>(StretchHandle1->GetChildControl(0));
+    auto* picture = elementas<TRichImage>(StretchHandle1->GetChildControl(0));
     if (!picture || !picture->myedit) return;
     TMyTrans* e = picture->myedit;
     if (previewon(this)) N26Click(nullptr);
@@ -108,7 +116,7 @@ void TSmartForm::JustifyButtonClick(TObject*)
         transource = nullptr;
         if (TScrollBoxEx* box = getscrollbox())
             for (int i = 0; i < box->ControlCount(); ++i) {
-                auto* t = dynamic_cast<TMyTrans*>(box->GetControl(i));
+                auto* t = elementas<TMyTrans>(box->GetControl(i));
                 if (!t || !t->Visible) continue;
                 transource = t;
                 centreparagraph(t);
@@ -116,7 +124,7 @@ void TSmartForm::JustifyButtonClick(TObject*)
         return;
     }
     for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
-        auto* p = dynamic_cast<TRichImage*>(StretchHandle1->GetChildControl(i));
+        auto* p = elementas<TRichImage>(StretchHandle1->GetChildControl(i));
         if (!p || p->Name().Pos("edit") == 0 || !p->myedit) continue;
         TMyTrans* T = p->myedit;
         T->HideSelection = true;
@@ -152,8 +160,8 @@ void TSmartForm::NClipBoardClick(TObject*)
     if (StretchHandle1->GetChildCount() != 1) return;
     TControl* c = StretchHandle1->GetChildControl(0);
     TPicture* picture = nullptr;
-    if (auto* qr = dynamic_cast<TQrCode*>(c)) picture = qr->Picture();
-    else if (auto* rq = dynamic_cast<TRandQr*>(c)) picture = rq->Picture();
+    if (auto* qr = elementas<TQrCode>(c)) picture = qr->Picture();
+    else if (auto* rq = elementas<TRandQr>(c)) picture = rq->Picture();
     if (!picture || !picture->Graphic) return;
     Clipboard()->Assign(picture);
 }

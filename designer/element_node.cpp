@@ -7,6 +7,7 @@
 #include "app/smartform.h"
 #include "app/trans_edit.h"
 #include "data/data_forms.h"
+#include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "template/reader.h"
 #include "template/template_writer.h"
@@ -16,7 +17,7 @@
 bool writeelementnode(TSmartForm* f, TControl* source, ElementNode& node) {
     node = ElementNode{};
     TControl* what = source;
-    if (source->ClassName() == "TRichImage") what = static_cast<TRichImage*>(source)->myedit;
+    if (iskind(source, ElementKind::richtext)) what = static_cast<TRichImage*>(source)->myedit;
     if (!what) return false;
 
     std::vector<std::vector<QByteArray>> blocks;
@@ -30,7 +31,7 @@ bool writeelementnode(TSmartForm* f, TControl* source, ElementNode& node) {
     doc.Active = true;
     IXMLNode* pagenode = doc.AddChild("root")->AddChild("page");
     bool written = false;
-    if (what->ClassName() == "TMyTrans" && what->GetName().Pos("cedit") > 0) {
+    if (iskind(what, ElementKind::text) && what->GetName().Pos("cedit") > 0) {
         // A random QR's text is saved with its code; written alone it is a
         // text of its own.
         const String name = what->Name;
@@ -48,7 +49,7 @@ bool writeelementnode(TSmartForm* f, TControl* source, ElementNode& node) {
     if (!written || pagenode->ChildNodes()->Count() != 1) return false;
     node.xml = doc.SaveToBytes();
     node.blocks = std::move(blocks);
-    node.mainclass = source->ClassName();
+    node.mainkind = elementkind(source);
     return true;
 }
 
@@ -102,9 +103,11 @@ std::vector<TControl*> readelementnode(TSmartForm* f, const ElementNode& node, T
     ::scrollbox = keepscrollbox;
     if (messages) messages->insert(messages->end(), load.messages.begin(), load.messages.end());
     std::vector<TControl*> out = made();
-    const String main = node.mainclass;
-    std::stable_partition(out.begin(), out.end(), [&](TControl* c) { return c->ClassName() == main; });
-    if (out.empty() || out.front()->ClassName() != main) {
+    // A node of no element kind stands for nothing the reader makes.
+    const ElementKindEntry* main = node.mainkind;
+    auto ismain = [&](TControl* c) { return main && elementkind(c) == main; };
+    std::stable_partition(out.begin(), out.end(), ismain);
+    if (out.empty() || !ismain(out.front())) {
         for (auto it = out.rbegin(); it != out.rend(); ++it) delete *it;
         return {};
     }

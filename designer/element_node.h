@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <vector>
 
+#include "model/element_kinds.h"
 #include "vcl/vcl.h"
 
 class TControl;
@@ -15,7 +16,7 @@ class TSmartForm;
 struct ElementNode {
     QByteArray xml;                               // a document holding the node alone
     std::vector<std::vector<QByteArray>> blocks;  // its rich-text blocks, in order
-    String mainclass;                             // the class of the element's own control
+    const ElementKindEntry* mainkind = nullptr;   // the kind of the element's own control
 };
 
 // The node the template writer writes for source (for a text picture: its
@@ -24,7 +25,7 @@ bool writeelementnode(TSmartForm* f, TControl* source, ElementNode& node);
 
 // The controls the template reader makes of node on page, the element's own
 // control first. Nothing is left on the page when reading fails (the error
-// goes on) or makes no control of the node's class (empty result).
+// goes on) or makes no control of the node's kind (empty result).
 // `transource` and the reader's current page are left as they were; what the
 // reader could not restore (a picture file gone) goes to messages.
 std::vector<TControl*> readelementnode(TSmartForm* f, const ElementNode& node, TScrollBoxEx* page,

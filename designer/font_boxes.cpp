@@ -9,6 +9,7 @@
 #include "app/i18.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "model/myimage.h"
 #include "model/myshape.h"
@@ -142,13 +143,12 @@ void eachselectedtext(TStretchHandle* handle, Curve curve, Text text)
 {
     for (int i = 0; i < handle->GetChildCount(); ++i) {
         TControl* c = handle->GetChildControl(i);
-        const String cls = c->ClassName();
-        if (cls == "TCurveImage") {
-            curve(static_cast<TCurveImage*>(c));
+        if (auto* k = elementas<TCurveImage>(c)) {
+            curve(k);
             continue;
         }
-        if (cls != "TRichImage") continue;
-        auto* P = static_cast<TRichImage*>(c);
+        auto* P = elementas<TRichImage>(c);
+        if (!P) continue;
         TMyTrans* T = P->myedit;
         if (!T) continue;
         const auto change = T->OnChange;
@@ -237,8 +237,8 @@ void TSmartForm::ComboBox2Select(TObject*)
         TScrollBoxEx* box = getscrollbox();
         if (!box) return;
         for (int i = 0; i < box->ControlCount(); ++i) {
-            auto* e = dynamic_cast<TMyTrans*>(box->GetControl(i));
-            if (!e || e->ClassName() != "TMyTrans" || !e->Visible) continue;
+            auto* e = elementas<TMyTrans>(box->GetControl(i));
+            if (!e || !e->Visible) continue;
             transource = e;
             TRichImage* P = e->Image;
             const int E = textheight(e, int(V));
@@ -282,7 +282,7 @@ void TSmartForm::ComboBox2Select(TObject*)
             }
         });
     StretchHandle1->Invalidate();
-    if (StretchHandle1->GetChildCount() == 1 && StretchHandle1->GetChildControl(0)->ClassName() == "TRichImage") {
+    if (StretchHandle1->GetChildCount() == 1 && iskind(StretchHandle1->GetChildControl(0), ElementKind::richtext)) {
         TControl* p = StretchHandle1->GetChildControl(0);
         StretchHandle1->Detach();
         StretchHandle1->Parent = p->Parent;
@@ -296,7 +296,7 @@ void TSmartForm::ComboBox2KeyPress(TObject*, WideChar& Key)
         if (StretchHandle1->GetChildCount() == 0)
             if (TScrollBoxEx* box = getscrollbox())
                 for (int i = 0; i < box->ControlCount(); ++i)
-                    if (auto* e = dynamic_cast<TMyTrans*>(box->GetControl(i)); e && e->Visible) transource = e;
+                    if (auto* e = elementas<TMyTrans>(box->GetControl(i)); e && e->Visible) transource = e;
         return;
     }
     if (Key == 8) return;
@@ -372,8 +372,8 @@ void TSmartForm::ComboBox1Select(TObject*)
         TScrollBoxEx* box = getscrollbox();
         if (!box) return;
         for (int i = 0; i < box->ControlCount(); ++i) {
-            auto* e = dynamic_cast<TMyTrans*>(box->GetControl(i));
-            if (!e || e->ClassName() != "TMyTrans" || !e->Visible) continue;
+            auto* e = elementas<TMyTrans>(box->GetControl(i));
+            if (!e || !e->Visible) continue;
             transource = e;
             e->fontname = "";
             if (textmode == 0) e->fontname = name;
@@ -431,11 +431,9 @@ void TSmartForm::LineStyleSelect(TObject*)
 {
     if (StretchHandle1->GetChildCount() != 1) return;
     control = StretchHandle1->GetChildControl(0);
-    const String cls = control->ClassName();
     const String none = geti18("331");
     String text = LineStyle->Text;
-    if (cls == "TMyShape") {
-        auto* s = static_cast<TMyShape*>(control);
+    if (auto* s = elementas<TMyShape>(control)) {
         if (text == none) {
             s->FPen->Style = psClear;
             return;
@@ -453,8 +451,7 @@ void TSmartForm::LineStyleSelect(TObject*)
         s->FPen->Width = mmtoscreen(2 * mm, true);
         if (StretchHandle1->Width < s->FPen->Width + 5) StretchHandle1->Width = s->FPen->Width + 5;
         if (StretchHandle1->Height < s->FPen->Width + 5) StretchHandle1->Height = s->FPen->Width + 5;
-    } else if (cls == "TRichImage") {
-        auto* p = static_cast<TRichImage*>(control);
+    } else if (auto* p = elementas<TRichImage>(control)) {
         if (text == none) {
             p->pathwidth = 0;
         } else {

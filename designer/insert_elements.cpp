@@ -12,6 +12,7 @@
 #include "app/trans_edit.h"
 #include "designer/element_boxes.h"
 #include "designer/element_names.h"
+#include "designer/kind_table.h"
 #include "designer/text_steps.h"
 #include "dialogs/bardatabind.h"
 #include "layout/cut_form.h"
@@ -106,17 +107,17 @@ void place(TSmartForm* f, E* e, TScrollBoxEx* box)
 
 }  // namespace
 
-void TSmartForm::raisepicid(const String& kind)
+void TSmartForm::raisepicid(ElementKind kind)
 {
     for (int i = 0; i < PageControl1->PageCount(); ++i) {
         auto* box = dynamic_cast<TScrollBoxEx*>(FindComponent("Scroll" + IntToStr(i)));
         if (!box) continue;
         for (int c = 0; c < box->ControlCount(); ++c) {
             TControl* e = box->GetControl(c);
-            if (e->ClassName() != kind) continue;
+            if (!iskind(e, kind)) continue;
             int id = 1000;
-            if (auto* line = dynamic_cast<TRandLine*>(e)) id = line->id;
-            else if (auto* we = dynamic_cast<TWeCode*>(e)) id = we->id;
+            if (auto* line = elementas<TRandLine>(e)) id = line->id;
+            else if (auto* we = elementas<TWeCode>(e)) id = we->id;
             if (id < 1000 && picid < id) picid = id + 1;
         }
     }
@@ -252,7 +253,7 @@ void TSmartForm::RandQrClick(TObject*)
 
 void TSmartForm::RandLineClick(TObject*)
 {
-    raisepicid("TRandLine");
+    raisepicid(ElementKind::randline);
     TScrollBoxEx* box = getscrollbox();
     std::unique_ptr<TRandLine> owned = make<TRandLine>(this);
     if (!owned) return;
@@ -321,7 +322,7 @@ void TSmartForm::MicroDotClick(TObject*)
         WriteLog(notice);
         Application->MessageBox(notice, "Tavik", MB_OK | MB_ICONWARNING);
     }
-    raisepicid("TWeCode");
+    raisepicid(ElementKind::wecode);
     TScrollBoxEx* box = getscrollbox();
     std::unique_ptr<TWeCode> owned = make<TWeCode>(this);
     if (!owned) return;

@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
 #include "model/draw_tools.h"
@@ -28,11 +29,9 @@ namespace {
 // paint box and the handle never do.
 bool guidepartner(TControl* c)
 {
-    const String k = c->ClassName();
-    for (const char* p : {"TRichImage", "TMyImage", "TMyCode", "TRandLine", "TRandGrid", "TQrCode", "TMatrxCode",
-                          "TMonCode", "TMyShape", "TRandQr", "TWeCode"})
-        if (k == p) return true;
-    return false;
+    using K = ElementKind;
+    return iskind(c, {K::richtext, K::picture, K::barcode, K::randline, K::randgrid, K::qrcode, K::datamatrix,
+                      K::moncode, K::shape, K::randqr, K::wecode});
 }
 
 struct Segment {
@@ -109,6 +108,55 @@ void committext(const KeyCommit& pass, TRichImage* p)
     if (e) remember(e, boxesof(e));
 }
 
+// The redraw of each kind at its nudged box.
+void redrawnothing(TControl*) {}
+
+template <class Code>
+void redrawcode(TControl* c)
+{
+    auto* e = static_cast<Code*>(c);
+    if (!e->caption.IsEmpty()) e->setdata(e->caption);
+}
+
+template <class Pattern>
+void redrawpattern(TControl* c)
+{
+    sizebitmap(static_cast<Pattern*>(c));
+    static_cast<Pattern*>(c)->draw();
+}
+
+void redrawmoncode(TControl* c)
+{
+    if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
+}
+
+// A random QR is committed like the other codes, so that the next layout
+// keeps the nudge.
+void redrawrandqr(TControl* c)
+{
+    auto* e = static_cast<TRandQr*>(c);
+    sizebitmap(e);
+    e->setdata();
+}
+
+using K = ElementKind;
+constexpr PerKind<void (*)(TControl*)> nudgeredraws = perkind<void (*)(TControl*)>({
+    {K::text, redrawnothing},
+    {K::richtext, redrawnothing},  // committed with its editor
+    {K::picture, redrawnothing},
+    {K::curvetext, redrawnothing},
+    {K::shape, redrawnothing},
+    {K::shapeimage, redrawnothing},
+    {K::barcode, redrawnothing},
+    {K::moncode, redrawmoncode},
+    {K::qrcode, redrawcode<TQrCode>},
+    {K::randqr, redrawrandqr},
+    {K::datamatrix, redrawcode<TMatrxCode>},
+    {K::randline, redrawpattern<TRandLine>},
+    {K::randgrid, redrawpattern<TRandGrid>},
+    {K::wecode, redrawnothing},
+});
+
 }  // namespace
 
 void TSmartForm::StretchHandle1KeyUp(TObject*, WORD& Key, TShiftState Shift)
@@ -145,8 +193,9 @@ void TSmartForm::StretchHandle1KeyUp(TObject*, WORD& Key, TShiftState Shift)
     KeyCommit pass(this, box);
     for (int i = 0; i < StretchHandle1->GetChildCount(); ++i) {
         TControl* c = StretchHandle1->GetChildControl(i);
-        const String cls = c->ClassName();
-        if (cls == "TRichImage") {
+        ElementKind kind;
+        if (!kindof(c, kind)) continue;
+        if (kind == ElementKind::richtext) {
             committext(pass, static_cast<TRichImage*>(c));
             continue;
         }
@@ -154,27 +203,7 @@ void TSmartForm::StretchHandle1KeyUp(TObject*, WORD& Key, TShiftState Shift)
         if (!b) continue;
         pass.convert(c, *b);
         pass.showbox(*b);
-        if (cls == "TQrCode") {
-            auto* e = static_cast<TQrCode*>(c);
-            if (!e->caption.IsEmpty()) e->setdata(e->caption);
-        } else if (cls == "TMatrxCode") {
-            auto* e = static_cast<TMatrxCode*>(c);
-            if (!e->caption.IsEmpty()) e->setdata(e->caption);
-        } else if (cls == "TRandLine") {
-            sizebitmap(static_cast<TRandLine*>(c));
-            static_cast<TRandLine*>(c)->draw();
-        } else if (cls == "TRandGrid") {
-            sizebitmap(static_cast<TRandGrid*>(c));
-            static_cast<TRandGrid*>(c)->draw();
-        } else if (cls == "TMonCode") {
-            if (BardataBind) BardataBind->DrawMon128(static_cast<TMonCode*>(c));
-        } else if (cls == "TRandQr") {
-            // A random QR is committed like the other codes, so that the
-            // next layout keeps the nudge.
-            auto* e = static_cast<TRandQr*>(c);
-            sizebitmap(e);
-            e->setdata();
-        }
+        nudgeredraws[kind](c);
         // A redraw may square a code: the remembered box takes its size after.
         remember(c, *b);
     }

@@ -5,6 +5,7 @@
 #include "app/i18.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/kind_table.h"
 #include "layout/layout_forms.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
@@ -131,9 +132,9 @@ void TSmartForm::NdelpClick(TObject*)
             auto* box = dynamic_cast<TWinControl*>(tab->GetControl(i));
             for (int c = 0; box && c < box->ControlCount(); ++c) {
                 TControl* ctl = box->GetControl(c);
-                if (auto* t = dynamic_cast<TMyTrans*>(ctl); t && going.count(t->randqr)) t->randqr = nullptr;
-                if (auto* q = dynamic_cast<TRandQr*>(ctl); q && going.count(q->image)) q->image = nullptr;
-                if (auto* r = dynamic_cast<TRichImage*>(ctl); r && going.count(r->myedit)) r->myedit = nullptr;
+                if (auto* t = elementas<TMyTrans>(ctl); t && going.count(t->randqr)) t->randqr = nullptr;
+                if (auto* q = elementas<TRandQr>(ctl); q && going.count(q->image)) q->image = nullptr;
+                if (auto* r = elementas<TRichImage>(ctl); r && going.count(r->myedit)) r->myedit = nullptr;
             }
         }
     }
@@ -191,12 +192,12 @@ void TSmartForm::drawimage()
     for (int i = 0; i < box->ControlCount(); ++i) {
         if (paintflag == 1) break;
         TControl* c = box->GetControl(i);
-        const String kind = c->ClassName();
-        if (kind == "TMyTrans") {
+        using K = ElementKind;
+        if (iskind(c, K::text)) {
             static_cast<TMyTrans*>(c)->showimage();
-        } else if (kind == "TMyImage" || kind == "TImage" || kind == "TQrCode" || kind == "TRichImage" ||
-                   kind == "TMyShape" || kind == "TMyCode" || kind == "TRandLine" || kind == "TRandGrid" ||
-                   kind == "TCurveImage" || kind == "TRandQr" || kind == "TMonCode") {
+        } else if (iskind(c, {K::picture, K::qrcode, K::richtext, K::shape, K::barcode, K::randline, K::randgrid,
+                              K::curvetext, K::randqr, K::moncode}) ||
+                   c->ClassName() == "TImage") {
             c->Invalidate();
         }
     }

@@ -12,6 +12,7 @@
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
 #include "designer/element_node.h"
+#include "designer/kind_table.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
@@ -28,45 +29,12 @@ int pasteoff = 0;
 namespace {
 
 // How Paste copies one kind of element.
-enum class Handlers { shape, element, pressonly, text };
+enum class Handlers { none, shape, element, pressonly, text };
 struct PasteKind {
     String prefix;
     bool currentpage = false;  // placed on the shown page rather than the source's
     Handlers handlers = Handlers::element;
 };
-
-// The kind of a control, by its class (and for pictures its name); false for
-// a control Paste does not copy.
-bool pastekind(TControl* c, PasteKind& k) {
-    const String cls = c->ClassName();
-    struct Row {
-        const char* cls;
-        const char* prefix;
-        bool currentpage;
-        Handlers handlers;
-    };
-    static const Row rows[] = {
-        {"TMyShape", "myshape", false, Handlers::shape},      {"TMyCode", "BARCODE", false, Handlers::element},
-        {"TMonCode", "MonCode", false, Handlers::element},    {"TQrCode", "QRCODE", false, Handlers::element},
-        {"TRandQr", "RandQr", false, Handlers::element},      {"TMatrxCode", "MatrxCode", false, Handlers::element},
-        {"TRandLine", "TRandLine", false, Handlers::element}, {"TRandGrid", "TRandGrid", false, Handlers::element},
-        {"TCurveImage", "CURVE", false, Handlers::element},   {"TWeCode", "WeCode", false, Handlers::element},
-        {"TRichImage", "editimage", true, Handlers::text},
-    };
-    for (const Row& r : rows)
-        if (cls == r.cls) {
-            k = {r.prefix, r.currentpage, r.handlers};
-            return true;
-        }
-    if (cls == "TMyImage") {
-        const String name = c->Name;
-        if (name.Pos("SIMAGE") > 0) k = {"SIMAGE", false, Handlers::pressonly};
-        else if (name.Pos("VPICTURE") > 0) k = {"VPICTURE", true, Handlers::element};
-        else return false;
-        return true;
-    }
-    return false;
-}
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -101,19 +69,88 @@ void placeshape(TSmartForm* f, TMyShape* s, int x, int y, int w, int h, TScrollB
     s->oldh = s->Height;
 }
 
-void place(TSmartForm* f, TControl* c, int x, int y, int w, int h, TScrollBoxEx* page) {
-    const String k = c->ClassName();
-    if (k == "TMyShape") placeshape(f, static_cast<TMyShape*>(c), x, y, w, h, page);
-    else if (k == "TMyCode") placeelement(f, static_cast<TMyCode*>(c), x, y, w, h, page);
-    else if (k == "TMonCode") placeelement(f, static_cast<TMonCode*>(c), x, y, w, h, page);
-    else if (k == "TQrCode") placeelement(f, static_cast<TQrCode*>(c), x, y, w, h, page);
-    else if (k == "TRandQr") placeelement(f, static_cast<TRandQr*>(c), x, y, w, h, page);
-    else if (k == "TMatrxCode") placeelement(f, static_cast<TMatrxCode*>(c), x, y, w, h, page);
-    else if (k == "TRandLine") placeelement(f, static_cast<TRandLine*>(c), x, y, w, h, page);
-    else if (k == "TRandGrid") placeelement(f, static_cast<TRandGrid*>(c), x, y, w, h, page);
-    else if (k == "TMyImage") placeelement(f, static_cast<TMyImage*>(c), x, y, w, h, page);
-    else if (k == "TCurveImage") placeelement(f, static_cast<TCurveImage*>(c), x, y, w, h, page);
-    else if (k == "TWeCode") placeelement(f, static_cast<TWeCode*>(c), x, y, w, h, page);
+template <class C>
+void placekind(TSmartForm* f, TControl* c, int x, int y, int w, int h, TScrollBoxEx* page) {
+    placeelement(f, static_cast<C*>(c), x, y, w, h, page);
+}
+
+void placeshapekind(TSmartForm* f, TControl* c, int x, int y, int w, int h, TScrollBoxEx* page) {
+    placeshape(f, static_cast<TMyShape*>(c), x, y, w, h, page);
+}
+
+void placenothing(TSmartForm*, TControl*, int, int, int, int, TScrollBoxEx*) {}
+
+// What a copy of each kind still needs once it is placed at (x, y).
+using Finish = void (*)(TSmartForm* f, TControl* copy, TControl* source, const PasteKind& kind, int x, int y);
+
+void finishnothing(TSmartForm*, TControl*, TControl*, const PasteKind&, int, int) {}
+
+void finishpicture(TSmartForm*, TControl* copy, TControl* source, const PasteKind& kind, int, int) {
+    if (kind.prefix != "SIMAGE") return;
+    // A picture the reader could not load (a PDF page, a file gone since)
+    // shows what its source shows.
+    auto* picture = static_cast<TMyImage*>(copy);
+    TBitmap* shown = static_cast<TMyImage*>(source)->Picture()->Bitmap;
+    if (picture->Picture()->Bitmap->Width == 0 && shown && shown->Width > 0) picture->Picture()->Bitmap = shown;
+    picture->BringToFront();
+}
+
+// The shown record's value, unless the source carries its data.
+template <class Code>
+void finishcode(TSmartForm*, TControl* copy, TControl* source, const PasteKind&, int, int) {
+    auto* q = static_cast<Code*>(copy);
+    const String caption = static_cast<Code*>(source)->caption;
+    String value;
+    if (boundfieldvalue(q->colname, value)) q->setdata(value);
+    if (!caption.IsEmpty()) q->setdata(caption);
+}
+
+void finishrandqr(TSmartForm* f, TControl* copy, TControl* source, const PasteKind&, int x, int y) {
+    auto* q = static_cast<TRandQr*>(copy);
+    auto* from = static_cast<TRandQr*>(source);
+    if (q->image && from->image) f->pastelinkedtext(q->image, from->image, x - source->Left, y - source->Top);
+}
+
+struct PasteRow {
+    const char* prefix;  // null: named by its picture (SIMAGE or VPICTURE)
+    bool currentpage;
+    Handlers handlers;  // none: Paste does not copy the kind
+    void (*place)(TSmartForm*, TControl*, int, int, int, int, TScrollBoxEx*);
+    Finish finish;
+};
+
+using K = ElementKind;
+constexpr PerKind<PasteRow> pastekinds = perkind<PasteRow>({
+    {K::text, {"", false, Handlers::none, placenothing, finishnothing}},
+    {K::richtext, {"editimage", true, Handlers::text, placenothing, finishnothing}},
+    {K::picture, {nullptr, false, Handlers::element, placekind<TMyImage>, finishpicture}},
+    {K::curvetext, {"CURVE", false, Handlers::element, placekind<TCurveImage>, finishnothing}},
+    {K::shape, {"myshape", false, Handlers::shape, placeshapekind, finishnothing}},
+    {K::shapeimage, {"", false, Handlers::none, placenothing, finishnothing}},
+    {K::barcode, {"BARCODE", false, Handlers::element, placekind<TMyCode>, finishnothing}},
+    {K::moncode, {"MonCode", false, Handlers::element, placekind<TMonCode>, finishnothing}},
+    {K::qrcode, {"QRCODE", false, Handlers::element, placekind<TQrCode>, finishcode<TQrCode>}},
+    {K::randqr, {"RandQr", false, Handlers::element, placekind<TRandQr>, finishrandqr}},
+    {K::datamatrix, {"MatrxCode", false, Handlers::element, placekind<TMatrxCode>, finishcode<TMatrxCode>}},
+    {K::randline, {"TRandLine", false, Handlers::element, placekind<TRandLine>, finishnothing}},
+    {K::randgrid, {"TRandGrid", false, Handlers::element, placekind<TRandGrid>, finishnothing}},
+    {K::wecode, {"WeCode", false, Handlers::element, placekind<TWeCode>, finishnothing}},
+});
+
+// The kind of a control, by its class (and for pictures its name); false for
+// a control Paste does not copy.
+bool pastekind(TControl* c, PasteKind& k) {
+    const PasteRow* r = kindrow(pastekinds, c);
+    if (!r || r->handlers == Handlers::none) return false;
+    if (r->prefix) {
+        k = {r->prefix, r->currentpage, r->handlers};
+        return true;
+    }
+    const String name = c->Name;
+    if (name.Pos("SIMAGE") > 0) k = {"SIMAGE", false, Handlers::pressonly};
+    else if (name.Pos("VPICTURE") > 0) k = {"VPICTURE", true, Handlers::element};
+    else return false;
+    return true;
 }
 
 TScrollBoxEx* pagebox(TControl* c) { return c && c->GetParent() ? dynamic_cast<TScrollBoxEx*>(c->GetParent()) : nullptr; }
@@ -158,8 +195,8 @@ void TSmartForm::freecut(TControl* source, TControl* replacement) {
             release(edit);
             if (transource == edit) {
                 // The copy's own editor takes its place.
-                TRichImage* copy = dynamic_cast<TRichImage*>(replacement);
-                if (auto* code = dynamic_cast<TRandQr*>(replacement)) copy = code->image;
+                TRichImage* copy = elementas<TRichImage>(replacement);
+                if (auto* code = elementas<TRandQr>(replacement)) copy = code->image;
                 transource = copy ? copy->myedit : nullptr;
             }
         }
@@ -167,10 +204,10 @@ void TSmartForm::freecut(TControl* source, TControl* replacement) {
         delete edit;
         delete image;
     };
-    if (source->ClassName() == "TRichImage") {
+    if (iskind(source, ElementKind::richtext)) {
         freepair(static_cast<TRichImage*>(source));
     } else {
-        if (source->ClassName() == "TRandQr") {
+        if (iskind(source, ElementKind::randqr)) {
             auto* code = static_cast<TRandQr*>(source);
             if (TRichImage* image = code->image) {
                 TMyTrans* edit = image->myedit;
@@ -189,18 +226,18 @@ void TSmartForm::NcopyClick(TObject*) {
         TControl* c = StretchHandle1->GetChildControl(0);
         control = c;
         showcutagain();
-        if (c->ClassName() == "TMyTrans") {
+        if (iskind(c, ElementKind::text)) {
             auto* edit = static_cast<TMyTrans*>(c);
             transource = edit;
             if (edit->SelLength != 0) edit->CopyToClipboard();
-        } else if (c->ClassName() == "TRichImage" && static_cast<TRichImage*>(c)->myedit) {
+        } else if (iskind(c, ElementKind::richtext) && static_cast<TRichImage*>(c)->myedit) {
             transource = static_cast<TRichImage*>(c)->myedit;
         }
     } else if (TScrollBoxEx* page = getscrollbox()) {
         showcutagain();
         for (int i = 0; i < page->ControlCount(); ++i) {
             TControl* c = page->GetControl(i);
-            if (c->ClassName() == "TMyTrans" && c->Visible) {
+            if (iskind(c, ElementKind::text) && c->Visible) {
                 auto* edit = static_cast<TMyTrans*>(c);
                 if (edit->SelLength != 0) edit->CopyToClipboard();
             }
@@ -218,7 +255,7 @@ void TSmartForm::NcutClick(TObject*) {
         showcutagain();
     }
     control = c;
-    if (c->ClassName() == "TMyTrans") {
+    if (iskind(c, ElementKind::text)) {
         auto* edit = static_cast<TMyTrans*>(c);
         transource = edit;
         // The editor with the keyboard focus cuts its own selected text,
@@ -227,7 +264,7 @@ void TSmartForm::NcutClick(TObject*) {
             if (auto* focused = dynamic_cast<TCustomEdit*>(GetActiveControl())) focused->CutToClipboard();
         c->Visible = false;
     } else {
-        if (c->ClassName() == "TRichImage" && static_cast<TRichImage*>(c)->myedit)
+        if (iskind(c, ElementKind::richtext) && static_cast<TRichImage*>(c)->myedit)
             transource = static_cast<TRichImage*>(c)->myedit;
         c->Visible = false;
         cutcontrol = c;
@@ -248,7 +285,7 @@ void TSmartForm::NpasteClick(TObject*) {
         TScrollBoxEx* page = getscrollbox();
         for (int i = 0; page && i < page->ControlCount(); ++i) {
             TControl* c = page->GetControl(i);
-            if (c->ClassName() == "TMyTrans" && c->Visible) {
+            if (iskind(c, ElementKind::text) && c->Visible) {
                 static_cast<TMyTrans*>(c)->PasteFromClipboard();
                 return true;
             }
@@ -266,7 +303,7 @@ void TSmartForm::NpasteClick(TObject*) {
     if (pastetextintoeditor()) return;
 
     TControl* source = control;
-    const bool cut = !source->Visible && source->ClassName() != "TMyTrans";
+    const bool cut = !source->Visible && !iskind(source, ElementKind::text);
     PasteKind kind;
     if (!pastekind(source, kind)) {
         // Nothing takes it: a cut element comes back rather than staying lost.
@@ -310,34 +347,10 @@ void TSmartForm::NpasteClick(TObject*) {
             copy->OnDragOver = MethodEvent(this, &TSmartForm::StringGrid1DragOver);
             break;
         }
-        place(this, copy, x, y, source->Width, source->Height, page);
-
-        const String cls = copy->ClassName();
-        if (cls == "TMyImage" && kind.prefix == "SIMAGE") {
-            // A picture the reader could not load (a PDF page, a file gone
-            // since) shows what its source shows.
-            auto* picture = static_cast<TMyImage*>(copy);
-            TBitmap* shown = static_cast<TMyImage*>(source)->Picture()->Bitmap;
-            if (picture->Picture()->Bitmap->Width == 0 && shown && shown->Width > 0) picture->Picture()->Bitmap = shown;
-            picture->BringToFront();
-        } else if (cls == "TQrCode") {
-            // The shown record's value, unless the source carries its data.
-            auto* q = static_cast<TQrCode*>(copy);
-            const String caption = static_cast<TQrCode*>(source)->caption;
-            String value;
-            if (boundfieldvalue(q->colname, value)) q->setdata(value);
-            if (!caption.IsEmpty()) q->setdata(caption);
-        } else if (cls == "TMatrxCode") {
-            auto* m = static_cast<TMatrxCode*>(copy);
-            const String caption = static_cast<TMatrxCode*>(source)->caption;
-            String value;
-            if (boundfieldvalue(m->colname, value)) m->setdata(value);
-            if (!caption.IsEmpty()) m->setdata(caption);
-        } else if (cls == "TRandQr") {
-            auto* q = static_cast<TRandQr*>(copy);
-            auto* from = static_cast<TRandQr*>(source);
-            if (q->image && from->image)
-                pastelinkedtext(q->image, from->image, x - source->Left, y - source->Top);
+        // The reader made a copy of the source's own kind.
+        if (const PasteRow* row = kindrow(pastekinds, copy)) {
+            row->place(this, copy, x, y, source->Width, source->Height, page);
+            row->finish(this, copy, source, kind, x, y);
         }
         if (cut) freecut(source, copy);
     } catch (const Exception& e) {

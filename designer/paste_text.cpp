@@ -6,6 +6,7 @@
 #include "app/smartform.h"
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
+#include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 
@@ -59,8 +60,8 @@ TRichImage* TSmartForm::pastetext(TRichImage* source, int x, int y, TScrollBoxEx
     TRichImage* image = nullptr;
     TMyTrans* edit = nullptr;
     for (TControl* c : made) {
-        if (!image && c->ClassName() == "TRichImage") image = static_cast<TRichImage*>(c);
-        if (!edit && c->ClassName() == "TMyTrans") edit = static_cast<TMyTrans*>(c);
+        if (!image && iskind(c, ElementKind::richtext)) image = static_cast<TRichImage*>(c);
+        if (!edit && iskind(c, ElementKind::text)) edit = static_cast<TMyTrans*>(c);
     }
     if (!image || !edit || image->myedit != edit) {
         for (auto it = made.rbegin(); it != made.rend(); ++it) delete *it;

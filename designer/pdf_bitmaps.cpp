@@ -23,6 +23,7 @@
 #include "app/log.h"
 #include "app/smartform.h"
 #include "data/record_values.h"
+#include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
 #include "output/pdf_levels.h"
@@ -256,7 +257,7 @@ void TSmartForm::IMAGEEvent(TMessage& Message)
         box->VertScrollBar()->Position = 0;
         for (int c = 0; c < box->ControlCount(); ++c) {
             TControl* ctl = box->Controls[c];
-            if (ctl->ClassName() != "TMyTrans") continue;
+            if (!iskind(ctl, ElementKind::text)) continue;
             auto* text = static_cast<TMyTrans*>(ctl);
             const int width = mmtoscreen(text->w * bl, true), height = mmtoscreen(text->h * bl, false);
             const int left = mmtoscreen((OriginX + text->l) * bl, true);

@@ -5,6 +5,7 @@
 #include "app/i18.h"
 #include "app/stretch_handle.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"
@@ -32,44 +33,51 @@ MmBox mmbox(E* e)
     return {&e->l, &e->t, &e->w, &e->h, nullptr, nullptr, &e->oldx, &e->oldy, &e->oldw, &e->oldh};
 }
 
+template <class E>
+bool boxofkind(TControl* c, MmBox& b)
+{
+    b = mmbox(static_cast<E*>(c));
+    return true;
+}
+
+bool shapebox(TControl* c, MmBox& b)
+{
+    auto* s = static_cast<TMyShape*>(c);
+    b = {&s->x, &s->y, &s->w, &s->h, &s->x1, &s->y1, &s->oldx, &s->oldy, &s->oldw, &s->oldh};
+    return true;
+}
+
+// Text editors go with their picture; a shape's preview is no element.
+bool notinthegrid(TControl*, MmBox&) { return false; }
+
+using K = ElementKind;
+constexpr PerKind<bool (*)(TControl*, MmBox&)> gridboxes = perkind<bool (*)(TControl*, MmBox&)>({
+    {K::text, notinthegrid},
+    {K::richtext, boxofkind<TRichImage>},
+    {K::picture, boxofkind<TMyImage>},
+    {K::curvetext, boxofkind<TCurveImage>},
+    {K::shape, shapebox},
+    {K::shapeimage, notinthegrid},
+    {K::barcode, boxofkind<TMyCode>},
+    {K::moncode, boxofkind<TMonCode>},
+    {K::qrcode, boxofkind<TQrCode>},
+    {K::randqr, boxofkind<TRandQr>},
+    {K::datamatrix, boxofkind<TMatrxCode>},
+    {K::randline, boxofkind<TRandLine>},
+    {K::randgrid, boxofkind<TRandGrid>},
+    {K::wecode, boxofkind<TWeCode>},
+});
+
 // The box of an element kind the grid edits; false for any other control.
 bool gridbox(TControl* c, MmBox& b)
 {
-    const String k = c->ClassName();
-    if (k == "TMyShape") {
-        auto* s = static_cast<TMyShape*>(c);
-        b = {&s->x, &s->y, &s->w, &s->h, &s->x1, &s->y1, &s->oldx, &s->oldy, &s->oldw, &s->oldh};
-    } else if (k == "TRichImage") {
-        b = mmbox(static_cast<TRichImage*>(c));
-    } else if (k == "TMyCode") {
-        b = mmbox(static_cast<TMyCode*>(c));
-    } else if (k == "TMonCode") {
-        b = mmbox(static_cast<TMonCode*>(c));
-    } else if (k == "TQrCode") {
-        b = mmbox(static_cast<TQrCode*>(c));
-    } else if (k == "TRandQr") {
-        b = mmbox(static_cast<TRandQr*>(c));
-    } else if (k == "TMatrxCode") {
-        b = mmbox(static_cast<TMatrxCode*>(c));
-    } else if (k == "TRandLine") {
-        b = mmbox(static_cast<TRandLine*>(c));
-    } else if (k == "TCurveImage") {
-        b = mmbox(static_cast<TCurveImage*>(c));
-    } else if (k == "TRandGrid") {
-        b = mmbox(static_cast<TRandGrid*>(c));
-    } else if (k == "TWeCode") {
-        b = mmbox(static_cast<TWeCode*>(c));
-    } else if (k == "TMyImage") {
-        b = mmbox(static_cast<TMyImage*>(c));
-    } else {
-        return false;
-    }
-    return true;
+    const auto* row = kindrow(gridboxes, c);
+    return row && (*row)(c, b);
 }
 
 bool roundedshape(TControl* c)
 {
-    auto* s = dynamic_cast<TMyShape*>(c);
+    auto* s = elementas<TMyShape>(c);
     return s && (s->FShape == lsRoundRect || s->FShape == lsRoundSquare);
 }
 
@@ -154,7 +162,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         if (l == *b.l && t == *b.t && w == *b.w && h == *b.h && !arcchanges) continue;
 
         StretchHandle1->Visible = false;
-        if (c->ClassName() == "TRichImage" && c->Name().IsEmpty()) ShowMessage("名字为空1");
+        if (iskind(c, ElementKind::richtext) && c->Name().IsEmpty()) ShowMessage("名字为空1");
         auto* r = new CResizeUndo;
         r->m_UndoData.name = c->Name;
         r->m_UndoData.l = *b.l;
@@ -182,7 +190,7 @@ void TSmartForm::ValueListEditor1Validate(TObject*, int, int, const String&, con
         } else {
             c->SetBounds(left, top, width, height);
         }
-        if (c->ClassName() == "TRichImage") {
+        if (iskind(c, ElementKind::richtext)) {
             auto* p = static_cast<TRichImage*>(c);
             placeeditor(p);
             mirroreditor(p);

@@ -11,6 +11,7 @@
 #include "data/record_values.h"
 #include "data/placeholders.h"
 #include "datatools/datatools_forms.h"
+#include "designer/kind_table.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"
 #include "dialogs/bardatabind.h"
@@ -157,13 +158,11 @@ void TSmartForm::VerifyClick(TObject*)
             if (!box) continue;
             for (int c = 0; c < box->ControlCount(); ++c) {
                 TControl* ctl = box->Controls[c];
-                const String kind = ctl->ClassName();
-                if (kind == "TMyTrans") {
-                    auto* text = static_cast<TMyTrans*>(ctl);
+                if (auto* text = elementas<TMyTrans>(ctl)) {
                     text->ScrollBars = ssVertical;
                     if (textheightinpixels(text) > text->Height) return fail(ctl, "324", "325");
-                } else if (kind == "TMyImage") {
-                    if (!FileExists(static_cast<TMyImage*>(ctl)->pathname)) return fail(ctl, "337", "338");
+                } else if (auto* picture = elementas<TMyImage>(ctl)) {
+                    if (!FileExists(picture->pathname)) return fail(ctl, "337", "338");
                 }
             }
         }
@@ -185,13 +184,11 @@ void TSmartForm::ListBox1DragDrop(TObject* Sender, TObject* Source, int, int)
     auto* list = dynamic_cast<TListBox*>(Source);
     if (!list || !Sender || list->ItemIndex < 0 || list->ItemIndex >= list->Items()->Count()) return;
     const String f = list->Items()->Get(list->ItemIndex);
-    const String kind = Sender->ClassName();
-    if (kind == "TMyTrans") {
-        static_cast<TMyTrans*>(Sender)->SelText = bracket(f);
-    } else if (kind == "TMyCode") {
-        static_cast<TMyCode*>(Sender)->SetTitle(f);
-    } else if (kind == "TMyImage") {
-        auto* img = static_cast<TMyImage*>(Sender);
+    if (auto* text = elementas<TMyTrans>(Sender)) {
+        text->SelText = bracket(f);
+    } else if (auto* code = elementas<TMyCode>(Sender)) {
+        code->SetTitle(f);
+    } else if (auto* img = elementas<TMyImage>(Sender)) {
         img->filename = f;
         if (bt) img->Canvas()->Draw(10, 10, bt.get());
         img->Canvas()->TextOut(30, 10, bracket(f));

@@ -8,6 +8,7 @@
 #include "app/i18.h"
 #include "app/stretch_handle.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "designer/undo.h"
 #include "dialogs/bardatabind.h"
@@ -109,92 +110,125 @@ void turncode(TSmartForm* f, Code* e, TWinControl* parent)
     f->StretchHandle1->Attach(e);
 }
 
+void turntext(TSmartForm* f, TControl* c, TWinControl*)
+{
+    auto* p = static_cast<TRichImage*>(c);
+    TMyTrans* e = p->myedit;
+    f->transource = e;
+    if (e) {
+        e->degree = anglestep(e->degree);
+        if (p->vertical) e->degree = 270;
+    }
+    quarterturn(p);
+    refreshmm(f, p);
+    if (e) {
+        // The editor stands over the picture's centre, turned with it.
+        placeeditor(p);
+        mirroreditor(p);
+        e->oldx = e->Left, e->oldy = e->Top, e->oldw = e->Width, e->oldh = e->Height;
+    }
+    showgrid(f, p);
+    regrip(f, f->Image1->Parent);
+    if (e) e->showimage();
+    f->StretchHandle1->Attach(p);
+}
+
+void turnimage(TSmartForm* f, TControl* c, TWinControl* parent)
+{
+    auto* e = static_cast<TMyImage*>(c);
+    e->degree = anglestep(e->degree);
+    turnpicture(e);
+    refreshmm(f, e);
+    showgrid(f, e);
+    regrip(f, parent);
+    e->Visible = true;
+    f->StretchHandle1->Attach(e);
+}
+
+template <class Code>
+void turncodekind(TSmartForm* f, TControl* c, TWinControl* parent)
+{
+    turncode(f, static_cast<Code*>(c), parent);
+}
+
+void turnrandqr(TSmartForm* f, TControl* c, TWinControl* parent)
+{
+    auto* e = static_cast<TRandQr*>(c);
+    const int W = e->Width, H = e->Height;
+    quarterturn(e);
+    sizebitmap(e, H, W);
+    refreshmm(f, e);
+    showgrid(f, e);
+    regrip(f, parent);
+    e->degree = anglestep(e->degree);
+    e->setdata();
+    f->StretchHandle1->Attach(e);
+}
+
+void turnmoncode(TSmartForm* f, TControl* c, TWinControl* parent)
+{
+    auto* e = static_cast<TMonCode*>(c);
+    e->degree = anglestep(e->degree);
+    quarterturn(e);
+    refreshmm(f, e);
+    showgrid(f, e);
+    if (BardataBind) BardataBind->DrawMon128(e);
+    regrip(f, parent);
+    f->StretchHandle1->Attach(e);
+}
+
+void turnmatrix(TSmartForm* f, TControl* c, TWinControl* parent)
+{
+    auto* e = static_cast<TMatrxCode*>(c);
+    e->degree = anglestep(e->degree);
+    quarterturn(e);
+    refreshmm(f, e);
+    showgrid(f, e);
+    e->setdata(e->caption);
+    regrip(f, parent);
+    f->StretchHandle1->Attach(e);
+}
+
+// The quarter turn of each kind; null for a kind that does not turn.
+using Turn = void (*)(TSmartForm*, TControl*, TWinControl* parent);
+using K = ElementKind;
+constexpr PerKind<Turn> turns = perkind<Turn>({
+    {K::text, nullptr},
+    {K::richtext, turntext},
+    {K::picture, turnimage},
+    {K::curvetext, nullptr},
+    {K::shape, nullptr},
+    {K::shapeimage, nullptr},
+    {K::barcode, turncodekind<TMyCode>},
+    {K::moncode, turnmoncode},
+    {K::qrcode, turncodekind<TQrCode>},
+    {K::randqr, turnrandqr},
+    {K::datamatrix, turnmatrix},
+    {K::randline, nullptr},
+    {K::randgrid, nullptr},
+    {K::wecode, nullptr},
+});
+
 }  // namespace
 
 void TSmartForm::RotateBtnClick(TObject*)
 {
     if (StretchHandle1->GetChildCount() != 1) return;
     control = StretchHandle1->GetChildControl(0);
-    const String cls = control->ClassName();
-    if (cls != "TRichImage" && cls != "TMyImage" && cls != "TMyCode" && cls != "TQrCode" && cls != "TRandQr" &&
-        cls != "TMonCode" && cls != "TMatrxCode")
-        return;
+    const Turn* turn = kindrow(turns, control);
+    if (!turn || !*turn) return;
     auto* r = new CRotateUndo;
     r->name = control->Name;
     undolist->AddUndo(r);
     TControl* c = control;
-    TWinControl* parent = c->Parent;
-
-    if (cls == "TRichImage") {
-        auto* p = static_cast<TRichImage*>(c);
-        TMyTrans* e = p->myedit;
-        transource = e;
-        if (e) {
-            e->degree = anglestep(e->degree);
-            if (p->vertical) e->degree = 270;
-        }
-        quarterturn(p);
-        refreshmm(this, p);
-        if (e) {
-            // The editor stands over the picture's centre, turned with it.
-            placeeditor(p);
-            mirroreditor(p);
-            e->oldx = e->Left, e->oldy = e->Top, e->oldw = e->Width, e->oldh = e->Height;
-        }
-        showgrid(this, p);
-        regrip(this, Image1->Parent);
-        if (e) e->showimage();
-        StretchHandle1->Attach(p);
-    } else if (cls == "TMyImage") {
-        auto* e = static_cast<TMyImage*>(c);
-        e->degree = anglestep(e->degree);
-        turnpicture(e);
-        refreshmm(this, e);
-        showgrid(this, e);
-        regrip(this, parent);
-        e->Visible = true;
-        StretchHandle1->Attach(e);
-    } else if (cls == "TMyCode") {
-        turncode(this, static_cast<TMyCode*>(c), parent);
-    } else if (cls == "TQrCode") {
-        turncode(this, static_cast<TQrCode*>(c), parent);
-    } else if (cls == "TRandQr") {
-        auto* e = static_cast<TRandQr*>(c);
-        const int W = e->Width, H = e->Height;
-        quarterturn(e);
-        sizebitmap(e, H, W);
-        refreshmm(this, e);
-        showgrid(this, e);
-        regrip(this, parent);
-        e->degree = anglestep(e->degree);
-        e->setdata();
-        StretchHandle1->Attach(e);
-    } else if (cls == "TMonCode") {
-        auto* e = static_cast<TMonCode*>(c);
-        e->degree = anglestep(e->degree);
-        quarterturn(e);
-        refreshmm(this, e);
-        showgrid(this, e);
-        if (BardataBind) BardataBind->DrawMon128(e);
-        regrip(this, parent);
-        StretchHandle1->Attach(e);
-    } else if (cls == "TMatrxCode") {
-        auto* e = static_cast<TMatrxCode*>(c);
-        e->degree = anglestep(e->degree);
-        quarterturn(e);
-        refreshmm(this, e);
-        showgrid(this, e);
-        e->setdata(e->caption);
-        regrip(this, parent);
-        StretchHandle1->Attach(e);
-    }
+    (*turn)(this, c, c->Parent);
 }
 
 void TSmartForm::VerticalBtnClick(TObject*)
 {
     if (StretchHandle1->GetChildCount() != 1) return;
-    auto* p = dynamic_cast<TRichImage*>(StretchHandle1->GetChildControl(0));
-    if (!p || p->ClassName() != "TRichImage") return;
+    auto* p = elementas<TRichImage>(StretchHandle1->GetChildControl(0));
+    if (!p) return;
     p->vertical = !p->vertical;
     RotateBtnClick(this);
     transource = p->myedit;

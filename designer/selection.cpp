@@ -7,6 +7,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/kind_table.h"
 #include "model/draw_tools.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -18,12 +19,11 @@ TDateTime datetime;
 namespace {
 
 // The kinds whose picture is attached on the handle's parent as it is.
-bool plainpicture(const String& cls)
+bool plainpicture(const TControl* c)
 {
-    for (const char* k : {"TMyImage", "TMyCode", "TRandLine", "TRandGrid", "TMonCode", "TMatrxCode", "TQrCode",
-                          "TRandQr", "TWeCode"})
-        if (cls == k) return true;
-    return false;
+    using K = ElementKind;
+    return iskind(c, {K::picture, K::barcode, K::randline, K::randgrid, K::moncode, K::datamatrix, K::qrcode,
+                      K::randqr, K::wecode});
 }
 
 // Restores the property grid's validation when the press is handled, also
@@ -68,11 +68,10 @@ void TSmartForm::bindselectioncommands()
 void TSmartForm::wireelement(TControl* c)
 {
     if (!c) return;
-    const String cls = c->ClassName();
-    if (cls == "TMyShape") c->OnMouseDown = MethodEvent(this, &TSmartForm::ShapeDown);
-    else if (cls == "TRichImage" || cls == "TCurveImage" || plainpicture(cls))
+    if (iskind(c, ElementKind::shape)) c->OnMouseDown = MethodEvent(this, &TSmartForm::ShapeDown);
+    else if (iskind(c, {ElementKind::richtext, ElementKind::curvetext}) || plainpicture(c))
         c->OnMouseDown = MethodEvent(this, &TSmartForm::ImageDown);
-    else if (cls == "TScrollBoxEx") c->OnClick = MethodEvent(this, &TSmartForm::Scroll0Click);
+    else if (c->ClassName() == "TScrollBoxEx") c->OnClick = MethodEvent(this, &TSmartForm::Scroll0Click);
 }
 
 void TSmartForm::releaseelement(TControl* c)
@@ -99,7 +98,7 @@ void endinplaceediting(TSmartForm* f)
     TWinControl* active = f->GetActiveControl();
     if (active && active->Name().Pos("edit") > 0) {
         f->control = active;
-        if (active->ClassName() == "TMyTrans") end(active);
+        if (iskind(active, ElementKind::text)) end(active);
     }
     TScrollBoxEx* box = f->getscrollbox();
     if (!box) return;
@@ -108,7 +107,7 @@ void endinplaceediting(TSmartForm* f)
     std::vector<TControl*> shown;
     for (int i = 0; i < box->ControlCount(); ++i) {
         TControl* c = box->GetControl(i);
-        if (c->ClassName() == "TMyTrans" && c->Visible) shown.push_back(c);
+        if (iskind(c, ElementKind::text) && c->Visible) shown.push_back(c);
     }
     for (TControl* c : shown) end(c);
 }
@@ -142,15 +141,14 @@ void TSmartForm::ImageDown(TObject* Sender, TMouseButton Button, TShiftState Shi
     auto* picture = dynamic_cast<TControl*>(Sender);
     if (GetAsyncKeyState(VK_SHIFT) == 0 && StretchHandle1->GetChildCount() > 0) StretchHandle1->Detach();
     mouseflag = 6;
-    const String cls = picture ? picture->ClassName() : String();
-    if (plainpicture(cls) || cls == "TCurveImage") {
+    if (plainpicture(picture) || iskind(picture, ElementKind::curvetext)) {
         StretchHandle1->Parent = picture->GetParent();
         StretchHandle1->Attach(picture);
-        if (auto* curve = dynamic_cast<TCurveImage*>(picture)) {
+        if (auto* curve = elementas<TCurveImage>(picture)) {
             ComboBox1->Text = curve->fontname;
             ComboBox2->Text = FloatToStr(curve->fontsize) + " pt";
         }
-    } else if (cls == "TRichImage") {
+    } else if (iskind(picture, ElementKind::richtext)) {
         auto* image = static_cast<TRichImage*>(picture);
         StretchHandle1->Attach(image);
         if (TMyTrans* e = image->myedit) {

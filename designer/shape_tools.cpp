@@ -9,6 +9,7 @@
 
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
+#include "designer/kind_table.h"
 #include "model/draw_tools.h"
 #include "model/myshape.h"
 #include "designer/element_names.h"
@@ -37,13 +38,12 @@ TRect dragbox(const POINT& a, const POINT& b)
     return Rect(left, top, left + std::abs(a.x - b.x), top + std::abs(a.y - b.y));
 }
 
-// The element classes the rubber band selects.
-bool bandselects(const String& cls)
+// The element kinds the rubber band selects.
+bool bandselects(const TControl* c)
 {
-    for (const char* c : {"TRichImage", "TMyShape", "TMyImage", "TMyCode", "TQrCode", "TRandQr", "TMatrxCode",
-                          "TRandLine", "TRandGrid", "TMonCode"})
-        if (cls == c) return true;
-    return false;
+    using K = ElementKind;
+    return iskind(c, {K::richtext, K::shape, K::picture, K::barcode, K::qrcode, K::randqr, K::datamatrix,
+                      K::randline, K::randgrid, K::moncode});
 }
 
 // The kind of a shape drawn with the tool from origin to end; width and
@@ -213,7 +213,7 @@ void TSmartForm::Image1MouseUp(TObject*, TMouseButton, TShiftState Shift, int X,
         // editor that has a picture can (a bordered editor stands on the
         // page itself).
         if (TWinControl* a = ActiveControl(); a && a->Name().Pos("edit") > 0)
-            if (auto* edit = dynamic_cast<TMyTrans*>(a); edit && edit->Image) {
+            if (auto* edit = elementas<TMyTrans>(a); edit && edit->Image) {
                 edit->showimage();
                 edit->Image->BringToFront();
             }
@@ -223,7 +223,7 @@ void TSmartForm::Image1MouseUp(TObject*, TMouseButton, TShiftState Shift, int X,
         if (P) {
             for (int i = 0; i < P->ControlCount(); ++i) {
                 TControl* c = P->Controls[i];
-                if (!bandselects(c->ClassName())) continue;
+                if (!bandselects(c)) continue;
                 if (c->Left < band.Left || c->Left + c->Width > band.Right || c->Top < band.Top ||
                     c->Top + c->Height > band.Bottom)
                     continue;
@@ -241,7 +241,7 @@ void TSmartForm::Image1MouseUp(TObject*, TMouseButton, TShiftState Shift, int X,
 
 void TSmartForm::ShapeClick(TObject* Sender)
 {
-    auto* s = dynamic_cast<TMyShape*>(Sender);
+    auto* s = elementas<TMyShape>(Sender);
     if (!selarrow || !s) return;
     StretchHandle1->Detach();
     StretchHandle1->Attach(s);

@@ -9,6 +9,7 @@
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
 #include "designer/element_names.h"
+#include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "designer/text_steps.h"
 #include "model/mytrans.h"
@@ -224,7 +225,7 @@ void TSmartForm::TransEditExit(TObject* Sender)
     TWinControl* active = GetActiveControl();
     if (!active) return;
     if (keepsediting(active->Name()) && P != 7) return;
-    auto* e = dynamic_cast<TMyTrans*>(Sender);
+    auto* e = elementas<TMyTrans>(Sender);
     if (!e) return;
     for (TBitmap*& b : e->pdfimg) {
         delete b;
@@ -242,7 +243,7 @@ void TSmartForm::TransEditExit(TObject* Sender)
 
 void TSmartForm::RichEdit1SelectionChange(TObject* Sender)
 {
-    auto* e = dynamic_cast<TMyTrans*>(Sender);
+    auto* e = elementas<TMyTrans>(Sender);
     if (!e) return;
     ComboBox1->Text = e->SelAttributes()->Name();
     if (StretchHandle1->GetChildCount() == 1 && !e->fontname.IsEmpty()) ComboBox1->Text = e->fontname;

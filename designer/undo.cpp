@@ -13,6 +13,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/undo_places.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
@@ -333,60 +334,98 @@ void exchangebox(TControl* c, const Boxes& b, CImageData& d)
 
 void CResizeUndo::keepbarheight(TControl* c)
 {
-    if (auto* e = dynamic_cast<TMyCode*>(c)) {
+    if (auto* e = elementas<TMyCode>(c)) {
         m_UndoData.hasbh = true;
         m_UndoData.bh = e->bh;
     }
 }
+
+namespace {
+
+// How a resize record and its element's box change places, per kind.
+using Resize = void (*)(TControl*, CImageData&);
+
+void resizenothing(TControl*, CImageData&) {}
+
+void resizeshape(TControl* c, CImageData& d)
+{
+    auto* s = static_cast<TMyShape*>(c);
+    showgrid(d.l, d.t, d.w, d.h);
+    if (s->FShape == lsRoundRect) showgridrow("102", d.x1);
+    std::swap(s->x, d.l);
+    std::swap(s->y, d.t);
+    std::swap(s->w, d.w);
+    std::swap(s->h, d.h);
+    std::swap(s->x1, d.x1);
+    std::swap(s->y1, d.y1);
+    // The box is placed once the shape holds it: its resize handler
+    // reads the shape's own fields.
+    const int keep = SmartForm->Validating;
+    SmartForm->Validating = -1;
+    placeshape(s);
+    SmartForm->Validating = keep;
+    remember(s, boxesof(s));
+}
+
+void resizetext(TControl* c, CImageData& d)
+{
+    auto* p = static_cast<TRichImage*>(c);
+    exchangebox(p, boxesof(p), d);
+    TMyTrans* e = p->myedit;
+    if (e && d.editor) {
+        placemm(e, d.el, d.et, d.ew, d.eh);
+        std::swap(e->l, d.el);
+        std::swap(e->t, d.et);
+        std::swap(e->w, d.ew);
+        std::swap(e->h, d.eh);
+        remember(e, boxesof(e));
+        showinplace(p);
+    } else {
+        editoroverpicture(p);
+    }
+}
+
+void resizebarcode(TControl* c, CImageData& d)
+{
+    auto* e = static_cast<TMyCode*>(c);
+    exchangebox(e, boxesof(e), d);
+    e->PaintCode();
+    // The bar height goes back to the exact value it had, which a click
+    // may have kept from the file rather than worked out from the height.
+    if (d.hasbh) std::swap(e->bh, d.bh);
+}
+
+void resizebox(TControl* c, CImageData& d)
+{
+    if (std::optional<Boxes> b = elementboxes(c)) exchangebox(c, *b, d);
+}
+
+using K = ElementKind;
+constexpr PerKind<Resize> resizes = perkind<Resize>({
+    {K::text, resizenothing},
+    {K::richtext, resizetext},
+    {K::picture, resizebox},
+    {K::curvetext, resizebox},
+    {K::shape, resizeshape},
+    {K::shapeimage, resizenothing},
+    {K::barcode, resizebarcode},
+    {K::moncode, resizebox},
+    {K::qrcode, resizebox},
+    {K::randqr, resizebox},
+    {K::datamatrix, resizebox},
+    {K::randline, resizebox},
+    {K::randgrid, resizebox},
+    {K::wecode, resizebox},
+});
+
+}  // namespace
 
 void CResizeUndo::UndoAction()
 {
     CImageData& d = m_UndoData;
     TControl* c = findelement(d.name, "移动或缩放");
     if (!c) return;
-    const String cls = c->ClassName();
-    if (cls == "TMyShape") {
-        auto* s = static_cast<TMyShape*>(c);
-        showgrid(d.l, d.t, d.w, d.h);
-        if (s->FShape == lsRoundRect) showgridrow("102", d.x1);
-        std::swap(s->x, d.l);
-        std::swap(s->y, d.t);
-        std::swap(s->w, d.w);
-        std::swap(s->h, d.h);
-        std::swap(s->x1, d.x1);
-        std::swap(s->y1, d.y1);
-        // The box is placed once the shape holds it: its resize handler
-        // reads the shape's own fields.
-        const int keep = SmartForm->Validating;
-        SmartForm->Validating = -1;
-        placeshape(s);
-        SmartForm->Validating = keep;
-        remember(s, boxesof(s));
-    } else if (cls == "TRichImage") {
-        auto* p = static_cast<TRichImage*>(c);
-        exchangebox(p, boxesof(p), d);
-        TMyTrans* e = p->myedit;
-        if (e && d.editor) {
-            placemm(e, d.el, d.et, d.ew, d.eh);
-            std::swap(e->l, d.el);
-            std::swap(e->t, d.et);
-            std::swap(e->w, d.ew);
-            std::swap(e->h, d.eh);
-            remember(e, boxesof(e));
-            showinplace(p);
-        } else {
-            editoroverpicture(p);
-        }
-    } else if (cls == "TMyCode") {
-        auto* e = static_cast<TMyCode*>(c);
-        exchangebox(e, boxesof(e), d);
-        e->PaintCode();
-        // The bar height goes back to the exact value it had, which a click
-        // may have kept from the file rather than worked out from the height.
-        if (d.hasbh) std::swap(e->bh, d.bh);
-    } else if (std::optional<Boxes> b = elementboxes(c)) {
-        exchangebox(c, *b, d);
-    }
+    if (const Resize* resize = kindrow(resizes, c)) (*resize)(c, d);
     d.name = c->Name;
     selectalone(c);
 }
@@ -434,6 +473,95 @@ void turnelement(E* e)
 
 namespace {
 
+// The turn of each kind a step forward or back; false when nothing was
+// turned (a text picture without its editor). Null for a kind the rotate
+// command does not turn: nothing to take back.
+using Turn = bool (*)(TControl*, bool forward);
+
+bool turntext(TControl* c, bool forward)
+{
+    auto* p = static_cast<TRichImage*>(c);
+    TMyTrans* e = p->myedit;
+    if (!e) return false;
+    SmartForm->transource = e;
+    e->degree = p->vertical ? 270 : turnangle(e->degree, forward);
+    turnelement(p);
+    editoroverpicture(p);
+    return true;
+}
+
+bool turnimage(TControl* c, bool forward)
+{
+    auto* e = static_cast<TMyImage*>(c);
+    e->degree = turnangle(e->degree, forward);
+    if (TBitmap* b = e->Picture()->Bitmap) {
+        // Forward a quarter counter-clockwise as the rotate command turns
+        // it, back a quarter clockwise.
+        const QImage turned = b->ToImage().transformed(QTransform().rotate(forward ? -90 : 90));
+        b->FromImage(turned);
+    }
+    turnelement(e);
+    e->Invalidate();
+    return true;
+}
+
+// A barcode or QR code turns through its angle's setter, which draws it.
+template <class Code>
+bool turncode(TControl* c, bool forward)
+{
+    auto* e = static_cast<Code*>(c);
+    turnelement(e);
+    sizebitmap(e);
+    e->SetDegree(turnangle(e->Fdegree, forward));
+    return true;
+}
+
+bool turnrandqr(TControl* c, bool forward)
+{
+    auto* e = static_cast<TRandQr*>(c);
+    turnelement(e);
+    sizebitmap(e);
+    e->degree = turnangle(e->degree, forward);
+    e->setdata();
+    return true;
+}
+
+bool turnmoncode(TControl* c, bool forward)
+{
+    auto* e = static_cast<TMonCode*>(c);
+    e->degree = turnangle(e->degree, forward);
+    turnelement(e);
+    if (BardataBind) BardataBind->DrawMon128(e);
+    return true;
+}
+
+bool turnmatrix(TControl* c, bool forward)
+{
+    auto* e = static_cast<TMatrxCode*>(c);
+    e->degree = turnangle(e->degree, forward);
+    turnelement(e);
+    sizebitmap(e);
+    e->setdata(e->caption);
+    return true;
+}
+
+constexpr PerKind<Turn> turns = perkind<Turn>({
+    {K::text, nullptr},
+    {K::richtext, turntext},
+    {K::picture, turnimage},
+    {K::curvetext, nullptr},
+    {K::shape, nullptr},
+    {K::shapeimage, nullptr},
+    {K::barcode, turncode<TMyCode>},
+    {K::moncode, turnmoncode},
+    {K::qrcode, turncode<TQrCode>},
+    {K::randqr, turnrandqr},
+    {K::datamatrix, turnmatrix},
+    {K::randline, nullptr},
+    {K::randgrid, nullptr},
+    {K::wecode, nullptr},
+});
+
 }  // namespace
 
 CRotateUndo::Geometry CRotateUndo::geometrynow() const
@@ -445,7 +573,7 @@ CRotateUndo::Geometry CRotateUndo::geometrynow() const
     if (!eb) return b;
     b.l = eb->l, b.t = eb->t, b.w = eb->w, b.h = eb->h;
     b.taken = true;
-    if (auto* p = dynamic_cast<TRichImage*>(c))
+    if (auto* p = elementas<TRichImage>(c))
         if (TMyTrans* e = p->myedit) b.el = e->l, b.et = e->t, b.ew = e->w, b.eh = e->h;
     return b;
 }
@@ -457,62 +585,13 @@ void CRotateUndo::UndoAction()
     const bool forward = direction == 1;
     if (!forward) after = geometrynow();
     const Geometry& target = forward ? after : before;
-    const String cls = c->ClassName();
-    if (cls == "TRichImage") {
-        auto* p = static_cast<TRichImage*>(c);
-        TMyTrans* e = p->myedit;
-        if (!e) return;
-        SmartForm->transource = e;
-        e->degree = p->vertical ? 270 : turnangle(e->degree, forward);
-        turnelement(p);
-        editoroverpicture(p);
-    } else if (cls == "TMyImage") {
-        auto* e = static_cast<TMyImage*>(c);
-        e->degree = turnangle(e->degree, forward);
-        if (TBitmap* b = e->Picture()->Bitmap) {
-            // Forward a quarter counter-clockwise as the rotate command turns
-            // it, back a quarter clockwise.
-            const QImage turned = b->ToImage().transformed(QTransform().rotate(forward ? -90 : 90));
-            b->FromImage(turned);
-        }
-        turnelement(e);
-        e->Invalidate();
-    } else if (cls == "TMyCode") {
-        auto* e = static_cast<TMyCode*>(c);
-        turnelement(e);
-        sizebitmap(e);
-        e->SetDegree(turnangle(e->Fdegree, forward));
-    } else if (cls == "TQrCode") {
-        auto* e = static_cast<TQrCode*>(c);
-        turnelement(e);
-        sizebitmap(e);
-        e->SetDegree(turnangle(e->Fdegree, forward));
-    } else if (cls == "TRandQr") {
-        auto* e = static_cast<TRandQr*>(c);
-        turnelement(e);
-        sizebitmap(e);
-        e->degree = turnangle(e->degree, forward);
-        e->setdata();
-    } else if (cls == "TMonCode") {
-        auto* e = static_cast<TMonCode*>(c);
-        e->degree = turnangle(e->degree, forward);
-        turnelement(e);
-        if (BardataBind) BardataBind->DrawMon128(e);
-    } else if (cls == "TMatrxCode") {
-        auto* e = static_cast<TMatrxCode*>(c);
-        e->degree = turnangle(e->degree, forward);
-        turnelement(e);
-        sizebitmap(e);
-        e->setdata(e->caption);
-    } else {
-        // A kind the rotate command does not turn: nothing to take back.
-        return;
-    }
+    const Turn* turn = kindrow(turns, c);
+    if (!turn || !*turn || !(*turn)(c, forward)) return;
     direction = forward ? 0 : 1;
     if (target.taken) {
         // The exact millimetres of that point; the pixels are the turned box.
         if (std::optional<Boxes> eb = elementboxes(c)) eb->l = target.l, eb->t = target.t, eb->w = target.w, eb->h = target.h;
-        if (auto* p = dynamic_cast<TRichImage*>(c))
+        if (auto* p = elementas<TRichImage>(c))
             if (TMyTrans* e = p->myedit) e->l = target.el, e->t = target.et, e->w = target.ew, e->h = target.eh;
         showgrid(RoundTo(target.l, -2), RoundTo(target.t, -2), RoundTo(target.w, -2), RoundTo(target.h, -2));
     }

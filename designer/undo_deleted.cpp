@@ -6,6 +6,7 @@
 #include "app/smartform.h"
 #include "app/stretch_handle.h"
 #include "designer/element_boxes.h"
+#include "designer/kind_table.h"
 #include "designer/undo_places.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -112,15 +113,15 @@ void restorehandlers(TControl* c, const CUndoDeleted::Handlers& h)
 void takegeometry(TControl* c, CUndoDeleted::Snapshot& s)
 {
     if (std::optional<Boxes> b = elementboxes(c)) s.l = b->l, s.t = b->t, s.w = b->w, s.h = b->h;
-    else if (auto* e = dynamic_cast<TMyTrans*>(c)) s.l = e->l, s.t = e->t, s.w = e->w, s.h = e->h;
-    if (auto* e = dynamic_cast<TMyShape*>(c)) s.x1 = e->x1, s.y1 = e->y1;
+    else if (auto* e = elementas<TMyTrans>(c)) s.l = e->l, s.t = e->t, s.w = e->w, s.h = e->h;
+    if (auto* e = elementas<TMyShape>(c)) s.x1 = e->x1, s.y1 = e->y1;
 }
 
 // Places a rebuilt element from its exact millimetre box at the zoom in
 // force, drawn as the layout pass draws its kind.
 void putgeometry(TSmartForm* f, TControl* c, const CUndoDeleted::Snapshot& s)
 {
-    if (auto* e = dynamic_cast<TMyShape*>(c)) {
+    if (auto* e = elementas<TMyShape>(c)) {
         e->x = s.l, e->y = s.t, e->w = s.w, e->h = s.h, e->x1 = s.x1, e->y1 = s.y1;
         const int keep = f->Validating;
         f->Validating = -1;  // the shape's resize handler records nothing here
@@ -129,7 +130,7 @@ void putgeometry(TSmartForm* f, TControl* c, const CUndoDeleted::Snapshot& s)
         remember(e, boxesof(e));
         return;
     }
-    if (auto* e = dynamic_cast<TMyTrans*>(c)) {
+    if (auto* e = elementas<TMyTrans>(c)) {
         e->l = s.l, e->t = s.t, e->w = s.w, e->h = s.h;
         placemm(e, s.l, s.t, s.w, s.h);
         remember(e, boxesof(e));
@@ -141,7 +142,7 @@ void putgeometry(TSmartForm* f, TControl* c, const CUndoDeleted::Snapshot& s)
     // its editor draws), then the box from millimetres on the page as it is
     // scrolled.
     b->l = s.l, b->t = s.t, b->w = s.w, b->h = s.h;
-    if (c->ClassName() != "TRichImage") f->layoutelement(c);
+    if (!iskind(c, ElementKind::richtext)) f->layoutelement(c);
     placemm(c, s.l, s.t, s.w, s.h);
     remember(c, *b);
 }
@@ -158,27 +159,149 @@ void showboundcode(Code* e)
     e->caption = own;  // showing the record keeps the code's own data
 }
 
-// The element number of a kind (the template's picid).
+// The element number of a kind (the template's picid); null for a text
+// picture (its editor holds the number) and a shape's preview.
+template <class E>
+int* idoffield(TControl* c)
+{
+    return &static_cast<E*>(c)->id;
+}
+
+int* noid(TControl*) { return nullptr; }
+
+// What the record takes of an element besides its box, and its node.
+void takenode(CUndoDeleted& r, TSmartForm* f, TControl* c) { writeelementnode(f, c, r.node); }
+
+void taketext(CUndoDeleted& r, TSmartForm* f, TControl* c)
+{
+    auto* p = static_cast<TRichImage*>(c);
+    r.fcolor = p->Fcolor;
+    if (TMyTrans* e = p->myedit) {
+        r.editorname = e->Name;
+        // Its rich text is saved through its window.
+        if (!e->GetParent()) e->Parent = f;
+        takegeometry(e, r.editor);
+        r.editor.id = e->id;
+        r.editor.above = stackedabove(e);
+        r.editor.visible = e->Visible;
+        r.editor.handlers = handlersof(e);
+        if (auto* qr = static_cast<TRandQr*>(e->randqr)) r.linked = qr->Name;
+    }
+    writeelementnode(f, c, r.node);
+}
+
+void takerandqr(CUndoDeleted& r, TSmartForm* f, TControl* c)
+{
+    // Its text is an element of its own, with a record of its own when it
+    // goes too: the code's node is written without it.
+    auto* q = static_cast<TRandQr*>(c);
+    TRichImage* text = q->image;
+    if (text) r.linked = text->Name;
+    q->image = nullptr;
+    try {
+        writeelementnode(f, c, r.node);
+    } catch (...) {
+        q->image = text;
+        throw;
+    }
+    q->image = text;
+}
+
+void takeqrcode(CUndoDeleted& r, TSmartForm* f, TControl* c)
+{
+    writeelementnode(f, c, r.node);
+    r.caption = static_cast<TQrCode*>(c)->caption;
+}
+
+void takepicture(CUndoDeleted& r, TSmartForm* f, TControl* c)
+{
+    writeelementnode(f, c, r.node);
+    if (TBitmap* b = static_cast<TMyImage*>(c)->Picture()->Bitmap) r.shown = b->ToImage();
+}
+
+// What a rebuilt element of a kind shows again once it is placed.
+using Rebuilt = void (*)(const CUndoDeleted& r, TControl* c, const std::vector<String>& messages);
+
+void rebuiltnothing(const CUndoDeleted&, TControl*, const std::vector<String>&) {}
+
+void rebuiltqrcode(const CUndoDeleted& r, TControl* c, const std::vector<String>&)
+{
+    static_cast<TQrCode*>(c)->caption = r.caption;
+    showboundcode(static_cast<TQrCode*>(c));
+}
+
+void rebuiltmatrix(const CUndoDeleted&, TControl* c, const std::vector<String>&)
+{
+    showboundcode(static_cast<TMatrxCode*>(c));
+}
+
+void rebuiltrandqr(const CUndoDeleted& r, TControl* c, const std::vector<String>&)
+{
+    auto* q = static_cast<TRandQr*>(c);
+    if (auto* text = elementas<TRichImage>(findnamed(r.linked)); text && text->myedit) {
+        q->image = text;
+        text->myedit->randqr = q;
+    }
+}
+
+void rebuiltpicture(const CUndoDeleted& r, TControl* c, const std::vector<String>& messages)
+{
+    // It shows what it showed: a file gone since, the page of a PDF, a turn
+    // drawn at its size.
+    auto* picture = static_cast<TMyImage*>(c);
+    TBitmap* b = picture->Picture()->Bitmap;
+    // At another zoom the reader's drawing at this zoom stands, unless it
+    // could not load the picture.
+    if (b && !r.shown.isNull() && (r.zoom == bl || !messages.empty() || b->Width == 0)) b->FromImage(r.shown);
+    picture->Invalidate();
+}
+
+template <class E, class Record>
+std::unique_ptr<CUndoDeleted> makerecord(TControl* c)
+{
+    return std::make_unique<Record>(static_cast<E*>(c));
+}
+
+std::unique_ptr<CUndoDeleted> norecord(TControl*) { return nullptr; }
+
+struct DeletedKind {
+    std::unique_ptr<CUndoDeleted> (*record)(TControl*);  // null: no element of its own
+    int* (*id)(TControl*);
+    void (*take)(CUndoDeleted&, TSmartForm*, TControl*);
+    Rebuilt rebuilt;
+};
+
+using K = ElementKind;
+constexpr PerKind<DeletedKind> deletedkinds = perkind<DeletedKind>({
+    // A text's editor alone goes with its picture's record.
+    {K::text, {norecord, idoffield<TMyTrans>, takenode, rebuiltnothing}},
+    {K::richtext, {makerecord<TRichImage, CUndoRich>, noid, taketext, rebuiltnothing}},
+    {K::picture, {makerecord<TMyImage, CUndoImage>, idoffield<TMyImage>, takepicture, rebuiltpicture}},
+    {K::curvetext, {makerecord<TCurveImage, CUndoCurveImage>, idoffield<TCurveImage>, takenode, rebuiltnothing}},
+    {K::shape, {makerecord<TMyShape, CUndoShape>, idoffield<TMyShape>, takenode, rebuiltnothing}},
+    {K::shapeimage, {norecord, noid, takenode, rebuiltnothing}},
+    {K::barcode, {makerecord<TMyCode, CUndoMyCode>, idoffield<TMyCode>, takenode, rebuiltnothing}},
+    {K::moncode, {makerecord<TMonCode, CUndoMonCode>, idoffield<TMonCode>, takenode, rebuiltnothing}},
+    {K::qrcode, {makerecord<TQrCode, CUndoQrCode>, idoffield<TQrCode>, takeqrcode, rebuiltqrcode}},
+    {K::randqr, {makerecord<TRandQr, CUndoRandQr>, idoffield<TRandQr>, takerandqr, rebuiltrandqr}},
+    {K::datamatrix, {makerecord<TMatrxCode, CUndoMatrx>, idoffield<TMatrxCode>, takenode, rebuiltmatrix}},
+    {K::randline, {makerecord<TRandLine, CUndoRandLine>, idoffield<TRandLine>, takenode, rebuiltnothing}},
+    {K::randgrid, {makerecord<TRandGrid, CUndoRandGrid>, idoffield<TRandGrid>, takenode, rebuiltnothing}},
+    {K::wecode, {makerecord<TWeCode, CUndoWeCode>, idoffield<TWeCode>, takenode, rebuiltnothing}},
+});
+
 int* idof(TControl* c)
 {
-    if (auto* e = dynamic_cast<TMyCode*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TMyTrans*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TQrCode*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TRandQr*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TMatrxCode*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TMonCode*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TRandLine*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TRandGrid*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TMyImage*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TCurveImage*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TWeCode*>(c)) return &e->id;
-    if (auto* e = dynamic_cast<TMyShape*>(c)) return &e->id;
-    return nullptr;
+    const DeletedKind* k = kindrow(deletedkinds, c);
+    return k ? k->id(c) : nullptr;
 }
 
 }  // namespace
 
-CUndoDeleted::CUndoDeleted(TControl* c) : name(c->Name), elementclass(c->ClassName()) { take(c); }
+CUndoDeleted::CUndoDeleted(TControl* c) : name(c->Name), elementclass(c->ClassName()), kind(elementkind(c)->kind)
+{
+    take(c);
+}
 
 // Everything of c the rebuild needs, taken anew each time the element goes.
 void CUndoDeleted::take(TControl* c)
@@ -197,41 +320,7 @@ void CUndoDeleted::take(TControl* c)
     linked = "";
     shown = QImage();
     if (!f) return;
-    if (elementclass == "TRichImage") {
-        auto* p = static_cast<TRichImage*>(c);
-        fcolor = p->Fcolor;
-        if (TMyTrans* e = p->myedit) {
-            editorname = e->Name;
-            // Its rich text is saved through its window.
-            if (!e->GetParent()) e->Parent = f;
-            takegeometry(e, editor);
-            editor.id = e->id;
-            editor.above = stackedabove(e);
-            editor.visible = e->Visible;
-            editor.handlers = handlersof(e);
-            if (auto* qr = static_cast<TRandQr*>(e->randqr)) linked = qr->Name;
-        }
-        writeelementnode(f, c, node);
-    } else if (elementclass == "TRandQr") {
-        // Its text is an element of its own, with a record of its own when it
-        // goes too: the code's node is written without it.
-        auto* q = static_cast<TRandQr*>(c);
-        TRichImage* text = q->image;
-        if (text) linked = text->Name;
-        q->image = nullptr;
-        try {
-            writeelementnode(f, c, node);
-        } catch (...) {
-            q->image = text;
-            throw;
-        }
-        q->image = text;
-    } else {
-        writeelementnode(f, c, node);
-    }
-    if (elementclass == "TQrCode") caption = static_cast<TQrCode*>(c)->caption;
-    if (elementclass == "TMyImage")
-        if (TBitmap* b = static_cast<TMyImage*>(c)->Picture()->Bitmap) shown = b->ToImage();
+    deletedkinds[kind].take(*this, f, c);
 }
 
 void CUndoDeleted::UndoAction()
@@ -279,7 +368,7 @@ bool CUndoDeleted::build(TSmartForm* f)
     }
     try {
         TControl* c = made.front();
-        TMyTrans* e = elementclass == "TRichImage" ? static_cast<TRichImage*>(c)->myedit : nullptr;
+        TMyTrans* e = kind == ElementKind::richtext ? static_cast<TRichImage*>(c)->myedit : nullptr;
         // Elements are found by name among the window's components.
         for (TControl* m : made)
             if (m->Owner() != f) f->InsertComponent(m);
@@ -305,35 +394,14 @@ bool CUndoDeleted::build(TSmartForm* f)
             e->Visible = editor.visible;
             restack(e, editor.above);
             restorehandlers(e, editor.handlers);
-            if (auto* qr = dynamic_cast<TRandQr*>(findnamed(linked))) {
+            if (auto* qr = elementas<TRandQr>(findnamed(linked))) {
                 qr->image = p;
                 e->randqr = qr;
             }
         } else {
             putgeometry(f, c, element);
         }
-        const String k = c->ClassName();
-        if (k == "TQrCode") {
-            static_cast<TQrCode*>(c)->caption = caption;
-            showboundcode(static_cast<TQrCode*>(c));
-        }
-        else if (k == "TMatrxCode") showboundcode(static_cast<TMatrxCode*>(c));
-        else if (k == "TRandQr") {
-            auto* q = static_cast<TRandQr*>(c);
-            if (auto* text = dynamic_cast<TRichImage*>(findnamed(linked)); text && text->myedit) {
-                q->image = text;
-                text->myedit->randqr = q;
-            }
-        } else if (k == "TMyImage") {
-            // It shows what it showed: a file gone since, the page of a PDF,
-            // a turn drawn at its size.
-            auto* picture = static_cast<TMyImage*>(c);
-            TBitmap* b = picture->Picture()->Bitmap;
-            // At another zoom the reader's drawing at this zoom stands, unless
-            // it could not load the picture.
-            if (b && !shown.isNull() && (zoom == bl || !messages.empty() || b->Width == 0)) b->FromImage(shown);
-            picture->Invalidate();
-        }
+        if (const DeletedKind* k = kindrow(deletedkinds, c)) k->rebuilt(*this, c, messages);
         c->Visible = element.visible;
         restack(c, element.above);
         restorehandlers(c, element.handlers);
@@ -354,7 +422,7 @@ void CUndoDeleted::remove(TSmartForm* f)
 {
     TControl* c = findelement(name, "删除");
     if (!c) return;
-    if (c->ClassName() != elementclass) {
+    if (!iskind(c, kind)) {
         WriteLog("撤销/重做：名为“" + name + "”的元素已是另一种元素，跳过这一步");
         return;
     }
@@ -385,18 +453,6 @@ CUndoWeCode::CUndoWeCode(TWeCode* c) : CUndoDeleted(c) {}
 
 std::unique_ptr<CUndoDeleted> deletedrecord(TControl* c)
 {
-    const String k = c->ClassName();
-    if (k == "TMyCode") return std::make_unique<CUndoMyCode>(static_cast<TMyCode*>(c));
-    if (k == "TRichImage") return std::make_unique<CUndoRich>(static_cast<TRichImage*>(c));
-    if (k == "TQrCode") return std::make_unique<CUndoQrCode>(static_cast<TQrCode*>(c));
-    if (k == "TRandQr") return std::make_unique<CUndoRandQr>(static_cast<TRandQr*>(c));
-    if (k == "TMatrxCode") return std::make_unique<CUndoMatrx>(static_cast<TMatrxCode*>(c));
-    if (k == "TMonCode") return std::make_unique<CUndoMonCode>(static_cast<TMonCode*>(c));
-    if (k == "TRandLine") return std::make_unique<CUndoRandLine>(static_cast<TRandLine*>(c));
-    if (k == "TRandGrid") return std::make_unique<CUndoRandGrid>(static_cast<TRandGrid*>(c));
-    if (k == "TMyShape") return std::make_unique<CUndoShape>(static_cast<TMyShape*>(c));
-    if (k == "TMyImage") return std::make_unique<CUndoImage>(static_cast<TMyImage*>(c));
-    if (k == "TCurveImage") return std::make_unique<CUndoCurveImage>(static_cast<TCurveImage*>(c));
-    if (k == "TWeCode") return std::make_unique<CUndoWeCode>(static_cast<TWeCode*>(c));
-    return nullptr;
+    const DeletedKind* k = kindrow(deletedkinds, c);
+    return k ? k->record(c) : nullptr;
 }

@@ -14,6 +14,7 @@
 
 #include "designer/element_node.h"
 #include "designer/undo.h"
+#include "model/element_kinds.h"
 #include "vcl/controls.h"
 
 class TMyCode;
@@ -38,6 +39,7 @@ public:
     String name;        // the element's component name (a text's: its picture's)
     String editorname;  // a text's editor
     String elementclass;
+    ElementKind kind;  // the kind of elementclass
     // 0: the element is deleted, the next application builds it again;
     // 1: it stands, the next application deletes it. The toggle flips at
     // every application, so that Undo and Redo keep their directions even

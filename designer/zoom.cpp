@@ -8,6 +8,7 @@
 
 #include "app/stretch_handle.h"
 #include "app/trans_edit.h"
+#include "designer/kind_table.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -46,6 +47,110 @@ void placeold(TSmartForm* f, C* c, double l, double t, double w, double h)
 
 bool hasdata(const String& caption) { return !caption.IsEmpty() && caption != "0"; }
 
+// The layout of each kind at the current zoom: placed from its millimetre
+// box (remembered as its pixel box, except a shape's preview) and drawn
+// again where its picture depends on its size.
+using Layout = void (*)(TSmartForm*, TControl*);
+
+template <class C>
+void layoutplaced(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<C*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+}
+
+void layouttext(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TMyTrans*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    c->Perform(EM_SETZOOM, WPARAM(int(bl * 100)), 100);
+    c->showimage();
+}
+
+void layoutshapeimage(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TShapeImage*>(child);
+    place(f, c, c->l, c->t, c->w, c->h);
+}
+
+void layoutshape(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TMyShape*>(child);
+    placeold(f, c, c->x, c->y, c->w, c->h);
+}
+
+void layoutbarcode(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TMyCode*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    c->PaintCode();
+}
+
+void layoutrandqr(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TRandQr*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    if (hasdata(c->caption)) c->setdata();
+}
+
+template <class Code>
+void layoutcode(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<Code*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    if (hasdata(c->caption)) c->setdata(c->caption);
+}
+
+template <class Pattern>
+void layoutpattern(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<Pattern*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    c->draw();
+}
+
+void layoutmoncode(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TMonCode*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    if (BardataBind) BardataBind->DrawMon128(c);
+}
+
+void layoutwecode(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TWeCode*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    c->Invalidate();
+    c->BringToFront();
+}
+
+void layoutpicture(TSmartForm* f, TControl* child)
+{
+    auto* c = static_cast<TMyImage*>(child);
+    placeold(f, c, c->l, c->t, c->w, c->h);
+    if (c->Name().Pos("V") > 0) f->drawplaceholder(c);
+}
+
+using K = ElementKind;
+constexpr PerKind<Layout> layouts = perkind<Layout>({
+    {K::text, layouttext},
+    {K::richtext, layoutplaced<TRichImage>},
+    {K::picture, layoutpicture},
+    // Curve text follows the zoom like every other kind (its picture
+    // stretches over the new box).
+    {K::curvetext, layoutplaced<TCurveImage>},
+    {K::shape, layoutshape},
+    {K::shapeimage, layoutshapeimage},
+    {K::barcode, layoutbarcode},
+    {K::moncode, layoutmoncode},
+    {K::qrcode, layoutcode<TQrCode>},
+    {K::randqr, layoutrandqr},
+    {K::datamatrix, layoutcode<TMatrxCode>},
+    {K::randline, layoutpattern<TRandLine>},
+    {K::randgrid, layoutpattern<TRandGrid>},
+    {K::wecode, layoutwecode},
+});
+
 }  // namespace
 
 double zoomratio(int index)
@@ -56,64 +161,7 @@ double zoomratio(int index)
 
 void TSmartForm::layoutelement(TControl* child)
 {
-    const String kind = child->ClassName();
-    if (kind == "TRichImage") {
-        auto* c = static_cast<TRichImage*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-    } else if (kind == "TMyTrans") {
-        auto* c = static_cast<TMyTrans*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        c->Perform(EM_SETZOOM, WPARAM(int(bl * 100)), 100);
-        c->showimage();
-    } else if (kind == "TShapeImage") {
-        auto* c = static_cast<TShapeImage*>(child);
-        place(this, c, c->l, c->t, c->w, c->h);
-    } else if (kind == "TMyShape") {
-        auto* c = static_cast<TMyShape*>(child);
-        placeold(this, c, c->x, c->y, c->w, c->h);
-    } else if (kind == "TMyCode") {
-        auto* c = static_cast<TMyCode*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        c->PaintCode();
-    } else if (kind == "TRandQr") {
-        auto* c = static_cast<TRandQr*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        if (hasdata(c->caption)) c->setdata();
-    } else if (kind == "TQrCode") {
-        auto* c = static_cast<TQrCode*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        if (hasdata(c->caption)) c->setdata(c->caption);
-    } else if (kind == "TMatrxCode") {
-        auto* c = static_cast<TMatrxCode*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        if (hasdata(c->caption)) c->setdata(c->caption);
-    } else if (kind == "TRandLine") {
-        auto* c = static_cast<TRandLine*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        c->draw();
-    } else if (kind == "TRandGrid") {
-        auto* c = static_cast<TRandGrid*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        c->draw();
-    } else if (kind == "TMonCode") {
-        auto* c = static_cast<TMonCode*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        if (BardataBind) BardataBind->DrawMon128(c);
-    } else if (kind == "TWeCode") {
-        auto* c = static_cast<TWeCode*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        c->Invalidate();
-        c->BringToFront();
-    } else if (kind == "TMyImage") {
-        auto* c = static_cast<TMyImage*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-        if (c->Name().Pos("V") > 0) drawplaceholder(c);
-    } else if (kind == "TCurveImage") {
-        // Curve text follows the zoom like every other kind (its picture
-        // stretches over the new box).
-        auto* c = static_cast<TCurveImage*>(child);
-        placeold(this, c, c->l, c->t, c->w, c->h);
-    }
+    if (const Layout* layout = kindrow(layouts, child)) (*layout)(this, child);
 }
 
 void TSmartForm::drawplaceholder(TMyImage* c)
