@@ -5,6 +5,7 @@
 #include "model/datamatrix_code.h"
 #include "model/myimage.h"
 #include "model/mycode.h"
+#include "model/myshape.h"
 #include "model/mytrans.h"
 #include "model/outside_code.h"
 #include "model/qrcode.h"
@@ -548,6 +549,50 @@ const ElementAttribute wecodeattributes[] = {
     plain<&TWeCode::expstr>("expstr", R::urltext, W::urlenc),
 };
 
+// --- shapes ("v_line", "v_rect", "v_oval", "v_roundrect") ------------------
+// The vector-markup form: the box is one "style" text (and a line's end
+// "to"), the colours are "#" hexadecimal or CMYK by the shape's colour form.
+// A horizontal line, the other lines and the boxes put the pen and spot
+// attributes in orders of their own; each order is listed, and the reader
+// reads a name once, at its first entry.
+
+bool horizontal(const TObject* o) { return as<TMyShape>(o)->FShape == lsHorLine; }
+bool sloped(const TObject* o) {
+    const TLineShape k = as<TMyShape>(o)->FShape;
+    return k != lsHorLine && k <= lsRightDiagonal;
+}
+bool boxed(const TObject* o) { return as<TMyShape>(o)->FShape > lsRightDiagonal; }
+bool filled(const TObject* o) { return boxed(o) && !as<TMyShape>(o)->FTransparent; }
+bool tiled(const TObject* o) {
+    const TMyShape* s = as<TMyShape>(o);
+    return boxed(o) && s->FShape <= lsSquare && !s->pattern.IsEmpty();
+}
+AttrValue stroked(const TObject*) { return String("t"); }
+
+const ElementAttribute shapeattributes[] = {
+    own("style"),
+    only(own("to"), "v_line"),
+    only(own("arcsize", W::single, &getmember<&TMyShape::x1>), "v_roundrect"),
+    own("strokecolor"),
+    when(own("fillcolor"), filled),
+    when(own("pattern", W::text, &getmember<&TMyShape::pattern>), tiled),
+    when(own("xlines", W::decimal, [](const TObject* o) -> AttrValue { return double(as<TMyShape>(o)->xlines); }), tiled),
+    when(own("ylines", W::decimal, [](const TObject* o) -> AttrValue { return double(as<TMyShape>(o)->ylines); }), tiled),
+    when(withdefault<&TMyShape::fspotcolor>("fspotcolor", R::text, W::text, ""), horizontal),
+    when(withdefault<&TMyShape::bspotcolor>("bspotcolor", R::text, W::text, ""), horizontal),
+    // Older files carry "penwidth", which wins when present.
+    when(own("strokeweight", W::decimal, &getmember<&TMyShape::pen_width>), horizontal),
+    when(custom("stroked", R::none, A::keep, nullptr, W::text, stroked, nullptr), horizontal),
+    when(own("strokeweight", W::decimal, &getmember<&TMyShape::pen_width>), sloped),
+    when(custom("stroked", R::none, A::keep, nullptr, W::text, stroked, nullptr), sloped),
+    when(withdefault<&TMyShape::fspotcolor>("fspotcolor", R::text, W::text, ""), sloped),
+    when(withdefault<&TMyShape::bspotcolor>("bspotcolor", R::text, W::text, ""), sloped),
+    when(custom("stroked", R::none, A::keep, nullptr, W::text, stroked, nullptr), boxed),
+    when(own("strokeweight", W::decimal, &getmember<&TMyShape::pen_width>), boxed),
+    when(withdefault<&TMyShape::fspotcolor>("fspotcolor", R::text, W::text, ""), boxed),
+    when(withdefault<&TMyShape::bspotcolor>("bspotcolor", R::text, W::text, ""), boxed),
+};
+
 using K = ElementKind;
 
 const PerKind<std::span<const ElementAttribute>>& lists() {
@@ -556,6 +601,7 @@ const PerKind<std::span<const ElementAttribute>>& lists() {
         p[K::text] = textattributes;
         p[K::picture] = pictureattributes;
         p[K::curvetext] = curvetextattributes;
+        p[K::shape] = shapeattributes;
         p[K::barcode] = barcodeattributes;
         p[K::moncode] = moncodeattributes;
         p[K::qrcode] = qrcodeattributes;

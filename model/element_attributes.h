@@ -96,8 +96,10 @@ struct ElementAttribute {
 };
 
 // The attributes of kind k in the writer's order; empty for the previews
-// (richtext, shapeimage), which no template keeps, and for shapes, whose
-// nodes are the vector-markup form of their own (template/shapes.cpp).
+// (richtext, shapeimage), which no template keeps. A name may be listed more
+// than once where the writer's order depends on the element (a shape's
+// form); at most one of its entries is written, and the reader reads it at
+// its first entry.
 std::span<const ElementAttribute> elementattributes(ElementKind k);
 
 // Whether attribute a belongs on a node of template type `type`.

@@ -58,9 +58,16 @@ AttrValue readvalue(const IXMLNode* n, const ElementAttribute& a) {
 }
 
 void readattributes(TSmartForm* f, const IXMLNode* n, TObject* e, ElementKind kind, const String& type, AttrPart part) {
-    for (const ElementAttribute& a : elementattributes(kind)) {
+    const std::span<const ElementAttribute> list = elementattributes(kind);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ElementAttribute& a = list[i];
         if (a.part != part || a.read == AttrRead::own || a.read == AttrRead::none) continue;
         if (!attributefortype(a, type)) continue;
+        // A name listed again (another order of the writer) is read once.
+        bool again = false;
+        for (size_t k = 0; k < i && !again; ++k)
+            again = attributefortype(list[k], type) && String(list[k].name) == a.name;
+        if (again) continue;
         if (a.with && !n->HasAttribute(a.with)) continue;
         if (a.absent == AttrAbsent::keep && !n->HasAttribute(a.name)) continue;
         const AttrValue v = readvalue(n, a);
@@ -114,8 +121,8 @@ String form(AttrWrite w, const AttrValue& v, const NodeContext& cx) {
 }  // namespace
 
 IXMLNode* writeattributes(IXMLNode* page, const TObject* e, ElementKind kind, const String& type,
-                          const NodeContext& cx, const OwnText& own) {
-    IXMLNode* n = page->AddChild("object");
+                          const NodeContext& cx, const OwnText& own, const String& nodename) {
+    IXMLNode* n = page->AddChild(nodename);
     for (const ElementAttribute& a : elementattributes(kind)) {
         if (!attributefortype(a, type)) continue;
         if (a.written && !a.written(e)) continue;

@@ -37,9 +37,10 @@ namespace tplwrite {
 // The text of an attribute marked `AttrWrite::own`, from the kind's writer.
 using OwnText = std::function<String(const ElementAttribute&)>;
 
-// Appends an "object" node for element of template type `type` with every
-// attribute of its kind's list that belongs on it, in the list's order.
+// Appends a node (an "object" unless named otherwise) for element of
+// template type `type` with every attribute of its kind's list that belongs
+// on it, in the list's order.
 IXMLNode* writeattributes(IXMLNode* page, const TObject* element, ElementKind kind, const String& type,
-                          const NodeContext& cx, const OwnText& own = {});
+                          const NodeContext& cx, const OwnText& own = {}, const String& nodename = "object");
 
 }  // namespace tplwrite

@@ -20,7 +20,9 @@
 #include "app/smartform.h"
 #include "model/element_attributes.h"
 #include "model/element_kinds.h"
+#include "model/myshape.h"
 #include "template/template_writer.h"
+#include "vcl/forms.h"
 #include "vcl/vcl_gui.h"
 
 namespace {
@@ -241,6 +243,15 @@ const Sample samples[] = {
     {K::randgrid, nullptr, "filename", "a.png"},
     {K::randgrid, nullptr, "pathname", "b.png"},
     {K::randgrid, nullptr, "randomcolor", "255_0_0:0_255_0"},
+    // Shapes: the box and the colours of each form are below.
+    {K::shape, nullptr, "arcsize", "1.5"},
+    {K::shape, nullptr, "pattern", "pat.bmp"},
+    {K::shape, nullptr, "xlines", "2"},
+    {K::shape, nullptr, "ylines", "3"},
+    {K::shape, nullptr, "fspotcolor", "PANTONE 1"},
+    {K::shape, nullptr, "bspotcolor", "PANTONE 2"},
+    {K::shape, nullptr, "strokeweight", "0.5"},
+    {K::shape, nullptr, "stroked", "t"},
     {K::wecode, nullptr, "picid", "7"},
     {K::wecode, nullptr, "foreground", "5,60,15,15"},
     {K::wecode, nullptr, "expstr", "%41%42"},
@@ -255,6 +266,30 @@ struct Variant {
     {K::qrcode, {{"colname", ""}, {"caption", "%41%42"}, {"picid", "8"}, {"foreground", "85,20,20,20"}}},
 };
 
+// The forms of a shape: each writes its own attributes in its own order.
+struct ShapeForm {
+    const char* tag;
+    TLineShape shape;
+    bool transparent;
+    const char* pattern;
+    std::map<std::string, std::string> values;
+} shapeforms[] = {
+    {"v_line", lsHorLine, true, "",
+     {{"style", "Z-INDEX:6;LEFT:10;POSITION:absolute;TOP:20"}, {"to", "50,20"}, {"strokecolor", "0_0_0_100"}}},
+    {"v_line", lsLeftDiagonal, true, "",
+     {{"style", "Z-INDEX:6;LEFT:10;POSITION:absolute;TOP:20"}, {"to", "40,35"}, {"strokecolor", "#0000ff"}}},
+    {"v_rect", lsRect, false, "pat.bmp",
+     {{"style", "Z-INDEX:6;LEFT:5;POSITION:absolute;TOP:6;WIDTH:30;HEIGHT:20"},
+      {"strokecolor", "#0000ff"},
+      {"fillcolor", "0_100_0_0"}}},
+    {"v_oval", lsEllipse, false, "",
+     {{"style", "Z-INDEX:6;LEFT:40;POSITION:absolute;TOP:6;WIDTH:20;HEIGHT:10"},
+      {"strokecolor", "0_0_0_100"},
+      {"fillcolor", "#00ff00"}}},
+    {"v_roundrect", lsRoundRect, true, "",
+     {{"style", "Z-INDEX:6;LEFT:70;POSITION:absolute;TOP:6;WIDTH:20;HEIGHT:10"}, {"strokecolor", "0_0_0_100"}}},
+};
+
 using Node = std::vector<std::pair<std::string, std::string>>;
 
 std::string xmlquoted(const std::string& v) {
@@ -265,13 +300,18 @@ std::string xmlquoted(const std::string& v) {
 
 // The node of `type` the list gives, with the samples: the attributes in
 // the writer's order. False when a sample is missing (reported).
-bool samplenode(K kind, const String& type, const std::map<std::string, std::string>& changes, Node& node) {
+// With form, only the attributes the list writes for that element.
+bool samplenode(K kind, const String& type, const std::map<std::string, std::string>& changes, Node& node,
+                const TObject* form = nullptr) {
     bool complete = true;
     for (const ElementAttribute& a : elementattributes(kind)) {
         if (!attributefortype(a, type)) continue;
+        if (form && a.written && !a.written(form)) continue;
         std::string value;
         if (a.write == AttrWrite::type) {
             value = type.toStdString();
+        } else if (auto c = changes.find(a.name); c != changes.end()) {
+            value = c->second;
         } else {
             const Sample* found = nullptr;
             for (const Sample& s : samples)
@@ -288,38 +328,34 @@ bool samplenode(K kind, const String& type, const std::map<std::string, std::str
                 EXPECT_NE(value, a.fallback) << type.toStdString() << " \"" << a.name << "\": the sample is its default";
             }
         }
-        if (auto c = changes.find(a.name); c != changes.end()) value = c->second;
         node.push_back({a.name, value});
     }
     return complete;
 }
 
-// The "object" lines of a template file, their attributes in order.
-std::vector<Node> objects(const QByteArray& file) {
+// The element lines of a template file ("object" and shape nodes), their
+// attributes in order, each known by its type (a shape by its tag).
+std::vector<std::pair<std::string, Node>> objects(const QByteArray& file) {
     QStringDecoder dec("GB18030");
     const QString text = dec.decode(file.left(file.indexOf("</root>")));
-    static const QRegularExpression tag("^\\s*<object (.*?)/?>\\s*$");
+    static const QRegularExpression tag("^\\s*<(object|v_\\w+) (.*?)/?>\\s*$");
     static const QRegularExpression pair("(\\w+)=\"([^\"]*)\"");
-    std::vector<Node> out;
+    std::vector<std::pair<std::string, Node>> out;
     for (const QString& line : text.split('\n')) {
         const QRegularExpressionMatch m = tag.match(line);
         if (!m.hasMatch()) continue;
         Node n;
-        for (auto it = pair.globalMatch(m.captured(1)); it.hasNext();) {
+        std::string type = m.captured(1).toStdString();
+        for (auto it = pair.globalMatch(m.captured(2)); it.hasNext();) {
             const QRegularExpressionMatch p = it.next();
             QString v = p.captured(2);
             v.replace("&amp;", "&");
             n.push_back({p.captured(1).toStdString(), v.toStdString()});
+            if (type == "object" && n.back().first == "type") type = n.back().second;
         }
-        out.push_back(n);
+        out.push_back({type, n});
     }
     return out;
-}
-
-std::string nodetype(const Node& n) {
-    for (const auto& [k, v] : n)
-        if (k == "type") return v;
-    return "";
 }
 
 QByteArray readall(const QString& p) {
@@ -350,21 +386,39 @@ TEST(ElementRoundTrip, EveryAttributeOfEveryKindKeepsItsValue) {
     std::vector<Node> want;
     std::vector<std::string> types;
     QString body, blocks;
-    const auto add = [&](K kind, const String& type, const std::map<std::string, std::string>& changes) {
+    QString shapes;
+    const auto add = [&](K kind, const String& type, const std::map<std::string, std::string>& changes,
+                         const TObject* form = nullptr) {
         Node n;
-        if (!samplenode(kind, type, changes, n)) return;
-        body += "    <object";
-        for (const auto& [k, v] : n) body += QString(" %1=\"%2\"").arg(QString::fromStdString(k), QString::fromStdString(xmlquoted(v)));
-        body += "/>\r\n";
+        if (!samplenode(kind, type, changes, n, form)) return;
+        QString& to = kind == K::shape ? shapes : body;
+        to += "    <" + (kind == K::shape ? type.qt() : QString("object"));
+        for (const auto& [k, v] : n) to += QString(" %1=\"%2\"").arg(QString::fromStdString(k), QString::fromStdString(xmlquoted(v)));
+        to += "/>\r\n";
+        want.push_back(n);
+        types.push_back(type.toStdString());
+        if (kind == K::shape) return;
         // Every text, and the random QR's caption, takes the next block.
         if (kind == K::text || kind == K::randqr)
             blocks += "rtf vdp begin\r\n{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + type.qt() +
                       "\\par\r\n}\r\nrtf vdp end\r\n";
-        want.push_back(n);
-        types.push_back(type.toStdString());
     };
-    for (const auto& [kind, type] : nodes) add(kind, type, {});
+    for (const auto& [kind, type] : nodes)
+        if (kind != K::shape) add(kind, type, {});
     for (const Variant& v : variants) add(v.kind, elementkinds()[size_t(v.kind)].templatetype, v.changes);
+    // Each form of shape, its attributes as the list writes them for it.
+    TForm owner(nullptr);
+    std::set<std::string> shapenames;
+    for (const ShapeForm& s : shapeforms) {
+        auto* shape = new TMyShape(&owner);
+        shape->FShape = s.shape;
+        shape->FTransparent = s.transparent;
+        shape->pattern = s.pattern;
+        add(K::shape, s.tag, s.values, shape);
+        for (const auto& [name, value] : want.back()) shapenames.insert(name);
+    }
+    for (const ElementAttribute& a : elementattributes(K::shape))
+        EXPECT_TRUE(shapenames.count(a.name)) << "no form of shape has \"" << a.name << "\"";
     // Every kind an "object" node can be is covered.
     for (const ElementKindEntry& e : elementkinds()) {
         if (e.templatetype && e.kind != K::shape) {
@@ -389,7 +443,7 @@ TEST(ElementRoundTrip, EveryAttributeOfEveryKindKeepsItsValue) {
         QFile f(dir.filePath("every.vdp"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QStringEncoder enc("GB18030");
-        f.write(enc.encode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root " + root + ">\r\n  <page>\r\n" + body +
+        f.write(enc.encode("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root " + root + ">\r\n  <page>\r\n" + shapes + body +
                            "  </page>\r\n</root>\r\n" + blocks));
     }
     // No data source of an earlier test comes along.
@@ -409,7 +463,7 @@ TEST(ElementRoundTrip, EveryAttributeOfEveryKindKeepsItsValue) {
 
     // Nodes matched by type and by their place among the nodes of the type
     // (elements brought to the front are written later).
-    const std::vector<Node> saved = objects(a);
+    const std::vector<std::pair<std::string, Node>> saved = objects(a);
     EXPECT_EQ(saved.size(), want.size());
     std::map<std::string, int> seen;
     for (size_t i = 0; i < want.size(); ++i) {
@@ -417,8 +471,8 @@ TEST(ElementRoundTrip, EveryAttributeOfEveryKindKeepsItsValue) {
         const int nth = seen[type]++;
         const Node* got = nullptr;
         int k = 0;
-        for (const Node& s : saved)
-            if (nodetype(s) == type && k++ == nth) got = &s;
+        for (const auto& [t, s] : saved)
+            if (t == type && k++ == nth) got = &s;
         if (!got) {
             ADD_FAILURE() << type << " #" << nth << " not saved";
             continue;
