@@ -8,6 +8,7 @@
 #include "model/public_text.h"
 #include "model/qrcode.h"
 #include "template/element_ids.h"
+#include "template/element_nodes.h"
 #include "app/trans_edit.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
@@ -15,26 +16,6 @@
 namespace tpl {
 
 namespace {
-
-int intvalue(const IXMLNode* n, const String& name, int absent) {
-    return n->HasAttribute(name) ? integervalue(n, name) : absent;
-}
-
-// "#" and up to 20 hexadecimal digits: the colour value itself.
-TColor hexcolour(const IXMLNode* n, const String& name) {
-    const String v = text(n, name);
-    const String digits = v.SubString(2, 20);
-    bool ok = digits.IsEmpty();
-    unsigned long long c = ok ? 0 : digits.qt().toULongLong(&ok, 16);
-    if (!ok)
-        throw ETemplateError("模板无法打开：" + describe(n) + " 的属性 \"" + name + "\" 的值 \"" + v + "\" 不是颜色");
-    return TColor(c & 0xFFFFFFFF);
-}
-
-// A platform colour value written as a decimal (or "$" hexadecimal) integer.
-TColor colourvalue(const IXMLNode* n, const String& name) {
-    return TColor(integertext(n, name));
-}
 
 void label(TImage* image, const String& name) {
     if (image->Picture()->Bitmap->Width == 0) {
@@ -68,53 +49,19 @@ void readbarcode(TemplateLoad& load, IXMLNode* n) {
     c->Parent = load.scrollbox;
     place(f, c, box);
     const String w = describe(n);
-    c->colname = URLDecode(text(n, "colname"));
-    c->thin = number(n, "thin");
-    c->autothin = integervalue(n, "autothin");
-    c->autoerr = text(n, "autoerr") == "true";
-    c->rows = integervalue(n, "rows");
-    c->cols = integervalue(n, "cols");
-    c->codecolor = text(n, "codecolor");
-    if (n->HasAttribute("transparent")) c->Transparent = text(n, "transparent") == "true";
-    if (n->HasAttribute("offset")) {
-        c->offset = text(n, "offset");
-        if (c->offset.IsEmpty()) c->offset = "0";
-    }
-    c->horizscaling = intvalue(n, "horizscaling", 100);
-    if (n->HasAttribute("offseth")) c->offseth = number(n, "offseth");
-    if (n->HasAttribute("offsetx1")) c->offsetx1 = number(n, "offsetx1");
-    if (n->HasAttribute("pdf417eclevel")) c->PDF417ECLevel = intvalue(n, "pdf417eclevel", c->PDF417ECLevel);
+    readattributes(f, n, c, ElementKind::barcode, "barcode");
+    c->pathwidth = n->HasAttribute("outcolor") ? text(n, "pathwidth") : String("0");
     colourlist(c->codecolor, c->codecolorarr, 256, -1, w + " 的属性 \"codecolor\"");
-    c->SetDegree(integervalue(n, "degree"));
-    // The writer URL-encodes the font name; a plain name decodes to itself.
-    c->FFont->Name = URLDecode(text(n, "fontname"));
-    c->fontsize = number(n, "fontsize");
-    c->FFont->Size = int(c->fontsize);
-    if (n->HasAttribute("bh")) {
-        c->bh = number(n, "bh");
-    } else {
+    if (!n->HasAttribute("bh")) {
         const float s = float(c->FFont->Size) * 25.4f / 72.0f;
         c->bh = float(c->h) - 0.4f - s - float(c->offseth);
     }
-    c->FFont->Color = colourvalue(n, "fontcolor");
-    if (n->HasAttribute("Forecolor")) c->ForeColor = colourvalue(n, "Forecolor");
-    if (n->HasAttribute("forecolor")) c->forecolor = text(n, "forecolor");
     const String style = text(n, "fontstyle");
     if (style == geti18("327")) c->FFont->Style = TFontStyles();
     else if (style == geti18("328")) c->FFont->Style = TFontStyles() << fsBold;
     else if (style == geti18("329")) c->FFont->Style = TFontStyles() << fsItalic;
     else if (style == geti18("330")) c->FFont->Style = TFontStyles() << fsBold << fsItalic;
-    c->hasText = SameText(text(n, "hastext"), "true");
-    c->upcscale = SameText(text(n, "upcscale", ""), "true");
-    if (n->HasAttribute("outcolor")) {
-        c->outcolor = text(n, "outcolor");
-        c->pathwidth = text(n, "pathwidth");
-    } else {
-        c->outcolor = "0_0_0_100";
-        c->pathwidth = "0";
-    }
     const String caption = URLDecode(text(n, "caption"));
-    c->expstr = URLDecode(text(n, "expstr"));
     const int codetype = integervalue(n, "codetype");
     const int align = integervalue(n, "codealign");
     c->id = takeid(n, TMyCode::gid, "", nullptr);
@@ -125,7 +72,6 @@ void readbarcode(TemplateLoad& load, IXMLNode* n) {
     ++f->picid;
     String value;
     if (!c->colname.IsEmpty() && boundvalue(load, c->colname, c->Name, value)) c->SetCaption(value);
-    c->overprintfill = text(n, "overprintfill", "") == "true";
     c->Parent = load.scrollbox;
     c->oldx = c->Left;
     c->oldy = c->Top;
@@ -142,11 +88,9 @@ void readqrcode(TemplateLoad& load, IXMLNode* n) {
     auto* q = new TQrCode(f);
     q->Parent = load.scrollbox;
     place(f, q, box);
-    q->colname = URLDecode(text(n, "colname"));
+    readattributes(f, n, q, ElementKind::qrcode, "qrcode");
+    // The fixed data counts only where no field is bound.
     if (q->colname.IsEmpty()) q->caption = URLDecode(text(n, "caption"));
-    if (n->HasAttribute("colortype")) q->FColorType = integervalue(n, "colortype");
-    if (n->HasAttribute("SquareColorType")) q->FSquareColorType = integertext(n, "SquareColorType");
-    q->gradientcolor = text(n, "gradientcolor");
     if (n->HasAttribute("curve")) {
         const std::vector<String> v = splitlist(text(n, "curve"), ',');
         const size_t points = std::min<size_t>(v.size() / 2, 11);
@@ -156,33 +100,8 @@ void readqrcode(TemplateLoad& load, IXMLNode* n) {
             q->p[k].y = float(decimal(v[2 * k + 1], w + " 的属性 \"curve\""));
         }
     }
-    q->squarecolor = text(n, "squarecolor");
-    q->forecolor = text(n, "forecolor");
-    q->backcolor = text(n, "backcolor");
-    q->randomcolor = text(n, "randomcolor");
-    q->crosscolor = text(n, "crosscolor");
-    q->cols = integervalue(n, "cols");
-    q->rows = integervalue(n, "rows");
-    q->qrtype = integervalue(n, "qrtype");
-    if (n->HasAttribute("shapetype")) q->shapetype = integervalue(n, "shapetype");
-    q->randomnum = integervalue(n, "randomnum");
-    q->SquareColor = hexcolour(n, "SquareColor");
-    q->ForeColor = hexcolour(n, "ForeColor");
-    q->BackColor = hexcolour(n, "BackColor");
-    q->GradientColor = hexcolour(n, "GradientColor");
     colourlist(q->randomcolor, q->randomcolorarr, 256, -1, w + " 的属性 \"randomcolor\"");
     colourlist(q->crosscolor, q->crosscolorarr, 256, -1, w + " 的属性 \"crosscolor\"");
-    q->expstr = URLDecode(text(n, "expstr"));
-    q->Level = integervalue(n, "level");
-    if (n->HasAttribute("color_colname")) q->color_colname = text(n, "color_colname");
-    q->overfillprint1 = intvalue(n, "overfillprint1", 0);
-    q->overfillprint2 = intvalue(n, "overfillprint2", 0);
-    q->GradientDirect = intvalue(n, "gradientdirect", 0);
-    q->gs1 = intvalue(n, "gs1", 0);
-    f->pmaskno = integervalue(n, "maskno");
-    f->pautoextent = text(n, "autoextent") == "true";
-    if (n->HasAttribute("version")) f->pversion = integervalue(n, "version");
-    if (n->HasAttribute("degree")) q->Fdegree = integervalue(n, "degree");
     q->id = takeid(n, TQrCode::gid, "QRCODE", f);
     q->Name = "QRCODE" + IntToStr(q->id);
     String value;
@@ -202,14 +121,7 @@ void readdatamatrix(TemplateLoad& load, IXMLNode* n) {
     auto* m = new TMatrxCode(f);
     m->Parent = load.scrollbox;
     place(f, m, box);
-    m->colname = URLDecode(text(n, "colname"));
-    m->caption = URLDecode(text(n, "caption"));
-    if (n->HasAttribute("degree")) m->degree = integervalue(n, "degree");
-    if (n->HasAttribute("gs1")) m->gs1 = text(n, "gs1");
-    if (n->HasAttribute("ver")) m->ver = integervalue(n, "ver");
-    if (n->HasAttribute("forecolor") && !text(n, "forecolor").IsEmpty()) m->forecolor = text(n, "forecolor");
-    if (n->HasAttribute("ForeColor")) m->ForeColor = hexcolour(n, "ForeColor");
-    m->expstr = URLDecode(text(n, "expstr"));
+    readattributes(f, n, m, ElementKind::datamatrix, "matrixcode");
     m->id = takeid(n, TMatrxCode::gid, "MATRIXCODE", f);
     m->Name = "MATRIXCODE" + IntToStr(m->id);
     String value;

@@ -10,6 +10,7 @@
 #include "model/public_text.h"
 #include "output/pdf_pages.h"
 #include "template/element_ids.h"
+#include "template/element_nodes.h"
 #include "app/trans_edit.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
@@ -57,9 +58,6 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
     const Box box = geometry(n, "foreground");
     if (!variable) {
         const String path = text(n, "path");
-        const int degree = integervalue(n, "degree");
-        const String expstr = URLDecode(text(n, "expstr", ""));
-        const int option = n->HasAttribute("option") ? integervalue(n, "option") : 1;
         const String relative = text(n, "filename", "");
         auto* image = new TMyImage(f);
         image->id = takeid(n, TMyImage::gid, "SIMAGE", f);
@@ -68,9 +66,8 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
         image->AutoSize = false;
         image->Stretch = true;
         image->filename = image->pathname = path;
-        image->degree = degree;
-        image->expstr = expstr;
-        image->option = option;
+        readattributes(f, n, image, ElementKind::picture, "spic");
+        const int degree = image->degree;
         place(f, image, box);
         const String found = findpicture(load, path, relative);
         if (found.IsEmpty()) {
@@ -96,10 +93,7 @@ void readimage(TemplateLoad& load, IXMLNode* n, bool variable) {
     image->Parent = load.scrollbox;
     place(f, image, box);
     image->id = takeid(n, TMyImage::gid, "VPICTURE", f);
-    image->expstr = URLDecode(text(n, "expstr", ""));
-    image->option = n->HasAttribute("option") ? integervalue(n, "option") : 1;
-    image->filename = text(n, "filename");
-    image->degree = n->HasAttribute("degree") ? integervalue(n, "degree") : 0;
+    readattributes(f, n, image, ElementKind::picture, "vpic");
     image->Name = "VPICTURE" + IntToStr(image->id);
     // The placeholder: the variable-image icon, the element's name and the
     // bound field on white.

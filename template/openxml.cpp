@@ -17,6 +17,7 @@
 #include "data/data_forms.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"
+#include "model/element_kinds.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
@@ -200,15 +201,15 @@ void checkcounts(const TemplateLoad& load) {
         for (int k = 0; k < nodes->Count(); ++k) {
             const IXMLNode* n = nodes->Get(k);
             if (!n->HasAttribute("type")) continue;
-            const String type = n->GetAttribute("type").AsString();
-            if (type != "randline" && type != "randqr") continue;
+            const ElementKindEntry* kind = templatekind(n->GetAttribute("type").AsString());
+            if (!kind || (kind->kind != ElementKind::randline && kind->kind != ElementKind::randqr)) continue;
             auto bound = [&](const char* name, int most, const char* key) {
                 long long v = 0;
                 if (!n->HasAttribute(name) || !TryStrToInt64(n->GetAttribute(name).AsString(), v) || v <= most) return;
                 throw ETemplateError("模板无法打开：" + page + "的 " + describe(n) + " 的 \"" + name + "\" 为 " +
                                      IntToStr(v) + "，多于 [LIMITS] " + key + " 的 " + IntToStr(most));
             };
-            if (type == "randline") bound("count", f->randcount, "randcount");
+            if (kind->kind == ElementKind::randline) bound("count", f->randcount, "randcount");
             bound("rows", f->randgrid, "randgrid");
             bound("cols", f->randgrid, "randgrid");
         }

@@ -13,6 +13,7 @@
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
 #include "template/element_ids.h"
+#include "template/element_nodes.h"
 #include "app/trans_edit.h"
 #include "template/reader.h"
 #include "template/text_elements.h"
@@ -21,10 +22,6 @@
 namespace tpl {
 
 namespace {
-
-int intvalue(const IXMLNode* n, const String& name, int absent) {
-    return n->HasAttribute(name) ? integervalue(n, name) : absent;
-}
 
 template <class C>
 void snapshot(C* c) {
@@ -61,16 +58,10 @@ void readtiedtext(TemplateLoad& load, IXMLNode* n, TRandQr* code) {
     image->t = box.t;
     image->w = box.w;
     image->h = box.h;
-    edit->degree = integertext(n, "degree");
-    image->hollow = text(n, "hollow") == "true";
-    image->stroke = text(n, "stroke") == "true";
-    image->vertical = text(n, "vertical") == "true";
-    image->pathwidth = number(n, "pathwidth");
-    edit->RowSpace = integervalue(n, "RowSpace");
-    edit->LetterSpace = integervalue(n, "LetterSpace");
-    edit->VPosition = text(n, "VPosition");
-    edit->angle = integervalue(n, "angle");
-    edit->horizscale = integervalue(n, "horizscale");
+    image->myedit = edit;
+    // The caption's settings of the code's list, set through the code.
+    code->image = image;
+    readattributes(f, n, code, ElementKind::randqr, "randqr", AttrPart::caption);
     const PixelBox p = topixels(f, box);
     image->SetBounds(p.x, p.y, p.w, p.h);
     if (edit->degree == 90 || edit->degree == 270) {
@@ -83,8 +74,6 @@ void readtiedtext(TemplateLoad& load, IXMLNode* n, TRandQr* code) {
     edit->h = f->screentomm(edit->Height, false) / bl;
     edit->l = f->screentomm(edit->Left, true) / bl - f->OriginX;
     edit->t = f->screentomm(edit->Top, false) / bl - f->OriginY;
-    image->myedit = edit;
-    edit->type = integertext(n, "autotype");
     edit->Name = "cedit" + IntToStr(f->picid);
     ++f->picid;
     // The page shows the element's picture; the edit, hidden until the text is
@@ -117,13 +106,13 @@ void readtiedtext(TemplateLoad& load, IXMLNode* n, TRandQr* code) {
         edit->SelectAll();
         edit->SelAttributes()->Color = TColor(rgb[0] + 256 * rgb[1] + 65536 * rgb[2]);
     }
-    edit->fontname = text(n, "fontname", "");
     edit->Hide();
     edit->showimage();
     snapshot(image);
     snapshot(edit);
-    code->image = image;
 }
+
+}  // namespace
 
 void readrandqr(TemplateLoad& load, IXMLNode* n) {
     TSmartForm* f = load.form;
@@ -132,29 +121,13 @@ void readrandqr(TemplateLoad& load, IXMLNode* n) {
     auto* q = new TRandQr(f);
     q->Parent = load.scrollbox;
     place(f, q, box);
-    q->colname = URLDecode(text(n, "colname"));
-    q->caption = URLDecode(text(n, "caption"));
-    q->url = text(n, "url");   // as written: it was never encoded
-    q->code = text(n, "code");
-    q->crosscolor = text(n, "crosscolor");
-    q->cols = integervalue(n, "cols");
-    q->rows = integervalue(n, "rows");
-    q->qrtype = intvalue(n, "qrtype", 3);
+    readattributes(f, n, q, ElementKind::randqr, "randqr");
     colourlist(q->crosscolor, q->crosscolorarr, 256, -1, w + " 的属性 \"crosscolor\"");
     // The random-colour palette, written after the older attributes.
-    if (n->HasAttribute("randomcolor")) {
-        q->randomcolor = text(n, "randomcolor");
+    if (n->HasAttribute("randomcolor"))
         colourlist(q->randomcolor, q->ramdomcolorarr, 256, -1, w + " 的属性 \"randomcolor\"");
-    }
-    if (n->HasAttribute("randomnum")) q->randomnum = integervalue(n, "randomnum");
-    q->expstr = URLDecode(text(n, "expstr"));
-    q->Level = integervalue(n, "level");
-    f->pmaskno = integervalue(n, "maskno");
-    f->pautoextent = text(n, "autoextent") == "true";
-    if (n->HasAttribute("version")) f->pversion = integervalue(n, "version");
     q->id = takeid(n, TRandQr::gid, "RANDQR", f);
     q->Name = "RANDQR" + IntToStr(q->id);
-    if (n->HasAttribute("qrdegree")) q->degree = integervalue(n, "qrdegree");
     snapshot(q);
     if (!(q->url + q->caption).IsEmpty()) q->setdata();
     if (n->HasAttribute("foreground1")) readtiedtext(load, n, q);
@@ -166,19 +139,7 @@ void readrandline(TemplateLoad& load, IXMLNode* n) {
     auto* r = new TRandLine(f);
     r->Parent = load.scrollbox;
     place(f, r, box);
-    if (n->HasAttribute("count")) {
-        r->count = integervalue(n, "count");
-        r->rows = intvalue(n, "rows", r->rows);
-        r->cols = intvalue(n, "cols", r->cols);
-        r->type = intvalue(n, "rtype", 2);
-        r->thick = n->HasAttribute("thick") ? number(n, "thick") : 0.2;
-        r->color = text(n, "color", "0_0_0_100");
-        r->colornum = intvalue(n, "colornum", 0);
-        r->len = n->HasAttribute("len") ? number(n, "len") : 1.0;
-    }
-    // The whole-page switch stands apart from the pattern: a node without
-    // "count" keeps it too.
-    r->checked = intvalue(n, "checked", r->checked);
+    readattributes(f, n, r, ElementKind::randline, "randline");
     r->id = takeid(n, TRandLine::gid, "randline", f);
     // Undo and redo find elements by name.
     r->Name = "randline" + IntToStr(r->id);
@@ -193,16 +154,7 @@ void readcurvetext(TemplateLoad& load, IXMLNode* n) {
     auto* c = new TCurveImage(f);
     c->Parent = load.scrollbox;
     place(f, c, box);
-    c->fontsize = number(n, "fontsize");
-    c->fontname = text(n, "fontname");
-    c->fontcolor = text(n, "fontcolor");
-    c->degree = intvalue(n, "degree", 0);
-    if (n->HasAttribute("f")) c->filename = text(n, "f");
-    if (n->HasAttribute("w")) c->wordfilename = text(n, "w");
-    c->expstr = text(n, "expstr");
-    c->bold_ratio = intvalue(n, "bold_ratio", 20);
-    c->charspacing = intvalue(n, "charspacing", 0);
-    if (n->HasAttribute("itemindex")) c->itemindex = integervalue(n, "itemindex");
+    readattributes(f, n, c, ElementKind::curvetext, "curvetext");
     c->id = takeid(n, TCurveImage::gid, "CURVE", f);
     c->Name = "CURVE" + IntToStr(c->id);
     label(c, c->Name);
@@ -215,10 +167,7 @@ void readrandgrid(TemplateLoad& load, IXMLNode* n) {
     auto* g = new TRandGrid(f);
     g->Parent = load.scrollbox;
     place(f, g, box);
-    g->colname = URLDecode(text(n, "colname"));
-    g->filename = text(n, "filename");
-    g->pathname = text(n, "pathname");
-    g->randomcolor = text(n, "randomcolor");
+    readattributes(f, n, g, ElementKind::randgrid, "randgrid");
     colourlist(g->randomcolor, g->randomcolorarr, 10, -1, describe(n) + " 的属性 \"randomcolor\"");
     for (const String& pic : {g->filename, g->pathname})
         if (!pic.IsEmpty() && !FileExists(pic)) load.note("图片文件不存在：" + pic);
@@ -234,18 +183,7 @@ void readmoncode(TemplateLoad& load, IXMLNode* n) {
     auto* m = new TMonCode(f);
     m->Parent = load.scrollbox;
     place(f, m, box);
-    m->colname = URLDecode(text(n, "colname"));
-    m->expstr = URLDecode(text(n, "expstr"));
-    m->fontname = URLDecode(text(n, "fontname"));
-    m->fontsize = text(n, "fontsize");
-    if (n->HasAttribute("offseth")) m->offseth = number(n, "offseth");
-    // Older templates never stored the width: at 0 the code would have no
-    // bars, so they get the width of a new drug code.
-    m->thin = n->HasAttribute("thin") ? number(n, "thin") : kMonCodeThin;
-    m->autothin = intvalue(n, "autothin", m->autothin);
-    m->degree = intvalue(n, "degree", m->degree);
-    // The writer stores the caption as it stands, not URL-encoded.
-    if (n->HasAttribute("caption")) m->caption = text(n, "caption");
+    readattributes(f, n, m, ElementKind::moncode, "TMonCode");
     m->id = takeid(n, TMonCode::gid, "MonCode", f);
     m->Name = "MonCode" + IntToStr(m->id);
     ++f->picid;
@@ -271,25 +209,12 @@ void readwecode(TemplateLoad& load, IXMLNode* n) {
     auto* c = new TWeCode(f);
     c->Parent = load.scrollbox;
     place(f, c, box);
-    c->expstr = URLDecode(text(n, "expstr"));
+    readattributes(f, n, c, ElementKind::wecode, "wecode");
     c->id = takeid(n, TWeCode::gid, "WeCode", f);
     c->Name = "WeCode" + IntToStr(c->id);
     ++f->picid;
     label(c, c->Name);
     snapshot(c);
-}
-
-}  // namespace
-
-void readothers(TemplateLoad& load, IXMLNode* n, const String& type, bool& known) {
-    known = true;
-    if (type == "randqr") readrandqr(load, n);
-    else if (type == "randline") readrandline(load, n);
-    else if (type == "curvetext") readcurvetext(load, n);
-    else if (type == "randgrid") readrandgrid(load, n);
-    else if (type == "moncode" || type == "TMonCode") readmoncode(load, n);
-    else if (type == "wecode") readwecode(load, n);
-    else known = false;
 }
 
 }  // namespace tpl

@@ -22,6 +22,7 @@
 #include "ado.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
+#include "model/element_kinds.h"
 #include "model/mytrans.h"
 #include "template/template_writer.h"
 #include "template/write_forms.h"
@@ -154,21 +155,36 @@ void writeatomic(const String& path, const QByteArray& bytes) {
     }
 }
 
+namespace {
+using Writer = bool (*)(IXMLNode*, TControl*, const NodeContext&);
+
+// The node writer of each kind a template keeps; null for the previews,
+// which are written with the element they show.
+const PerKind<Writer>& writers() {
+    static const PerKind<Writer> w = [] {
+        PerKind<Writer> p;
+        p[ElementKind::text] = writetext;
+        p[ElementKind::picture] = writepicture;
+        p[ElementKind::curvetext] = writecurvetext;
+        p[ElementKind::shape] = writeshape;
+        p[ElementKind::barcode] = writebarcode;
+        p[ElementKind::moncode] = writemoncode;
+        p[ElementKind::qrcode] = writeqrcode;
+        p[ElementKind::randqr] = writerandqr;
+        p[ElementKind::datamatrix] = writematrixcode;
+        p[ElementKind::randline] = writerandline;
+        p[ElementKind::randgrid] = writerandgrid;
+        p[ElementKind::wecode] = writewecode;
+        return p;
+    }();
+    return w;
+}
+}  // namespace
+
 bool writenode(IXMLNode* page, TControl* c, const NodeContext& cx) {
-    const String k = c->ClassName();
-    if (k == "TMyCode") return writebarcode(page, c, cx);
-    if (k == "TQrCode") return writeqrcode(page, c, cx);
-    if (k == "TRandQr") return writerandqr(page, c, cx);
-    if (k == "TMatrxCode") return writematrixcode(page, c, cx);
-    if (k == "TRandLine") return writerandline(page, c, cx);
-    if (k == "TRandGrid") return writerandgrid(page, c, cx);
-    if (k == "TCurveImage") return writecurvetext(page, c, cx);
-    if (k == "TMonCode") return writemoncode(page, c, cx);
-    if (k == "TWeCode") return writewecode(page, c, cx);
-    if (k == "TMyImage") return writepicture(page, c, cx);
-    if (k == "TMyShape") return writeshape(page, c, cx);
-    if (k == "TMyTrans") return writetext(page, c, cx);
-    return false;
+    const ElementKindEntry* e = elementkind(c);
+    if (!e || !writers()[e->kind]) return false;
+    return writers()[e->kind](page, c, cx);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "model/color_convert.h"
 #include "model/myshape.h"
 #include "app/trans_edit.h"
+#include "template/element_nodes.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
 
@@ -112,7 +113,6 @@ void readshape(TemplateLoad& load, IXMLNode* n) {
     const bool transparent = !n->HasAttribute("fillcolor");
     const Colour stroke = readcolour(n, "strokecolor");
     const Pattern pattern = readpattern(n);
-    const String fspot = text(n, "fspotcolor", ""), bspot = text(n, "bspotcolor", "");
     Colour fill;
     if (!transparent) fill = readcolour(n, "fillcolor");
     double radius = 0;
@@ -141,8 +141,7 @@ void readshape(TemplateLoad& load, IXMLNode* n) {
     s->w = width;
     s->h = height;
     s->x1 = s->y1 = radius;
-    s->fspotcolor = fspot;
-    s->bspotcolor = bspot;
+    readattributes(f, n, s, ElementKind::shape, name);
     s->oldx = s->Left;
     s->oldy = s->Top;
     s->oldw = s->Width;

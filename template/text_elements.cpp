@@ -5,6 +5,7 @@
 #include "model/mytrans.h"
 #include "model/public_text.h"
 #include "template/element_ids.h"
+#include "template/element_nodes.h"
 #include "app/trans_edit.h"
 #include "template/reader.h"
 #include "template/text_elements.h"
@@ -15,10 +16,6 @@
 namespace tpl {
 
 namespace {
-
-int intvalue(const IXMLNode* n, const String& name, int absent) {
-    return n->HasAttribute(name) ? integervalue(n, name) : absent;
-}
 
 // "c_m_y_k" through cmyktorgb (4 parts) or "r_g_b"; fewer parts fail.
 int colourvalue(const String& v, const String& w, bool& cmyk) {
@@ -55,22 +52,8 @@ void loadrichtext(TemplateLoad& load, TMyTrans* edit) {
 
 void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     TSmartForm* f = load.form;
-    // Everything is read before a control is made.
     const Pattern pattern = readpattern(n);
     const Box box = geometry(n, "foreground");
-    const int degree = integertext(n, "degree");
-    const bool hollow = text(n, "hollow") == "true", stroke = text(n, "stroke") == "true",
-               vertical = text(n, "vertical") == "true";
-    const int rotate = n->HasAttribute("rotate") ? integertext(n, "rotate") : 0;
-    const int opacity = intvalue(n, "opacity", 100), randflag = intvalue(n, "randflag", 0);
-    const double pathwidth = number(n, "pathwidth");
-    const int rowspace = integervalue(n, "RowSpace"), letterspace = integervalue(n, "LetterSpace");
-    const String vposition = text(n, "VPosition");
-    const int alignment = intvalue(n, "alignment", 0);
-    const int angle = integervalue(n, "angle");
-    const int horizscale = intvalue(n, "horizscale", 100);
-    const int autotype = integertext(n, "autotype");
-    const String fspot = text(n, "fspotcolor", ""), lspot = text(n, "lspotcolor", "");
     const String expstr = type == "vtxt" ? URLDecode(text(n, "expstr")) : URLDecode(text(n, "expstr", ""));
 
     auto* edit = new TMyTrans(f);
@@ -89,23 +72,12 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     image->t = box.t;
     image->w = box.w;
     image->h = box.h;
-    edit->degree = degree;
-    edit->alignment = alignment;
-    image->hollow = hollow;
-    image->stroke = stroke;
-    image->vertical = vertical;
-    edit->rotate = rotate;
-    edit->opacity = opacity;
-    edit->randflag = randflag;
-    image->pathwidth = pathwidth;
-    edit->RowSpace = rowspace;
-    edit->LetterSpace = letterspace;
-    edit->VPosition = vposition;
-    edit->angle = angle;
-    edit->horizscale = horizscale;
+    edit->Image = image;
+    // The text's and its picture's settings of the list.
+    readattributes(f, n, edit, ElementKind::text, type);
     const PixelBox p = topixels(f, box);
     image->SetBounds(p.x, p.y, p.w, p.h);
-    if (degree == 90 || degree == 270) {
+    if (edit->degree == 90 || edit->degree == 270) {
         const int d = (image->Height - image->Width) / 2;
         edit->Left = image->Left - d;
         edit->Top = image->Top + d;
@@ -122,19 +94,15 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     edit->l = f->screentomm(edit->Left, true) / bl - f->OriginX;
     edit->t = f->screentomm(edit->Top, false) / bl - f->OriginY;
     image->myedit = edit;
-    image->fspotcolor = fspot;
-    image->lspotcolor = lspot;
     const String prefix = type == "vtxt" ? "vedit" : "sedit";
     edit->id = takeid(n, TMyTrans::gid, prefix, f);
-    edit->type = autotype;
     edit->Name = prefix + IntToStr(edit->id);
     image->Name = prefix + "image" + IntToStr(edit->id);
     // The page shows the element's picture; the edit, hidden until the text is
     // edited, makes no Qt edit while it stays hidden.
     edit->Visible = false;
     edit->Parent = load.scrollbox;
-    edit->Image = image;
-    if (type == "vtxt") edit->expstr = expstr;
+    edit->expstr = expstr;
     // The window's handlers; a variable text takes dropped fields and keeps
     // its rich text on every change (the writer tells "vtxt" by them).
     if (type == "vtxt" || type == "stxt") edit->OnEnter = [f](TObject* s) { f->TransEditEnter(s); };
@@ -148,9 +116,6 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
 
     loadrichtext(load, edit);
 
-    edit->supcheck = intvalue(n, "supcheck", 0);
-    edit->rows = intvalue(n, "rows", 0);
-    edit->cols = intvalue(n, "cols", 0);
     if (n->HasAttribute("codecolor")) {
         edit->codecolor = text(n, "codecolor");
         const std::vector<String> entries = splitlist(edit->codecolor, ':');
@@ -160,17 +125,7 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
         }
         colourlist(edit->codecolor, edit->codecolorarr, 256, -1, describe(n) + " 的属性 \"codecolor\"");
     }
-    edit->spacecnt = intvalue(n, "spacecnt", 0);
-    edit->colorstart = intvalue(n, "colorstart", 0);
     if (edit->colorstart == 1) f->colorstart = 1;
-    edit->patternindex = intvalue(n, "patternindex", 0);
-    edit->rangle = intvalue(n, "rangle", 0);
-    edit->randomchk = intvalue(n, "randomchk", 0);
-    edit->newlinechk = intvalue(n, "newlinechk", 0);
-    edit->spacestr = text(n, "spacestr", "");
-    edit->filename = text(n, "filename", "");
-    edit->expstr = expstr;
-    edit->color_colname = URLDecode(text(n, "color_colname", ""));
 
     const String lcolor = text(n, "lcolor", "");
     image->LColorType = 1;
@@ -224,8 +179,6 @@ void readtext(TemplateLoad& load, IXMLNode* n, const String& type) {
     edit->oldy = edit->Top;
     edit->oldw = edit->Width;
     edit->oldh = edit->Height;
-    edit->overprintfill = text(n, "overprintfill", "") == "true";
-    if (n->HasAttribute("pathwidth")) image->pathwidth = number(n, "pathwidth");
     // The font name is stored as written.
     if (n->HasAttribute("fontname")) edit->fontname = text(n, "fontname");
     const String fs = text(n, "fontsize", "0");

@@ -836,7 +836,8 @@ TEST_F(Template, BadFilesLeaveNoHalfLoadedDesign) {
         {"<root " + QString(kRoot) + ">\r\n  <page>\r\n    <object type=\"stxt\" t=\"rtf vdp begin\"/>\r\n  </page>\r\n</root>",
          false, "line"},
         {"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><root " + QString(kRoot) + ">&x;</root>", false, "DTD"},
-        {"<root " + QString(kRoot) + "><page>" + good.left(good.indexOf("degree")) + "/></page></root>", true,
+        // The one required attribute missing is named, whatever the order of reading.
+        {"<root " + QString(kRoot) + "><page>" + QString(good).replace("degree=\"0\" ", "") + "</page></root>", true,
          "\"degree\""},
         {"<root " + QString(kRoot).replace("width=\"100\"", "width=\"1O0\"") + "><page/></root>", true, "1O0"},
         // A page the view would draw its grid over for minutes.
