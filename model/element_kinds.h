@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "vcl/system.h"
+#include "vcl/ustring.h"
 
 class TObject;
 
