@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QFileInfo>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/log.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/log.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"

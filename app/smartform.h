@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "vcl/vcl_gui.h"
 #include "win/spooler.h"
 

@@ -7,7 +7,7 @@
 
 #include "ado.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/data_forms.h"
 #include "data/placeholders.h"
 #include "designer/element_names.h"

@@ -1,5 +1,5 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "data/placeholders.h"
 #include "data/record_values.h"

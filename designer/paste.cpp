@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/element_names.h"
 #include "designer/element_node.h"
 #include "model/datamatrix_code.h"

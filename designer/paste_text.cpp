@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "designer/element_names.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"

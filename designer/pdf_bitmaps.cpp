@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/record_values.h"
 #include "model/mytrans.h"

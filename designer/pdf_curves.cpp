@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/gsapi.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/placeholders.h"
 #include "designer/pdf_curves.h"

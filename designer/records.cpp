@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/record_values.h"
 #include "data/placeholders.h"
 #include "datatools/datatools_forms.h"

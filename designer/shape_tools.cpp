@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/draw_tools.h"
 #include "model/myshape.h"
 #include "designer/element_names.h"

@@ -10,7 +10,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 
 TBitmap* mpdfbmp[10] = {};
 int pdfcnt = 0;

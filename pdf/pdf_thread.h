@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "barcodes/render/code_input.h"
 #include "layout/sheet/sheet.h"
 #include "output/job_grid.h"

@@ -10,7 +10,7 @@
 #include "model/public_text.h"
 #include "output/pdf_pages.h"
 #include "template/element_ids.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
 

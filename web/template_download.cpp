@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/placeholders.h"
 #include "designer/undo.h"

@@ -10,7 +10,7 @@
 
 #include "app/gsapi.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/placeholders.h"
 #include "datatools/datatools_forms.h"

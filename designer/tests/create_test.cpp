@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "model/myimage.h"

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QImage>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
 #include "data/placeholders.h"
 #include "data/tests/data_window.h"
 #include "designer/records.h"

@@ -24,7 +24,7 @@
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "vcl/buttons.h"
 #include "vcl/dialogs.h"
 #include "vcl/menus.h"
