@@ -19,7 +19,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "designer/undo.h"
 #include "layout/cut_form.h"
 #include "layout/foot_form.h"

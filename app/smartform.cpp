@@ -16,7 +16,7 @@
 #include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/wecode.h"

@@ -2,7 +2,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "data/record_values.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"

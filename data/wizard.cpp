@@ -17,7 +17,7 @@
 #include "base/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "data/work_folder.h"
 #include "datatools/datatools_forms.h"
 #include "vcl/inifiles.h"

@@ -10,7 +10,7 @@
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
 #include "data/data_forms.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "designer/element_boxes.h"
 #include "designer/undo.h"
 #include "dialogs/bardatabind.h"

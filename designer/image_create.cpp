@@ -10,10 +10,10 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "vcl/dialogs.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
 #include "designer/element_boxes.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "designer/text_steps.h"
 #include "dialogs/bardatabind.h"
 #include "layout/cut_form.h"

@@ -10,7 +10,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "designer/element_node.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"

@@ -5,7 +5,7 @@
 
 #include "app/smartform.h"
 #include "model/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 

@@ -25,8 +25,8 @@
 #include "data/record_values.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "data/record_values.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "datatools/datatools_forms.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"

@@ -5,7 +5,7 @@
 
 #include "base/i18.h"
 #include "model/trans_edit.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 
 namespace {
 

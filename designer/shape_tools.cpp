@@ -11,7 +11,7 @@
 #include "model/stretch_handle.h"
 #include "model/draw_tools.h"
 #include "model/myshape.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "model/mytrans.h"
 #include "vcl/valedit.h"
 

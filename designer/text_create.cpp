@@ -8,7 +8,7 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "designer/property_commands.h"
 #include "designer/text_steps.h"
 #include "model/mytrans.h"

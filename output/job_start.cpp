@@ -24,7 +24,7 @@
 #include "layout/page_set_form.h"
 #include "layout/sheet/sheet.h"
 #include "model/pages.h"
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 #include "output/output_forms.h"
 #include "output/output_helpers.h"
 #include "output/printer_form.h"

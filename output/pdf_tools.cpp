@@ -8,7 +8,7 @@
 #include "app/gsapi.h"
 #include "base/log.h"
 #include "app/smartform.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "vcl/dialogs.h"
 #include "vcl/filemode.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/job_globals.h"
 #include "base/settings.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "model/pages.h"
 #include "model/qrcode.h"
 #include "base/text_bytes.h"

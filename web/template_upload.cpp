@@ -12,7 +12,7 @@
 #include "app/job_globals.h"
 #include "base/log.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "datatools/datatools_forms.h"
 #include "idftp.h"
 #include "model/color_convert.h"

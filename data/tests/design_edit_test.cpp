@@ -11,8 +11,8 @@
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 #include "vcl/valedit.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"

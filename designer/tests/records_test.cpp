@@ -6,7 +6,7 @@
 
 #include "base/i18.h"
 #include "model/stretch_handle.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "data/tests/data_window.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"

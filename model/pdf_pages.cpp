@@ -1,4 +1,4 @@
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
