@@ -1,9 +1,9 @@
 // The About and news windows.
 #include "app/about.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/open_document.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 
 TAboutForm* AboutForm = nullptr;

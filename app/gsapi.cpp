@@ -9,7 +9,7 @@
 #include <ghostscript/iapi.h>
 #include <ghostscript/ierrors.h>
 
-#include "app/log.h"
+#include "base/log.h"
 
 namespace {
 

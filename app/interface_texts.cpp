@@ -1,7 +1,7 @@
 // The main window's texts in the current language: menu captions, hints,
 // tab captions, the property list, the field grid and the two notes.
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 
 namespace {

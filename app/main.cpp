@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/startup.h"
 #include "vcl/vcl_gui.h"
 

@@ -13,13 +13,13 @@
 #include <QPainter>
 #include <QThread>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
+#include "model/element_names.h"
 #include "designer/undo.h"
 #include "layout/cut_form.h"
 #include "layout/foot_form.h"

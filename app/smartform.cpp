@@ -8,15 +8,15 @@
 #include <QTimer>
 #include <QFileInfo>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/log.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/log.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/draw_tools.h"
 #include "model/mycode.h"
 #include "model/pages.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 #include "symbols/pdf417.h"
 #include "win/processes.h"
 #include "win/wecode.h"

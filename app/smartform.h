@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "vcl/vcl_gui.h"
 #include "win/spooler.h"
 
@@ -470,7 +470,7 @@ public:
     void NstaticimgClick(TObject* Sender);
     void NvaryimgClick(TObject* Sender);
     void CodeButtonClick(TObject* Sender);
-    // Renders up to ten pages of the PDF into mpdfbmp (output/pdf_pages.h),
+    // Renders up to ten pages of the PDF into mpdfbmp (model/pdf_pages.h),
     // freeing what an earlier run left there first: 0, or 1 with a message
     // when the file does not exist. mpdfbmp[0] is null when MuPDF could not
     // render the first page. pagenum is not used.

@@ -27,38 +27,77 @@ function(tavik_add_test name)
     ENVIRONMENT "${env}")
 endfunction()
 
-# Adds sources of a system folder to the one system library.
-function(tavik_system_sources)
-  target_sources(tavik_system PRIVATE ${ARGN})
+# The system folders' libraries. Each folder is the static library
+# tavik_<folder>, linking the library of the folder before it in the order
+# (so it reaches every lower folder, and none above it). The allowed upward
+# includes (cmake/upward-includes.txt) are calls up the order too: the main
+# window, the code dialog and the start-up windows are reached from below, so
+# the libraries depend on each other in a cycle. The interface target
+# tavik_system links them all as one link group (--start-group ...
+# --end-group), which resolves the cycle; a program or test that uses the
+# system links tavik_system, one that uses only a lower, self-contained
+# library links that library.
+
+# tavik_folder_library(<out>): the library of the calling folder, made at the
+# first call.
+function(tavik_folder_library out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "tavik_${rel}")
+  if(NOT TARGET ${name})
+    add_library(${name} STATIC)
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Qml Threads::Threads)
+    add_dependencies(${name} tavik_layers)
+    get_property(libs GLOBAL PROPERTY TAVIK_FOLDER_LIBRARIES)
+    if(libs)
+      list(GET libs -1 below)
+      target_link_libraries(${name} PUBLIC ${below})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVIK_FOLDER_LIBRARIES ${name})
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# Links the system library against what its folders asked for.
+# Adds sources to the calling folder's library.
+function(tavik_system_sources)
+  tavik_folder_library(lib)
+  target_sources(${lib} PRIVATE ${ARGN})
+endfunction()
+
+# Links the folders' libraries into tavik_system, the lowest one against the
+# layers and libraries below the system (those that this build has).
 function(tavik_finish_system)
-  get_target_property(srcs tavik_system SOURCES)
-  if(NOT srcs)
-    target_sources(tavik_system PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
-  target_include_directories(tavik_system PUBLIC ${CMAKE_SOURCE_DIR})
-  set_target_properties(tavik_system PROPERTIES AUTOMOC ON)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Qml)
-  target_link_libraries(tavik_system PUBLIC Qt6::Widgets Qt6::Qml Threads::Threads)
-  # The layers and libraries below the system, those that this build has.
-  foreach(lib vcl vcl_core pdflib ado libxl indy win symbols barcodes layout_core)
-    if(TARGET ${lib})
-      target_link_libraries(tavik_system PUBLIC ${lib})
+  get_property(libs GLOBAL PROPERTY TAVIK_FOLDER_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    get_target_property(srcs ${lib} SOURCES)
+    if(NOT srcs)
+      target_sources(${lib} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
     endif()
   endforeach()
+  if(NOT libs)
+    return()
+  endif()
+  list(GET libs 0 lowest)
+  foreach(lib vcl vcl_core pdflib ado libxl indy win symbols barcodes layout_core)
+    if(TARGET ${lib})
+      target_link_libraries(${lowest} PUBLIC ${lib})
+      add_dependencies(${lib} tavik_layers)
+    endif()
+  endforeach()
+  string(REPLACE ";" "," group "${libs}")
+  target_link_libraries(tavik_system INTERFACE "$<LINK_GROUP:RESCAN,${group}>")
 endfunction()
 
-# tavik_system_folder(<label> [GUI]): a folder of the system library. Its *.cpp
-# files (main.cpp and tests/ excepted) join tavik_system; tests/*_test.cpp form
-# one test executable <label>_tests.
+# tavik_system_folder(<label> [GUI]): a system folder. Its *.cpp files
+# (main.cpp and tests/ excepted) form its library tavik_<folder>;
+# tests/*_test.cpp form one test executable <label>_tests.
 function(tavik_system_folder label)
   cmake_parse_arguments(F "GUI" "" "" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  tavik_folder_library(lib)
   if(srcs)
-    target_sources(tavik_system PRIVATE ${srcs})
+    target_sources(${lib} PRIVATE ${srcs})
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(tests)

@@ -47,6 +47,7 @@ set(TAVIK_TEST_LIMITS
   vcl_gui_screen=20               # 0.87
   barcodes_twin_tests=20          # 0.73
   install_resources=20            # 0.72
+  layers=20                       # 1.5
   modal_guard_tests=20            # 0.37
   barcodes_tests=20               # 0.32
   element_page_tests=20           # 0.28

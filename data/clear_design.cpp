@@ -1,9 +1,9 @@
 // Clearing the design before a template is loaded or a new design starts.
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/element_kinds.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "ado.h"
 #include "libxl.h"
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "data/work_folder.h"

@@ -7,10 +7,10 @@
 
 #include "ado.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/data_forms.h"
-#include "data/placeholders.h"
-#include "designer/element_names.h"
+#include "template/placeholders.h"
+#include "model/element_names.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"
 #include "model/element_kinds.h"

@@ -1,13 +1,13 @@
 // The record box, the data-source commands' wiring, and the canvas calls
 // that the data side makes until the canvas has its own.
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/record_values.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "designer/undo.h"
 #include "model/mytrans.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "output/output_forms.h"
 
 void TSmartForm::RecEdtExit(TObject*)

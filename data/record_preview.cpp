@@ -5,12 +5,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
-#include "data/placeholders.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
+#include "template/placeholders.h"
 #include "data/record_values.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"

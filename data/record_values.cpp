@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "template/replacestr.h"
 
 namespace {

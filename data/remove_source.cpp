@@ -3,7 +3,7 @@
 // command is the way back.
 #include "ado.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 

@@ -2,10 +2,10 @@
 // and the undo list in line with the control's pixel box.
 #include <cmath>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/undo.h"
 #include "model/myshape.h"
 #include "vcl/valedit.h"

@@ -12,17 +12,17 @@
 #include <QRegularExpression>
 
 #include "ado.h"
-#include "app/credentials.h"
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/credentials.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "data/work_folder.h"
 #include "datatools/datatools_forms.h"
 #include "vcl/inifiles.h"
 #include "web/platform_session.h"
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace {
 

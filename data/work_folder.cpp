@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/log.h"
+#include "base/log.h"
 
 bool emptyworkfolder(const String& name, String* error)
 {

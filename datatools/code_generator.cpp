@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "datatools/datatools_forms.h"
 

@@ -1,6 +1,6 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "ado.h"
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

@@ -1,7 +1,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include "datatools/datatools_forms.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 
 namespace {
 void tahoma(TForm* f, int clientWidth, int clientHeight)

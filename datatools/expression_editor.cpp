@@ -1,7 +1,7 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "data/record_values.h"
 #include "datatools/datatools_forms.h"
 #include "win/script.h"

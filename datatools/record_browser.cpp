@@ -1,5 +1,5 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include "app/i18.h"
+#include "base/i18.h"
 #include "datatools/datatools_forms.h"
 
 TRecordFrm* RecordFrm = nullptr;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/undo.h"

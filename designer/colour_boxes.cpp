@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "dialogs/dialog_forms.h"

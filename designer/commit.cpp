@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ado.h"
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/data_forms.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/undo.h"

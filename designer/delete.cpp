@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/kind_table.h"
 #include "designer/undo_deleted.h"
 #include "model/mytrans.h"

@@ -1,10 +1,10 @@
 // The element menu (its items fitted to the selected element's kind), the
 // in-place text command, text justification and the stacking order; the
 // hook that binds this group's commands.
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"

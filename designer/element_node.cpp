@@ -5,7 +5,7 @@
 
 #include "ado.h"
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "data/data_forms.h"
 #include "designer/kind_table.h"
 #include "model/mytrans.h"

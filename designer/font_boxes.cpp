@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "model/myimage.h"

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
+#include "model/element_names.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "vcl/dialogs.h"
 
 namespace {

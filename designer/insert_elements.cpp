@@ -5,13 +5,13 @@
 // for its pixel box, and ends selected and committed.
 #include <memory>
 
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/element_boxes.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "designer/kind_table.h"
 #include "designer/text_steps.h"
 #include "dialogs/bardatabind.h"

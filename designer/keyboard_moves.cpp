@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "dialogs/bardatabind.h"

@@ -2,12 +2,12 @@
 // program starts without a file: one empty page of the start-up size, no
 // data source, no background, no template name and no undo steps. A design
 // that holds something a save keeps is offered for saving first.
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/data_forms.h"
 #include "data/work_folder.h"
 #include "datatools/datatools_forms.h"

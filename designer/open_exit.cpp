@@ -1,5 +1,5 @@
 // Opening a template, leaving the program, and the undo and redo commands.
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "designer/undo.h"

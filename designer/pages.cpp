@@ -2,9 +2,9 @@
 // box, inserting and deleting pages, switching pages and page setup.
 #include "app/smartform.h"
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/kind_table.h"
 #include "layout/layout_forms.h"
 #include "model/mytrans.h"

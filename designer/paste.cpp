@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
+#include "model/element_names.h"
 #include "designer/element_node.h"
 #include "designer/kind_table.h"
 #include "model/datamatrix_code.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/trans_edit.h"
+#include "model/element_names.h"
 #include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"

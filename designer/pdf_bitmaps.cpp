@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/record_values.h"
 #include "designer/kind_table.h"
 #include "model/mytrans.h"
 #include "output/output_forms.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "app/gsapi.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "designer/pdf_curves.h"
 #include "layout/parity_form.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "vcl/dialogs.h"
 #include "vcl/forms.h"
 

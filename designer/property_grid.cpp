@@ -2,8 +2,8 @@
 // ValueListEditor1 applied to the selected elements, with one undo step.
 #include "app/smartform.h"
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/property_commands.h"

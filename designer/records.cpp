@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/record_values.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "datatools/datatools_forms.h"
 #include "designer/kind_table.h"
 #include "designer/records.h"

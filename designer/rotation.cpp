@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/property_commands.h"

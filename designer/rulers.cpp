@@ -3,9 +3,9 @@
 // ruler and grid switches of the View menu.
 #include "app/smartform.h"
 
-#include "app/i18.h"
-#include "app/trans_edit.h"
-#include "output/pdf_levels.h"
+#include "base/i18.h"
+#include "model/trans_edit.h"
+#include "model/pdf_levels.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // and the forced end of in-place text editing that comes before a new press.
 #include <vector>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/kind_table.h"
 #include "model/draw_tools.h"
 #include "model/myimage.h"

@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/kind_table.h"
 #include "model/draw_tools.h"
 #include "model/myshape.h"
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "model/mytrans.h"
 #include "vcl/valedit.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
-#include "designer/element_names.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
+#include "model/element_names.h"
 #include "designer/kind_table.h"
 #include "designer/property_commands.h"
 #include "designer/text_steps.h"

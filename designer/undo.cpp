@@ -8,10 +8,10 @@
 #include <string>
 #include <exception>
 
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/undo_places.h"

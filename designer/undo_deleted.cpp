@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/kind_table.h"
 #include "designer/undo_places.h"

@@ -3,9 +3,9 @@
 // first page, and the mirror and ruler-guide switches.
 #include <algorithm>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/kind_table.h"
 #include "dialogs/bardatabind.h"
 #include "model/datamatrix_code.h"

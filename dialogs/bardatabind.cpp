@@ -8,11 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "dialogs/box_checks.h"
 #include "vcl/dialogs.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "datatools/datatools_forms.h"
 #include "designer/undo_places.h"
 #include "dialogs/color_form.h"

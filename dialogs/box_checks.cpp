@@ -1,6 +1,6 @@
 #include "dialogs/box_checks.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 
 bool refuse(TWinControl* box, const String& message)
 {

@@ -8,9 +8,9 @@
 
 #include "dialogs/color_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "dialogs/box_checks.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/color_convert.h"
 #include "vcl/dialogs.h"
 #include "vcl/grids.h"

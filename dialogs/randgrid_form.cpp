@@ -6,7 +6,7 @@
 #include "dialogs/randgrid_form.h"
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "dialogs/box_checks.h"
 #include "dialogs/image_pro.h"
 #include "model/element_kinds.h"

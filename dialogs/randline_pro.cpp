@@ -6,7 +6,7 @@
 
 #include "dialogs/randline_pro.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "dialogs/box_checks.h"
 #include "dialogs/color_form.h"
 #include "model/color_convert.h"

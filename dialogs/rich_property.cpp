@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/element_boxes.h"
 #include "designer/undo_places.h"
 #include "dialogs/selffit_form.h"

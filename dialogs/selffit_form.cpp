@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "dialogs/box_checks.h"
 #include "model/element_colors.h"
 #include "vcl/dialogs.h"

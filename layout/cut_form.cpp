@@ -1,6 +1,6 @@
 #include "layout/cut_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "layout/foot_form.h"
 #include "layout/form_parts.h"

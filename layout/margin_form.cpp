@@ -1,6 +1,6 @@
 #include "layout/margin_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "layout/form_parts.h"
 
 TMarginForm* MarginForm = nullptr;

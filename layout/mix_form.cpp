@@ -1,6 +1,6 @@
 #include "layout/mix_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 
 TMix* Mix = nullptr;

@@ -1,6 +1,6 @@
 #include "layout/o2n_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "layout/form_parts.h"
 
 To2nfrm* o2nfrm = nullptr;

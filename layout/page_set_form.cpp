@@ -1,6 +1,6 @@
 #include "layout/page_set_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "layout/sheet/page_setup.h"
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "pdflib.h"
 

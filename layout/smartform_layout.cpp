@@ -1,6 +1,6 @@
 // The main window's commands of imposition and odd/even merging (page setup
 // is the design canvas's: designer/pages.cpp).
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "layout/layout_forms.h"
 

@@ -6,7 +6,7 @@
 
 #include "barcodes/render/bitmap_layout.h"
 #include "model/element_host.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "symbols/datamatrix.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"

@@ -1,9 +1,9 @@
 #include "model/element_host.h"
 
-#include "app/i18.h"
-#include "app/settings.h"
+#include "base/i18.h"
+#include "base/settings.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/mycode.h"
 #include "vcl/valedit.h"
 

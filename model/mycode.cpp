@@ -4,7 +4,7 @@
 
 #include "barcodes/encode/element.h"
 #include "dialogs/bardatabind.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/element_host.h"
 
 const char* const kBarcodeTypeNames[29] = {

@@ -1,6 +1,6 @@
 #include "model/myimage.h"
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 
 int TMyImage::gid = 0;
 int TCurveImage::gid = 0;

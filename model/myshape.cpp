@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/element_colors.h"
 #include "vcl/sysutils.h"
 

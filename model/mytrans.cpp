@@ -1,7 +1,7 @@
 #include "model/mytrans.h"
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/element_colors.h"
 
 int TMyTrans::gid = 0;

@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "vcl/extctrls.h"
 #include "vcl/graphics.h"
 

@@ -1,9 +1,9 @@
 #include "model/outside_code.h"
 
-#include "app/credentials.h"
-#include "app/log.h"
-#include "app/settings.h"
-#include "app/stretch_handle.h"
+#include "base/credentials.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "model/stretch_handle.h"
 #include "vcl/inifiles.h"
 
 int TWeCode::gid = 0;

@@ -7,7 +7,7 @@
 // "d" and "c" (whole numbers, no default: a missing or malformed one raises
 // EConvertError naming the section and the key, and the element is not
 // made). The application key is a secret: it comes from the credentials file
-// (app/credentials.h, section "WECODE", key "app_key"), never from design.ini
+// (base/credentials.h, section "WECODE", key "app_key"), never from design.ini
 // or a template, and this control writes it to no log and no window.
 #include "vcl/extctrls.h"
 

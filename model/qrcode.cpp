@@ -4,9 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "barcodes/render/bitmap_layout.h"
 #include "model/element_colors.h"
 #include "model/element_host.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/element_colors.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/element_host.h"
 #include "model/public_text.h"
 #include "vcl/inifiles.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/mytrans.h"
 #include "vcl/buttons.h"
 #include "vcl/sysutils.h"

@@ -1,7 +1,7 @@
 // The element menu's expression command: the expression editor on the one
 // selected element's expression, written back on OK.
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "datatools/datatools_forms.h"
 #include "model/datamatrix_code.h"
 #include "model/element_kinds.h"

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "app/gsapi.h"
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "datatools/datatools_forms.h"
 #include "idtcpclient.h"

@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 
 #include "ado.h"
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "layout/imposition_form.h"

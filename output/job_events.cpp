@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTimer>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/open_document.h"
 #include "app/smartform.h"
 #include "layout/imposition_form.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "output/output_forms.h"
 #include "output/printer_form.h"

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "dialogs/selffit_form.h"
 #include "layout/cut_form.h"
@@ -24,7 +24,7 @@
 #include "layout/page_set_form.h"
 #include "layout/sheet/sheet.h"
 #include "model/pages.h"
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 #include "output/output_forms.h"
 #include "output/output_helpers.h"
 #include "output/printer_form.h"

@@ -1,6 +1,6 @@
 #include "output/msg_form.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 
 TMsgfrm* Msgfrm = nullptr;
 

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "layout/cut_form.h"
 #include "layout/imposition_form.h"
 #include "layout/margin_form.h"

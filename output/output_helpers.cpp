@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "vcl/vcl_gui.h"
 #include "win/fontfiles.h"
 

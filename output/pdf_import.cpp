@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <set>
 
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/undo.h"
 #include "layout/imposition_form.h"
 #include "layout/page_set_form.h"
@@ -21,8 +21,8 @@
 #include "model/myimage.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 #include "output/progress_form.h"
 #include "vcl/buttons.h"
 #include "vcl/dialogs.h"

@@ -6,9 +6,9 @@
 #include <QTemporaryFile>
 
 #include "app/gsapi.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "vcl/dialogs.h"
 #include "vcl/filemode.h"
 

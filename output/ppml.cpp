@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "output/zip.h"
 #include "pdf/pdf_thread.h"
 #include "pdflib.h"

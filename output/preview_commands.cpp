@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "layout/imposition_form.h"
 #include "layout/sheet/sheet.h"
 #include "model/myimage.h"

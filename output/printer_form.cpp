@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

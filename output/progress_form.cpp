@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 
 TProgress* Progress = nullptr;
 

@@ -2,9 +2,9 @@
 // main window's close.
 #include <filesystem>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "designer/undo.h"
 #include "output/msg_form.h"

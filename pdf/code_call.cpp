@@ -1,6 +1,6 @@
 #include "pdf/code_call.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/pages.h"
 
 namespace coderender {

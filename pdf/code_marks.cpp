@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "designer/font_names.h"
+#include "base/font_names.h"
 
 namespace coderender {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/color_convert.h"
 #include "pdf/pdf_thread.h"
 #include "vcl/graphics.h"

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/settings.h"
-#include "designer/font_names.h"
+#include "base/settings.h"
+#include "base/font_names.h"
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "pdf/code_call.h"

@@ -8,7 +8,7 @@
 #include <QImageReader>
 
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/job_values.h"
 #include "pdf/pdf_thread.h"
 #include "pdf/text_call.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/datamatrix_code.h"
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"

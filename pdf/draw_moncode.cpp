@@ -2,7 +2,7 @@
 // whose 20-character text prints in four groups of five.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 
-#include "designer/font_names.h"
+#include "base/font_names.h"
 #include "dialogs/bardatabind.h"
 #include "pdf/code_call.h"
 #include "pdf/job_values.h"

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "app/job_globals.h"
-#include "app/settings.h"
-#include "data/placeholders.h"
+#include "base/settings.h"
+#include "template/placeholders.h"
 #include "model/pages.h"
 #include "model/qrcode.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"
 #include "pdf/code_plates.h"

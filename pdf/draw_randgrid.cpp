@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/elements.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/code_plates.h"
 #include "pdf/pdf_thread.h"
 #include "pdf/text_call.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/element_colors.h"
 #include "model/elements.h"
 #include "pdf/code_plates.h"

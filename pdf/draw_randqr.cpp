@@ -9,7 +9,7 @@
 #include <numeric>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/element_colors.h"
 #include "pdf/code_call.h"
 #include "pdf/code_marks.h"

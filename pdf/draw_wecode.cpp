@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/elements.h"
 #include "pdf/job_values.h"
 #include "pdf/pdf_thread.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "layout/sheet/page_numbers.h"
 #include "model/elements.h"
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/job_records.h"
 #include "pdf/pdf_thread.h"
 

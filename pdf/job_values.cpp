@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/job_globals.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "model/elements.h"
 #include "model/pages.h"
 #include "pdf/pdf_thread.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "app/job_globals.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "barcodes/encode/element.h"
 #include "dialogs/bardatabind.h"

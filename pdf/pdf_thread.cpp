@@ -8,17 +8,17 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "model/elements.h"
 #include "model/pages.h"
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 #include "output/ppml.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/job_merge.h"
 #include "pdf/job_records.h"
 #include "win/script.h"

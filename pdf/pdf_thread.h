@@ -26,10 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "barcodes/render/code_input.h"
 #include "layout/sheet/sheet.h"
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 #include "pdf/job_merge.h"
 #include "pdflib.h"
 #include "vcl/vcl.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
-#include "designer/font_names.h"
+#include "base/settings.h"
+#include "base/font_names.h"
 #include "dialogs/dialog_forms.h"
 #include "pdf/pdf_thread.h"
 #include "symbols/qr_encode.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/elements.h"
 #include "model/rtf_parser.h"
 #include "pdf/job_values.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/text_call.h"
 #include "pdf/text_memo.h"
 

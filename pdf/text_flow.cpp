@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "app/i18.h"
-#include "designer/font_names.h"
+#include "base/i18.h"
+#include "base/font_names.h"
 #include "model/color_convert.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/text_call.h"
 #include "win/script.h"
 

@@ -3,10 +3,10 @@
 // set beside it from a, wrapped at the box's right edge.
 #include <QRegularExpression>
 
-#include "app/i18.h"
-#include "designer/font_names.h"
+#include "base/i18.h"
+#include "base/font_names.h"
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/text_call.h"
 
 using namespace textrender;

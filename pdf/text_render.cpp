@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/fontstudio.h"
-#include "designer/font_names.h"
+#include "base/fontstudio.h"
+#include "base/font_names.h"
 #include "model/color_convert.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/text_call.h"
 #include "vcl/graphics.h"
 

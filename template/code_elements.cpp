@@ -1,7 +1,7 @@
 // One-dimensional barcodes ("barcode"), QR codes ("qrcode") and DataMatrix
 // codes ("matrixcode").
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
@@ -9,7 +9,7 @@
 #include "model/qrcode.h"
 #include "template/element_ids.h"
 #include "template/element_nodes.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
 

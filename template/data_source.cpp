@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "ado.h"
 #include "data/data_forms.h"

@@ -2,7 +2,7 @@
 // origin and zoom, the output and one-to-n choices, the code dialog's colour
 // tables, the background PDF and the margin, cut-mark and page-number block.
 // They go into the dialogs' controls as a user would set them.
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "dialogs/bardatabind.h"
 #include "dialogs/dialog_forms.h"

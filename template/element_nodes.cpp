@@ -1,6 +1,6 @@
 #include "template/element_nodes.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "model/public_text.h"
 #include "template/value_forms.h"

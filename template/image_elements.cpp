@@ -5,13 +5,13 @@
 #include <QTransform>
 
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "model/myimage.h"
 #include "model/public_text.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "template/element_ids.h"
 #include "template/element_nodes.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/reader.h"
 #include "template/value_forms.h"
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <new>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/data_forms.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"

@@ -1,7 +1,7 @@
 // Random-colour QR codes with their tied text ("randqr"), random lines
 // ("randline"), curve text ("curvetext"), random grids ("randgrid"), drug
 // supervision codes ("moncode") and codes of the outside library ("wecode").
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "dialogs/bardatabind.h"
 #include "model/color_convert.h"
@@ -14,7 +14,7 @@
 #include "model/random_pattern.h"
 #include "template/element_ids.h"
 #include "template/element_nodes.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/reader.h"
 #include "template/text_elements.h"
 #include "template/value_forms.h"

@@ -14,11 +14,11 @@
 #include <ctime>
 #include <cstring>
 
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "ado.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

@@ -5,7 +5,7 @@
 #include "app/smartform.h"
 #include "model/color_convert.h"
 #include "model/myshape.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/element_nodes.h"
 #include "template/reader.h"
 #include "template/value_forms.h"

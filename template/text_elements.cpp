@@ -6,7 +6,7 @@
 #include "model/public_text.h"
 #include "template/element_ids.h"
 #include "template/element_nodes.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "template/reader.h"
 #include "template/text_elements.h"
 #include "template/value_forms.h"

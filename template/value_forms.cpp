@@ -1,6 +1,6 @@
 #include "template/value_forms.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "model/color_convert.h"
 

@@ -1,6 +1,6 @@
 // Nodes of the one-dimensional barcode (and PDF417) element and of the
 // drug-supervision code.
-#include "app/i18.h"
+#include "base/i18.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "template/element_nodes.h"

@@ -1,5 +1,5 @@
 // Nodes of the QR code, DataMatrix and outside-library code elements.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/datamatrix_code.h"
 #include "model/outside_code.h"
 #include "model/qrcode.h"

@@ -1,12 +1,12 @@
 #include "template/write_datasource.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
 #include <QStringList>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "template/replacestr.h"
 #include "template/write_forms.h"
 

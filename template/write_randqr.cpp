@@ -1,6 +1,6 @@
 // The node of the random (anti-counterfeit) QR element, with the layout of
 // its caption text and the caption's rich-text block.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "template/element_nodes.h"

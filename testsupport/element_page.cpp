@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "testsupport/qt_app.h"
 
 namespace testsupport {

@@ -4,9 +4,9 @@
 // the password goes to the credentials file only.
 #include <QString>
 
-#include "app/i18.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/i18.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

@@ -7,7 +7,7 @@
 #include <QSaveFile>
 
 #include "ado.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

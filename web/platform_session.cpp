@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "app/credentials.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/credentials.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "data/data_forms.h"
 #include "vcl/inifiles.h"

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "dialogs/dialog_forms.h"
 #include "idhttp.h"

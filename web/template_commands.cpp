@@ -1,6 +1,6 @@
 // The template manager's commands of the main window.
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
 #include "web/template_download.h"
 #include "web/template_upload.h"

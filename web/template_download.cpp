@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "designer/undo.h"
 #include "idftp.h"
 #include "template/write_forms.h"

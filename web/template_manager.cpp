@@ -3,8 +3,8 @@
 
 #include <QDate>
 
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "idhttp.h"
 #include "web/template_paths.h"

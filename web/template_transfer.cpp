@@ -1,8 +1,8 @@
 #include "web/template_transfer.h"
 
-#include "app/credentials.h"
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/credentials.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "idftp.h"
 #include "web/template_paths.h"
 

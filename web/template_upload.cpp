@@ -10,9 +10,9 @@
 
 #include "app/gsapi.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 #include "datatools/datatools_forms.h"
 #include "idftp.h"
 #include "model/color_convert.h"

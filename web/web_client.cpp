@@ -1,7 +1,7 @@
 // The main window's side of the web services: its shared HTTP client and
 // the update check.
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "idhttp.h"
 #include "web/update_check.h"

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "designer/undo.h"
 #include "model/mycode.h"
 #include "model/myimage.h"

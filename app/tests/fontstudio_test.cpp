@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/fontstudio.h"
-#include "designer/font_names.h"
+#include "base/fontstudio.h"
+#include "base/font_names.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"

@@ -1,7 +1,7 @@
 // Language strings from i18.ini beside the program.
 #include <gtest/gtest.h>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "testsupport/program_folder.h"
 #include "win/filelock.h"
 

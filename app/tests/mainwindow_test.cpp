@@ -15,9 +15,9 @@
 #include <QWidget>
 
 #include "app/about.h"
-#include "app/fontstudio.h"
-#include "app/i18.h"
-#include "app/log.h"
+#include "base/fontstudio.h"
+#include "base/i18.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "app/tests/startup_windows.h"

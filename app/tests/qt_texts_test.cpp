@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "testsupport/modal_guard.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"

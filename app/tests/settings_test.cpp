@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "model/csv_thread.h"
 #include "pdflib.h"
 #include "testsupport/program_folder.h"

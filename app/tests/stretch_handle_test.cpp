@@ -1,5 +1,5 @@
 // The selection handle driven by simulated mouse and keys.
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 
 #include "testsupport/gui_test_app.h"
 #include "vcl/extctrls.h"

@@ -1,6 +1,6 @@
 // The see-through rich edit's search and transparency, and the scroll box's
 // scroll actions.
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "bench/support/child_run.h"
 #include "model/elements.h"
 #include "model/pages.h"

@@ -75,9 +75,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include "app/startup.h"
 #include "bench/support/bench_support.h"

@@ -15,11 +15,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/fontstudio.h"
-#include "app/settings.h"
+#include "base/fontstudio.h"
+#include "base/settings.h"
 #include "model/elements.h"
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/pdf_thread.h"
 #include "pdflib.h"
 #include "testsupport/program_folder.h"

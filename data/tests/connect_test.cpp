@@ -7,7 +7,7 @@
 #include <QStringConverter>
 
 #include "ado.h"
-#include "app/i18.h"
+#include "base/i18.h"
 #include "data/tests/data_window.h"
 #include "testsupport/data_oracles.h"
 #include "testsupport/db_servers.h"

@@ -1,7 +1,7 @@
 // Clearing the design, and a shape's geometry following its pixel box.
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/tests/data_window.h"
 #include "designer/undo.h"
 #include "model/datamatrix_code.h"
@@ -11,8 +11,8 @@
 #include "model/mytrans.h"
 #include "model/qrcode.h"
 #include "model/random_pattern.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 #include "vcl/valedit.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/tests/data_window.h"
 #include "model/mycode.h"
 #include "model/myimage.h"

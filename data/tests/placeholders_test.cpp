@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 
 namespace {
 

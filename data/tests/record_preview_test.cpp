@@ -5,8 +5,8 @@
 #include <QImage>
 
 #include "app/job_globals.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/tests/data_window.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"

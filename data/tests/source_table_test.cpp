@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "ado.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "data/tests/data_window.h"
 #include "datatools/join_sql.h"
 #include "model/qrcode.h"

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "data/tests/data_window.h"
 #include "testsupport/workbook_files.h"
 #include "testsupport/modal_guard.h"

@@ -9,7 +9,7 @@
 
 #include <xlsxwriter.h>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "data/tests/data_window.h"
 #include "testsupport/modal_guard.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
 #include "data/tests/data_window.h"
 #include "designer/undo.h"
 #include "model/myshape.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
 #include "data/tests/data_window.h"
 #include "designer/tests/screen_input.h"
 #include "designer/undo.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "dialogs/bardatabind.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"

@@ -2,7 +2,7 @@
 // free one, for one name or a pair sharing its number.
 #include <gtest/gtest.h>
 
-#include "designer/element_names.h"
+#include "model/element_names.h"
 #include "testsupport/qt_app.h"
 #include "vcl/controls.h"
 

@@ -8,11 +8,11 @@
 #include <QStringEncoder>
 
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "data/tests/data_window.h"
 #include "designer/undo.h"
 #include "layout/layout_forms.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "model/mycode.h"
 
 namespace {

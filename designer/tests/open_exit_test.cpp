@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
 #include "data/tests/data_window.h"
 #include "designer/undo.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/mycode.h"
 #include "model/myimage.h"
 #include "model/myshape.h"

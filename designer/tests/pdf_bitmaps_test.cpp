@@ -9,7 +9,7 @@
 
 #include "data/tests/data_window.h"
 #include "model/mytrans.h"
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QImage>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "data/placeholders.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "template/placeholders.h"
 #include "data/tests/data_window.h"
 #include "designer/records.h"
 #include "layout/imposition_form.h"

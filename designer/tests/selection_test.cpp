@@ -5,7 +5,7 @@
 #include <set>
 
 #include "designer/tests/canvas_window.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/myimage.h"

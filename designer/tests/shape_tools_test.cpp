@@ -3,7 +3,7 @@
 // events on the page as a user gives them.
 #include <cmath>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "designer/tests/shape_window.h"
 #include "model/draw_tools.h"
 #include "model/myimage.h"

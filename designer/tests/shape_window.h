@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "designer/undo.h"
 #include "testsupport/gui_test_app.h"
 #include "testsupport/program_folder.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "dialogs/dialog_forms.h"
 #include "model/color_convert.h"
 #include "testsupport/program_folder.h"

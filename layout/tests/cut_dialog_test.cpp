@@ -3,7 +3,7 @@
 // one-to-n dialogs shut during a load, and the wizard's three endings.
 #include "layout_dialogs.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 
 using namespace layouttest;
 

@@ -2,7 +2,7 @@
 // dialogs, key filters, presets, priority boxes, the preview and its limit.
 #include "layout_dialogs.h"
 
-#include "app/i18.h"
+#include "base/i18.h"
 
 using namespace layouttest;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "dialogs/bardatabind.h"
 #include "model/element_host.h"
 #include "testsupport/qt_app.h"

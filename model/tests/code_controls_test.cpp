@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/outside_code.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/smartform.h"
 #include <QRegularExpression>
 #include "barcodes/encode/element.h"

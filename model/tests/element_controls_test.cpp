@@ -2,8 +2,8 @@
 // with, and that a freed control leaves the selection handle.
 #include <gtest/gtest.h>
 
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/myimage.h"
 #include "model/myshape.h"
 #include "model/mytrans.h"

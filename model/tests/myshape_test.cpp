@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "model/myshape.h"
 #include "testsupport/element_page.h"
 

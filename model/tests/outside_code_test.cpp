@@ -6,9 +6,9 @@
 #include <QFile>
 #include <sys/stat.h>
 
-#include "app/credentials.h"
-#include "app/log.h"
-#include "app/trans_edit.h"
+#include "base/credentials.h"
+#include "base/log.h"
+#include "model/trans_edit.h"
 #include "model/outside_code.h"
 #include "testsupport/element_page.h"
 #include "testsupport/program_folder.h"

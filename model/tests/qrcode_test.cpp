@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/i18.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "base/i18.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
 #include "symbols/qr_encode.h"

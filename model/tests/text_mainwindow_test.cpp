@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "model/mytrans.h"
 #include "testsupport/element_page.h"
 #include "testsupport/program_folder.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "model/mytrans.h"
 #include "testsupport/element_page.h"
 

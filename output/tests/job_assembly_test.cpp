@@ -28,13 +28,13 @@
 #include <thread>
 
 #include "app/about.h"
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "app/job_globals.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "dialogs/bardatabind.h"

@@ -3,7 +3,7 @@
 // the set-ups that cannot be encoded.
 #include <gtest/gtest.h>
 
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "dialogs/bardatabind.h"
 #include "model/myimage.h"
 #include "output/output_forms.h"

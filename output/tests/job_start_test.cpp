@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
 #include "datatools/datatools_forms.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
 #include "app/smartform.h"
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"
 #include "layout/layout_forms.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 #include "output/output_helpers.h"
 
 TEST(OutputHelpers, FontsAndGhostscriptAreFoundWhereTheSystemKeepsThem)

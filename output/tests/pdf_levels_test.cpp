@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "model/color_convert.h"
-#include "output/pdf_levels.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_levels.h"
+#include "model/pdf_pages.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/tool_run.h"
 

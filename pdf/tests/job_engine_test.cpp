@@ -30,7 +30,7 @@
 #include "idtcpclient.h"
 #include "layout/sheet/fill_order.h"
 #include "model/myshape.h"
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 #include "output/ppml.h"
 #include "output/preview_form.h"
 #include "pdf/job_merge.h"

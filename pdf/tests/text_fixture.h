@@ -11,11 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/fontstudio.h"
-#include "app/settings.h"
+#include "base/fontstudio.h"
+#include "base/settings.h"
 #include "model/elements.h"
 #include "model/pages.h"
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 #include "pdf/pdf_thread.h"
 #include "testsupport/scratch.h"
 #include "testsupport/mupdf_render.h"

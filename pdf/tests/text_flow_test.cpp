@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/i18.h"
+#include "base/i18.h"
 #include "app/job_globals.h"
 #include "testsupport/program_folder.h"
 #include "text_fixture.h"

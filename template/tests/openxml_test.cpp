@@ -14,11 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/credentials.h"
-#include "app/log.h"
+#include "base/credentials.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "app/startup.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "ado.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

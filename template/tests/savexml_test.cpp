@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "ado.h"
 #include "data/data_forms.h"
 #include "datatools/datatools_forms.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/smartform.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "model/datamatrix_code.h"
 #include "model/myimage.h"
 #include "model/mycode.h"

@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "testsupport/web_server.h"
 #include "web/platform_session.h"
 #include "web/tests/web_env.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <set>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "app/smartform.h"
 #include "model/mytrans.h"
 #include "testsupport/ftp_server.h"

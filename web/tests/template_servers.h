@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "testsupport/ftp_server.h"
 #include "testsupport/web_server.h"
 #include "web/web_forms.h"

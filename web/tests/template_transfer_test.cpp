@@ -13,7 +13,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "idftp.h"
 #include "testsupport/ftp_server.h"
 #include "web/template_transfer.h"

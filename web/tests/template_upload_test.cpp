@@ -20,7 +20,7 @@
 #include <map>
 #include <set>
 
-#include "app/credentials.h"
+#include "base/credentials.h"
 #include "app/smartform.h"
 #include "model/myimage.h"
 #include "model/mytrans.h"

@@ -16,8 +16,8 @@
 
 #include "app/smartform.h"
 #include "app/startup.h"
-#include "app/stretch_handle.h"
-#include "app/trans_edit.h"
+#include "model/stretch_handle.h"
+#include "model/trans_edit.h"
 #include "testsupport/main_window_env.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"

@@ -14,7 +14,7 @@
 
 #include "app/smartform.h"
 #include "app/startup.h"
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 #include "ado.h"
 #include "data/data_forms.h"
 #include "model/datamatrix_code.h"

@@ -1,4 +1,4 @@
-#include "designer/element_names.h"
+#include "model/element_names.h"
 
 #include "vcl/controls.h"
 

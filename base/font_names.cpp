@@ -1,10 +1,10 @@
-#include "designer/font_names.h"
+#include "base/font_names.h"
 
 #include <QHash>
 #include <QStringList>
 #include <mutex>
 
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The selection handle.
-#include "app/stretch_handle.h"
+#include "model/stretch_handle.h"
 
 #include <QWidget>
 #include <algorithm>

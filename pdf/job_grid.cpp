@@ -1,4 +1,4 @@
-#include "output/job_grid.h"
+#include "pdf/job_grid.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // design.ini readers.
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/credentials.h"
-#include "app/log.h"
+#include "base/credentials.h"
+#include "base/log.h"
 #include "app/smartform.h"
 #include "model/csv_thread.h"
 #include "pdflib.h"

@@ -1,5 +1,5 @@
 // The program-wide log.
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cerrno>
 #include <csignal>

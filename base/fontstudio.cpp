@@ -1,13 +1,13 @@
 // The font catalogue and the start-up font scan.
-#include "app/fontstudio.h"
+#include "base/fontstudio.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFont>
 #include <QFile>
 
-#include "app/log.h"
-#include "app/settings.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "vcl/stdctrls.h"
 
 FontStudio fontstudio;

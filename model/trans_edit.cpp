@@ -1,5 +1,5 @@
 // The see-through rich edit and the scroll-reporting scroll box.
-#include "app/trans_edit.h"
+#include "model/trans_edit.h"
 
 TTransEdit::TTransEdit(TComponent* AOwner) : TRichEdit(AOwner)
 {

@@ -1,4 +1,4 @@
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -10,7 +10,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
-#include "app/log.h"
+#include "base/log.h"
 
 TBitmap* mpdfbmp[10] = {};
 int pdfcnt = 0;

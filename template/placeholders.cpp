@@ -1,4 +1,4 @@
-#include "data/placeholders.h"
+#include "template/placeholders.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "output/text_bytes.h"
+#include "base/text_bytes.h"
 
 #include <cstring>
 

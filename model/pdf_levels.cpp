@@ -1,11 +1,11 @@
-#include "output/pdf_levels.h"
+#include "model/pdf_levels.h"
 
 #include <QFile>
 
 #include <set>
 
 #include "model/color_convert.h"
-#include "output/pdf_pages.h"
+#include "model/pdf_pages.h"
 
 int TPdfLevels::levelforzoom(double bl) {
     static const struct {

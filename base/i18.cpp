@@ -1,12 +1,12 @@
 // Language strings from i18.ini beside the program.
-#include "app/i18.h"
+#include "base/i18.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/log.h"
+#include "base/log.h"
 
 String i18path() { return ProgramDir() + "i18.ini"; }
 
