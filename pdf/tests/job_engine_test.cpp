@@ -789,6 +789,12 @@ TEST(JobData, WorkersShareTheStreamedBlocks)
                 if (!right(*step[size_t(d % workers)], k)) ++bad;
         EXPECT_EQ(bad, 0);
         EXPECT_LE(stepfeed->mostkept(), 3u);
+        // A record behind them all: its block is gone from the feed (the
+        // workers in step were all past it when the last blocks came), so
+        // the worker's own reader finds it. The free-running workers above
+        // cannot show this: one held back by the machine keeps old blocks.
+        EXPECT_TRUE(right(*step[1], 5000));
+        EXPECT_EQ(step[1]->readers(), 1);
     }
 
     // Past the end: the reader's own message, for every worker.
@@ -796,8 +802,6 @@ TEST(JobData, WorkersShareTheStreamedBlocks)
     EXPECT_FALSE(records[0]->locate(total, error));
     EXPECT_NE(error.toStdString().find("第" + std::to_string(total + 1) + "条记录"), std::string::npos)
         << error.toStdString();
-    EXPECT_TRUE(right(*records[1], 5000));
-    EXPECT_EQ(records[1]->readers(), 1);
 }
 
 // Failures: an element that raises loses only itself; the job's own errors
