@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,60 @@ std::string readFile(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits up to 30 s for `answers` to hold of the starting server `pid`;
+// false, with `why`, when the server ended first (pid is then -1) or did not
+// answer in time.
+bool awaitAnswer(int& pid, const std::string& log, const std::function<bool()>& answers, std::string& why)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            why = "the server ended at start: " + readFile(log);
+            return false;
+        }
+        if (answers())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    why = "the server did not answer within 30 s: " + readFile(log);
+    return false;
+}
+
+// A server that did not come up, ended with `signal` at once (pid then -1).
+void killNow(int& pid, int signal)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, signal);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// Stops the server `pid` (when running) with `signal`, killed if it has not
+// ended within 10 s, and removes its folder `dir`.
+void retire(int pid, int signal, const std::string& dir)
+{
+    if (pid > 0) {
+        ::kill(pid, signal);
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (!dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
 }
 
 // A fresh folder made from `pattern` for a server's files, handed to the
@@ -150,45 +205,13 @@ PostgresServer::PostgresServer(const std::string& password)
     pid_ = spawnServer({bin_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", dir_, "-c",
                   "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "max_connections=20"},
                  as, log);
-    // Ready when psql gets an answer, within a bound.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            why_ = "the server ended at start: " + readFile(log);
-            return;
-        }
-        if (psql("select 1"))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    why_ = "the server did not answer within 30 s: " + readFile(log);
-    ::kill(pid_, SIGQUIT);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    // Ready when psql gets an answer.
+    if (awaitAnswer(pid_, log, [this] { return psql("select 1"); }, why_))
+        return;
+    killNow(pid_, SIGQUIT);
 }
 
-PostgresServer::~PostgresServer()
-{
-    if (pid_ > 0) {
-        ::kill(pid_, SIGINT);  // fast shutdown
-        int status = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-}
+PostgresServer::~PostgresServer() { retire(pid_, SIGINT, dir_); }  // a fast shutdown
 
 bool PostgresServer::psql(const std::string& sql, std::string* output) const
 {
@@ -266,54 +289,20 @@ MariaDbServer::MariaDbServer(const std::string& password)
                         "--pid-file=" + dir_ + "/server.pid", "--skip-log-bin", "--innodb-buffer-pool-size=16M",
                         "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci"},
                        as, log, SIGKILL);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            why_ = "the server ended at start: " + readFile(log);
+    if (awaitAnswer(pid_, log, [this] { return sql("select 1"); }, why_)) {
+        // The test's account, over TCP from the loopback address only.
+        std::string out;
+        const std::string account = sqlQuoted(user_) + "@'127.0.0.1'";
+        if (sql("create user " + account + " identified by " + sqlQuoted(password) + "; grant all on *.* to " +
+                    account + ";",
+                &out))
             return;
-        }
-        if (sql("select 1")) {
-            // The test's account, over TCP from the loopback address only.
-            std::string out;
-            const std::string account = sqlQuoted(user_) + "@'127.0.0.1'";
-            if (sql("create user " + account + " identified by " + sqlQuoted(password) + "; grant all on *.* to " +
-                        account + ";",
-                    &out))
-                return;
-            why_ = "the test account could not be made: " + out;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        why_ = "the test account could not be made: " + out;
     }
-    if (why_.empty())
-        why_ = "the server did not answer within 30 s: " + readFile(log);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    killNow(pid_, SIGKILL);
 }
 
-MariaDbServer::~MariaDbServer()
-{
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);  // a normal shutdown
-        int status = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-}
+MariaDbServer::~MariaDbServer() { retire(pid_, SIGTERM, dir_); }  // a normal shutdown
 
 bool MariaDbServer::sql(const std::string& statements, std::string* output) const
 {
