@@ -6,16 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTimer>
 #include <functional>
 
-#include "designer/tests/canvas_window.h"
-#include "dialogs/bardatabind.h"
+#include "dialogs/tests/code_window.h"
 #include "dialogs/tests/gray_of.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
-#include "testsupport/modal_guard.h"
 
 namespace {
 
@@ -43,22 +40,8 @@ std::string fields(TMyCode* c)
     return s;
 }
 
-class CodeApply : public canvastest::CanvasWindow {
+class CodeApply : public codetest::CodeWindow {
 protected:
-    // Every test here: the code dialog opens modally and is answered by a timer.
-    testsupport::ModalExpected modal;
-    TBardataBind* d() { return BardataBind; }
-
-    // "文本属性" on the selected element; `edit` runs in the shown dialog and
-    // ends it (or leaves it to the test's own ending).
-    void open(TControl* element, std::function<void()> edit)
-    {
-        pick(element);
-        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
-        QTimer::singleShot(0, [edit] { edit(); });
-        form->CodeProperty->Click();
-    }
-
     TMyCode* ean()
     {
         auto* c = place<TMyCode>(100, 100, 300, 150);

@@ -11,7 +11,6 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/tests/canvas_window.h"
-#include "dialogs/bardatabind.h"
+#include "dialogs/tests/code_window.h"
 #include "dialogs/color_form.h"
 #include "dialogs/dialog_forms.h"
 #include "dialogs/tests/gray_of.h"
@@ -31,12 +29,11 @@
 #include "model/qrcode.h"
 #include "template/tests/roundtrip/design_props.h"
 #include "template/write_forms.h"
-#include "testsupport/modal_guard.h"
 
 namespace {
 
-using designcompare::Props;
-using Attrs = std::map<std::string, std::string>;
+using codetest::Attrs;
+using codetest::Props;
 
 // A colour as the user picks it in the colour window.
 struct Pick {
@@ -63,10 +60,8 @@ std::string cellsText(std::map<int, TColor> set)
     return designcompare::str(cells, 256);
 }
 
-class CodeKinds : public canvastest::CanvasWindow {
+class CodeKinds : public codetest::CodeWindow {
 public:
-    // Every test here: the code dialogs open modally and are answered by timers.
-    testsupport::ModalExpected modal;
     void SetUp() override
     {
         CanvasWindow::SetUp();
@@ -75,17 +70,6 @@ public:
         datatest::make(GradientCurve);
         ASSERT_TRUE(dir.isValid());
     }
-    TBardataBind* d() { return BardataBind; }
-
-    // "文本属性" on the element; `edit` runs in the shown dialog.
-    void open(TControl* element, std::function<void()> edit)
-    {
-        pick(element);
-        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
-        QTimer::singleShot(0, [edit] { edit(); });
-        form->CodeProperty->Click();
-    }
-
     // Clicks `target` (a swatch) or double-clicks it (a grid) and answers the
     // colour window with `p`.
     static void pickColour(TControl* target, const Pick& p)
@@ -130,37 +114,13 @@ public:
         return true;
     }
 
-    static Props props(TControl* c)
-    {
-        Props p;
-        designcompare::controlprops(c, "", p);
-        return p;
-    }
-
     // Saves the design and returns the node of the element whose "picid" is id.
     QByteArray savedNode(int id)
     {
         const String path = String(dir.filePath("design.vdp"));
         form->vdpfilename = path;
         form->savexml();
-        const QByteArray file = designcompare::readfile(dir.filePath("design.vdp"));
-        const QByteArray key = "picid=\"" + QByteArray::number(id) + "\"";
-        for (int at = file.indexOf("<object "); at >= 0; at = file.indexOf("<object ", at + 1)) {
-            const int end = file.indexOf('>', at);
-            const QByteArray node = file.mid(at, end + 1 - at);
-            if (node.contains(key)) return node;
-        }
-        return {};
-    }
-    static Attrs attrsOf(const QByteArray& node)
-    {
-        Attrs out;
-        static const QRegularExpression attr(R"re( ([A-Za-z_0-9]+)="([^"]*)")re");
-        for (auto m = attr.globalMatch(QString::fromLatin1(node)); m.hasNext();) {
-            const auto x = m.next();
-            out[x.captured(1).toStdString()] = x.captured(2).toStdString();
-        }
-        return out;
+        return nodeOf(designcompare::readfile(dir.filePath("design.vdp")), id);
     }
     // Opens the saved design; the element of that class holding `caption`.
     TControl* reopened(const String& cls, const String& caption)

@@ -8,76 +8,33 @@
 #include <QWidget>  // vcl/controls.h needs the complete QWidget
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "designer/tests/canvas_window.h"
-#include "dialogs/bardatabind.h"
+#include "dialogs/tests/code_window.h"
 #include "model/datamatrix_code.h"
 #include "model/mycode.h"
 #include "model/qrcode.h"
 #include "template/tests/roundtrip/design_props.h"
 #include "template/write_forms.h"
-#include "testsupport/modal_guard.h"
 
 namespace {
 
-using designcompare::Props;
-using Attrs = std::map<std::string, std::string>;
+using codetest::Attrs;
+using codetest::Props;
 
-class CodeUntouched : public canvastest::CanvasWindow {
+class CodeUntouched : public codetest::CodeWindow {
 public:
-    testsupport::ModalExpected modal;
     QTemporaryDir dir;
-    TBardataBind* d() { return BardataBind; }
-
-    // "文本属性" on the element, after a click on it; `edit` runs in the
-    // shown dialog and ends it.
-    void open(TControl* element, std::function<void()> edit)
-    {
-        pick(element);
-        ASSERT_EQ(form->StretchHandle1->GetChildCount(), 1);
-        QTimer::singleShot(0, [edit] { edit(); });
-        form->CodeProperty->Click();
-    }
     QString path() const { return dir.filePath("design.vdp"); }
     QByteArray save()
     {
         form->vdpfilename = String(path());
         form->savexml();
         return designcompare::readfile(path());
-    }
-    // The saved node of the element whose "picid" is id.
-    static QByteArray nodeOf(const QByteArray& file, int id)
-    {
-        const QByteArray key = "picid=\"" + QByteArray::number(id) + "\"";
-        for (int at = file.indexOf("<object "); at >= 0; at = file.indexOf("<object ", at + 1)) {
-            const int end = file.indexOf('>', at);
-            const QByteArray node = file.mid(at, end + 1 - at);
-            if (node.contains(key)) return node;
-        }
-        return {};
-    }
-    static Attrs attrsOf(const QByteArray& node)
-    {
-        Attrs out;
-        static const QRegularExpression attr(R"re( ([A-Za-z_0-9]+)="([^"]*)")re");
-        for (auto m = attr.globalMatch(QString::fromLatin1(node)); m.hasNext();) {
-            const auto x = m.next();
-            out[x.captured(1).toStdString()] = x.captured(2).toStdString();
-        }
-        return out;
-    }
-    static Props props(TControl* c)
-    {
-        Props p;
-        designcompare::controlprops(c, "", p);
-        return p;
     }
     // The element of that number on the shown page.
     TControl* element(int id)
