@@ -23,6 +23,7 @@
 #include "testsupport/qt_app.h"
 #include "testsupport/tool_run.h"
 #include "testsupport/work_windows.h"
+#include "vcl/dialogs.h"
 
 namespace datatest {
 
@@ -30,6 +31,29 @@ template <class F>
 void make(F*& global)
 {
     testsupport::makewindow(global);
+}
+
+// Open dialogs answered with the file `answer` holds when they are shown,
+// left to themselves while it is empty; each dialog counted in `shown` when
+// given. The test ends it with vcl::SetDialogHook(nullptr).
+inline void answeropendialogs(const QString& answer, int* shown = nullptr)
+{
+    vcl::SetDialogHook([&answer, shown](TCommonDialog* d) {
+        if (shown) ++*shown;
+        auto* open = dynamic_cast<TOpenDialog*>(d);
+        if (!open || answer.isEmpty()) return false;
+        open->FileName = String(answer);
+        return true;
+    });
+}
+
+// The program's own data-source wizard in place of the one the work windows
+// made, with the kind list of the shipped language file.
+inline TSeldatasrcForm* ownwizard()
+{
+    delete SeldatasrcForm;
+    SeldatasrcForm = new TSeldatasrcForm(nullptr);
+    return SeldatasrcForm;
 }
 
 class DataWindow : public ::testing::Test {

@@ -55,10 +55,7 @@ protected:
     void SetUp() override
     {
         DataWindow::SetUp();
-        // The program's own wizard, with the kinds of the shipped language file.
-        delete SeldatasrcForm;
-        SeldatasrcForm = new TSeldatasrcForm(nullptr);
-        w = SeldatasrcForm;
+        w = datatest::ownwizard();
         // What the export reaches besides the data windows.
         datatest::make(PageSetForm);
         datatest::make(CutForm);

@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         DataWindow::SetUp();
-        // The wizard of the program, with its own kind list.
-        delete SeldatasrcForm;
-        SeldatasrcForm = new TSeldatasrcForm(nullptr);
-        w = SeldatasrcForm;
+        w = datatest::ownwizard();
         dbflag = 0;
     }
     void TearDown() override

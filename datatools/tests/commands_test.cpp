@@ -249,9 +249,7 @@ protected:
     void SetUp() override
     {
         Commands::SetUp();
-        // The program's wizard, with the kind list its start-up makes.
-        delete SeldatasrcForm;
-        SeldatasrcForm = new TSeldatasrcForm(nullptr);
+        datatest::ownwizard();
         datatest::make(SortForm);
         datatest::make(Dbmain);
         sel_sql = where_sql = order_sql = "";

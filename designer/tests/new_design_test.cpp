@@ -32,13 +32,7 @@ protected:
         datatest::make(CutForm);
         datatest::make(PageSetForm);
         datatest::make(Dbmain);
-        vcl::SetDialogHook([this](TCommonDialog* d) {
-            ++dialogs;
-            auto* open = dynamic_cast<TOpenDialog*>(d);
-            if (!open || answer.isEmpty()) return false;
-            open->FileName = String(answer);
-            return true;
-        });
+        datatest::answeropendialogs(answer, &dialogs);
         vcl::SetMessageBoxHook([this](const String& text, const String&, int flags) {
             boxes.push_back(text.toStdString());
             if (text == kQuestion) {

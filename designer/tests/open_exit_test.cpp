@@ -27,13 +27,7 @@ protected:
         DataWindow::SetUp();
         datatest::make(Foot);
         datatest::make(CutForm);
-        vcl::SetDialogHook([this](TCommonDialog* d) {
-            ++dialogs;
-            auto* open = dynamic_cast<TOpenDialog*>(d);
-            if (!open || answer.isEmpty()) return false;
-            open->FileName = String(answer);
-            return true;
-        });
+        datatest::answeropendialogs(answer, &dialogs);
         vcl::SetMessageBoxHook([this](const String& text, const String&, int flags) {
             boxes.push_back(text.toStdString());
             return (flags & MB_YESNO) == MB_YESNO ? reply : IDOK;

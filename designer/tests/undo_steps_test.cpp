@@ -59,12 +59,7 @@ protected:
     void SetUp() override
     {
         CanvasWindow::SetUp();
-        vcl::SetDialogHook([this](TCommonDialog* d) {
-            auto* open = dynamic_cast<TOpenDialog*>(d);
-            if (!open || openanswer.isEmpty()) return false;
-            open->FileName = String(openanswer);
-            return true;
-        });
+        datatest::answeropendialogs(openanswer);
         // Leaving the program: No to saving the template.
         vcl::SetMessageBoxHook([](const String&, const String&, int flags) {
             return (flags & MB_YESNO) == MB_YESNO ? IDNO : IDOK;

@@ -101,12 +101,7 @@ protected:
         datatest::make(ImagePro);
         datatest::make(ColorForm);
         datatest::make(CustomizedColor);
-        vcl::SetDialogHook([this](TCommonDialog* d) {
-            auto* open = dynamic_cast<TOpenDialog*>(d);
-            if (!open || answer.isEmpty()) return false;
-            open->FileName = String(answer);
-            return true;
-        });
+        datatest::answeropendialogs(answer);
         picture = dir.filePath("pic.png");
         QImage p(200, 100, QImage::Format_RGB32);
         p.fill(Qt::white);
