@@ -65,6 +65,14 @@ protected:
         undolist->AddUndo(new Step);
         ASSERT_TRUE(form->Sundo->Enabled);
     }
+    // That design saved as "label.vdp".
+    void savedesign()
+    {
+        design();
+        form->vdpfilename = String(dir.filePath("label.vdp"));
+        form->NsaveClick(nullptr);
+        ASSERT_TRUE(form->lastsaveok);
+    }
     void expectempty()
     {
         EXPECT_EQ(form->PageControl1->PageCount(), 1);
@@ -149,19 +157,13 @@ TEST_F(NewDesign, NothingToLoseAsksNothing)
     EXPECT_EQ(asked(), 0);
     expectempty();
 
-    design();
-    form->vdpfilename = String(dir.filePath("label.vdp"));
-    form->NsaveClick(nullptr);
-    ASSERT_TRUE(form->lastsaveok);
+    ASSERT_NO_FATAL_FAILURE(savedesign());
     boxes.clear();
     form->Nnew->Click();
     EXPECT_EQ(asked(), 0);
     expectempty();
 
-    design();
-    form->vdpfilename = String(dir.filePath("label.vdp"));
-    form->NsaveClick(nullptr);
-    ASSERT_TRUE(form->lastsaveok);
+    ASSERT_NO_FATAL_FAILURE(savedesign());
     static_cast<TMyCode*>(form->FindComponent("BARCODE1"))->l = 12;
     boxes.clear();
     form->Nnew->Click();
