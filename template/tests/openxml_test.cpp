@@ -46,6 +46,20 @@
 
 namespace {
 
+// This process's address space limited to `mb` MB above what it uses now
+// (for a child that is to run out of memory).
+void limitaddressspace(long mb)
+{
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    struct rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + rlim_t(mb) * 1024 * 1024;
+    setrlimit(RLIMIT_AS, &lim);
+}
+
 std::vector<std::string> boxes;
 // The text boxes asked for, "prompt|masked" or "prompt|plain", and the
 // answer the next one gives (none: Cancel).
@@ -1331,14 +1345,7 @@ TEST_F(Template, ElementCountsAreRefusedBeforeTheirMemoryIsTaken) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file.toStdString());
         auto child = [&] {
-            long pages = 0;
-            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-                std::fclose(f);
-            }
-            struct rlimit lim{};
-            lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + 400 * 1024 * 1024;
-            setrlimit(RLIMIT_AS, &lim);
+            limitaddressspace(400);
             try {
                 SmartForm->openxml(r.file);
             } catch (const Exception& e) {
@@ -1370,14 +1377,7 @@ TEST_F(Template, RunningOutOfMemoryWhileReadingIsARefusal) {
     body.clear();
     // The child lives in an address space only 100 MB above what it uses.
     auto child = [&] {
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        struct rlimit lim{};
-        lim.rlim_cur = lim.rlim_max = rlim_t(pages * sysconf(_SC_PAGESIZE)) + 100 * 1024 * 1024;
-        setrlimit(RLIMIT_AS, &lim);
+        limitaddressspace(100);
         try {
             SmartForm->openxml(big);
         } catch (const Exception& e) {
