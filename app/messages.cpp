@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QThread>
 
 #include "base/i18.h"
@@ -187,18 +186,6 @@ String whynot(Dropped kind)
     case Dropped::NotAFile: return "不是普通文件";
     default: return "不是模板（.vdp）、PDF背景（.pdf）或图片（.jpg .jpeg .png .gif .bmp .tif）";
     }
-}
-
-// The picture as 24-bit pixels, what it leaves see-through white, as the
-// static picture command keeps it.
-QImage opaquepixels(const QImage& source)
-{
-    QImage out(source.size(), QImage::Format_BGR888);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(0, 0, source);
-    p.end();
-    return out;
 }
 
 }  // namespace

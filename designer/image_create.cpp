@@ -2,7 +2,6 @@
 // file or the first page of a PDF, the variable picture's placeholder, a
 // barcode; and the PDF-to-bitmaps step the static picture and others use.
 #include <QFileInfo>
-#include <QPainter>
 
 #include <filesystem>
 #include <memory>
@@ -22,18 +21,6 @@ namespace {
 constexpr double pointspermm = 2.83465;
 
 bool ispdf(const String& path) { return QFileInfo(path.qt()).suffix().compare("pdf", Qt::CaseInsensitive) == 0; }
-
-// The picture as 24-bit pixels; what it leaves see-through shows white, as on
-// the page.
-QImage opaque(const QImage& source)
-{
-    QImage out(source.size(), QImage::Format_BGR888);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(0, 0, source);
-    p.end();
-    return out;
-}
 
 // Pixelates in blocks of width x height pixels, one block starting every
 // width + 1 pixels across and every height + 1 down, so that one line of
@@ -132,7 +119,7 @@ void TSmartForm::NstaticimgClick(TObject*)
             refuse(path, "PDF 文件无法打开或渲染");
             return;
         }
-        pixels = opaque(mpdfbmp[0]->ToImage());
+        pixels = opaquepixels(mpdfbmp[0]->ToImage());
     } else {
         try {
             picture.LoadFromFile(path);
@@ -144,7 +131,7 @@ void TSmartForm::NstaticimgClick(TObject*)
             refuse(path, "图像为空");
             return;
         }
-        pixels = opaque(picture.Graphic()->ToImage());
+        pixels = opaquepixels(picture.Graphic()->ToImage());
     }
     if (mosaic_start != 0) mosaic(pixels, mosaic_width, mosaic_height);
 

@@ -1,6 +1,19 @@
 #include "model/myimage.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include "model/stretch_handle.h"
+
+QImage opaquepixels(const QImage& source)
+{
+    QImage out(source.size(), QImage::Format_BGR888);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, source);
+    p.end();
+    return out;
+}
 
 int TMyImage::gid = 0;
 int TCurveImage::gid = 0;

@@ -6,6 +6,12 @@
 
 #include "vcl/extctrls.h"
 
+class QImage;
+
+// The picture as 24-bit pixels, what it leaves see-through white, as a
+// static picture keeps it (made from a file, a PDF page or a drop).
+QImage opaquepixels(const QImage& source);
+
 class TMyImage : public TImage {
 public:
     explicit TMyImage(TComponent* owner);
