@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QPageSize>
@@ -39,25 +38,16 @@
 #include "layout/page_set_form.h"
 #include "testsupport/program_folder.h"
 #include "testsupport/qt_app.h"
+#include "testsupport/screen_input.h"
 #include "testsupport/x_window.h"
 #include "vcl/dialogs.h"
 #include "vcl/math.h"
 
 namespace {
 
-// Runs the events until done() or `ms` milliseconds have passed.
-bool pumpuntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void pump(int ms)
-{
-    pumpuntil([] { return false; }, ms);
-}
+using screeninput::pump;
+using screeninput::pumpuntil;
+using screeninput::xdo;
 
 int countof(const TSmartForm& f, const String& kind)
 {
@@ -390,19 +380,6 @@ protected:
     };
     std::unique_ptr<Watch> watch;
 
-    // Runs xdotool to its end while the window's events go on.
-    bool xdo(const QStringList& args)
-    {
-        QProcess p;
-        p.start("xdotool", args);
-        if (!p.waitForStarted(3000)) return false;
-        const bool ended = pumpuntil([&] { return p.state() == QProcess::NotRunning; }, 5000);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished(1000);
-        }
-        return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
     bool movepointer(QPoint p) { return xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}); }
 
     // Drags the files from the second program's window onto the global point

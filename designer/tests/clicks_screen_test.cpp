@@ -17,7 +17,7 @@
 #include "base/i18.h"
 #include "model/stretch_handle.h"
 #include "data/tests/data_window.h"
-#include "designer/tests/screen_input.h"
+#include "testsupport/screen_input.h"
 #include "designer/undo.h"
 #include "model/mytrans.h"
 #include "testsupport/x_window.h"
