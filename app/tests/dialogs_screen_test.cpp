@@ -153,6 +153,13 @@ std::vector<Seen> opened(const std::string& label, const std::function<void()>& 
 }
 
 // The program's windows as start-up makes them, once for the suite.
+// A menu command and the class of the modal window it opens.
+struct MenuRow {
+    const char* what;
+    TMenuItem* TSmartForm::*item;
+    const char* window;
+};
+
 class DialogsOnScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -177,6 +184,20 @@ protected:
         screen = QGuiApplication::primaryScreen()->geometry();
     }
     // Whole on the screen and owned by `owner`.
+    // Each menu command opens its one modal window, whole over the main window.
+    void expectMenusOpenPlaced(std::initializer_list<MenuRow> rows)
+    {
+        int i = 0;
+        for (const MenuRow& r : rows) {
+            SCOPED_TRACE(r.what);
+            TMenuItem* item = SmartForm->*r.item;
+            const std::vector<Seen> seen =
+                opened(std::string(r.window) + std::to_string(i++), [&] { item->Click(); }, {Step{}});
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_NE(seen[0].name.find(r.window), std::string::npos) << seen[0].name;
+            expectPlaced(seen[0], main);
+        }
+    }
     void expectPlaced(const Seen& s, QWidget* owner)
     {
         EXPECT_TRUE(screen.contains(s.frame)) << s.name << " frame " << s.frame.x() << "," << s.frame.y() << " "
@@ -195,12 +216,7 @@ protected:
 
 TEST_F(DialogsOnScreen, EveryDialogOfTheFileMenuOpensWholeOverTheMainWindow)
 {
-    struct Row {
-        const char* what;
-        TMenuItem* TSmartForm::*item;
-        const char* window;  // the class of the modal window it opens
-    };
-    const Row rows[] = {
+    ASSERT_NO_FATAL_FAILURE(expectMenusOpenPlaced({
         {"从模板新建", &TSmartForm::Nmodelnew, "QFileDialog"},
         {"保存模板", &TSmartForm::Nsave, "QFileDialog"},
         {"另存为...", &TSmartForm::SaveAs, "QFileDialog"},
@@ -210,15 +226,7 @@ TEST_F(DialogsOnScreen, EveryDialogOfTheFileMenuOpensWholeOverTheMainWindow)
         {"输出PDF及打印", &TSmartForm::Noutprint, "TPrinterFrm"},
         {"打印", &TSmartForm::Nmakeprint, "TPrinterFrm"},
         {"拼版输出PPML", &TSmartForm::NMPPML, "TPrinterFrm"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        TMenuItem* item = SmartForm->*r.item;
-        const std::vector<Seen> seen = opened(std::string(r.window) + std::to_string(&r - rows), [&] { item->Click(); }, {Step{}});
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NE(seen[0].name.find(r.window), std::string::npos) << seen[0].name;
-        expectPlaced(seen[0], main);
-    }
+    }));
     // The splitter is no modal window; it opens beside the main window all the same.
     SmartForm->Nsplit->Click();
     settle(100);
@@ -313,26 +321,13 @@ TEST_F(DialogsOnScreen, TheImpositionButtonAndTheDataSourceMenuOpenTheirDialogsW
         expectPlaced(seen[0], main);
     }
     ASSERT_EQ(SmartForm->datafilename, String(csv.fileName()));
-    struct Row {
-        const char* what;
-        TMenuItem* TSmartForm::*item;
-        const char* window;
-    };
-    const Row rows[] = {
+    ASSERT_NO_FATAL_FAILURE(expectMenusOpenPlaced({
         {"排序 编辑", &TSmartForm::N15, "TSortForm"},
         // A text file takes no record condition: the refusal's box, placed as
         // the dialogs are.
         {"过滤 编辑", &TSmartForm::NWhereEdit, "QMessageBox"},
         {"生成防伪码", &TSmartForm::Ncode, "Tgencodefrm"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        TMenuItem* item = SmartForm->*r.item;
-        const std::vector<Seen> seen = opened(std::string(r.window) + std::to_string(&r - rows), [&] { item->Click(); }, {Step{}});
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_NE(seen[0].name.find(r.window), std::string::npos) << seen[0].name;
-        expectPlaced(seen[0], main);
-    }
+    }));
 }
 
 // A form the program placed keeps its place; the user's move is kept for the
