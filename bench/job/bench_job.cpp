@@ -295,6 +295,13 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
 
     bench::OffscreenApp app;
     const std::string output = fs::absolute(out).string();
+    // The files of an earlier run go first: a job that replaces them pays
+    // for freeing their blocks (a discard on every rename, on this
+    // machine's disk) within its own time.
+    for (int m = 0;; ++m) {
+        std::error_code ec;
+        if (!fs::remove(partname(output, m), ec) && m > 0) break;
+    }
     vcl::SetDialogHook([&](TCommonDialog* d) {
         auto* save = dynamic_cast<TSaveDialog*>(d);
         if (!save) return false;
