@@ -15,7 +15,7 @@
 // (every record of the data in memory, the shipped workers unless --workers
 // is given) and the main window shown; it prints the process's peak memory
 // with the records loaded, before the export, beside its peak while it
-// exports them.
+// exports them, with the make-up of each (the anonymous pages by kind).
 // --in-process runs the job in the bench's own process (one core), so that
 // a heap profiler started on the bench sees it.
 //
@@ -216,6 +216,49 @@ double statusmb(const char* field)
 }
 double peakrss() { return statusmb("VmHWM"); }
 
+// The process's resident anonymous pages by kind, from /proc/self/smaps:
+// the main heap, the other threads' malloc heaps (64 MiB-aligned mappings),
+// mappings just above a guard page (thread stacks, whose untouched pages are
+// not resident, and any large block mapped right above one) and the rest
+// (large blocks mapped on their own, the libraries' own mappings), in MB.
+std::string anonymousparts()
+{
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    double heap = 0, arenas = 0, stacks = 0, other = 0;
+    unsigned long lastend = 0, lastsize = 0;
+    bool lastguard = false;
+    double* into = nullptr;
+    while (std::getline(in, line)) {
+        unsigned long from = 0, to = 0;
+        char perms[8] = {}, path[512] = {};
+        unsigned long off = 0, inode = 0;
+        char dev[16] = {};
+        const int n = std::sscanf(line.c_str(), "%lx-%lx %7s %lx %15s %lu %511s", &from, &to, perms, &off, dev, &inode, path);
+        if (n >= 6 && line.find(':') != std::string::npos && !std::isupper(static_cast<unsigned char>(line[0]))) {
+            const bool anon = inode == 0 && (n == 6 || path[0] == '[');
+            into = nullptr;
+            if (anon && std::strcmp(path, "[heap]") == 0) into = &heap;
+            else if (anon && n == 6 && perms[0] == 'r' && perms[1] == 'w') {
+                if ((from & ((64ul << 20) - 1)) == 0) into = &arenas;
+                else if (lastguard && lastend == from && lastsize <= 64 * 1024) into = &stacks;
+                else into = &other;
+            } else if (anon && n == 6) into = &other;
+            lastguard = anon && n == 6 && std::strncmp(perms, "---", 3) == 0;
+            lastend = to;
+            lastsize = to - from;
+            continue;
+        }
+        if (into && line.compare(0, 4, "Rss:") == 0) *into += std::atof(line.c_str() + 4) / 1024;
+    }
+    const struct mallinfo2 mi = mallinfo2();
+    char out[240];
+    std::snprintf(out, sizeof out,
+                  "main heap %.1f, thread heaps %.1f, above guard pages %.1f, other %.1f MB; malloc's free blocks %.1f MB",
+                  heap, arenas, stacks, other, double(mi.fordblks) / (1024 * 1024));
+    return out;
+}
+
 // What the window holds with its records loaded: resident anonymous and
 // file pages, and the heap's blocks in use (malloc's own count).
 void holdings(const char* when)
@@ -224,6 +267,7 @@ void holdings(const char* when)
     std::fprintf(stderr, "window %s: resident %.1f MB (anonymous %.1f, files %.1f), heap in use %.1f MB\n", when,
                  statusmb("VmRSS"), statusmb("RssAnon"), statusmb("RssFile"),
                  double(mi.uordblks + mi.hblkhd) / (1024 * 1024));
+    std::fprintf(stderr, "    anonymous: %s\n", anonymousparts().c_str());
 }
 
 // One job in this (child) process: returns 0 when the output was written.
@@ -251,6 +295,13 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
 
     bench::OffscreenApp app;
     const std::string output = fs::absolute(out).string();
+    // The files of an earlier run go first: a job that replaces them pays
+    // for freeing their blocks (a discard on every rename, on this
+    // machine's disk) within its own time.
+    for (int m = 0;; ++m) {
+        std::error_code ec;
+        if (!fs::remove(partname(output, m), ec) && m > 0) break;
+    }
     vcl::SetDialogHook([&](TCommonDialog* d) {
         auto* save = dynamic_cast<TSaveDialog*>(d);
         if (!save) return false;
@@ -307,7 +358,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
                 char line[200];
                 std::snprintf(line, sizeof line, "resident %.1f MB (anonymous %.1f, files %.1f), heap in use %.1f MB", rss,
                               statusmb("RssAnon"), statusmb("RssFile"), double(mi.uordblks + mi.hblkhd) / (1024 * 1024));
-                athighest = line;
+                athighest = line + std::string("\n    anonymous: ") + anonymousparts();
             }
         }
         CheckSynchronize();

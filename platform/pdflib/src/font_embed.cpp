@@ -110,17 +110,63 @@ FontSubset makeSubset(const FontFace& face, const FontUsage& usage, SubsetInput 
 const FontSubset& SubsetKeeper::subset(const FontFace& face, const FontUsage& usage)
 {
     Kept& k = kept_[{&face, usage.vertical}];
-    const bool same = k.codes.size() == usage.glyphs.size() &&
-                      std::equal(k.codes.begin(), k.codes.end(), usage.glyphs.begin(),
-                                 [](uint32_t code, const auto& used) { return code == used.first; });
-    if (same && !k.subset.data.empty()) return k.subset;
+    auto sameCodes = [&usage](const std::vector<uint32_t>& codes) {
+        return codes.size() == usage.glyphs.size() &&
+               std::equal(codes.begin(), codes.end(), usage.glyphs.begin(),
+                          [](uint32_t code, const auto& used) { return code == used.first; });
+    };
+    if (k.subset && sameCodes(k.codes)) return *k.subset;
     // Let go of the last one first: a subset that fails keeps nothing.
     k = Kept{};
-    FontSubset made = makeSubset(face, usage);
-    k.codes.reserve(usage.glyphs.size());
-    for (const auto& [code, text] : usage.glyphs) k.codes.push_back(code);
+    std::vector<uint32_t> codes;
+    codes.reserve(usage.glyphs.size());
+    for (const auto& [code, text] : usage.glyphs) codes.push_back(code);
+    // The subset is the face's and the codes' alone (a code past the face's
+    // glyphs is .notdef whichever character it stands for in this writer),
+    // so one made for another writer is the same font program.
+    SubsetShelf& shelf = face.subsetShelf();
+    std::unique_lock<std::mutex> hold(shelf.lock);
+    for (;;) {
+        auto found = shelf.entries.end();
+        for (auto e = shelf.entries.begin(); e != shelf.entries.end();) {
+            if (!e->making && e->made.expired()) {
+                e = shelf.entries.erase(e);
+                continue;
+            }
+            if (e->vertical == usage.vertical && e->codes == codes) found = e;
+            ++e;
+        }
+        if (found == shelf.entries.end()) break;
+        if (!found->making) {
+            k.subset = found->made.lock();
+            if (k.subset) {
+                k.codes = std::move(codes);
+                return *k.subset;
+            }
+            break;
+        }
+        // Another writer is making it: it is ready in milliseconds.
+        shelf.done.wait(hold);
+    }
+    auto mine = shelf.entries.insert(shelf.entries.end(), SubsetShelf::Entry{usage.vertical, codes, {}, true});
+    hold.unlock();
+    std::shared_ptr<const FontSubset> made;
+    try {
+        made = std::make_shared<const FontSubset>(makeSubset(face, usage));
+    } catch (...) {
+        hold.lock();
+        shelf.entries.erase(mine);
+        shelf.done.notify_all();
+        throw;
+    }
+    hold.lock();
+    mine->made = made;
+    mine->making = false;
+    shelf.done.notify_all();
+    hold.unlock();
+    k.codes = std::move(codes);
     k.subset = std::move(made);
-    return k.subset;
+    return *k.subset;
 }
 
 std::string cidWidths(const std::map<uint32_t, double>& widths)

@@ -6,8 +6,12 @@
 // carry a /CIDToGIDMap from those codes to the subset's glyph ids; CFF
 // subsets keep the original glyph ids (a non-CID-keyed CFF takes CIDs as
 // glyph ids).
+#include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,9 +65,13 @@ bool subsetByCodePoints(const FontFace& face, const FontUsage& usage, std::vecto
 // The last subset a writer made of each face, in each direction, for its
 // next document: the documents of one job mostly use the same glyphs of a
 // face (a label's fixed texts, its digits), and cutting a subset out of a
-// large face takes milliseconds. Only the same codes, the same face object,
-// find a kept subset; a document with other glyphs gets a subset of its own,
-// which is kept in place of the last. Lives with the writer's faces.
+// large face takes milliseconds. Only the same codes of the same face find a
+// kept subset; a document with other glyphs gets a subset of its own, which
+// is kept in place of the last. The writers of a process that use the same
+// face share what they keep (the face's SubsetShelf): a subset another
+// writer holds is taken, and one another writer is making is waited for, so
+// the workers of a job that end their first documents together make one
+// subset between them, not one each at once. Lives with the writer's faces.
 class SubsetKeeper {
 public:
     const FontSubset& subset(const FontFace& face, const FontUsage& usage);
@@ -71,9 +79,23 @@ public:
 private:
     struct Kept {
         std::vector<uint32_t> codes;
-        FontSubset subset;
+        std::shared_ptr<const FontSubset> subset;
     };
     std::map<std::pair<const FontFace*, bool>, Kept> kept_;
+};
+
+// The subsets of one face that writers hold or are making: each entry is a
+// writer's kept subset (alive while a writer keeps it) or one in the making.
+struct SubsetShelf {
+    struct Entry {
+        bool vertical = false;
+        std::vector<uint32_t> codes;
+        std::weak_ptr<const FontSubset> made;
+        bool making = false;
+    };
+    std::mutex lock;
+    std::condition_variable done;  // an entry stopped making
+    std::list<Entry> entries;
 };
 
 // The subset font program and the object texts for `usage`, the subset

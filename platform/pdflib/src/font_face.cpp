@@ -1,5 +1,7 @@
 #include "font_face.h"
 
+#include "font_embed.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -98,6 +100,7 @@ struct SharedFace {
     Outline outlineOf(uint32_t gid) const;
     mutable std::once_flag cmapRead;
     mutable FontFace::CmapByGlyph cmapByGlyph;
+    mutable SubsetShelf subsets;
     ~SharedFace()
     {
         if (ftFace) FT_Done_Face(ftFace);
@@ -242,6 +245,8 @@ FontFace::~FontFace()
     if (buffer_) hb_buffer_destroy(buffer_);
     if (hbFont_) hb_font_destroy(hbFont_);
 }
+
+SubsetShelf& FontFace::subsetShelf() const { return shared_->subsets; }
 
 const FontFace::CmapByGlyph& FontFace::cmapByGlyph() const
 {

@@ -19,6 +19,8 @@ typedef struct hb_buffer_t hb_buffer_t;
 
 namespace pdflib {
 
+struct SubsetShelf;
+
 struct FontMetrics {
     double ascender = 800, descender = -200;  // hhea/typo, descender negative
     double capHeight = 700, xHeight = 500;
@@ -83,6 +85,10 @@ public:
         std::vector<bool> variant;
     };
     const CmapByGlyph& cmapByGlyph() const;
+
+    // The subsets of the face being made or last made for any writer of the
+    // process (see SubsetKeeper), under the shelf's lock. Opaque here.
+    SubsetShelf& subsetShelf() const;
 
 private:
     std::string path_;

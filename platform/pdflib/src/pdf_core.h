@@ -316,9 +316,12 @@ struct Document {
 
 private:
     // The file is written in blocks of outSize through a buffer of its own:
-    // stdio would copy every stream once more into its buffer.
+    // stdio would copy every stream once more into its buffer. Every worker
+    // of a job has a document open, and the merge its output: 64 KiB is a
+    // write for every forty-odd label pages, and a large stream goes out
+    // without a copy whatever the size.
     int fd_ = -1;
-    static constexpr size_t outSize = size_t(1) << 18;
+    static constexpr size_t outSize = size_t(1) << 16;
     std::unique_ptr<char[]> out_;
     size_t outUsed_ = 0;
     void writeAll(::iovec (&parts)[2]);  // all of both parts, or PdfError(ErrFile)

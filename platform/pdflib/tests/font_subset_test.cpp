@@ -2,8 +2,11 @@
 // ids give, byte for byte; where they would not be, the glyph ids are used.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "font_embed.h"
 #include "font_face.h"
@@ -124,4 +127,64 @@ TEST(FontSubset, GlyphsNoCharacterStandsForAloneAreGivenByTheirIds)
     FontUsage missing = usageOf(face, U"\U0001F600");
     EXPECT_FALSE(subsetByCodePoints(face, missing));
     expectSameSubset(face, missing, "missing characters");
+}
+
+// The writers of a process share the subsets they keep: the workers of a job
+// end their first documents together, and each making its own subset of a
+// CJK face at once was the largest part of the job's peak memory.
+TEST(FontSubset, WritersOfTheProcessShareTheSubsetsTheyKeep)
+{
+    const FaceFile file = faceOf("Noto Serif CJK SC");
+    // Each writer has a face object and a keeper of its own.
+    const FontFace faceA(file.path, file.index), faceB(file.path, file.index);
+    SubsetKeeper keeperA, keeperB;
+    const FontUsage label = usageOf(faceA, U"产品批次0123456789");
+    const FontSubset alone = makeSubset(faceA, label);
+
+    const FontSubset& a = keeperA.subset(faceA, label);
+    const FontSubset& b = keeperB.subset(faceB, label);
+    EXPECT_EQ(&a, &b) << "one subset for both writers";
+    EXPECT_TRUE(a.data == alone.data);
+    EXPECT_EQ(a.oldToNew, alone.oldToNew);
+
+    // Other glyphs in one writer: its own subset, the other keeps its own.
+    const FontUsage other = usageOf(faceB, U"产品批次");
+    const FontSubset& b2 = keeperB.subset(faceB, other);
+    EXPECT_NE(&b2, &a);
+    EXPECT_TRUE(b2.data == makeSubset(faceB, other).data);
+    EXPECT_EQ(&keeperA.subset(faceA, label), &a);
+    // The vertical forms are kept apart from the horizontal ones.
+    FontUsage vertical = label;
+    vertical.vertical = true;
+    EXPECT_NE(&keeperA.subset(faceA, vertical), &a);
+
+    // A character the face lacks is .notdef whatever it is, so two writers
+    // whose first missing characters differ share the subset too.
+    const FontFace faceC(file.path, file.index), faceD(file.path, file.index);
+    SubsetKeeper keeperC, keeperD;
+    const FontUsage missingC = usageOf(faceC, U"产\U0001F600"), missingD = usageOf(faceD, U"产\U0001F601");
+    const FontSubset& c = keeperC.subset(faceC, missingC);
+    EXPECT_EQ(&keeperD.subset(faceD, missingD), &c);
+    EXPECT_TRUE(c.data == makeSubset(faceD, missingD).data);
+}
+
+TEST(FontSubset, WritersAskingAtOnceGetOneSubsetMadeOnce)
+{
+    const FaceFile file = faceOf("Noto Serif CJK SC");
+    const FontFace first(file.path, file.index);
+    const FontUsage label = usageOf(first, U"产品批号年月日0123456789");
+    const FontSubset alone = makeSubset(first, label);
+    constexpr int writers = 8;
+    std::vector<std::unique_ptr<FontFace>> faces;
+    std::vector<SubsetKeeper> keepers(writers);
+    for (int i = 0; i < writers; ++i) faces.push_back(std::make_unique<FontFace>(file.path, file.index));
+    std::vector<const FontSubset*> got(writers, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back([&, i] { got[size_t(i)] = &keepers[size_t(i)].subset(*faces[size_t(i)], label); });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < writers; ++i) {
+        EXPECT_EQ(got[size_t(i)], got[0]) << "writer " << i;
+        EXPECT_TRUE(got[size_t(i)]->data == alone.data) << "writer " << i;
+    }
 }
