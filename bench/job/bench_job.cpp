@@ -754,7 +754,9 @@ int main(int argc, char** argv)
         shares.push_back(share);
         std::string out = o.out;
         if (o.cores > 1) out = fs::path(o.out).replace_extension().string() + "-" + std::to_string(i + 1) + ".pdf";
-        outs.push_back(out);
+        // Absolute before any job runs: opening a template makes its folder
+        // the current one, and a job in this process removes that folder.
+        outs.push_back(fs::absolute(out).string());
     }
     Run ours = parallel(o, shares, outs);
     bool ok = ours.ok;
