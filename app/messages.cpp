@@ -18,7 +18,6 @@
 #include "app/smartform.h"
 #include "model/stretch_handle.h"
 #include "model/trans_edit.h"
-#include "model/element_names.h"
 #include "designer/undo.h"
 #include "layout/cut_form.h"
 #include "layout/foot_form.h"
@@ -211,15 +210,8 @@ bool TSmartForm::dropimagefile(const String& file, const TPoint& at, String& why
         why = "没有显示的页面";
         return false;
     }
-    auto owned = std::make_unique<TMyImage>(this);
+    std::unique_ptr<TMyImage> owned = newstaticpicture(this, box);
     TMyImage* img = owned.get();
-    const int n = freenumber(this, {"SIMAGE"}, TMyImage::gid + 1);
-    TMyImage::gid = n;
-    img->id = n;
-    img->Name = "SIMAGE" + IntToStr(n);
-    img->Parent = box;
-    img->AutoSize = true;
-    img->Stretch = true;
     img->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { ImageDown(s, b, sh, x, y); };
     img->OnClick = [this](TObject* s) { ImageClick(s); };
     img->filename = file;

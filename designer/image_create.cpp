@@ -135,16 +135,9 @@ void TSmartForm::NstaticimgClick(TObject*)
     }
     if (mosaic_start != 0) mosaic(pixels, mosaic_width, mosaic_height);
 
-    auto owned = std::make_unique<TMyImage>(this);
-    TMyImage* img = owned.get();
-    const int n = freenumber(this, {"SIMAGE"}, TMyImage::gid + 1);
-    TMyImage::gid = n;
-    img->id = n;
-    img->Name = "SIMAGE" + IntToStr(n);
     TScrollBoxEx* box = getscrollbox();
-    img->Parent = box;
-    img->AutoSize = true;
-    img->Stretch = true;
+    std::unique_ptr<TMyImage> owned = newstaticpicture(this, box);
+    TMyImage* img = owned.get();
     img->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { ImageDown(s, b, sh, x, y); };
     img->Top = mmtoscreen(OriginY * bl, false);
     img->Left = mmtoscreen(OriginX * bl, true);

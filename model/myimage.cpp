@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "model/element_names.h"
 #include "model/stretch_handle.h"
 
 QImage opaquepixels(const QImage& source)
@@ -17,6 +18,19 @@ QImage opaquepixels(const QImage& source)
 
 int TMyImage::gid = 0;
 int TCurveImage::gid = 0;
+
+std::unique_ptr<TMyImage> newstaticpicture(TComponent* owner, TWinControl* parent)
+{
+    auto img = std::make_unique<TMyImage>(owner);
+    const int n = freenumber(owner, {"SIMAGE"}, TMyImage::gid + 1);
+    TMyImage::gid = n;
+    img->id = n;
+    img->Name = "SIMAGE" + IntToStr(n);
+    img->Parent = parent;
+    img->AutoSize = true;
+    img->Stretch = true;
+    return img;
+}
 
 TMyImage::TMyImage(TComponent* owner) : TImage(owner) { Stretch = true; }
 

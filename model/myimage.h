@@ -4,6 +4,8 @@
 // property dialogs load that picture, output jobs draw from the element record.
 #pragma once
 
+#include <memory>
+
 #include "vcl/extctrls.h"
 
 class QImage;
@@ -32,6 +34,11 @@ public:
     void* scriptctrl = nullptr;  // script-engine object, as the other element controls
     static int gid;
 };
+
+// A new static picture on `parent`: the next free "SIMAGE" number as its id
+// and name (gid moves on to it), sized by its picture until the caller
+// places it.
+std::unique_ptr<TMyImage> newstaticpicture(TComponent* owner, TWinControl* parent);
 
 class TCurveImage : public TImage {
 public:
