@@ -7,20 +7,20 @@ namespace {
 using K = ElementKind;
 
 constexpr std::array<ElementKindEntry, elementkindcount> table{{
-    {K::text, "TMyTrans", "stxt", "text", true, false, true},
-    {K::richtext, "TRichImage", nullptr, nullptr, false, false, false},
-    {K::picture, "TMyImage", "spic", "image", true, false, false},
-    {K::curvetext, "TCurveImage", "curvetext", "curvetext", true, false, true},
-    {K::shape, "TMyShape", nullptr, "shape", true, false, false},
-    {K::shapeimage, "TShapeImage", nullptr, nullptr, false, false, false},
-    {K::barcode, "TMyCode", "barcode", "code", true, true, false},
-    {K::moncode, "TMonCode", "TMonCode", "moncode", true, true, false},
-    {K::qrcode, "TQrCode", "qrcode", "qrcode", true, true, false},
-    {K::randqr, "TRandQr", "randqr", "randqr", true, true, false},
-    {K::datamatrix, "TMatrxCode", "matrixcode", "datamatrx", true, true, false},
-    {K::randline, "TRandLine", "randline", "randline", true, false, false},
-    {K::randgrid, "TRandGrid", "randgrid", "randgrid", true, false, false},
-    {K::wecode, "TWeCode", "wecode", "wecode", true, true, false},
+    {K::text, "TMyTrans", "stxt", "text", true},
+    {K::richtext, "TRichImage", nullptr, nullptr, false},
+    {K::picture, "TMyImage", "spic", "image", true},
+    {K::curvetext, "TCurveImage", "curvetext", "curvetext", true},
+    {K::shape, "TMyShape", nullptr, "shape", true},
+    {K::shapeimage, "TShapeImage", nullptr, nullptr, false},
+    {K::barcode, "TMyCode", "barcode", "code", true},
+    {K::moncode, "TMonCode", "TMonCode", "moncode", true},
+    {K::qrcode, "TQrCode", "qrcode", "qrcode", true},
+    {K::randqr, "TRandQr", "randqr", "randqr", true},
+    {K::datamatrix, "TMatrxCode", "matrixcode", "datamatrx", true},
+    {K::randline, "TRandLine", "randline", "randline", true},
+    {K::randgrid, "TRandGrid", "randgrid", "randgrid", true},
+    {K::wecode, "TWeCode", "wecode", "wecode", true},
 }};
 
 constexpr bool inorder()

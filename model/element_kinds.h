@@ -39,8 +39,6 @@ struct ElementKindEntry {
     const char* templatetype;  // the "type" written for it; null: not written
     const char* jobclass;     // the job record's classname; null: no record
     bool element;             // an element of its own (not a preview)
-    bool code;                // a code of bars or modules
-    bool textual;             // draws text from the element's own string
 };
 
 // Every kind, in the order of ElementKind.
