@@ -85,13 +85,12 @@ void TSmartForm::PrintPDF()
     if (!job) return;
     PDFThread& t = *job;
     // The window keeps serving its messages (Express, Printfile, progress)
-    // while the worker runs; a worker thread of the window only waits.
-    while (threadalivecnt > 0) {
-        if (ui) {
-            CheckSynchronize();
-            Application->ProcessMessages();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(ui ? 5 : 50));
+    // while the worker runs; a worker thread of the window only waits, and
+    // wakes when the job ends rather than at its next look.
+    while (ui && threadalivecnt > 0) {
+        CheckSynchronize();
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     job->WaitFor();
     if (t.pfile) {

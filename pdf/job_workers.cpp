@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -194,11 +195,11 @@ hobject* PDFThread::element(int side, int j) const
     return pg->object ? pg->object[j] : nullptr;
 }
 
-// The documents of a job with several workers: handed out in turn (worker
-// k of n takes documents k, k + n, ...), so that the workers move through
+// The documents of a job with several workers: handed out in record order,
+// each to the first worker free for it, so that the workers move through
 // the records together, and merged in record order as they close.
 struct PDFThread::JobTeam {
-    int first = 0, last = 0, per = 1, parts = 0, sheets = 0, workers = 1;
+    int first = 0, last = 0, per = 1, parts = 0, sheets = 0;
     FILE* trace = nullptr;  // the job's trace file; each document's statements wait in a file of their own
     struct Doc {
         PDFThread* worker = nullptr;
@@ -210,6 +211,8 @@ struct PDFThread::JobTeam {
         bool done = false;     // closed and handed to the merge (under lock)
     };
     std::vector<Doc> docs;
+    std::atomic<int> next{0};     // the first document no worker has taken
+    std::atomic<int> arrived{0};  // workers that came to take documents
     std::mutex lock;       // done, merged, gap
     std::condition_variable closed;  // a document was closed
     int merged = 0;        // documents merged, in order (written by the first worker alone)
@@ -342,7 +345,10 @@ void PDFThread::drawteamdocuments(JobTeam& t)
         std::unique_lock<std::mutex> g(t.lock);
         t.ready.wait(g, [&] { return t.go; });
     }
-    for (int d = teamindex_; d < t.parts; d += t.workers) {
+    ++t.arrived;
+    // Each worker takes the next document nobody has taken: a worker that
+    // a busy core slows down draws fewer, and none waits on another's share.
+    for (int d = t.next.fetch_add(1); d < t.parts; d = t.next.fetch_add(1)) {
         if (printover || lead.teamstop_) break;
         JobTeam::Doc& slot = t.docs[size_t(d)];
         slot.worker = this;
@@ -354,6 +360,7 @@ void PDFThread::drawteamdocuments(JobTeam& t)
         slot.errorfrom = errors.size();
         const int from = t.first + d * t.per, to = std::min(t.last, from + t.per);
         int index = d * t.per;
+        fileno = d;  // the temporary document is named by its place in the job
         bool whole = false;
         const size_t before = docs.size();
         if (t.trace) {
@@ -446,31 +453,60 @@ bool PDFThread::runteam(int first, int last, int sheets, int n, int& started)
     // One reader of each page's data file for the team, read from the job's pages.
     std::vector<std::shared_ptr<JobRecordFeed>> feeds;
     for (int side = 0; side < pages->count; ++side) feeds.push_back(std::make_shared<JobRecordFeed>(pages->page[side]));
-    // Each worker's script engine is made here, before it starts: an engine
-    // or a worker the system gives no thread (too many threads, no address
-    // space left for a stack) leaves the job to the workers before it.
-    String why;
-    for (int i = 0; i < n && why.IsEmpty(); ++i) {
-        auto w = std::make_unique<PDFThread>(true);
-        w->takejob(*this);
-        w->id = id * 100 + i + 1;
-        // Pictures fetched and made for a record lie in the worker's own
-        // folder: two workers may draw the same picture at once.
-        w->tempdir = base + "w" + IntToStr(i + 1) + "/";
-        w->teamed_ = true;
-        w->teamindex_ = i;
-        w->pfile = nullptr;
-        w->feeds_ = feeds;
+    // Each worker is set up here, before it starts, all of them at once:
+    // its element copies and its script engine take milliseconds each, and
+    // made one after another they held every worker back. An engine or a
+    // worker the system gives no thread (too many threads, no address space
+    // left for a stack) leaves the job to the workers before it.
+    std::vector<std::unique_ptr<PDFThread>> made(static_cast<size_t>(n));
+    std::vector<String> whys(static_cast<size_t>(n));
+    auto prepare = [&](int i) {
         try {
+            auto w = std::make_unique<PDFThread>(true);
+            w->takejob(*this);
+            w->id = id * 100 + i + 1;
+            // Pictures fetched and made for a record lie in the worker's own
+            // folder: two workers may draw the same picture at once.
+            w->tempdir = base + "w" + IntToStr(i + 1) + "/";
+            w->teamed_ = true;
+            w->teamindex_ = i;
+            w->pfile = nullptr;
+            w->feeds_ = feeds;
             w->makeengine();
             if (prepareworker) prepareworker(*w);
-            w->Resume();
+            made[size_t(i)] = std::move(w);
+        } catch (const std::exception& e) {
+            whys[size_t(i)] = e.what();
+        }
+    };
+    std::vector<std::thread> helpers;
+    int setuphere = n;
+    for (int i = 1; i < n; ++i) {
+        try {
+            helpers.emplace_back(prepare, i);
+        } catch (const std::system_error&) {
+            setuphere = i;  // the rest are set up here, in turn
+            break;
+        }
+    }
+    prepare(0);
+    for (std::thread& h : helpers) h.join();
+    for (int i = setuphere; i < n && whys[size_t(i - 1)].IsEmpty() && made[size_t(i - 1)]; ++i) prepare(i);
+    String why;
+    for (int i = 0; i < n && why.IsEmpty(); ++i) {
+        if (!made[size_t(i)]) {
+            why = whys[size_t(i)].IsEmpty() ? String("not set up") : whys[size_t(i)];
+            break;
+        }
+        try {
+            made[size_t(i)]->Resume();
         } catch (const std::exception& e) {
             why = e.what();
             break;
         }
-        team_.push_back(std::move(w));
+        team_.push_back(std::move(made[size_t(i)]));
     }
+    made.clear();  // the workers after one that could not start
     started = int(team_.size());
     if (!why.IsEmpty())
         WriteLog("Job workers: " + IntToStr(started) + " of " + IntToStr(n) + " started; worker " +
@@ -480,7 +516,6 @@ bool PDFThread::runteam(int first, int last, int sheets, int n, int& started)
         teamed_ = false;
         return false;
     }
-    t.workers = started;
     auto open = [&t] {
         {
             std::lock_guard<std::mutex> g(t.lock);
@@ -548,9 +583,12 @@ bool PDFThread::runteam(int first, int last, int sheets, int n, int& started)
     // first: the documents that failed after it failed for the same reason.
     all.insert(t.merger->ok() ? all.end() : all.begin(), t.mergeerrors.begin(), t.mergeerrors.end());
     errors = std::move(all);
-    // A document that no worker took, when nobody stopped the job, leaves
-    // it unfinished: a worker ended before its part.
-    if (!printover && !stopped_ && std::any_of(t.docs.begin(), t.docs.end(), [](const JobTeam::Doc& d) { return !d.worker; })) {
+    // A worker that ended before it came to take documents, or a document
+    // that no worker took, when nobody stopped the job, leaves it
+    // unfinished: the others may have drawn every sheet, but the job went
+    // wrong where that worker did.
+    if (!printover && !stopped_ &&
+        (t.arrived < started || std::any_of(t.docs.begin(), t.docs.end(), [](const JobTeam::Doc& d) { return !d.worker; }))) {
         if (errors.empty()) errors.push_back("作业未完成：有工作线程未能绘制它的文档");
         stopped_ = true;
     }

@@ -422,7 +422,7 @@ private:
     struct JobTeam;
     std::shared_ptr<JobTeam> teamjob_;  // the first worker's: the documents handed out and merged
     bool teamed_ = false;       // the job has several workers
-    int teamindex_ = 0;         // this worker's place in the team: it draws documents teamindex_, + n, ...
+    int teamindex_ = 0;         // this worker's place in the team (the first keeps the window's page count)
     std::atomic<bool> teamstop_{false};  // a job error in one worker ends them all
     std::vector<std::string> teamdirs_;  // the further workers' folders, removed when empty at the end
     std::vector<std::vector<std::unique_ptr<hobject>>> ownelements_;  // a further worker's elements, per page

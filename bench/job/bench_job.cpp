@@ -8,7 +8,9 @@
 // --dialog starts the job as a user does: the main window's export command
 // opens the output dialog, whose export button is pressed with the dialog's
 // own default pages per file (so the output comes in several files,
-// O.pdf, O1.pdf, ...), and the bench waits for the job's end.
+// O.pdf, O1.pdf, ...), and the bench waits for the job's end. Its job alone
+// runs from the press of the export button; the dialog's opening (which
+// asks the spooler for its printers) is given beside it.
 // --workers W sets design.ini's [PRINT] workers=W for the job (one process,
 // the window's own job start with W workers; 0 is one per core).
 // --window is --dialog as a user has it: the shipped design.ini unchanged
@@ -326,15 +328,22 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     // One output file however many records (the output dialog's pages per file).
     if (!benchdialog) SmartForm->opercnt = 2000000;
     // The job alone (assembly to merged output), apart from opening the
-    // template and loading its data into the record window.
-    const auto t0 = std::chrono::steady_clock::now();
-    const double cpu0 = cpuseconds();
+    // template and loading its data into the record window; through the
+    // dialog, from the press of its export button (the dialog's opening,
+    // which asks the spooler for its printers, is timed on its own).
+    auto t0 = std::chrono::steady_clock::now();
+    double cpu0 = cpuseconds();
+    double dialogsecs = 0;
     if (benchdialog) {
         // The dialog as it opens, every record chosen; its export button
         // closes it and the command starts the job.
         bool pressed = false;
         QTimer::singleShot(0, [&] {
             if (PrinterFrm->Edit1->Text->IsEmpty()) PrinterFrm->Edit1->Text = "1...";
+            const auto opened = std::chrono::steady_clock::now();
+            dialogsecs = std::chrono::duration<double>(opened - t0).count();
+            t0 = opened;
+            cpu0 = cpuseconds();
             PrinterFrm->ExportPDFBtn->Click();
             pressed = PrinterFrm->ModalResult == mrOk;
             if (!pressed) PrinterFrm->Cancel->Click();
@@ -370,7 +379,7 @@ int printjob(const std::string& tmpl, const std::string& data, const std::string
     if (benchwindow) std::fprintf(stderr, "window at its highest while exporting: %s\n", athighest.c_str());
     std::ofstream(output + ".time") << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()
                                     << " " << cpuseconds() - cpu0 << " " << SmartForm->opercnt << " " << peakbefore
-                                    << " " << peakrss() << " " << started;
+                                    << " " << peakrss() << " " << started << " " << dialogsecs;
     if (!SmartForm->errorstr.IsEmpty()) {
         std::fprintf(stderr, "job error: %s\n", SmartForm->errorstr.toStdString().c_str());
         return 4;
@@ -489,6 +498,7 @@ struct Run {
     double jobcpu = 0;   // the processor time of that longest job
     double peakbefore = 0, peakjob = 0;  // the first process's peak before its job and at its end (VmHWM)
     double started = 0;  // that job's assembly, until MPDFPrint returned
+    double dialog = 0;   // the output dialog's opening, before the job (--dialog)
 };
 
 struct JobTimes {
@@ -496,13 +506,14 @@ struct JobTimes {
     long perfile = 0;
     double peakbefore = 0, peakjob = 0;
     double started = 0;  // from the job's start until MPDFPrint returned
+    double dialog = 0;   // the output dialog's opening (--dialog)
 };
 
 JobTimes jobseconds(const std::string& out)
 {
     std::ifstream in(out + ".time");
     JobTimes t;
-    in >> t.secs >> t.cpu >> t.perfile >> t.peakbefore >> t.peakjob >> t.started;
+    in >> t.secs >> t.cpu >> t.perfile >> t.peakbefore >> t.peakjob >> t.started >> t.dialog;
     in.close();
     fs::remove(out + ".time");
     return t;
@@ -533,6 +544,7 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
         r.peakMb = peakrss();
         const JobTimes t = jobseconds(fs::absolute(outs[0]).string());
         r.jobsecs = t.secs, r.jobcpu = t.cpu, r.perfile = t.perfile, r.peakbefore = t.peakbefore, r.peakjob = t.peakjob;
+        r.dialog = t.dialog;
         return r;
     }
     for (size_t i = 0; i < shares.size(); ++i) {
@@ -565,7 +577,7 @@ Run parallel(const Options& o, const std::vector<std::string>& shares, const std
     r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (const std::string& out : outs) {
         const JobTimes t = jobseconds(fs::absolute(out).string());
-        if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu, r.started = t.started;
+        if (t.secs > r.jobsecs) r.jobsecs = t.secs, r.jobcpu = t.cpu, r.started = t.started, r.dialog = t.dialog;
         if (!r.perfile) r.perfile = t.perfile, r.peakbefore = t.peakbefore, r.peakjob = t.peakjob;
     }
     return r;
@@ -624,6 +636,7 @@ void report(const char* who, const Run& r, long records, long bytes)
     if (r.jobsecs > 0)
         std::printf("  (job alone %.2f s, %.0f records/s; processor %.2f s)", r.jobsecs,
                     records / std::max(r.jobsecs, 1e-9), r.jobcpu);
+    if (r.dialog > 0) std::printf("  (the output dialog opened in %.3f s)", r.dialog);
     std::printf("\n");
 }
 

@@ -1708,6 +1708,9 @@ TEST_F(Assembly, FourSlowWorkersKeepTheWindowLiveAndPauseTogether)
     }
     PrinterFrm->PrintBtnClick(nullptr);  // Print resumes a paused job
     ASSERT_TRUE(pump([&] { return !SmartForm->jobrunning(); }, 60000));
+    // The last count was posted as the job ended: the window shows it at
+    // its next messages, which may come after it has seen the job's end.
+    pump([&] { return !counts.empty() && counts.back() == sheets; }, 2000);
     beat.stop();
     ASSERT_TRUE(finish());
     SmartForm->jobprepare = nullptr;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -2385,6 +2386,40 @@ TEST(JobWorkers, AWorkerThatEndsBeforeItsPartFailsTheJob)
         EXPECT_FALSE(e.path().filename().string().rfind("out", 0) == 0 && e.path().extension() == ".pdf") << e.path();
 }
 
+// A worker slowed down (a busy core) draws fewer documents: each worker
+// takes the next document nobody has taken, so the others draw the rest,
+// and the output is still the one worker's.
+TEST(JobWorkers, ASlowWorkerLeavesItsShareToTheOthers)
+{
+    const int sheets = 48;  // 16 documents of 3 sheets
+    TeamJob j("teamslow", sheets);
+    j.job.workers = 4;
+    j.job.snap.opercnt = 7;
+    std::mutex lock;
+    std::map<int, std::set<int>> drawn;  // worker id: its documents
+    j.job.prepareworker = [&](PDFThread& w) {
+        w.operations["mark"] = [&w, &lock, &drawn](PDF* p, double, double, hobject* e) {
+            if (w.id % 100 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            {
+                std::lock_guard<std::mutex> g(lock);
+                drawn[w.id % 100].insert((w.pageno - 1) / 3);
+            }
+            TeamJob::mark(p, w, *e);
+            return 0;
+        };
+    };
+    j.run();
+    ASSERT_TRUE(j.job.errors.empty()) << j.job.errors.front().toStdString();
+    EXPECT_EQ(j.job.sheetswritten, sheets);
+    size_t documents = 0;
+    for (const auto& [worker, docs] : drawn) documents += docs.size();
+    EXPECT_EQ(documents, 16u) << "each document drawn by one worker";
+    // Its even share would be 4; at 20 ms a cell (120 ms a sheet) it
+    // draws its first while the others draw the rest.
+    EXPECT_LE(drawn[1].size(), 2u);
+    EXPECT_EQ(j.outputstreams(), oneworkerstreams("teamslow1", sheets, 7));
+}
+
 // The documents before a slow one are merged while it is drawn, under the
 // part's working name only; the output in the end is the one-worker output.
 TEST(JobWorkers, DocumentsMergeWhileLaterOnesAreDrawn)
@@ -2476,16 +2511,16 @@ TEST(JobWorkers, ADocumentThatCannotBeBegunLeavesNothingUnderTheOutputsName)
     struct Case {
         const char* name;
         int workers;
-        std::string blocked;  // a folder stands where this document is to go
-        int holder, holdpage;  // the worker that waits at this page ...
-        std::vector<std::string> closed;  // ... until these documents are closed
-        int kept;  // parts kept; -1: at least the three before the failure
+        int blocked;  // a folder stands where this document (from 0) is to go
+        // The workers wait at the first sheet of the documents from `held`
+        // to the blocked one until the documents before `held` are closed:
+        // whoever takes the blocked document then finds them all closed.
+        int held;
+        int kept;  // parts kept at least
     } cases[] = {
-        {"one worker, its third document", 1, "print0_2.pdf", 0, 0, {}, 0},
-        {"four workers, the third one's second document", 4, "w3/print3_1.pdf", 3, 7,
-         {"w1/print1_0.pdf", "w2/print2_0.pdf"}, -1},
-        {"four workers, the last document", 4, "w4/print4_1.pdf", 4, 10,
-         {"w1/print1_1.pdf", "w2/print2_1.pdf", "w3/print3_1.pdf"}, 7},
+        {"one worker, its third document", 1, 2, 2, 0},
+        {"four workers, the seventh document", 4, 6, 3, 3},
+        {"four workers, the last document", 4, 7, 4, 4},
     };
     int c = 0;
     for (const Case& k : cases) {
@@ -2494,32 +2529,42 @@ TEST(JobWorkers, ADocumentThatCannotBeBegunLeavesNothingUnderTheOutputsName)
         j.job.workers = k.workers;
         j.job.snap.opercnt = 3;  // a part: one document with its copies
         const std::string temp = j.dir + "/temp/";
-        fs::create_directories(temp + k.blocked);
-        j.job.prepareworker = [&j, &k, temp](PDFThread& w) {
+        // A team's documents are named by their place in the job, in the
+        // folder of whichever worker draws them.
+        if (k.workers == 1) fs::create_directories(temp + "print0_" + std::to_string(k.blocked) + ".pdf");
+        for (int w = 1; k.workers > 1 && w <= k.workers; ++w)
+            fs::create_directories(temp + "w" + std::to_string(w) + "/print" + std::to_string(w) + "_" +
+                                   std::to_string(k.blocked) + ".pdf");
+        auto closed = [&k, temp](int doc) {
+            for (int w = 1; w <= k.workers; ++w)
+                if (fs::is_regular_file(temp + "w" + std::to_string(w) + "/print" + std::to_string(w) + "_" +
+                                        std::to_string(doc) + ".pdf"))
+                    return true;
+            return false;
+        };
+        j.job.prepareworker = [&j, &k, closed](PDFThread& w) {
             j.draw(w);
-            if (w.id != k.holder) return;
-            w.operations["mark"] = [&w, &k, temp](PDF* p, double, double, hobject* e) {
-                auto closed = [&] {
-                    return std::all_of(k.closed.begin(), k.closed.end(),
-                                       [&](const std::string& f) { return fs::exists(temp + f); });
-                };
-                if (w.pageno == k.holdpage)
-                    for (int i = 0; i < 20000 && !closed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            w.operations["mark"] = [&w, &k, closed](PDF* p, double, double, hobject* e) {
+                const int doc = (w.pageno - 1) / 3;
+                if ((w.pageno - 1) % 3 == 0 && doc >= k.held && doc < k.blocked)
+                    for (int i = 0; i < 20000; ++i) {
+                        bool all = true;
+                        for (int d = 0; d < k.held && all; ++d) all = closed(d);
+                        if (all) break;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                 TeamJob::mark(p, w, *e);
                 return 0;
             };
         };
         j.run();
         ASSERT_FALSE(j.job.errors.empty());
-        EXPECT_NE(j.job.errors.front().toStdString().find(fs::path(k.blocked).filename().string()), std::string::npos)
+        EXPECT_NE(j.job.errors.front().toStdString().find("_" + std::to_string(k.blocked) + ".pdf"), std::string::npos)
             << j.job.errors.front().toStdString();
         EXPECT_TRUE(j.job.outputs.empty());
         const int kept = expectonlyunfinished(j.dir, 6);
-        if (k.kept >= 0) {
-            EXPECT_EQ(kept, k.kept);
-        } else {
-            EXPECT_GE(kept, 3) << "the documents closed before the failure are whole parts";
-        }
+        EXPECT_GE(kept, k.kept) << "the documents closed before the failure are whole parts";
+        EXPECT_LE(kept, k.blocked);
         if (k.workers == 1) EXPECT_FALSE(j.tempfiles().empty()) << "the documents stay for the log";
         EXPECT_EQ(std::any_of(j.job.errors.begin(), j.job.errors.end(),
                               [](const String& e) { return e.Pos("改名保留") > 0; }),
