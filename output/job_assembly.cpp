@@ -210,6 +210,14 @@ htext* textrecord(Assembly& a, TMyTrans* c)
     return r;
 }
 
+// The record's place on the page, its turn and its expression, as the
+// control holds them.
+template <class C>
+void place(hobject* r, const C* c, int degree)
+{
+    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = degree, r->expstr = c->expstr;
+}
+
 // One record maker per kind: the job record of an element control of that
 // kind, without its classname, which the kinds' table gives.
 hobject* picturerecord(Assembly& a, TControl* control)
@@ -220,7 +228,7 @@ hobject* picturerecord(Assembly& a, TControl* control)
     r->pathname = c->pathname;
     r->option = c->option;
     r->imghandle = c->imghandle;
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     if (c->Name().Pos("SIMAGE") > 0) {
         r->colname = "";
         a.f->imagelist->Add(c->pathname);
@@ -235,7 +243,7 @@ hobject* barcoderecord(Assembly& a, TControl* control)
     a.codefont(font);
     if (a.stopped) return nullptr;
     auto* r = new hcode();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+    place(r, c, c->Fdegree);
     r->BarcodeType = c->FBarcodeType;
     r->caption = c->FCaption;
     r->fontname = font;
@@ -267,7 +275,7 @@ hobject* moncoderecord(Assembly&, TControl* control)
 {
     auto* c = static_cast<TMonCode*>(control);
     auto* r = new hmoncode();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     r->fontname = c->fontname;
     r->fontsize = c->fontsize;
     r->caption = c->caption;
@@ -282,7 +290,7 @@ hobject* qrcoderecord(Assembly&, TControl* control)
 {
     auto* c = static_cast<TQrCode*>(control);
     auto* r = new hqrcode();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->Fdegree, r->expstr = c->expstr;
+    place(r, c, c->Fdegree);
     r->forecolor = c->forecolor;
     r->backcolor = c->backcolor;
     r->squarecolor = c->squarecolor;
@@ -316,7 +324,7 @@ hobject* randqrrecord(Assembly&, TControl* control)
 {
     auto* c = static_cast<TRandQr*>(control);
     auto* r = new hrandqr();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     r->caption = c->caption;
     r->url = c->url;
     r->colname = c->colname;
@@ -337,7 +345,7 @@ hobject* datamatrixrecord(Assembly&, TControl* control)
 {
     auto* c = static_cast<TMatrxCode*>(control);
     auto* r = new hdatamatrx();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     r->datamatrx = c->datamatrx;
     r->caption = c->caption;
     r->colname = c->colname;
@@ -385,7 +393,7 @@ hobject* textelementrecord(Assembly& a, TControl* control)
 {
     auto* c = static_cast<TMyTrans*>(control);
     htext* r = textrecord(a, c);
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     return r;
 }
 
@@ -407,7 +415,7 @@ hobject* curvetextrecord(Assembly&, TControl* control)
 {
     auto* c = static_cast<TCurveImage*>(control);
     auto* r = new hcurvetext();
-    r->l = c->l, r->t = c->t, r->w = c->w, r->h = c->h, r->degree = c->degree, r->expstr = c->expstr;
+    place(r, c, c->degree);
     r->colname = c->colname;
     r->fontname = c->fontname;
     r->fontsize = FloatToStr(c->fontsize);
