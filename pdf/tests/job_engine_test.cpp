@@ -2531,15 +2531,15 @@ TEST(JobWorkers, ADocumentThatCannotBeBegunLeavesNothingUnderTheOutputsName)
         const std::string temp = j.dir + "/temp/";
         // A team's documents are named by their place in the job, in the
         // folder of whichever worker draws them.
-        if (k.workers == 1) fs::create_directories(temp + "print0_" + std::to_string(k.blocked) + ".pdf");
-        for (int w = 1; k.workers > 1 && w <= k.workers; ++w)
-            fs::create_directories(temp + "w" + std::to_string(w) + "/print" + std::to_string(w) + "_" +
-                                   std::to_string(k.blocked) + ".pdf");
-        auto closed = [&k, temp](int doc) {
+        auto name = [temp](int worker, int doc) {
+            const std::string n = std::to_string(worker);
+            return temp + (worker > 0 ? "w" + n + "/" : "") + "print" + n + "_" + std::to_string(doc) + ".pdf";
+        };
+        if (k.workers == 1) fs::create_directories(name(0, k.blocked));
+        for (int w = 1; k.workers > 1 && w <= k.workers; ++w) fs::create_directories(name(w, k.blocked));
+        auto closed = [&k, name](int doc) {
             for (int w = 1; w <= k.workers; ++w)
-                if (fs::is_regular_file(temp + "w" + std::to_string(w) + "/print" + std::to_string(w) + "_" +
-                                        std::to_string(doc) + ".pdf"))
-                    return true;
+                if (fs::is_regular_file(name(w, doc))) return true;
             return false;
         };
         j.job.prepareworker = [&j, &k, closed](PDFThread& w) {
