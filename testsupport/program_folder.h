@@ -44,4 +44,15 @@ public:
     QTemporaryDir dir;
 };
 
+// The program folder's design.ini with the web-service code's symbol
+// settings ([WECODE]), which that code takes from there; false when the file
+// cannot be read or written.
+inline bool addwecodesettings() {
+    QFile ini((ProgramDir() + "design.ini").qt());
+    if (!ini.open(QIODevice::ReadOnly)) return false;
+    const bool has = ini.readAll().contains("[WECODE]");
+    ini.close();
+    return has || (ini.open(QIODevice::Append) && ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n") > 0);
+}
+
 }  // namespace testsupport

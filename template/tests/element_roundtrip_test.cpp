@@ -31,6 +31,7 @@
 #include "template/template_writer.h"
 #include "vcl/forms.h"
 #include "vcl/vcl_gui.h"
+#include "testsupport/program_folder.h"
 
 namespace {
 
@@ -671,15 +672,7 @@ TEST(ElementRoundTrip, EveryAttributeOfEveryKindKeepsItsValue) {
             EXPECT_FALSE(elementattributes(e.kind).empty()) << e.classname << " has no attribute list";
         }
     }
-    {
-        // The web-service code takes its symbol settings from design.ini.
-        QFile ini((ProgramDir() + "design.ini").qt());
-        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-        const bool has = ini.readAll().contains("[WECODE]");
-        ini.close();
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        if (!has) ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n");
-    }
+    ASSERT_TRUE(testsupport::addwecodesettings());
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -469,15 +469,7 @@ TEST(RoundTrip, EveryKindSavedThriceAtEachZoomGivesTheSameBytes) {
         {"the work folder", "dosktemplt/", "dosktemplt/"},
         {"the work folder quoted", "&quot;dosktemplt/&quot;", "&quot;dosktemplt/&quot;"},
     };
-    {
-        // The web-service code takes its symbol settings from design.ini.
-        QFile ini((ProgramDir() + "design.ini").qt());
-        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-        const bool has = ini.readAll().contains("[WECODE]");
-        ini.close();
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        if (!has) ini.write("\r\n[WECODE]\r\nd=4\r\nc=30\r\n");
-    }
+    ASSERT_TRUE(testsupport::addwecodesettings());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Layout layout;
